@@ -6,6 +6,7 @@
 #include "kepadminq.h"
 #include "kepdrivers.h"
 #include "kepmodule.h"
+#include "kepvendorid.h"
 #include "kord_devices.h"
 #include "kord_log.h"
 
@@ -26,13 +27,12 @@ typedef struct {
 } KORD_SUPPORTED_DEVICE;
 
 constexpr uint16_t KORD_ANY_ID = 0xFFFFu;
-constexpr uint16_t KORD_VENDOR_ID = 0x8086u;
 
 constexpr KORD_DEVICE_ID kDorvDeviceIds[] = {
-    {KORD_VENDOR_ID, 0x1583u, KORD_ANY_ID, KORD_ANY_ID},
-    {KORD_VENDOR_ID, 0x1584u, KORD_ANY_ID, KORD_ANY_ID},
-    {KORD_VENDOR_ID, 0x1585u, KORD_ANY_ID, KORD_ANY_ID},
-    {KORD_VENDOR_ID, 0x0D58u, KORD_ANY_ID, KORD_ANY_ID},
+    {KEP_VENDOR_ID, 0x1583u, KORD_ANY_ID, KORD_ANY_ID},
+    {KEP_VENDOR_ID, 0x1584u, KORD_ANY_ID, KORD_ANY_ID},
+    {KEP_VENDOR_ID, 0x1585u, KORD_ANY_ID, KORD_ANY_ID},
+    {KEP_VENDOR_ID, 0x0D58u, KORD_ANY_ID, KORD_ANY_ID},
 };
 
 constexpr KORD_SUPPORTED_DEVICE kDorvSupportedDevices[] = {

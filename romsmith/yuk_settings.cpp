@@ -96,7 +96,7 @@ uint32_t ReadConfigFile(VUD_LIST *ConfigList)
         }
         char directory[13] = "";
         _VudFormatBackupDirectoryName(mac, directory, sizeof(directory));
-        std::snprintf(name, sizeof(name), "%s/%s", directory, ".rollback.cfg");
+        std::snprintf(name, sizeof(name), "%s/%s", directory, VUD_ROLLBACK_CONFIG_NAME);
         whole = _VudPrependArchivePath(name, sizeof(name));
     } else {
         _VudCopyText(name, sizeof(name), "romsmith.cfg");

@@ -7,6 +7,7 @@
 
 #include "kep_platform.h"
 #include "kepbytes.h"
+#include "kepvendorid.h"
 #include "sim_device_state.h"
 #include "sim_fw10_i.h"
 #include "sim_fw10_diag.h"
@@ -290,7 +291,7 @@ uint32_t SimFw10FlashWindowOffset(const SimFw10 *fw)
     return fw->facts->physical && SimFw10FlashWindowBytes(fw) != 0 ? fw->facts->window : 0;
 }
 
-uint32_t SimFw10MacType(uint16_t deviceId) { return tesk_mac_type_for_device_id(TESK_VENDOR_ID, deviceId); }
+uint32_t SimFw10MacType(uint16_t deviceId) { return tesk_mac_type_for_device_id(KEP_VENDOR_ID, deviceId); }
 
 SimFw10NvmGeometry SimFw10NvmGeometryOf(const SimAdapter &adapter)
 {

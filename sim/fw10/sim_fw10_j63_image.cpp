@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kepbytes.h"
+#include "kepvendorid.h"
 #include "sim_fw10_j63.h"
 #include "sim_orom_image.h"
 #include "tesk_devids.h"
@@ -251,7 +252,7 @@ std::string SimFw10J63BuildFlashOf(const SimAdapter &adapter, const SimFw10J63Fa
         PutWord(&flash, SIM_FW10_J63_NVM_BANK + SIM_FW10_J63_NVM_SR_COPY + 2 * i, words[i]);
     }
     // The option ROM chain, and its CSS header at the end of the bank.
-    const std::string chain = SimBuildOromChain(orom, TESK_VENDOR_ID, deviceId);
+    const std::string chain = SimBuildOromChain(orom, KEP_VENDOR_ID, deviceId);
     if (chain.size() + SIM_FW10_J63_CSS_HEADER_BYTES <= SIM_FW10_J63_OROM_BANK_BYTES) {
         flash.replace(SIM_FW10_J63_OROM_BANK, chain.size(), chain);
     }

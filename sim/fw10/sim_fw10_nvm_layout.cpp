@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kepbytes.h"
+#include "kepvendorid.h"
 #include "sim_fw10_i.h"
 #include "sim_orom_image.h"
 #include "tesk_devids.h"
@@ -164,7 +165,7 @@ void PutModule(std::string *image, const SimFw10FlashModule &module, const SimFw
         // differ in it too.
         SimOromSpec orom = kSimOromFactory;
         orom.version.build = static_cast<uint8_t>(nvmVersion % 100);
-        const std::string chain = SimBuildOromChain(orom, TESK_VENDOR_ID, spec.deviceId);
+        const std::string chain = SimBuildOromChain(orom, KEP_VENDOR_ID, spec.deviceId);
         image->replace(module.offset, std::min<size_t>(chain.size(), module.size), chain, 0,
                        std::min<size_t>(chain.size(), module.size));
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kepbytes.h"
+#include "kepvendorid.h"
 #include "sim_fw40_i.h"
 #include "sim_fw40_kept_words.h"
 
@@ -115,7 +116,7 @@ void BuildOptionRom(uint8_t *rom, uint16_t deviceId, uint32_t civd)
     KepPutLe16(rom, 0xAA55);
     KepPutLe16(rom + 0x18, 0x1C);
     std::memcpy(rom + 0x1C, "PCIR", 4);
-    KepPutLe16(rom + 0x1C + 4, 0x8086);
+    KepPutLe16(rom + 0x1C + 4, KEP_VENDOR_ID);
     KepPutLe16(rom + 0x1C + 6, deviceId);
     KepPutLe16(rom + 0x1C + 0x10, 2);
     rom[0x1C + 0x15] = 0x80; // last image

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kepvendorid.h"
+
 // One PCI function of the host, from an "[adapter NAME]" section.
 struct SimAdapter {
     std::string name;
@@ -15,9 +17,9 @@ struct SimAdapter {
     uint8_t bus = 0;
     uint8_t device = 0;
     uint8_t function = 0;
-    uint16_t vendorId = 0x8086;
+    uint16_t vendorId = KEP_VENDOR_ID;
     uint16_t deviceId = 0;
-    uint16_t subsystemVendorId = 0x8086;
+    uint16_t subsystemVendorId = KEP_VENDOR_ID;
     uint16_t subsystemId = 0;
     uint8_t revision = 0;
     std::string driver;  // "dorvn", "net-xol", ...

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kepvendorid.h"
 #include "sim_config_entry.h"
 #include "sim_family.h"
 #include "sim_fw_common.h"
@@ -179,7 +180,7 @@ std::string Component(uint32_t mask, const char *name, const SimOromVersion &v, 
     Put32(&bytes, 0, kFlbMagic);
     Put32(&bytes, 4, header);
     Put32(&bytes, kFlbDataLength, static_cast<uint32_t>(data.size()));
-    Put16(&bytes, kFlbVendor, 0x8086);
+    Put16(&bytes, kFlbVendor, KEP_VENDOR_ID);
     std::memcpy(&bytes[kFlbName], name, std::strlen(name));
     bytes[kFlbVersion] = static_cast<char>(v.major);
     bytes[kFlbVersion + 1] = static_cast<char>(v.minor);
@@ -246,7 +247,7 @@ std::string SimBuildOromFlb(const SimAdapter &adapter, const SimOromSpec &spec)
     // The rule that allows the combination PXE, CLP, iSCSI and UEFI x64 on
     // the adapter (any subsystem), then the rule that ends the list.
     std::string rules(2 * kRuleSize, '\0');
-    Put16(&rules, 0, 0x8086);
+    Put16(&rules, 0, KEP_VENDOR_ID);
     Put16(&rules, 2, id);
     Put16(&rules, 4, 0xFFFF);
     Put16(&rules, 6, 0xFFFF);

@@ -26,13 +26,6 @@
 // Bit 29: read the MAC address.
 #define BROX_INIT_READ_MAC_ADDRESS 0x20000000u
 
-// Debug categories of the library's messages.
-#define BROX_DEBUG_OPEN 0x200u
-#define BROX_DEBUG_ENTRY 0x10000u
-#define BROX_DEBUG_VIRTUAL 0x100000u
-#define BROX_DEBUG_SCAN 0x400000u
-#define BROX_DEBUG_ERROR 0x800000u
-
 // ---- Records ----------------------------------------------------------------------
 
 typedef struct _BROX_ADAPTER_NODE BROX_ADAPTER_NODE;

@@ -6,6 +6,7 @@
 #include "broxdiag_script.h"
 #include "broxpacket_list.h"
 #include "devicegen_i.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepfunctiontable.h"
 #include "kepos_debug.h"
@@ -86,16 +87,16 @@ KEP_STATUS OpenNode(KEP_DEVICE_LOCATION Location, const void *Record, size_t Rec
         return KEP_SUCCESS;
     }
 
-    KepDebugPrint(BROX_DEBUG_OPEN, "BROX Initializing adapter\n");
+    KepDebugPrint(KEP_DEBUG_INIT, "BROX Initializing adapter\n");
     if (Node->AdapterHandle != nullptr) {
-        KepDebugPrint(BROX_DEBUG_OPEN, "Adapter needs to be released first\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Adapter needs to be released first\n");
         (void)KepReleaseAdapter(Node->AdapterHandle);
         Node->AdapterHandle = nullptr;
         // The open allocates these again; the earlier ones would be lost.
         FreeOpenBuffers(Node);
     }
     KEP_STATUS status = g_initializeAdapter(Node->DeviceLocation, openRecord, &Node->AdapterHandle, Flags);
-    KepDebugPrint(BROX_DEBUG_OPEN, "KepInitializeAdapter returns %x\n", status);
+    KepDebugPrint(KEP_DEBUG_INIT, "KepInitializeAdapter returns %x\n", status);
     if (status != KEP_SUCCESS) {
         Node->AdapterHandle = nullptr;
         if (Mapping == FailureMapping::PassThrough || status == KEP_STATUS_PCI_MEMORY_EXCLUSIVE ||
@@ -112,7 +113,7 @@ KEP_STATUS OpenNode(KEP_DEVICE_LOCATION Location, const void *Record, size_t Rec
         Node->Functions.FuncPostInitialize(Node);
     }
     if ((Flags & (BROX_INIT_READ_MAC_ADDRESS | BROX_INIT_TEST_RESOURCES)) != 0) {
-        KepDebugPrint(BROX_DEBUG_OPEN, "Reading MAC address\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Reading MAC address\n");
         // A failed read leaves MacAddress as it was and does not fail the
         // open; the tests that need the address read it again themselves.
         (void)KepReadAdapterMacAddress(Node->AdapterHandle, Node->MacAddress);
@@ -135,7 +136,7 @@ KEP_STATUS BroxInitializeAdapterNodeSafe(KEP_DEVICE_LOCATION Location, const voi
                                          uint8_t Initialize, uint32_t Flags, BROX_ADAPTER_NODE *Node)
 {
     if (Node == nullptr) {
-        KepDebugPrint(BROX_DEBUG_OPEN, "Adapter needs to be not NULL\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Adapter needs to be not NULL\n");
         return KEP_INVALID_PARAMETER;
     }
     return OpenNode(Location, Record, RecordSize, Initialize, Flags, Node, FailureMapping::Library);

@@ -4,6 +4,7 @@
 
 #include "broxapi.h"
 #include "broxapi_i.h"
+#include "kepdebugcategories.h"
 #include "kepmodule.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -21,7 +22,7 @@ bool IsSupportedDevice(const KEP_DEVICE *Device)
     std::memset(&identity, 0, sizeof(identity));
     KEP_STATUS status = KepGetVendorInformationFromKepDevice(Device, &identity);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(BROX_DEBUG_SCAN, "KepGetVendorInformationFromKepDevice failed (Error %X)!\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "KepGetVendorInformationFromKepDevice failed (Error %X)!\n", status);
     }
     KEP_MODULE_ID module = KEP_MODULE_ID_NONE;
     return KepFindModuleForDeviceIds(&identity, &module);
@@ -87,12 +88,12 @@ void _BroxScanForAdapters(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST
 {
     const char *initializeText = Initialize ? "Initialize" : "Do not Initialize";
     if (List == nullptr) {
-        KepDebugPrint(BROX_DEBUG_ENTRY, "Entering %s(%u, %s, %s)\n", "_BroxScanForAdapters", Filter, initializeText,
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s(%u, %s, %s)\n", "_BroxScanForAdapters", Filter, initializeText,
                       "Null");
-        KepDebugPrint(BROX_DEBUG_SCAN, "Empty adapter list provided\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Empty adapter list provided\n");
         return;
     }
-    KepDebugPrint(BROX_DEBUG_ENTRY, "Entering %s(%u, %s, %s)\n", "_BroxScanForAdapters", Filter, initializeText,
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s(%u, %s, %s)\n", "_BroxScanForAdapters", Filter, initializeText,
                   "Not Null");
     if (*List != nullptr) {
         BroxFreeAdapterList(List);
@@ -100,21 +101,21 @@ void _BroxScanForAdapters(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST
 
     uint32_t capacity = KepGetDeviceCount();
     if (capacity == 0) {
-        KepDebugPrint(BROX_DEBUG_SCAN, "No devices detected on the bus\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "No devices detected on the bus\n");
         return;
     }
     KEP_DEVICE_LOCATION *locations = _BroxAllocateLocations(capacity);
     if (locations == nullptr) {
-        KepDebugPrint(BROX_DEBUG_SCAN, "Unable to allocate memory for scanning the bus\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Unable to allocate memory for scanning the bus\n");
         return;
     }
     uint32_t found = capacity;
     KEP_STATUS status = KepScanForDevices(locations, &found);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(BROX_DEBUG_SCAN, "Unable to scan the bus (Error 0x%X)\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Unable to scan the bus (Error 0x%X)\n", status);
         found = 0;
     } else if (found > capacity) {
-        KepDebugPrint(BROX_DEBUG_SCAN,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "Device count returned by KepScanForDevices (%u) is bigger than the allowed maximum (%u)\n",
                       found, capacity);
         found = 0;
@@ -124,7 +125,7 @@ void _BroxScanForAdapters(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST
         KEP_DEVICE device;
         status = KepGetDeviceInformation(locations[i], &device);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(BROX_DEBUG_SCAN, "KepGetDeviceInformation failed (Error %X)!\n", status);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "KepGetDeviceInformation failed (Error %X)!\n", status);
             continue;
         }
         if (!IsAdmittedByFilter(Filter, &locations[i], &device) || !_BroxIsAdmittedByIdFilter(&device)) {
@@ -139,7 +140,7 @@ void _BroxScanForAdapters(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST
         _BroxListNodeImage(List, image.get());
     }
     KEP_FREE(locations);
-    KepDebugPrint(BROX_DEBUG_ENTRY, "Exiting %s\n", "_BroxScanForAdapters");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Exiting %s\n", "_BroxScanForAdapters");
 }
 
 KEP_STATUS BroxGenerateAdapterList(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST *List)
@@ -156,12 +157,12 @@ BROX_ADAPTER_NODE *BroxAddPciLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVICE_
                                             const PCI_DEVICE *Image, uint8_t Initialize, uint32_t Flags)
 {
     if (List == nullptr) {
-        KepDebugPrint(BROX_DEBUG_ERROR, "AdapterList is NULL (in %s)\n", "BroxAddPciLocationToList");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "AdapterList is NULL (in %s)\n", "BroxAddPciLocationToList");
         return nullptr;
     }
     BroxNodeImage image = _BroxAllocateNodeImage();
     if (image == nullptr) {
-        KepDebugPrint(BROX_DEBUG_ERROR, "Failed to allocate memory for Adapter Node (in %s)\n",
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Failed to allocate memory for Adapter Node (in %s)\n",
                       "BroxAddPciLocationToList");
         return nullptr;
     }
@@ -186,12 +187,12 @@ BROX_ADAPTER_NODE *BroxAddDeviceLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVI
 {
     const char *name = "BroxAddDeviceLocationToList";
     if (List == nullptr) {
-        KepDebugPrint(BROX_DEBUG_ERROR, "AdapterList is NULL (in %s)\n", name);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "AdapterList is NULL (in %s)\n", name);
         return nullptr;
     }
     BroxNodeImage image = _BroxAllocateNodeImage();
     if (image == nullptr) {
-        KepDebugPrint(BROX_DEBUG_ERROR, "Failed to allocate memory for Adapter Node (in %s)\n", name);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Failed to allocate memory for Adapter Node (in %s)\n", name);
         return nullptr;
     }
     KEP_DEVICE record;
@@ -200,20 +201,20 @@ BROX_ADAPTER_NODE *BroxAddDeviceLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVI
     } else {
         KEP_STATUS status = KepGetDeviceInformation(Location, &record);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(BROX_DEBUG_ERROR, "KepGetDeviceInformation returned error 0x%X (in %s)\n", status, name);
+            KepDebugPrint(KEP_DEBUG_FAILURE, "KepGetDeviceInformation returned error 0x%X (in %s)\n", status, name);
             return nullptr;
         }
     }
     KEP_STATUS status =
         BroxInitializeAdapterNodeSafe(Location, &record, sizeof(record), Initialize, Flags, image.get());
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(BROX_DEBUG_ERROR, "BroxInitializeAdapterNodeSafe returned error 0x%X (in %s)\n", status, name);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "BroxInitializeAdapterNodeSafe returned error 0x%X (in %s)\n", status, name);
         _BroxReleaseImageIfOpen(image.get());
         return nullptr;
     }
     status = KepGetPciDeviceFromKepDevice(&record, &image->PciDevice);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(BROX_DEBUG_ERROR, "KepGetPciDeviceFromKepDevice returned error 0x%X (in %s)\n", status, name);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "KepGetPciDeviceFromKepDevice returned error 0x%X (in %s)\n", status, name);
         _BroxReleaseImageIfOpen(image.get());
         return nullptr;
     }

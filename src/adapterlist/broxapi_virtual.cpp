@@ -2,6 +2,7 @@
 // own, each node opened.
 #include "broxapi.h"
 #include "broxapi_i.h"
+#include "kepdebugcategories.h"
 #include "kepfunctiontable.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -24,7 +25,7 @@ void _BroxScanForVirtualAdapters(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *L
     KEP_DEVICE_LOCATION *locations = _BroxAllocateLocations(count);
     uint32_t capacity = count;
     if (locations == nullptr || KepGetVirtualDeviceLocations(Handle, locations, &count) != KEP_SUCCESS) {
-        KepDebugPrint(BROX_DEBUG_SCAN, "Unable to scan the bus\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Unable to scan the bus\n");
         KEP_FREE(locations);
         return;
     }
@@ -36,7 +37,7 @@ void _BroxScanForVirtualAdapters(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *L
         KEP_DEVICE device;
         KEP_STATUS status = KepGetDeviceInformation(locations[i], &device);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(BROX_DEBUG_SCAN, "KepGetDeviceInformation failed %x!\n", status);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "KepGetDeviceInformation failed %x!\n", status);
             continue;
         }
         BroxNodeImage image = _BroxAllocateNodeImage();
@@ -73,11 +74,11 @@ BROX_ADAPTER_LIST BroxInitializeVirtualAdapters(BROX_ADAPTER_NODE *Node, uint32_
     for (uint32_t i = 0; i < opened; i++) {
         BROX_ADAPTER_NODE *vf = BroxGetNthAdapter(list, static_cast<int32_t>(i));
         const KEP_DEVICE_LOCATION &location = vf->DeviceLocation;
-        KepDebugPrint(BROX_DEBUG_VIRTUAL, " Found VF #%d at %d/%d.%d\n", static_cast<int>(i), location.Bus,
+        KepDebugPrint(KEP_DEBUG_DIAG, " Found VF #%d at %d/%d.%d\n", static_cast<int>(i), location.Bus,
                       location.DeviceFunction & 0x7F, location.DeviceFunction >> 7);
         KEP_STATUS status = BroxInitializeAdapter(0xFF000000u, vf);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(BROX_DEBUG_VIRTUAL, " Couldn't init VF adapter #%d. Failed code 0x%08x, %s",
+            KepDebugPrint(KEP_DEBUG_DIAG, " Couldn't init VF adapter #%d. Failed code 0x%08x, %s",
                           static_cast<int>(i), status, KepGetStatusCodeTextOrEmpty(status));
         }
     }

@@ -2,13 +2,12 @@
 // their arguments and forward to the family, which owns the command formats.
 #include "device_entry_i.h"
 #include "kepadminq.h"
+#include "kepdebugcategories.h"
 #include "kepfamilies.h"
 #include "kepos_debug.h"
 
 namespace {
-constexpr uint32_t kDebugEntry = 0x10000;
-constexpr uint32_t kDebugFirmwareFailure = 0x810000;
-constexpr uint32_t kDebugInvalidHandle = 0x800000;
+constexpr uint32_t kDebugFirmwareFailure = KEP_DEBUG_ENTRY | KEP_DEBUG_FAILURE;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
 
 // A data buffer and its length are given together or not at all.
@@ -27,7 +26,7 @@ KEP_STATUS ReadFirmwareValue(KEP_ADAPTER_HANDLE Handle, Value *Out, const char *
     }
     KEP_STATUS status = _KepCallStatusSlot<Slot>(Handle, Out);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugEntry, "Firmware %s read successfully%s\n", Subject, Stop);
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Firmware %s read successfully%s\n", Subject, Stop);
     } else {
         KepDebugPrint(kDebugFirmwareFailure, "Firmware %s read failed with status code %d: %s\n", Subject,
                       static_cast<int>(status), KepGetStatusCodeTextOrEmpty(status));
@@ -88,7 +87,7 @@ KEP_STATUS KepReceiveControlQEvent(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType
 bool KepIsControlQSupported(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrintWithLocation(kDebugInvalidHandle, "KepIsControlQSupported", __LINE__,
+        KepDebugPrintWithLocation(KEP_DEBUG_FAILURE, "KepIsControlQSupported", __LINE__,
                                   "Adapter handle is invalid: %p\n", Handle);
         return false;
     }
@@ -179,7 +178,7 @@ KEP_STATUS KepProgramSpdmCert(KEP_ADAPTER_HANDLE Handle, void *Certificate, uint
 
 KEP_STATUS KepSendHostInterfaceCmd(KEP_ADAPTER_HANDLE Handle, void *Command, uint32_t Length)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepSendHostInterfaceCmd function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepSendHostInterfaceCmd function\n");
     bool valid = Command != nullptr && Length != 0 && Length % 4 == 0;
     return _KepForwardChecked<KEP_SLOT_OF(SendHostInterfaceCmd)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, valid, Handle,
                                                                  Command, Length);

@@ -3,13 +3,11 @@
 #include <cstring>
 
 #include "device_entry_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 
 namespace {
-constexpr uint32_t kDebugRead = 0x2;
-constexpr uint32_t kDebugWrite = 0x4;
-constexpr uint32_t kDebugEntry = 0x10000;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
 
 // The alternate-RAM bound: the address, and for the buffer forms the whole
@@ -145,7 +143,7 @@ KEP_STATUS KepCheckOverheating(KEP_ADAPTER_HANDLE Handle, bool *Overheated)
 
 KEP_STATUS KepReadThermalData(KEP_ADAPTER_HANDLE Handle, void *Record)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepReadThermalData function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepReadThermalData function\n");
     return _KepForwardChecked<KEP_SLOT_OF(ReadThermalData)>(kRefused, Record != nullptr, Handle, Record);
 }
 
@@ -158,21 +156,21 @@ KEP_STATUS KepGetAltRamSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 
 KEP_STATUS KepReadAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t *Value)
 {
-    KepDebugPrint(kDebugRead, "Entering %s function, Address: %x\n", "KepReadAltRam32", Address);
+    KepDebugPrint(KEP_DEBUG_MAC_READ, "Entering %s function, Address: %x\n", "KepReadAltRam32", Address);
     bool inside = KepIsAdapterHandleValid(Handle) && IsInsideAltRam(Handle, Address, 0);
     return _KepForwardChecked<KEP_SLOT_OF(ReadAltRam32)>(kRefused, inside, Handle, Address, Value);
 }
 
 KEP_STATUS KepWriteAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t Value)
 {
-    KepDebugPrint(kDebugWrite, "Entering %s function, Address: %x, Value: %x\n", "KepWriteAltRam32", Address, Value);
+    KepDebugPrint(KEP_DEBUG_MAC_WRITE, "Entering %s function, Address: %x, Value: %x\n", "KepWriteAltRam32", Address, Value);
     bool inside = KepIsAdapterHandleValid(Handle) && IsInsideAltRam(Handle, Address, 0);
     return _KepForwardChecked<KEP_SLOT_OF(WriteAltRam32)>(kRefused, inside, Handle, Address, Value);
 }
 
 KEP_STATUS KepReadAltRam(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t BufferSize, void *Buffer)
 {
-    KepDebugPrint(kDebugRead, "Entering %s function, Address: %x, BufferSize: %x\n", "KepReadAltRam", Address,
+    KepDebugPrint(KEP_DEBUG_MAC_READ, "Entering %s function, Address: %x, BufferSize: %x\n", "KepReadAltRam", Address,
                   BufferSize);
     bool valid = KepIsAdapterHandleValid(Handle) && Buffer != nullptr && IsInsideAltRam(Handle, Address, BufferSize);
     return _KepForwardChecked<KEP_SLOT_OF(ReadAltRam)>(kRefused, valid, Handle, Address, BufferSize, Buffer);
@@ -180,7 +178,7 @@ KEP_STATUS KepReadAltRam(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t B
 
 KEP_STATUS KepWriteAltRam(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t BufferSize, void *Buffer)
 {
-    KepDebugPrint(kDebugWrite, "Entering %s function, Address: %x, BufferSize: %x\n", "KepWriteAltRam", Address,
+    KepDebugPrint(KEP_DEBUG_MAC_WRITE, "Entering %s function, Address: %x, BufferSize: %x\n", "KepWriteAltRam", Address,
                   BufferSize);
     bool valid = KepIsAdapterHandleValid(Handle) && Buffer != nullptr && IsInsideAltRam(Handle, Address, BufferSize);
     return _KepForwardChecked<KEP_SLOT_OF(WriteAltRam)>(kRefused, valid, Handle, Address, BufferSize, Buffer);

@@ -1,12 +1,12 @@
 // Device DMA memory with its allocation trace, and the interrupt entry
 // points of the own kernel access driver.
 #include "device_entry_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "keposspec.h"
 #include "keptxrx.h"
 
 namespace {
-constexpr uint32_t kDebugDma = 0x200000;
 constexpr const char kFreeName[] = "_KepFreeDeviceDmaMemory";
 // Source line of the previous allocation (process-wide).
 uint32_t g_lastAllocationLine;
@@ -22,17 +22,17 @@ void *_KepAllocateDeviceDmaMemory(KEP_ADAPTER_HANDLE Handle, uint32_t Bytes, uin
     }
     if (Line != g_lastAllocationLine) {
         g_lastAllocationLine = Line;
-        KepDebugPrint(kDebugDma, "Device DMA memory allocation called from file %s line %d\n", File,
+        KepDebugPrint(KEP_DEBUG_MEMORY, "Device DMA memory allocation called from file %s line %d\n", File,
                       static_cast<int>(Line));
     }
     uint64_t local = 0;
     uint64_t *physical = PhysicalAddress != nullptr ? PhysicalAddress : &local;
     void *address = _KepOsSpecAllocateDeviceDmaMemory(record, Bytes, Alignment, physical);
     if (address == nullptr) {
-        KepDebugPrint(kDebugDma, "Allocation failed\n");
+        KepDebugPrint(KEP_DEBUG_MEMORY, "Allocation failed\n");
         return nullptr;
     }
-    KepDebugPrint(kDebugDma, "Physical: 0x%08x'%08x, Virtual: 0x%p, bytes: %d, Alignment: %d\n",
+    KepDebugPrint(KEP_DEBUG_MEMORY, "Physical: 0x%08x'%08x, Virtual: 0x%p, bytes: %d, Alignment: %d\n",
                   static_cast<uint32_t>(*physical >> 32), static_cast<uint32_t>(*physical), address,
                   static_cast<int>(Bytes), static_cast<int>(Alignment));
     return address;
@@ -41,19 +41,19 @@ void *_KepAllocateDeviceDmaMemory(KEP_ADAPTER_HANDLE Handle, uint32_t Bytes, uin
 void _KepFreeDeviceDmaMemory(KEP_ADAPTER_HANDLE Handle, void *Address, const char *File, uint32_t Line)
 {
     if (Address == nullptr) {
-        KepDebugPrint(kDebugDma, "%s called from %s:%u - ERROR: Address is NULL\n", kFreeName, File, Line);
+        KepDebugPrint(KEP_DEBUG_MEMORY, "%s called from %s:%u - ERROR: Address is NULL\n", kFreeName, File, Line);
         return;
     }
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kDebugDma, "%s called from %s:%u - ERROR: Invalid adapter handle\n", kFreeName, File, Line);
+        KepDebugPrint(KEP_DEBUG_MEMORY, "%s called from %s:%u - ERROR: Invalid adapter handle\n", kFreeName, File, Line);
         return;
     }
     KEP_ADAPTER_STRUCTURE *record = _KepGetAdapterStructure(Handle);
     if (record == nullptr) {
-        KepDebugPrint(kDebugDma, "%s called from %s:%u - ERROR: Invalid adapter structure\n", kFreeName, File, Line);
+        KepDebugPrint(KEP_DEBUG_MEMORY, "%s called from %s:%u - ERROR: Invalid adapter structure\n", kFreeName, File, Line);
         return;
     }
-    KepDebugPrint(kDebugDma, "%s called from %s:%u, Freeing virtual address %p\n", kFreeName, File, Line, Address);
+    KepDebugPrint(KEP_DEBUG_MEMORY, "%s called from %s:%u, Freeing virtual address %p\n", kFreeName, File, Line, Address);
     _KepOsSpecFreeDeviceDmaMemory(record, Address);
 }
 

@@ -5,15 +5,14 @@
 
 #include "device_i.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepmodule.h"
 #include "kepos_debug.h"
 #include "keposspec.h"
+#include "kepvendorid.h"
 
-#define KEP_PCI_DEBUG 0x400000u
 
 namespace {
-constexpr uint16_t kIntelVendorId = 0x8086;
-constexpr uint16_t kKeptVendorId = 0x1678;
 constexpr uint32_t kHeaderDwords = 16;
 
 void AddResource(KEP_DEVICE *Device, uint32_t Type, uint64_t Address)
@@ -54,8 +53,8 @@ void ApplyOverride(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
     uint16_t deviceId = 0;
     if (_KepGetDeviceIdOverride(Location, &deviceId) == KEP_SUCCESS) {
         Device->DeviceId = deviceId;
-        if (Device->VendorId != kKeptVendorId) {
-            Device->VendorId = kIntelVendorId;
+        if (Device->VendorId != KEP_OVERRIDE_KEPT_VENDOR_ID) {
+            Device->VendorId = KEP_VENDOR_ID;
         }
     }
 }
@@ -268,7 +267,7 @@ KEP_STATUS KepEnablePciCommandRegister(const KEP_DEVICE_LOCATION *Location, bool
     }
     uint32_t updated = value | 0x6u | (EnableIo ? 0x1u : 0u);
     if (updated != value) {
-        KepDebugPrint(KEP_PCI_DEBUG | 0x200u, "Updating PCI command register to %04X.\n", updated & 0xFFFFu);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN | 0x200u, "Updating PCI command register to %04X.\n", updated & 0xFFFFu);
         // Best effort: in driverless mode the base driver has enabled it.
         (void)_KepOsSpecWritePciConfigDword(Location, 1, updated);
     }

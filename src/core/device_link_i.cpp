@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "device_entry_i.h"
+#include "kepdebugcategories.h"
 #include "keplink.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepos_time.h"
 
 namespace {
-constexpr uint32_t kDebugResetDelay = 0x1000;
-constexpr uint32_t kDebugResetLink = 0x11000;
+constexpr uint32_t kDebugResetLink = KEP_DEBUG_LINK_RESET | KEP_DEBUG_ENTRY;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
 
 // The generic blink: toggles the LED (off first) every period until the
@@ -53,7 +53,7 @@ KEP_STATUS KepResetLink(KEP_ADAPTER_HANDLE Handle, void *First, void *Second)
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(ResetLink)>(Handle, First, Second);
     if (record->PostResetWait != 0) {
-        KepDebugPrint(kDebugResetDelay, "Delaying %u milliseconds requested by KepSetResetDelay\n",
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Delaying %u milliseconds requested by KepSetResetDelay\n",
                       record->PostResetWait);
         KepDelayMilliseconds(record->PostResetWait);
     }

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "device_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "keposspec.h"
+#include "kepvendorid.h"
 
-#define KEP_PCI_DEBUG 0x400000u
 
 namespace {
 constexpr uint32_t kScanAttempts = 5;
@@ -50,7 +51,7 @@ KEP_STATUS KepScanPciBus(KEP_DEVICE_LOCATION *Locations, uint32_t *Count)
     const uint32_t capacity = *Count;
     for (uint32_t attempt = 0; attempt < kScanAttempts; attempt++) {
         if (attempt > 0) {
-            KepDebugPrint(KEP_PCI_DEBUG, "%s: Reattempting scan of PCI bus - no devices were located.\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Reattempting scan of PCI bus - no devices were located.\n",
                           "KepScanPciBus");
         }
         if (Locations == nullptr) {
@@ -180,13 +181,13 @@ KEP_STATUS KepSetDeviceIdOverride(const KEP_DEVICE_LOCATION *Location, uint16_t 
         if (KepIsKepDevice(Record)) {
             KEP_DEVICE *device = static_cast<KEP_DEVICE *>(Record);
             device->DeviceId = DeviceId;
-            if (device->VendorId != 0x1678) {
-                device->VendorId = 0x8086;
+            if (device->VendorId != KEP_OVERRIDE_KEPT_VENDOR_ID) {
+                device->VendorId = KEP_VENDOR_ID;
             }
         } else {
             PCI_DEVICE *image = static_cast<PCI_DEVICE *>(Record);
             image->DeviceId = DeviceId;
-            image->VendorId = 0x8086;
+            image->VendorId = KEP_VENDOR_ID;
         }
     }
     return KEP_SUCCESS;

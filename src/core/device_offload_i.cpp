@@ -1,11 +1,11 @@
 // Offload-mode, DCE, tunnel, receive-address and Qorvix pool entry points,
 // and the offload words kept in the adapter record.
 #include "device_entry_i.h"
+#include "kepdebugcategories.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
 
 namespace {
-constexpr uint32_t kDebugEntry = 0x10000;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
 
 KEP_ADAPTER_API_STATE *StateOf(KEP_ADAPTER_HANDLE Handle)
@@ -17,14 +17,14 @@ KEP_ADAPTER_API_STATE *StateOf(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS KepAddUdpTunnel(KEP_ADAPTER_HANDLE Handle, uint16_t UdpPort, uint8_t TunnelType, uint8_t *EntryIndex)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepAddUdpTunnel function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepAddUdpTunnel function\n");
     return _KepForwardChecked<KEP_SLOT_OF(AddUdpTunnel)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, true, Handle, UdpPort,
                                                          TunnelType, EntryIndex);
 }
 
 KEP_STATUS KepDelUdpTunnel(KEP_ADAPTER_HANDLE Handle, uint8_t EntryIndex)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepDelUdpTunnel function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepDelUdpTunnel function\n");
     return _KepForwardChecked<KEP_SLOT_OF(DelUdpTunnel)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, true, Handle, EntryIndex);
 }
 

@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "device_entry_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepphynvm.h"
 
 namespace {
-constexpr uint32_t kDebugEntry = 0x10000;
-constexpr uint32_t kDebugOtp = 0x40000;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
 // The part of the OTP that a whole-image write cannot reach.
 constexpr uint32_t kOtpReservedBytes = 8;
@@ -67,32 +66,32 @@ KEP_STATUS CheckWholeOtpRequest(KEP_ADAPTER_HANDLE Handle, const void *Data, con
 KEP_STATUS _KepFinishOtpCall(KEP_STATUS Status)
 {
     if (Status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOtp, "%08x - %s\n", Status, KepGetStatusCodeTextOrEmpty(Status));
+        KepDebugPrint(KEP_DEBUG_EEPROM, "%08x - %s\n", Status, KepGetStatusCodeTextOrEmpty(Status));
     }
     return Status;
 }
 
 KEP_STATUS KepDetectOtp(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepDetectOtp function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepDetectOtp function\n");
     return Finish(_KepForwardChecked<KEP_SLOT_OF(DetectOtp)>(kRefused, true, Handle));
 }
 
 KEP_STATUS KepIsOtpAvailable(KEP_ADAPTER_HANDLE Handle, bool *Available)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepIsOtpAvailable function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepIsOtpAvailable function\n");
     return Finish(_KepForwardChecked<KEP_SLOT_OF(IsOtpAvailable)>(kRefused, Available != nullptr, Handle, Available));
 }
 
 KEP_STATUS KepGetOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepGetOtpSize function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepGetOtpSize function\n");
     return Finish(_KepForwardChecked<KEP_SLOT_OF(GetOtpSize)>(kRefused, Size != nullptr, Handle, Size));
 }
 
 KEP_STATUS KepGetOtpInfoStructure(KEP_ADAPTER_HANDLE Handle, KEP_OTP_INFO *Information)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepGetOtpInfoStructure function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepGetOtpInfoStructure function\n");
     if (!KepIsAdapterHandleValid(Handle) || Information == nullptr) {
         return Finish(kRefused);
     }
@@ -106,7 +105,7 @@ KEP_STATUS KepGetOtpInfoStructure(KEP_ADAPTER_HANDLE Handle, KEP_OTP_INFO *Infor
 
 KEP_STATUS KepReadOtp32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepReadOtp32 function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepReadOtp32 function\n");
     if (Value == nullptr || !KepIsAdapterHandleValid(Handle) || Offset % 4 != 0) {
         return Finish(kRefused);
     }
@@ -127,7 +126,7 @@ KEP_STATUS KepReadOtp32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Va
 
 KEP_STATUS KepWriteOtp32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepWriteOtp32 function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepWriteOtp32 function\n");
     if (!KepIsAdapterHandleValid(Handle) || Offset % 4 != 0) {
         return Finish(kRefused);
     }
@@ -152,7 +151,7 @@ KEP_STATUS KepWriteOtp32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Va
 
 KEP_STATUS KepGetOtpLockBit(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, bool *Locked)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepGetOtpLockBit function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepGetOtpLockBit function\n");
     if (Locked == nullptr || !KepIsAdapterHandleValid(Handle)) {
         return Finish(kRefused);
     }
@@ -169,7 +168,7 @@ KEP_STATUS KepGetOtpLockBit(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, bool *Lo
 
 KEP_STATUS KepSetOtpLockBit(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, bool Lock)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepSetOtpLockBit function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepSetOtpLockBit function\n");
     if (!KepIsAdapterHandleValid(Handle)) {
         return Finish(kRefused);
     }
@@ -191,7 +190,7 @@ KEP_STATUS KepSetOtpLockBit(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, bool Loc
 KEP_STATUS KepReadOtp(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t *DataLength, void *LockBits,
                       uint32_t *LockBitLength)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepReadOtp function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepReadOtp function\n");
     KEP_STATUS status = CheckWholeOtpRequest(Handle, Data, DataLength, LockBits, LockBitLength, 0);
     if (status != KEP_SUCCESS) {
         return Finish(status);
@@ -202,7 +201,7 @@ KEP_STATUS KepReadOtp(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t *DataLengt
 KEP_STATUS KepWriteOtp(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t *DataLength, void *LockBits,
                        uint32_t *LockBitLength)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepWriteOtp function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepWriteOtp function\n");
     KEP_STATUS status = CheckWholeOtpRequest(Handle, Data, DataLength, LockBits, LockBitLength, kOtpReservedBytes);
     if (status != KEP_SUCCESS) {
         return Finish(status);
@@ -217,7 +216,7 @@ KEP_STATUS KepWriteOtp(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t *DataLeng
 
 KEP_STATUS KepGetOtpProtectionStatus(KEP_ADAPTER_HANDLE Handle, void *Status)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepGetOtpProtectionStatus function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepGetOtpProtectionStatus function\n");
     if (!KepIsAdapterHandleValid(Handle) || Status == nullptr) {
         return Finish(kRefused);
     }
@@ -230,7 +229,7 @@ KEP_STATUS KepGetOtpProtectionStatus(KEP_ADAPTER_HANDLE Handle, void *Status)
 
 KEP_STATUS KepGetAvailableOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepGetAvailableOtpSize function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepGetAvailableOtpSize function\n");
     if (!KepIsAdapterHandleValid(Handle) || Size == nullptr) {
         return Finish(kRefused);
     }

@@ -5,12 +5,12 @@
 
 #include "device_entry_i.h"
 #include "kepadminq.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepphynvm.h"
 
 namespace {
-constexpr uint32_t kDebugFlash = 0x80000;
-constexpr uint32_t kDebugRange = 0x80180;
+constexpr uint32_t kDebugRange = KEP_DEBUG_PHY_READ | KEP_DEBUG_PHY_WRITE | KEP_DEBUG_FLASH;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
 constexpr uint8_t kPhyFwVersionSize = 8;
 
@@ -118,7 +118,7 @@ KEP_STATUS KepAcquirePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle)
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (record->ApiState.PhyFlashOwned) {
-        KepDebugPrint(kDebugFlash, "Warning! Trying to reacquire PHY FLASH ownership!\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Warning! Trying to reacquire PHY FLASH ownership!\n");
         return KEP_SUCCESS;
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(AcquirePhyFlashOwnership)>(Handle);
@@ -135,7 +135,7 @@ KEP_STATUS KepReleasePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle)
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (!record->ApiState.PhyFlashOwned) {
-        KepDebugPrint(kDebugFlash, "Warning! Trying to release FLASH ownership that was not acquired!\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Warning! Trying to release FLASH ownership that was not acquired!\n");
         return KEP_SUCCESS;
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(ReleasePhyFlashOwnership)>(Handle);
@@ -268,20 +268,20 @@ uint32_t KepGetPhyNvmType(KEP_ADAPTER_HANDLE Handle)
 bool KepIsPhyIdNvmSupported(KEP_ADAPTER_HANDLE Handle)
 {
     static const char kName[] = "KepIsPhyIdNvmSupported";
-    KepDebugPrint(kDebugFlash, "Entering %s.\n", kName);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Entering %s.\n", kName);
     bool supported = false;
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kDebugFlash, "Invalid adapter handle passed to %s function.\n", kName);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Invalid adapter handle passed to %s function.\n", kName);
     } else {
         uint32_t recoveryMode = 0;
         if (KepGetFirmwareRecoveryMode(Handle, &recoveryMode) != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "Can't get recovery mode type.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Can't get recovery mode type.\n");
         } else if (recoveryMode == 0) {
             auto function = _KepSlotFunction<KEP_SLOT_OF(IsPhyIdNvmSupported)>(Handle);
             supported = function != nullptr && function(Handle);
         }
     }
-    KepDebugPrint(kDebugFlash, "Exiting %s with %s.\n", kName,
+    KepDebugPrint(KEP_DEBUG_FLASH, "Exiting %s with %s.\n", kName,
                   supported ? "PhyID NVM supported" : "No PhyID NVM support");
     return supported;
 }

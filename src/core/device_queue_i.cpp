@@ -2,13 +2,14 @@
 // callbacks, queue records with their queue-0 fallback, current-queue
 // selection, packet loading and blast transmission, statistics.
 #include "device_entry_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepoffload.h"
 #include "kepregister.h"
 #include "keptxrx.h"
 
 namespace {
-constexpr uint32_t kDebugEventCallback = 0x10800;
+constexpr uint32_t kDebugEventCallback = KEP_DEBUG_RESET | KEP_DEBUG_ENTRY;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
 
 template <auto Slot>

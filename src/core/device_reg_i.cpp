@@ -4,15 +4,11 @@
 #include <cstring>
 
 #include "device_entry_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 
 namespace {
-constexpr uint32_t kDebugMacRead = 0x2;
-constexpr uint32_t kDebugMacWrite = 0x4;
-constexpr uint32_t kDebugEntry = 0x10000;
-constexpr uint32_t kDebugPhyRead = 0x80;
-constexpr uint32_t kDebugPhyWrite = 0x100;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
 
 // A MAC register read: handle and pointer tested together.
@@ -28,12 +24,12 @@ KEP_STATUS ReadMac(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, Value *Out, const
     }
     // No register access changes the debug mask: with the category off the
     // family's answer is the answer (a tail call).
-    if (!KepDebugEnabled(kDebugMacRead)) {
+    if (!KepDebugEnabled(KEP_DEBUG_MAC_READ)) {
         return function(Handle, Offset, Out);
     }
     KEP_STATUS status = function(Handle, Offset, Out);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugMacRead, Line, Offset, static_cast<uint32_t>(*Out));
+        KepDebugPrint(KEP_DEBUG_MAC_READ, Line, Offset, static_cast<uint32_t>(*Out));
     }
     return status;
 }
@@ -48,12 +44,12 @@ KEP_STATUS WriteMac(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, Value In, const 
     if (function == nullptr) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
-    if (!KepDebugEnabled(kDebugMacWrite)) {
+    if (!KepDebugEnabled(KEP_DEBUG_MAC_WRITE)) {
         return function(Handle, Offset, In);
     }
     KEP_STATUS status = function(Handle, Offset, In);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugMacWrite, Line, Offset, static_cast<uint32_t>(In));
+        KepDebugPrint(KEP_DEBUG_MAC_WRITE, Line, Offset, static_cast<uint32_t>(In));
     }
     return status;
 }
@@ -72,7 +68,7 @@ KEP_STATUS CheckMsixIndex(KEP_ADAPTER_HANDLE Handle, uint32_t DwordIndex)
 template <auto Slot>
 KEP_STATUS SetLaneMode(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugEntry, "Enter KepSetMphyGbeMode function\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter KepSetMphyGbeMode function\n");
     return _KepForwardChecked<Slot>(kRefused, true, Handle);
 }
 
@@ -278,9 +274,9 @@ KEP_STATUS KepReadPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Register, ui
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(ReadPhyRegister16)>(Handle, Register, Value);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugPhyRead, "Read PHY Register offset 0x%08x = 0x%04x\n", Register, *Value);
+        KepDebugPrint(KEP_DEBUG_PHY_READ, "Read PHY Register offset 0x%08x = 0x%04x\n", Register, *Value);
     } else {
-        KepDebugPrint(kDebugPhyRead, "FAILED to read PHY Register offset 0x%08x\n", Register);
+        KepDebugPrint(KEP_DEBUG_PHY_READ, "FAILED to read PHY Register offset 0x%08x\n", Register);
     }
     return status;
 }
@@ -295,10 +291,10 @@ KEP_STATUS KepReadPhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(ReadPhyRegister16Ex)>(Handle, Page, Register, Value);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugPhyRead, "Read PHY Register page 0x%04x, offset 0x%08x = 0x%04x\n", Page, Register,
+        KepDebugPrint(KEP_DEBUG_PHY_READ, "Read PHY Register page 0x%04x, offset 0x%08x = 0x%04x\n", Page, Register,
                       *Value);
     } else {
-        KepDebugPrint(kDebugPhyRead, "FAILED to read PHY Register page 0x%04x, offset 0x%08x\n", Page, Register);
+        KepDebugPrint(KEP_DEBUG_PHY_READ, "FAILED to read PHY Register page 0x%04x, offset 0x%08x\n", Page, Register);
     }
     return status;
 }
@@ -310,9 +306,9 @@ KEP_STATUS KepWritePhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Register, u
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(WritePhyRegister16)>(Handle, Register, Value);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugPhyWrite, "Write PHY Register offset 0x%08x = 0x%04x\n", Register, Value);
+        KepDebugPrint(KEP_DEBUG_PHY_WRITE, "Write PHY Register offset 0x%08x = 0x%04x\n", Register, Value);
     } else {
-        KepDebugPrint(kDebugPhyWrite, "FAILED to Write PHY Register offset 0x%08x\n", Register);
+        KepDebugPrint(KEP_DEBUG_PHY_WRITE, "FAILED to Write PHY Register offset 0x%08x\n", Register);
     }
     return status;
 }
@@ -324,10 +320,10 @@ KEP_STATUS KepWritePhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uin
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(WritePhyRegister16Ex)>(Handle, Page, Register, Value);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugPhyWrite, "Write PHY Register page 0x%04x, offset 0x%08x = 0x%04x\n", Page, Register,
+        KepDebugPrint(KEP_DEBUG_PHY_WRITE, "Write PHY Register page 0x%04x, offset 0x%08x = 0x%04x\n", Page, Register,
                       Value);
     } else {
-        KepDebugPrint(kDebugPhyWrite, "FAILED to Write PHY Register page 0x%04x, offset 0x%08x\n", Page, Register);
+        KepDebugPrint(KEP_DEBUG_PHY_WRITE, "FAILED to Write PHY Register page 0x%04x, offset 0x%08x\n", Page, Register);
     }
     return status;
 }
@@ -344,9 +340,9 @@ KEP_STATUS KepReadMphyRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void 
     if (status == KEP_SUCCESS) {
         uint16_t shown = 0;
         std::memcpy(&shown, Value, sizeof(shown));
-        KepDebugPrint(kDebugPhyRead, "Read mPHY Register offset 0x%08x = 0x%04x\n", Offset, shown);
+        KepDebugPrint(KEP_DEBUG_PHY_READ, "Read mPHY Register offset 0x%08x = 0x%04x\n", Offset, shown);
     } else {
-        KepDebugPrint(kDebugPhyRead, "FAILED to read mPHY Register offset 0x%08x\n", Offset);
+        KepDebugPrint(KEP_DEBUG_PHY_READ, "FAILED to read mPHY Register offset 0x%08x\n", Offset);
     }
     return status;
 }
@@ -358,9 +354,9 @@ KEP_STATUS KepWriteMphyRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(WriteMphyRegister)>(Handle, Offset, Value, Flag);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugPhyWrite, "Write mPHY Register offset 0x%08x = 0x%04x\n", Offset, Value);
+        KepDebugPrint(KEP_DEBUG_PHY_WRITE, "Write mPHY Register offset 0x%08x = 0x%04x\n", Offset, Value);
     } else {
-        KepDebugPrint(kDebugPhyWrite, "FAILED to Write mPHY Register offset 0x%08x\n", Offset);
+        KepDebugPrint(KEP_DEBUG_PHY_WRITE, "FAILED to Write mPHY Register offset 0x%08x\n", Offset);
     }
     return status;
 }
@@ -376,9 +372,9 @@ KEP_STATUS KepReadSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(ReadSidebandBusRegister)>(Handle, Offset, TargetPort, Value);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugPhyRead, "Read SB KWBX Register offset 0x%08x = 0x%08x\n", Offset, *Value);
+        KepDebugPrint(KEP_DEBUG_PHY_READ, "Read SB KWBX Register offset 0x%08x = 0x%08x\n", Offset, *Value);
     } else {
-        KepDebugPrint(kDebugPhyRead, "FAILED to read SB KWBX Register offset 0x%08x\n", Offset);
+        KepDebugPrint(KEP_DEBUG_PHY_READ, "FAILED to read SB KWBX Register offset 0x%08x\n", Offset);
     }
     return status;
 }
@@ -391,9 +387,9 @@ KEP_STATUS KepWriteSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offse
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(WriteSidebandBusRegister)>(Handle, Offset, TargetPort, Value);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugPhyWrite, "Written SB KWBX Register offset 0x%08x = 0x%08x\n", Offset, Value);
+        KepDebugPrint(KEP_DEBUG_PHY_WRITE, "Written SB KWBX Register offset 0x%08x = 0x%08x\n", Offset, Value);
     } else {
-        KepDebugPrint(kDebugPhyWrite, "FAILED to write SB KWBX Register offset 0x%08x\n", Offset);
+        KepDebugPrint(KEP_DEBUG_PHY_WRITE, "FAILED to write SB KWBX Register offset 0x%08x\n", Offset);
     }
     return status;
 }

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "device_entry_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "keptimesync.h"
 
 namespace {
-constexpr uint32_t kDebugTimesync = 0x100000;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
 
 KEP_TIMESYNC_CONFIGURATION *ConfigurationOf(KEP_ADAPTER_HANDLE Handle)
@@ -18,7 +18,7 @@ KEP_TIMESYNC_CONFIGURATION *ConfigurationOf(KEP_ADAPTER_HANDLE Handle)
 
 void LogSdpDelay(uint64_t Delay)
 {
-    KepDebugPrint(kDebugTimesync, "Sdp Delay = %llu\n", static_cast<unsigned long long>(Delay));
+    KepDebugPrint(KEP_DEBUG_DIAG, "Sdp Delay = %llu\n", static_cast<unsigned long long>(Delay));
 }
 } // namespace
 

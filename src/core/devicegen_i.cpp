@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kepbringup.h"
+#include "kepdebugcategories.h"
 #include "kepmodule.h"
 #include "kepos_debug.h"
 #include "kepos_thread.h"
@@ -11,15 +12,12 @@
 #include "keposspec.h"
 
 namespace {
-constexpr uint32_t kDebugInit = 0x200;
-constexpr uint32_t kDebugInitEnter = 0x10200;
-constexpr uint32_t kDebugRelease = 0x400;
-constexpr uint32_t kDebugReset = 0x10800;
-constexpr uint32_t kDebugResetLine = 0x800;
+constexpr uint32_t kDebugInitEnter = KEP_DEBUG_INIT | KEP_DEBUG_ENTRY;
+constexpr uint32_t kDebugReset = KEP_DEBUG_RESET | KEP_DEBUG_ENTRY;
 
 KEP_STATUS Returning(KEP_STATUS Status)
 {
-    KepDebugPrint(kDebugInit, "KepInitializeAdapter returning %x\n", Status);
+    KepDebugPrint(KEP_DEBUG_INIT, "KepInitializeAdapter returning %x\n", Status);
     return Status;
 }
 
@@ -39,7 +37,7 @@ void PrepareRecord(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE *Device, uin
 {
     Adapter->InitFlags = InitFlags;
     Adapter->PostResetWait = 0;
-    KepDebugPrint(kDebugInit, "InitFlags: 0x%08x\n", InitFlags);
+    KepDebugPrint(KEP_DEBUG_INIT, "InitFlags: 0x%08x\n", InitFlags);
     Adapter->MacType = 0;
     Adapter->MappedRegisterBase = nullptr;
     Adapter->IoBase = 0;
@@ -58,7 +56,7 @@ void PrepareRecord(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE *Device, uin
 
 void LogDriverMode(void)
 {
-    KepDebugPrint(kDebugInit, "Driver mode: %s\n", KepIsDriverlessMode() ? "Mox driverless" : "Mox driver");
+    KepDebugPrint(KEP_DEBUG_INIT, "Driver mode: %s\n", KepIsDriverlessMode() ? "Mox driverless" : "Mox driver");
 }
 
 // A failed initialization gives everything back: the OS context, the
@@ -82,15 +80,15 @@ KEP_STATUS Abandon(KEP_ADAPTER_STRUCTURE *Adapter, KEP_ADAPTER_HANDLE *Handle, b
 KEP_STATUS ReadDeviceRecord(const KEP_DEVICE_LOCATION *Location, void *DeviceInfo, KEP_DEVICE *Device)
 {
     if (DeviceInfo == nullptr) {
-        KepDebugPrint(kDebugInit, "DeviceInfo was NULL - read device from location.\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "DeviceInfo was NULL - read device from location.\n");
         return KepGetDeviceInformation(*Location, Device);
     }
     if (KepIsKepDevice(DeviceInfo)) {
-        KepDebugPrint(kDebugInit, "KEP_DEVICE detected\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "KEP_DEVICE detected\n");
         std::memcpy(Device, DeviceInfo, sizeof(KEP_DEVICE));
         return KEP_SUCCESS;
     }
-    KepDebugPrint(kDebugInit, "PCI_DEVICE detected\n");
+    KepDebugPrint(KEP_DEBUG_INIT, "PCI_DEVICE detected\n");
     return KepGetDeviceInformation(*Location, Device);
 }
 
@@ -100,17 +98,17 @@ KEP_STATUS RunReset(KEP_ADAPTER_HANDLE Handle, const char *Name, RESET_SLOT Slot
 {
     KepDebugPrint(kDebugReset, "Entering %s\n", Name);
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kDebugResetLine, "%s completed\n", Name);
+        KepDebugPrint(KEP_DEBUG_RESET, "%s completed\n", Name);
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
     KEP_STATUS status = Slot(adapter, ResetType);
     if (status == KEP_SUCCESS && adapter->ResetCallback != nullptr) {
-        KepDebugPrint(kDebugResetLine, "Calling user-registered reset event callback.\n");
+        KepDebugPrint(KEP_DEBUG_RESET, "Calling user-registered reset event callback.\n");
         adapter->ResetCallback(adapter->ResetContext);
     }
     KepDelayMilliseconds(adapter->PostResetWait);
-    KepDebugPrint(kDebugResetLine, "%s completed\n", Name);
+    KepDebugPrint(KEP_DEBUG_RESET, "%s completed\n", Name);
     return status;
 }
 
@@ -142,33 +140,33 @@ KEP_STATUS KepInitializeAdapter(KEP_DEVICE_LOCATION Location, void *DeviceInfo, 
 {
     KepDebugPrint(kDebugInitEnter, "Entering KepInitializeAdapter\n");
     if (Handle == nullptr) {
-        KepDebugPrint(kDebugInit, "Returning early, parameter invalid\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Returning early, parameter invalid\n");
         return Returning(KEP_INVALID_PARAMETER);
     }
     if ((InitFlags & KEP_INIT_FLAG_TXRX) != 0 && KepIsDriverlessMode()) {
-        KepDebugPrint(kDebugInit, "Adapter cannot be initialized in Driverless Mode and with TX/RX enabled.\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Adapter cannot be initialized in Driverless Mode and with TX/RX enabled.\n");
         return Returning(KEP_STATUS_CONNECTION_FAILED);
     }
     KEP_DEVICE_LOCATION location = {};
     KEP_STATUS status = _KepCompleteDeviceLocation(&Location, &location);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugInit, "Returning early, device location is not among the enumerated devices\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Returning early, device location is not among the enumerated devices\n");
         return Returning(status);
     }
     KEP_DEVICE device = {};
     status = ReadDeviceRecord(&location, DeviceInfo, &device);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugInit, "Returning early, device record cannot be read\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Returning early, device record cannot be read\n");
         return Returning(status);
     }
     if (!KepIsDeviceSupported(&location)) {
-        KepDebugPrint(kDebugInit,
+        KepDebugPrint(KEP_DEBUG_INIT,
                       "Returning Early. Device is not supported; returns KEP_WRONG_MODULE_FOR_DEVICE\n");
         return Returning(KEP_STATUS_WRONG_MODULE_FOR_DEVICE);
     }
     KEP_ADAPTER_STRUCTURE *adapter = nullptr;
     if (_KepCreateAdapterHandle(&location, &adapter) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugInit,
+        KepDebugPrint(KEP_DEBUG_INIT,
                       "Internal memory structures full, returning early code KEP_NO_SLOT_AVAILABLE\n");
         return Returning(KEP_NO_SLOT_AVAILABLE);
     }
@@ -179,7 +177,7 @@ KEP_STATUS KepInitializeAdapter(KEP_DEVICE_LOCATION Location, void *DeviceInfo, 
         flags &= ~KEP_INIT_FLAG_STOP_BASE_DRIVER;
     }
     if ((InitFlags & KEP_INIT_FLAG_FORCE_BASE_DRIVER) != 0) {
-        KepDebugPrint(kDebugInit, "Forced base driver mode\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Forced base driver mode\n");
         KepSetMoxDriverMode(false);
     }
     adapter->TransmitPoolList = nullptr;
@@ -239,7 +237,7 @@ KEP_STATUS KepReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
     if ((adapter->InitFlags & KEP_INIT_FLAG_FORCE_BASE_DRIVER) != 0) {
         _KepOsSpecRestoreDriverModeFlag();
     }
-    KepDebugPrint(kDebugRelease, "Starting _KepReleaseAdapterOs\n");
+    KepDebugPrint(KEP_DEBUG_RELEASE, "Starting _KepReleaseAdapterOs\n");
     (void)_KepReleaseAdapterOs(adapter);
     KepUninitializeMutex(&adapter->AdapterMutex);
     _KepDestroyAdapterHandle(adapter);
@@ -272,7 +270,7 @@ KEP_STATUS KepResetPhy(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     KepDelayMilliseconds(adapter->PostResetWait);
-    KepDebugPrint(kDebugResetLine, "KepResetPhy completed\n");
+    KepDebugPrint(KEP_DEBUG_RESET, "KepResetPhy completed\n");
     return KEP_SUCCESS;
 }
 

@@ -7,13 +7,13 @@
 
 #include "device_entry_i.h"
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepphynvm.h"
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000;
 constexpr uint32_t kOtpWordBytes = 4;
 // The last bytes of the OTP are not offered as free space.
 constexpr uint32_t kOtpReservedTail = 16;
@@ -162,7 +162,7 @@ KEP_STATUS AvailableSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 
 KEP_STATUS _KepGetOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
-    KepDebugPrint(kDebugEntry, "Enter _KepGetOtpSize funtion\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter _KepGetOtpSize funtion\n");
     if (!KepIsAdapterHandleValid(Handle) || Size == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -186,7 +186,7 @@ KEP_STATUS _KepGetOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 KEP_STATUS _KepReadOtp(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Size, void *LockBuffer,
                        uint32_t *LockCount)
 {
-    KepDebugPrint(kDebugEntry, "Enter _KepReadOtp funtion\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter _KepReadOtp funtion\n");
     if (!KepIsAdapterHandleValid(Handle) || Buffer == nullptr || Size == nullptr ||
         (LockBuffer != nullptr && LockCount == nullptr)) {
         return Finish(KEP_INVALID_PARAMETER);
@@ -214,7 +214,7 @@ KEP_STATUS _KepReadOtp(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Size, 
 KEP_STATUS _KepWriteOtp(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t *Size, void *LockFlags,
                         uint32_t *LocksWritten)
 {
-    KepDebugPrint(kDebugEntry, "Enter _KepWriteOtp funtion\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Enter _KepWriteOtp funtion\n");
     if (!KepIsAdapterHandleValid(Handle) || Data == nullptr || Size == nullptr ||
         (LockFlags != nullptr && LocksWritten == nullptr)) {
         return Finish(KEP_INVALID_PARAMETER);
@@ -242,7 +242,7 @@ KEP_STATUS _KepWriteOtp(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t *Size, v
 
 KEP_STATUS _KepGetAvailableOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
-    KepDebugPrint(kDebugEntry, "_Enter KepGetAvailableOtpSize funtion\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "_Enter KepGetAvailableOtpSize funtion\n");
     if (!KepIsAdapterHandleValid(Handle) || Size == nullptr) {
         return Finish(KEP_INVALID_PARAMETER);
     }

@@ -6,12 +6,12 @@
 
 #include "kepbios_i.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "keposspec.h"
 
-#define KEP_PCI_DEBUG 0x400000u
 
 namespace {
 constexpr uint32_t kAcpiHeaderSize = 36;
@@ -25,14 +25,14 @@ uint64_t FindInRsdt(uint64_t Start, const char *Signature, bool Asf)
     if (rsdp == 0) {
         return 0;
     }
-    KepDebugPrint(KEP_PCI_DEBUG, "Rsdp entry found in SMBIOS table, address 0x%llx!!\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Rsdp entry found in SMBIOS table, address 0x%llx!!\n",
                   static_cast<unsigned long long>(rsdp));
     uint8_t word[4] = {};
     if (!_KepReadPhysicalMemory(rsdp + 16, word, sizeof(word))) {
         return 0;
     }
     uint32_t rsdt = KepGetLe32(word);
-    KepDebugPrint(KEP_PCI_DEBUG, "the physical addres for RSD table is 0x%x\n", rsdt);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "the physical addres for RSD table is 0x%x\n", rsdt);
     uint8_t header[kAcpiHeaderSize] = {};
     if (!_KepReadPhysicalMemory(rsdt, header, sizeof(header)) || std::memcmp(header, "RSDT", 4) != 0) {
         // No second place for the RSDP on this OS.
@@ -42,7 +42,7 @@ uint64_t FindInRsdt(uint64_t Start, const char *Signature, bool Asf)
     }
     uint32_t length = KepGetLe32(header + 4);
     uint32_t count = length > kAcpiHeaderSize ? (length - kAcpiHeaderSize) / 4 : 0;
-    KepDebugPrint(KEP_PCI_DEBUG, Asf ? "max entries 0x%x\n" : "max entries in hex %x\n", count);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, Asf ? "max entries 0x%x\n" : "max entries in hex %x\n", count);
     uint32_t size = count * 4 + kAcpiHeaderSize;
     uint8_t *table = static_cast<uint8_t *>(KEP_ALLOCATE(size));
     if (table == nullptr) {
@@ -52,7 +52,7 @@ uint64_t FindInRsdt(uint64_t Start, const char *Signature, bool Asf)
     if (_KepReadPhysicalMemory(rsdt, table, size)) {
         for (uint32_t i = 0; i < count && found == 0; i++) {
             uint32_t entry = KepGetLe32(table + kAcpiHeaderSize + 4 * i);
-            KepDebugPrint(KEP_PCI_DEBUG,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                           Asf ? "The physical address of Entry no. %d is %08x\n"
                               : "The physical address of Entry no. %d is 0x%08x\n",
                           static_cast<int>(i), entry);
@@ -60,11 +60,11 @@ uint64_t FindInRsdt(uint64_t Start, const char *Signature, bool Asf)
             if (!_KepReadPhysicalMemory(entry, signature, sizeof(signature)) || signature[0] == 0) {
                 continue;
             }
-            KepDebugPrint(KEP_PCI_DEBUG, "Some signature found\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Some signature found\n");
             if (std::memcmp(signature, Signature, 4) == 0) {
                 found = entry;
             } else if (Asf) {
-                KepDebugPrint(KEP_PCI_DEBUG, "ASF signature doesnt match.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ASF signature doesnt match.\n");
             }
         }
     }
@@ -126,7 +126,7 @@ KEP_STATUS _KepGetPciExpressConfigAddress(const KEP_DEVICE_LOCATION *Location, u
     }
     uint64_t base = 0;
     if (_KepOsSpecGetCachedPciExpressBase(&base)) {
-        KepDebugPrint(KEP_PCI_DEBUG, "Mcfg ACPI table Base Address was already found = %llX\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Mcfg ACPI table Base Address was already found = %llX\n",
                       static_cast<unsigned long long>(base));
         if (base == 0) {
             return KEP_STATUS_ACPI_TABLE_NOT_FOUND;
@@ -134,16 +134,16 @@ KEP_STATUS _KepGetPciExpressConfigAddress(const KEP_DEVICE_LOCATION *Location, u
     } else {
         base = _KepGetMcfgBaseAddress(KEP_BIOS_AREA_START);
         if (base == 0) {
-            KepDebugPrint(KEP_PCI_DEBUG, "Mcfg ACPI table not found\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Mcfg ACPI table not found\n");
             return KEP_STATUS_ACPI_TABLE_NOT_FOUND;
         }
-        KepDebugPrint(KEP_PCI_DEBUG, "Mcfg ACPI table Base Address = %llX\n", static_cast<unsigned long long>(base));
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Mcfg ACPI table Base Address = %llX\n", static_cast<unsigned long long>(base));
         _KepOsSpecSetCachedPciExpressBase(base);
     }
     *Address = base | (static_cast<uint64_t>(Location->Bus) << 20) |
                (static_cast<uint64_t>(KepLocationDevice(Location)) << 15) |
                (static_cast<uint64_t>(KepLocationFunction(Location)) << 12);
-    KepDebugPrint(KEP_PCI_DEBUG, "PCI-E Base Address for current adapter = %llX\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PCI-E Base Address for current adapter = %llX\n",
                   static_cast<unsigned long long>(*Address));
     return KEP_SUCCESS;
 }
@@ -156,7 +156,7 @@ KEP_STATUS KepIsMcfgTablePresent(void)
     if (_KepGetMcfgBaseAddress(KEP_BIOS_AREA_START) != 0) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(KEP_PCI_DEBUG, "Mcfg table not found\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Mcfg table not found\n");
     return KEP_STATUS_ACPI_TABLE_NOT_FOUND;
 }
 

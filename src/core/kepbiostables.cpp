@@ -5,11 +5,11 @@
 #include "kepbios.h"
 #include "kepbios_i.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 
-#define KEP_PCI_DEBUG 0x400000u
 
 namespace {
 constexpr uint32_t kPirHeaderSize = 32;
@@ -31,7 +31,7 @@ bool NicMatches(const uint8_t *Table, uint32_t Offset, int Nic, const KEP_DEVICE
     uint32_t bus = word >> 8;
     uint32_t device = (word >> 3) & 0x1F;
     uint32_t function = word & 0x7;
-    KepDebugPrint(KEP_PCI_DEBUG, "Testing against nic %d @ b/d/f = %d/%d/%d\n", Nic, static_cast<int>(bus),
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Testing against nic %d @ b/d/f = %d/%d/%d\n", Nic, static_cast<int>(bus),
                   static_cast<int>(device), static_cast<int>(function));
     return bus == Location->Bus && device == KepLocationDevice(Location) && function == KepLocationFunction(Location);
 }
@@ -111,7 +111,7 @@ uint8_t *_KepFindPirTable(uint8_t *MappedStart)
         }
         uint32_t size = KepGetLe16(header + 6);
         if (size <= kPirHeaderSize || size % 16 != 0) {
-            KepDebugPrint(KEP_PCI_DEBUG, "IRQ table size of %d bytes not valid.\n", static_cast<int>(size));
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "IRQ table size of %d bytes not valid.\n", static_cast<int>(size));
             continue;
         }
         return MappedStart + offset;
@@ -169,15 +169,15 @@ uint64_t _KepFindIbftInChunk(uint64_t Start, uint32_t ChunkSize)
         if (!CopyFromMapped(header, base + offset, 4) || std::memcmp(header, "iBFT", 4) != 0) {
             continue;
         }
-        KepDebugPrint(KEP_PCI_DEBUG, "Found a match for the table's signature. Checking for TARVO OEM ID\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Found a match for the table's signature. Checking for TARVO OEM ID\n");
         if (!CopyFromMapped(header, base + offset, kIbftHeaderSize)) {
             continue;
         }
         if (std::memcmp(header + 10, "TARVO", 5) == 0) {
-            KepDebugPrint(KEP_PCI_DEBUG, "OEM ID Matched. Returning address of the table.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "OEM ID Matched. Returning address of the table.\n");
             found = Start + offset;
         } else {
-            KepDebugPrint(KEP_PCI_DEBUG, "OEM ID did not match (%s)\n", reinterpret_cast<char *>(header + 16));
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "OEM ID did not match (%s)\n", reinterpret_cast<char *>(header + 16));
         }
     }
     (void)KepUnmapAddress(mapped, Start, ChunkSize);
@@ -192,12 +192,12 @@ uint64_t _KepFindIbftTable(void)
         uint32_t length = chunk;
         if (KepMmapAddress(&mapped, kLowMemoryStart, &length) == KEP_SUCCESS && mapped != nullptr) {
             (void)KepUnmapAddress(mapped, kLowMemoryStart, chunk);
-            KepDebugPrint(KEP_PCI_DEBUG, "Scanning low mem for iBFT table in %d byte chunks\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Scanning low mem for iBFT table in %d byte chunks\n",
                           static_cast<int>(chunk));
             for (uint64_t start = kLowMemoryStart; start <= kLastIbftStart; start += chunk) {
                 uint64_t table = _KepFindIbftInChunk(start, chunk);
                 if (table != 0) {
-                    KepDebugPrint(KEP_PCI_DEBUG, "Found iSCSI table at address 0x%08x\n",
+                    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Found iSCSI table at address 0x%08x\n",
                                   static_cast<unsigned>(table));
                     return table;
                 }
@@ -206,8 +206,8 @@ uint64_t _KepFindIbftTable(void)
         }
         chunk /= 2;
     }
-    KepDebugPrint(KEP_PCI_DEBUG, "Scanning low mem for iBFT table in %d byte chunks\n", static_cast<int>(chunk));
-    KepDebugPrint(KEP_PCI_DEBUG, "KepMmapFailed, cannot look for iSCSI table\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Scanning low mem for iBFT table in %d byte chunks\n", static_cast<int>(chunk));
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "KepMmapFailed, cannot look for iSCSI table\n");
     return 0;
 }
 
@@ -220,15 +220,15 @@ bool KepIsIscsiBootAdapter(const KEP_DEVICE_LOCATION *Location)
     if (table == nullptr) {
         return false;
     }
-    KepDebugPrint(KEP_PCI_DEBUG, "Testing adapter for iSCSI boot\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Testing adapter for iSCSI boot\n");
     bool found = false;
     uint64_t address = _KepFindIbftTable();
     if (address != 0) {
-        KepDebugPrint(KEP_PCI_DEBUG, "Table was found. Comparing bus/dev/funcs.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Table was found. Comparing bus/dev/funcs.\n");
         if (_KepReadPhysicalMemory(address, table, KEP_IBFT_SIZE)) {
             found = NicMatches(table, 248, 1, Location) || NicMatches(table, 408, 2, Location);
         }
-        KepDebugPrint(KEP_PCI_DEBUG, "iSCSI table was %s\n", found ? "Found" : "Not Found");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "iSCSI table was %s\n", found ? "Found" : "Not Found");
     }
     KEP_FREE(table);
     return found;

@@ -9,6 +9,7 @@
 #include "kepfamilies.h"
 #include "kepmodule.h"
 #include "kepos_debug.h"
+#include "kepvendorid.h"
 #include "pci_i.h"
 
 namespace {
@@ -37,7 +38,7 @@ KEP_STATUS ReadEepromWord(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Offset, uint1
 
 bool IsOemIdentity(const KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    return Adapter->VendorId == KEP_BRANDING_OEM_VENDOR_ID && Adapter->DeviceId == KEP_BRANDING_OEM_DEVICE_ID &&
+    return Adapter->VendorId == KEP_VENDOR_ID && Adapter->DeviceId == KEP_BRANDING_OEM_DEVICE_ID &&
            Adapter->SubsystemVendorId == KEP_BRANDING_OEM_SUBSYSTEM_VENDOR_ID &&
            Adapter->SubsystemId == KEP_BRANDING_OEM_SUBSYSTEM_ID;
 }

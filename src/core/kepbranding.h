@@ -9,6 +9,7 @@
 #include "device_i.h"
 #include "kepadapter.h"
 #include "kepstatus.h"
+#include "kepvendorid.h"
 
 #define KEP_BRANDING_UNKNOWN_DEVICE "Unknown Device"
 #define KEP_BRANDING_ANY_ID 0xFFFFu
@@ -58,8 +59,8 @@ void _KepGetLocationIdentity(const KEP_DEVICE_LOCATION *Location, KEP_VENDOR_INF
 [[nodiscard]] KEP_STATUS KepGetConnectionNameString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
 
 // The OEM identity whose name the adapter branding replaces (InitFlags bit
-// 29 set and EEPROM word 3 bit 11 clear), and its 45-character name.
-#define KEP_BRANDING_OEM_VENDOR_ID 0x8086u
+// 29 set and EEPROM word 3 bit 11 clear; its vendor is KEP_VENDOR_ID), and
+// its 45-character name.
 #define KEP_BRANDING_OEM_DEVICE_ID 0x1572u
 #define KEP_BRANDING_OEM_SUBSYSTEM_VENDOR_ID 0x1590u
 #define KEP_BRANDING_OEM_SUBSYSTEM_ID 0x0260u

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "pci_i.h"
@@ -10,7 +11,6 @@
 #include "pcislot_i.h"
 
 namespace {
-constexpr uint32_t kPciDebug = 0x400000;
 constexpr uint8_t kBridgeClass = 0x06;
 
 KEP_DEVICE_LOCATION BusLocation(uint8_t Bus, uint8_t DeviceFunction)
@@ -85,7 +85,7 @@ KEP_STATUS _KepFindUpstreamBridge(KEP_DEVICE_LOCATION Location, KEP_DEVICE_LOCAT
         if (!_KepFindPciCapabilityInImage(image, sizeof(image), KEP_PCI_CAPABILITY_PCI_EXPRESS, &capability)) {
             continue;
         }
-        KepDebugPrint(kPciDebug, "%d.%d.%d has PCI Express Capability\n", locations[i].Bus,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%d.%d.%d has PCI Express Capability\n", locations[i].Bus,
                       KepLocationDevice(&locations[i]), KepLocationFunction(&locations[i]));
         if (image[0x19] == Location.Bus) {
             *Bridge = locations[i];
@@ -100,7 +100,7 @@ KEP_STATUS _KepFindUpstreamBridge(KEP_DEVICE_LOCATION Location, KEP_DEVICE_LOCAT
 KEP_STATUS KepFindVirtualBridgeAssociatedWithTheSlot(KEP_DEVICE_LOCATION Location, uint8_t *Bus,
                                                      uint8_t *DeviceFunction)
 {
-    KepDebugPrint(kPciDebug, " FUNC: KepFindVirtualBridgeAssociatedWithTheSlot \n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FUNC: KepFindVirtualBridgeAssociatedWithTheSlot \n");
     if (Bus == nullptr || DeviceFunction == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -108,11 +108,11 @@ KEP_STATUS KepFindVirtualBridgeAssociatedWithTheSlot(KEP_DEVICE_LOCATION Locatio
     uint32_t count = 0;
     KEP_STATUS status = _KepGetEnumeratedLocations(&locations, &count);
     if (status == KEP_STATUS_RESOURCE_ALLOCATION_FAILED) {
-        KepDebugPrint(kPciDebug, "Unable to allocate memory for scanning the bus\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Unable to allocate memory for scanning the bus\n");
         return KEP_STATUS_DEVICE_NOT_FOUND;
     }
     if (locations == nullptr) {
-        KepDebugPrint(kPciDebug, "Unable to scan the bus\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Unable to scan the bus\n");
         return KEP_STATUS_DEVICE_NOT_FOUND;
     }
     status = KEP_STATUS_DEVICE_NOT_FOUND;
@@ -123,12 +123,12 @@ KEP_STATUS KepFindVirtualBridgeAssociatedWithTheSlot(KEP_DEVICE_LOCATION Locatio
         if (KepReadPciExConfigDword(locations[i], 0, &identity) != KEP_SUCCESS ||
             KepReadPciExConfigDword(locations[i], 3, &header) != KEP_SUCCESS ||
             KepReadPciExConfigDword(locations[i], 6, &buses) != KEP_SUCCESS) {
-            KepDebugPrint(kPciDebug, "Error: PciEx header reading failed!\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: PciEx header reading failed!\n");
             continue;
         }
         if ((identity & 0xFFFF) != 0xFFFF && (identity >> 16) != 0xFFFF && ((header >> 16) & 0xF) == 1 &&
             ((buses >> 8) & 0xFF) == Location.Bus) {
-            KepDebugPrint(kPciDebug, "The Virtual Bridge  Bus %x, Dev %x and Function %x\n", locations[i].Bus,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "The Virtual Bridge  Bus %x, Dev %x and Function %x\n", locations[i].Bus,
                           KepLocationDevice(&locations[i]), KepLocationFunction(&locations[i]));
             *Bus = locations[i].Bus;
             *DeviceFunction = locations[i].DeviceFunction;
@@ -137,7 +137,7 @@ KEP_STATUS KepFindVirtualBridgeAssociatedWithTheSlot(KEP_DEVICE_LOCATION Locatio
         }
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kPciDebug, "Bridge was not found\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Bridge was not found\n");
     }
     KEP_FREE(locations);
     return status;
@@ -147,7 +147,7 @@ KEP_STATUS KepGetPciExpCapRegSetOfVBridge(KEP_DEVICE_LOCATION Location, bool Ski
                                           uint8_t RegisterSet[KEP_PCIE_REGISTER_SET_SIZE],
                                           KEP_DEVICE_LOCATION *Bridge, uint32_t *CapabilityOffset)
 {
-    KepDebugPrint(kPciDebug, " FUNC: KepGetPciExpCapRegSetOfVBridge \n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FUNC: KepGetPciExpCapRegSetOfVBridge \n");
     if (RegisterSet == nullptr || Bridge == nullptr || CapabilityOffset == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -155,7 +155,7 @@ KEP_STATUS KepGetPciExpCapRegSetOfVBridge(KEP_DEVICE_LOCATION Location, bool Ski
     if (!SkipOwnCheck) {
         status = KepCheckPciExpressCapability(Location);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kPciDebug, "Adapter at %d.%d.%d not PCI Express Capable\n", Location.Bus,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Adapter at %d.%d.%d not PCI Express Capable\n", Location.Bus,
                           KepLocationDevice(&Location), KepLocationFunction(&Location));
             return status;
         }
@@ -164,7 +164,7 @@ KEP_STATUS KepGetPciExpCapRegSetOfVBridge(KEP_DEVICE_LOCATION Location, bool Ski
     uint8_t deviceFunction = 0;
     status = KepFindVirtualBridgeAssociatedWithTheSlot(Location, &bus, &deviceFunction);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kPciDebug, "Could not find Virtual Bridge associated with slot\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Could not find Virtual Bridge associated with slot\n");
         return status;
     }
     *Bridge = BusLocation(bus, deviceFunction);
@@ -186,22 +186,22 @@ KEP_STATUS KepAlignMaxPayloadSize(KEP_DEVICE_LOCATION Location)
     uint8_t upstream[KEP_PCI_HEADER_BYTES];
     status = ReadHeader(Location, device);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kPciDebug, "PCIe Init Error: cannot get PCI device information\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PCIe Init Error: cannot get PCI device information\n");
         return status;
     }
     status = ReadHeader(bridge, upstream);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kPciDebug, "PCIe Init Error: cannot get Bridge device information\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PCIe Init Error: cannot get Bridge device information\n");
         return status;
     }
     uint32_t deviceCap = 0;
     uint32_t bridgeCap = 0;
     if (!_KepFindPciCapabilityInImage(device, sizeof(device), KEP_PCI_CAPABILITY_PCI_EXPRESS, &deviceCap)) {
-        KepDebugPrint(kPciDebug, "PCIe Init Error: cannot get PCI capability structure\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PCIe Init Error: cannot get PCI capability structure\n");
         return KEP_SUCCESS;
     }
     if (!_KepFindPciCapabilityInImage(upstream, sizeof(upstream), KEP_PCI_CAPABILITY_PCI_EXPRESS, &bridgeCap)) {
-        KepDebugPrint(kPciDebug, "PCIe Init Error: cannot get Bridge capability structure\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PCIe Init Error: cannot get Bridge capability structure\n");
         return KEP_SUCCESS;
     }
     const uint32_t deviceCode = MaxPayloadCode(device, deviceCap);
@@ -209,7 +209,7 @@ KEP_STATUS KepAlignMaxPayloadSize(KEP_DEVICE_LOCATION Location)
     if (deviceCode == bridgeCode) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(kPciDebug, "PCIe Init: MAX Payload misalignment found (Bridge: 0x%X, NIC: 0x%X). Align to lower value.\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PCIe Init: MAX Payload misalignment found (Bridge: 0x%X, NIC: 0x%X). Align to lower value.\n",
                   bridgeCode, deviceCode);
     const bool rewriteDevice = deviceCode > bridgeCode;
     const uint8_t *image = rewriteDevice ? device : upstream;

@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "keposspec.h"
+#include "kepvendorid.h"
 #include "pci_i.h"
 
 namespace {
-constexpr uint32_t kPciDebug = 0x400000;
 constexpr uint32_t kScanAttempts = 5;
-constexpr uint16_t kIntelVendorId = 0x8086;
 
 bool Absent(uint32_t Dword) { return Dword == 0 || Dword == 0xFFFFFFFFu; }
 
@@ -160,7 +160,7 @@ KEP_STATUS KepReadPciExConfigSpace(KEP_DEVICE_LOCATION Location, uint32_t *Buffe
     }
     uint16_t deviceId = 0;
     if (_KepGetDeviceIdOverride(&Location, &deviceId) == KEP_SUCCESS) {
-        Buffer[0] = (static_cast<uint32_t>(deviceId) << 16) | kIntelVendorId;
+        Buffer[0] = (static_cast<uint32_t>(deviceId) << 16) | KEP_VENDOR_ID;
     }
     return status;
 }
@@ -182,7 +182,7 @@ KEP_STATUS KepGetPciExSerialNumber(KEP_DEVICE_LOCATION Location, uint64_t *Seria
     }
     KEP_STATUS status = KepReadPciExConfigSpace(Location, dwords, KEP_PCI_EX_SPACE_DWORDS);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kPciDebug, "PCIe Init Error: cannot get PCI device information\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PCIe Init Error: cannot get PCI device information\n");
         KEP_FREE(dwords);
         return status;
     }
@@ -194,7 +194,7 @@ KEP_STATUS KepGetPciExSerialNumber(KEP_DEVICE_LOCATION Location, uint64_t *Seria
     uint32_t offset = 0;
     status = _KepFindExtendedCapabilityInImage(image, KEP_PCI_EX_CAPABILITY_SERIAL_NUMBER, &offset);
     if (status != KEP_SUCCESS || offset + 12 > KEP_PCI_EX_SPACE_BYTES) {
-        KepDebugPrint(kPciDebug, "Cannot read extended PCI capability %x\n", KEP_PCI_EX_CAPABILITY_SERIAL_NUMBER);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Cannot read extended PCI capability %x\n", KEP_PCI_EX_CAPABILITY_SERIAL_NUMBER);
         return status != KEP_SUCCESS ? status : KEP_STATUS_CAPABILITY_NOT_FOUND;
     }
     *SerialNumber = KepGetLe64(image + offset + 4);
@@ -210,7 +210,7 @@ KEP_STATUS KepScanPciExBus(KEP_DEVICE_LOCATION *Locations, uint32_t *Count)
     KEP_STATUS status = KEP_SUCCESS;
     for (uint32_t attempt = 0; attempt < kScanAttempts; attempt++) {
         if (attempt > 0) {
-            KepDebugPrint(kPciDebug, "%s: Reattempting scan of PCI bus - no devices were located.\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Reattempting scan of PCI bus - no devices were located.\n",
                           "KepScanPciExBus");
         }
         *Count = capacity;

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "kepbios.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "keposspec.h"
 #include "pciexp_i.h"
 
 namespace {
-constexpr uint32_t kPciDebug = 0x400000;
 
 // Finds and maps the function's page. The status of the look-up (or
 // KEP_STATUS_INVALID_PCI_SLOT for an address of 0), else the mapping's.
@@ -90,7 +90,7 @@ KEP_STATUS KepGetPciExpressBaseAddress(uint32_t *Base)
 
 KEP_STATUS KepReadPciExConfig32(KEP_DEVICE_LOCATION Location, uint32_t Index, uint32_t *Value)
 {
-    KepDebugPrint(kPciDebug, "KepReadPciExConfig32\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "KepReadPciExConfig32\n");
     if (Value == nullptr || Index >= KEP_PCI_EX_SPACE_DWORDS) {
         return KEP_INVALID_PARAMETER;
     }
@@ -105,7 +105,7 @@ KEP_STATUS KepWritePciExConfig32(KEP_DEVICE_LOCATION Location, uint32_t Index, u
     uint64_t physical = 0;
     // The address only feeds the debug line below.
     (void)_KepGetPciExpressConfigAddress(&Location, &physical);
-    KepDebugPrint(kPciDebug,
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                   "PCI-E write 0x%08x to DWORD 0x%04x, Phys: 0x%08llx - PCI-E Base: 0x%08llx, PCI-E Byte Offset: "
                   "0x%08x\n",
                   Value, Index, static_cast<unsigned long long>(physical + Index * 4),
@@ -115,7 +115,7 @@ KEP_STATUS KepWritePciExConfig32(KEP_DEVICE_LOCATION Location, uint32_t Index, u
 
 KEP_STATUS KepReadPciExConfigspace(const KEP_DEVICE_LOCATION *Location, uint32_t Offset, uint32_t Length, void *Out)
 {
-    KepDebugPrint(kPciDebug, " FUNC: KepReadPciExConfigspace\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FUNC: KepReadPciExConfigspace\n");
     if (Location == nullptr || Out == nullptr || !RangeValid(Offset, Length)) {
         return KEP_INVALID_PARAMETER;
     }
@@ -124,7 +124,7 @@ KEP_STATUS KepReadPciExConfigspace(const KEP_DEVICE_LOCATION *Location, uint32_t
 
 KEP_STATUS KepWritePCiExConfigSpace(KEP_DEVICE_LOCATION Location, uint32_t Offset, uint32_t Length, const void *Data)
 {
-    KepDebugPrint(kPciDebug, "KepWritePCiExConfigSpace\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "KepWritePCiExConfigSpace\n");
     if (Data == nullptr || !RangeValid(Offset, Length)) {
         return KEP_INVALID_PARAMETER;
     }

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "pci_i.h"
 #include "pcislot_i.h"
 
 namespace {
-constexpr uint32_t kPciDebug = 0x400000;
 constexpr uint32_t kSlotPowerControllerPresent = 1u << 1;
 constexpr uint32_t kSlotPowerIndicatorPresent = 1u << 4;
 constexpr uint32_t kSlotHotPlugCapable = 1u << 6;
@@ -80,7 +80,7 @@ KEP_STATUS _KepFindHotPlugSlot(KEP_DEVICE_LOCATION Location, bool Save, KEP_DEVI
 
 bool KepIsCardPresent(KEP_DEVICE_LOCATION Location)
 {
-    KepDebugPrint(kPciDebug, " FUNC: KepIsCardPresent \n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FUNC: KepIsCardPresent \n");
     uint8_t set[KEP_PCIE_REGISTER_SET_SIZE] = {};
     KEP_DEVICE_LOCATION bridge = {};
     uint32_t offset = 0;
@@ -92,7 +92,7 @@ bool KepIsCardPresent(KEP_DEVICE_LOCATION Location)
 
 bool KepIsHotplugCapable(KEP_DEVICE_LOCATION Location, KEP_DEVICE_LOCATION *Bridge)
 {
-    KepDebugPrint(kPciDebug, " FUNC: KepIsHotplugCapable \n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FUNC: KepIsHotplugCapable \n");
     KEP_DEVICE_LOCATION current = Location;
     for (uint32_t hop = 0; hop < kMaxBridgeHops; hop++) {
         KEP_DEVICE_LOCATION bridge = {};
@@ -117,7 +117,7 @@ bool KepIsHotplugCapable(KEP_DEVICE_LOCATION Location, KEP_DEVICE_LOCATION *Brid
 
 KEP_STATUS KepInitHotPlug(KEP_DEVICE_LOCATION Location)
 {
-    KepDebugPrint(kPciDebug, " FUNC: KepInitHotPlug \n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FUNC: KepInitHotPlug \n");
     uint32_t offset = 0;
     uint8_t set[KEP_PCIE_REGISTER_SET_SIZE] = {};
     KEP_STATUS status = BridgeRegisterSet(Location, &offset, set);
@@ -132,7 +132,7 @@ KEP_STATUS KepInitHotPlug(KEP_DEVICE_LOCATION Location)
 
 KEP_STATUS KepFlashSlotLeds(KEP_DEVICE_LOCATION Location)
 {
-    KepDebugPrint(kPciDebug, " FUNC: KepFlashSlotLeds \n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FUNC: KepFlashSlotLeds \n");
     uint8_t set[KEP_PCIE_REGISTER_SET_SIZE] = {};
     KEP_DEVICE_LOCATION bridge = {};
     uint32_t offset = 0;
@@ -153,7 +153,7 @@ KEP_STATUS KepFlashSlotLeds(KEP_DEVICE_LOCATION Location)
 
 KEP_STATUS KepPowerOffSlot(KEP_DEVICE_LOCATION Location, bool SaveConfigSpaces)
 {
-    KepDebugPrint(kPciDebug, " FUNC: KepPowerOffSlot \n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FUNC: KepPowerOffSlot \n");
     KEP_DEVICE_LOCATION bridge = {};
     uint32_t offset = 0;
     uint8_t set[KEP_PCIE_REGISTER_SET_SIZE] = {};
@@ -161,33 +161,33 @@ KEP_STATUS KepPowerOffSlot(KEP_DEVICE_LOCATION Location, bool SaveConfigSpaces)
     if (status != KEP_SUCCESS) {
         return status;
     }
-    KepDebugPrint(kPciDebug, "we need to turn off Hotplug interrupt, since the card is Hotplug capable\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "we need to turn off Hotplug interrupt, since the card is Hotplug capable\n");
     // Best effort: the power-off below goes on without the interrupt turned off.
     (void)KepInitHotPlug(bridge);
-    KepDebugPrint(kPciDebug, "Found Virtual bridge\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Found Virtual bridge\n");
     if ((SlotCapabilities(set) & kSlotPowerControllerPresent) == 0) {
-        KepDebugPrint(kPciDebug, "The slot does not have Power controller present, cannot switch off power\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "The slot does not have Power controller present, cannot switch off power\n");
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     // A failed read keeps the register set found with the slot.
     (void)_KepReadPciExpressRegisterSet(bridge, offset, set);
-    KepDebugPrint(kPciDebug, (SlotControl(set) & kSlotPowerControllerOff) != 0 ? "power is already off\n"
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, (SlotControl(set) & kSlotPowerControllerOff) != 0 ? "power is already off\n"
                                                                                 : "power is on!!!!!\n");
     SetSlotControl(set, static_cast<uint16_t>(SlotControl(set) | kSlotPowerControllerOff));
     (void)_KepWritePciExpressRegisterSet(bridge, offset, set);
-    KepDebugPrint(kPciDebug, "Wrote 1 to turn off power\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Wrote 1 to turn off power\n");
     KepDelayMilliseconds(200);
     status = _KepReadPciExpressRegisterSet(bridge, offset, set);
     if (status == KEP_SUCCESS && (SlotControl(set) & kSlotPowerControllerOff) != 0) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(kPciDebug, "power is still on!!!!!\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "power is still on!!!!!\n");
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
 KEP_STATUS KepPowerOnSlot(KEP_DEVICE_LOCATION Location, bool RestoreConfigSpaces)
 {
-    KepDebugPrint(kPciDebug, " FUNC: KepPowerOnSlot \n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FUNC: KepPowerOnSlot \n");
     KEP_DEVICE_LOCATION bridge = {};
     uint32_t offset = 0;
     uint8_t set[KEP_PCIE_REGISTER_SET_SIZE] = {};
@@ -198,13 +198,13 @@ KEP_STATUS KepPowerOnSlot(KEP_DEVICE_LOCATION Location, bool RestoreConfigSpaces
     SetSlotControl(set, static_cast<uint16_t>(SlotControl(set) & ~kSlotPowerControllerOff));
     (void)_KepWritePciExpressRegisterSet(bridge, offset, set);
     KepDelayMilliseconds(1000);
-    KepDebugPrint(kPciDebug, "Wrote 0 to turn on power\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Wrote 0 to turn on power\n");
     status = _KepReadPciExpressRegisterSet(bridge, offset, set);
     if (status != KEP_SUCCESS || (SlotControl(set) & kSlotPowerControllerOff) != 0) {
-        KepDebugPrint(kPciDebug, "power is still off!!!!!\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "power is still off!!!!!\n");
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
-    KepDebugPrint(kPciDebug, "power is back and on\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "power is back and on\n");
     if (!RestoreConfigSpaces) {
         return KEP_SUCCESS;
     }
@@ -214,7 +214,7 @@ KEP_STATUS KepPowerOnSlot(KEP_DEVICE_LOCATION Location, bool RestoreConfigSpaces
         g_slotPath.pop_back();
         status = _KepRestoreConfigSpace(saved);
         KepDelayMilliseconds(1000);
-        KepDebugPrint(kPciDebug, "Status from restore config space %d\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Status from restore config space %d\n", status);
         if (status != KEP_SUCCESS && first == KEP_SUCCESS) {
             first = status;
         }

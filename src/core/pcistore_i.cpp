@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "pci_i.h"
 #include "pciexp_i.h"
 #include "pcislot_i.h"
 
 namespace {
-constexpr uint32_t kPciDebug = 0x400000;
 
 struct StoreEntry {
     KEP_DEVICE_LOCATION Location;
@@ -47,12 +47,12 @@ KEP_STATUS StoreFunction(KEP_DEVICE_LOCATION Location)
 {
     uint8_t isNew = 0;
     const int32_t index = KepFindStorageForConfigSpace(Location, &isNew);
-    KepDebugPrint(kPciDebug, "Index returned from KepFindStorageForConfigSpace %d\n", index);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Index returned from KepFindStorageForConfigSpace %d\n", index);
     if (index < 0) {
         return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     KEP_STATUS status = KepReadPciExConfigSpace(Location, g_store[index].Image, KEP_PCI_EX_SPACE_DWORDS);
-    KepDebugPrint(kPciDebug, "Status returned from kepgetPciExdevInfo %d\n", status);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Status returned from kepgetPciExdevInfo %d\n", status);
     g_store[index].Location = Location;
     return status;
 }
@@ -63,7 +63,7 @@ KEP_STATUS WriteBack(const StoreEntry &Entry)
     for (uint32_t i = 0; i < KEP_PCI_EX_SPACE_DWORDS; i++) {
         KepPutLe32(bytes + 4 * i, Entry.Image[i]);
     }
-    KepDebugPrint(kPciDebug, "about to write vendor id %x%x, device id %x%x\n", bytes[1], bytes[0], bytes[3],
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "about to write vendor id %x%x, device id %x%x\n", bytes[1], bytes[0], bytes[3],
                   bytes[2]);
     return KepWritePciExConfigRange(Entry.Location, 0, sizeof(bytes), bytes);
 }
@@ -71,11 +71,11 @@ KEP_STATUS WriteBack(const StoreEntry &Entry)
 
 int32_t KepFindStorageForConfigSpace(KEP_DEVICE_LOCATION Location, uint8_t *IsNew)
 {
-    KepDebugPrint(kPciDebug, " FUNC: KepFindStorageForConfigSpace \n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FUNC: KepFindStorageForConfigSpace \n");
     uint32_t index = 0;
     for (; index < KEP_CONFIG_STORE_ENTRIES; index++) {
         if (g_store[index].Image[0] != 0 && SameFunction(g_store[index].Location, Location)) {
-            KepDebugPrint(kPciDebug, "found a match in PciExpConfigStore\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "found a match in PciExpConfigStore\n");
             if (IsNew != nullptr) {
                 *IsNew = 0;
             }
@@ -83,7 +83,7 @@ int32_t KepFindStorageForConfigSpace(KEP_DEVICE_LOCATION Location, uint8_t *IsNe
         }
     }
     if (index == KEP_CONFIG_STORE_ENTRIES) {
-        KepDebugPrint(kPciDebug, "Now we will try to find an empty spot in PciExpConfigStore\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Now we will try to find an empty spot in PciExpConfigStore\n");
         for (index = 0; index < KEP_CONFIG_STORE_ENTRIES; index++) {
             if (g_store[index].Image[0] == 0) {
                 if (IsNew != nullptr) {
@@ -93,17 +93,17 @@ int32_t KepFindStorageForConfigSpace(KEP_DEVICE_LOCATION Location, uint8_t *IsNe
             }
         }
     }
-    KepDebugPrint(kPciDebug, "Index at the end of KepfindStorageForConfigSpace %d\n", index);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Index at the end of KepfindStorageForConfigSpace %d\n", index);
     return index < KEP_CONFIG_STORE_ENTRIES ? static_cast<int32_t>(index) : -1;
 }
 
 KEP_STATUS _KepStoreConfigSpace(KEP_DEVICE_LOCATION Location)
 {
-    KepDebugPrint(kPciDebug, " FUNC: _KepStoreConfigSpace \n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FUNC: _KepStoreConfigSpace \n");
     if (!_KepIsMultiFunctionDevice(Location)) {
         return StoreFunction(Location);
     }
-    KepDebugPrint(kPciDebug, "Multiport adapter\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Multiport adapter\n");
     KEP_STATUS status = KEP_STATUS_NOT_ENOUGH_SPACE;
     for (uint32_t function = 0; function < 8; function++) {
         const KEP_DEVICE_LOCATION target = WithFunction(Location, function);
@@ -111,7 +111,7 @@ KEP_STATUS _KepStoreConfigSpace(KEP_DEVICE_LOCATION Location)
         if (KepReadPciExConfigDword(target, 0, &dword) != KEP_SUCCESS || dword == 0xFFFFFFFFu) {
             continue;
         }
-        KepDebugPrint(kPciDebug, "Function %d is implemented\n", function);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Function %d is implemented\n", function);
         status = StoreFunction(target);
     }
     return status;
@@ -119,20 +119,20 @@ KEP_STATUS _KepStoreConfigSpace(KEP_DEVICE_LOCATION Location)
 
 KEP_STATUS _KepRestoreConfigSpace(KEP_DEVICE_LOCATION Location)
 {
-    KepDebugPrint(kPciDebug, " FUNC: _KepRestoreConfigSpace \n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FUNC: _KepRestoreConfigSpace \n");
     const int32_t index = FindStored(Location);
     if (index < 0) {
-        KepDebugPrint(kPciDebug, "The Config space is missing in the store, cannot be restored\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "The Config space is missing in the store, cannot be restored\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_STATUS status = WriteBack(g_store[index]);
     if (!_KepIsMultiFunctionDevice(Location)) {
         return status;
     }
-    KepDebugPrint(kPciDebug, "Multiport device, need to write back config for all other functions !!\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Multiport device, need to write back config for all other functions !!\n");
     for (uint32_t function = 0; function < 8; function++) {
         if (function == KepLocationFunction(&Location)) {
-            KepDebugPrint(kPciDebug, "skipping the original function this time");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "skipping the original function this time");
             continue;
         }
         const int32_t other = FindStored(WithFunction(Location, function));

@@ -1,13 +1,13 @@
 // The generic image write (erase, then program by the flash's command set)
 // and the generic region write of a serial flash.
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepflashimage.h"
 #include "kepflashlayer.h"
 #include "kepflashspi.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
-#define KEP_FLASH_DEBUG 0x80000u
 
 namespace {
 const uint32_t kEraseTries = 10;
@@ -44,11 +44,11 @@ KEP_STATUS KepGenericWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, u
         return KEP_INVALID_PARAMETER;
     }
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "ERROR: Invalid adapter handle.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid adapter handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if ((Flags & KEP_FLASH_WRITE_REQUIRED) == 0) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "MAC address preservation not supported in generic function.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "MAC address preservation not supported in generic function.\n");
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     const KEP_FLASH_INFO &info = _KepGetAdapterStructure(Handle)->FlashInfo;
@@ -58,7 +58,7 @@ KEP_STATUS KepGenericWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, u
         (void)KepGetFlashSize(Handle, &limit);
     }
     if (Length > limit) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "ERROR: Bad flash image.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Bad flash image.\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     if ((Flags & KEP_FLASH_WRITE_NO_ERASE) == 0) {
@@ -70,7 +70,7 @@ KEP_STATUS KepGenericWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, u
             }
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(KEP_FLASH_DEBUG, "ERROR: Flash erase failed\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Flash erase failed\n");
             return status;
         }
         KepDelayMicroseconds(100);
@@ -95,7 +95,7 @@ KEP_STATUS KepGenericWriteFlashRegion(KEP_ADAPTER_HANDLE Handle, void *Data, uin
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     if (FlashOffset > info.FlashSize) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Incorrect Region Offset 0x%X\n", FlashOffset);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Incorrect Region Offset 0x%X\n", FlashOffset);
         return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
     }
     if (Data == nullptr || Length > info.FlashSize - FlashOffset) {
@@ -103,14 +103,14 @@ KEP_STATUS KepGenericWriteFlashRegion(KEP_ADAPTER_HANDLE Handle, void *Data, uin
     }
     uint32_t sector = info.SmallSectorSize != 0 ? info.SmallSectorSize : info.LargeSectorSize;
     if (sector != 0 && FlashOffset % sector != 0) {
-        KepDebugPrint(KEP_FLASH_DEBUG,
+        KepDebugPrint(KEP_DEBUG_FLASH,
                       "Flash region offset does not align to Flash sector size.  Sector size = 0x%X and requested "
                       "Region Offset = 0x%X\n",
                       sector, FlashOffset);
         return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
     }
     if (sector == 0 && FlashOffset != 0) {
-        KepDebugPrint(KEP_FLASH_DEBUG,
+        KepDebugPrint(KEP_DEBUG_FLASH,
                       "Flash sector erase not supported on this hardware.  Unable to program flash at region offset "
                       "0x%X\n",
                       FlashOffset);
@@ -125,7 +125,7 @@ KEP_STATUS KepGenericWriteFlashRegion(KEP_ADAPTER_HANDLE Handle, void *Data, uin
             }
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(KEP_FLASH_DEBUG, "Flash erase error\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Flash erase error\n");
             return status;
         }
         KepDelayMicroseconds(100);

@@ -2,14 +2,14 @@
 // back every 4096 bytes, and over the bit-banged lines past the window's end
 // (or for the whole range when there is no window).
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepflashimage.h"
 #include "kepflashlayer.h"
 #include "kepflashspi.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
-#define KEP_FLASH_DEBUG 0x80000u
-#define KEP_FLASH_ERROR_DEBUG 0x880000u
+#define KEP_FLASH_ERROR_DEBUG (KEP_DEBUG_FLASH | KEP_DEBUG_FAILURE)
 
 namespace {
 const uint32_t kOwnershipSpan = 4096;
@@ -18,14 +18,14 @@ const uint32_t kOwnershipSpan = 4096;
 KEP_STATUS KepMemReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Count, uint8_t *Buffer,
                                KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(KEP_FLASH_DEBUG, "Entering KepMemReadFlashData\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Entering KepMemReadFlashData\n");
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Invalid adapter handle!");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Invalid adapter handle!");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     const KEP_FLASH_INFO &info = _KepGetAdapterStructure(Handle)->FlashInfo;
     if (Buffer == nullptr || static_cast<uint64_t>(Offset) + Count > info.FlashSize) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Trying to read beyond flash size!");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Trying to read beyond flash size!");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t windowEnd = 0;
@@ -34,7 +34,7 @@ KEP_STATUS KepMemReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint3
         return status;
     }
     if (info.WindowBase == nullptr) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Flash not mapped! Using bit-banging.");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash not mapped! Using bit-banging.");
         return KepSerialReadFlashImageFromOffset(Handle, Count, Buffer, Offset, Progress, 0);
     }
     status = KepAcquireFlashOwnership(Handle, false);
@@ -77,9 +77,9 @@ KEP_STATUS KepMemReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint3
 KEP_STATUS KepMemReadFlashImageWithSemaphore(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length,
                                              KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(KEP_FLASH_DEBUG, "Entering KepMemReadFlashImageWithSemaphore\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Entering KepMemReadFlashImageWithSemaphore\n");
     if (!KepIsAdapterHandleValid(Handle) || _KepGetAdapterStructure(Handle)->FlashInfo.WindowBase == nullptr) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Flash not mapped!");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash not mapped!");
         return KEP_INVALID_PARAMETER;
     }
     if (Length == nullptr) {

@@ -2,14 +2,14 @@
 // through the adapter's flash byte operations) and the serial image writer,
 // which programs over the bit-banged lines what the window does not cover.
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepflashimage.h"
 #include "kepflashspi.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
-#define KEP_FLASH_DEBUG 0x80000u
-#define KEP_FLASH_ERROR_DEBUG 0x880000u
+#define KEP_FLASH_ERROR_DEBUG (KEP_DEBUG_FLASH | KEP_DEBUG_FAILURE)
 
 namespace {
 const uint32_t kTries = 25;
@@ -53,7 +53,7 @@ KEP_STATUS WriteBytes(KEP_ADAPTER_HANDLE Handle, bool Window, const uint8_t *Dat
     uint32_t windowEnd = 0;
     KEP_STATUS status = KepGetFlashSize(Handle, &windowEnd);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "KepGetFlashSize failed");
+        KepDebugPrint(KEP_DEBUG_FLASH, "KepGetFlashSize failed");
         return status;
     }
     uint32_t count = FlashOffset < windowEnd ? windowEnd - FlashOffset : 0;
@@ -62,7 +62,7 @@ KEP_STATUS WriteBytes(KEP_ADAPTER_HANDLE Handle, bool Window, const uint8_t *Dat
         return KEP_SUCCESS;
     }
     if (Window && (status = KepAcquireFlashOwnership(Handle, true)) != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "KepAcquireFlashOwnership failed");
+        KepDebugPrint(KEP_DEBUG_FLASH, "KepAcquireFlashOwnership failed");
         return status;
     }
     for (uint32_t i = 0; i < count; i++) {
@@ -78,7 +78,7 @@ KEP_STATUS WriteBytes(KEP_ADAPTER_HANDLE Handle, bool Window, const uint8_t *Dat
             }
         }
         if (!WriteByteChecked(Handle, Window, FlashOffset + i, Data[i])) {
-            KepDebugPrint(KEP_FLASH_DEBUG, "%s: Flash write failed for offset 0x%x\n", Name, FlashOffset + i);
+            KepDebugPrint(KEP_DEBUG_FLASH, "%s: Flash write failed for offset 0x%x\n", Name, FlashOffset + i);
             if (Window) {
                 (void)KepReleaseFlashOwnership(Handle);
             }
@@ -112,7 +112,7 @@ KEP_STATUS _KepSerialFlashUsingBarsWriteImage(KEP_ADAPTER_HANDLE Handle, const u
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (_KepGetAdapterStructure(Handle)->FlashInfo.WindowBase == nullptr) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Flash not mapped!");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash not mapped!");
         return KEP_INVALID_PARAMETER;
     }
     return WriteBytes(Handle, true, Data, Length, FlashOffset, Progress,

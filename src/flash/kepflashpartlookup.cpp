@@ -4,12 +4,11 @@
 // leaves part of a file in force.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepflashparts.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 
-#define KEP_FLASH_DEBUG 0x80000u
-#define KEP_ENTRY_DEBUG 0x10000u
 
 namespace {
 KEP_EXTERNAL_FLASH_PART *g_externalTable = nullptr;
@@ -40,7 +39,7 @@ bool KepFindFlashPart(uint16_t *FlashId, const KEP_FLASH_PART **Record)
     if (FlashId == nullptr || Record == nullptr) {
         return false;
     }
-    KepDebugPrint(KEP_FLASH_DEBUG, "Trying to find FlashID: 0x%04x\n", *FlashId);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Trying to find FlashID: 0x%04x\n", *FlashId);
     const KEP_FLASH_PART *parts = _KepGetBuiltInFlashParts();
     for (uint32_t i = 0; i < KEP_FLASH_PART_COUNT; i++) {
         if (parts[i].FlashId == *FlashId) {
@@ -57,7 +56,7 @@ bool KepFindFlashPart(uint16_t *FlashId, const KEP_FLASH_PART **Record)
             }
         }
     }
-    KepDebugPrint(KEP_FLASH_DEBUG, "Flash ID not found, assuming generic flash\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Flash ID not found, assuming generic flash\n");
     *FlashId = KEP_FLASH_ID_GENERIC_JEDEC;
     *Record = &parts[0];
     return false;
@@ -65,11 +64,11 @@ bool KepFindFlashPart(uint16_t *FlashId, const KEP_FLASH_PART **Record)
 
 KEP_STATUS KepEnableExternalFlashTable(void)
 {
-    KepDebugPrint(KEP_ENTRY_DEBUG, "Entering KepEnableExternalFlashTable\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering KepEnableExternalFlashTable\n");
     uint32_t count = 0;
     KEP_STATUS status = _KepLoadExternalFlashTable(nullptr, &count);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "External Tables size is %d\n", static_cast<int>(count));
+        KepDebugPrint(KEP_DEBUG_FLASH, "External Tables size is %d\n", static_cast<int>(count));
         auto *table = static_cast<KEP_EXTERNAL_FLASH_PART *>(KEP_ALLOCATE(count * sizeof(KEP_EXTERNAL_FLASH_PART)));
         if (table == nullptr) {
             status = KEP_STATUS_NOT_ENOUGH_SPACE;
@@ -84,7 +83,7 @@ KEP_STATUS KepEnableExternalFlashTable(void)
             }
         }
     }
-    KepDebugPrint(KEP_ENTRY_DEBUG, "Exiting KepEnableExternalFlashTable\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Exiting KepEnableExternalFlashTable\n");
     return status;
 }
 

@@ -8,12 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "kepdebugcategories.h"
 #include "kepflashparts.h"
 #include "kepos_debug.h"
 #include "kepos_file.h"
 #include "kepos_string.h"
 
-#define KEP_FLASH_ERROR_DEBUG 0x880000u
+#define KEP_FLASH_ERROR_DEBUG (KEP_DEBUG_FLASH | KEP_DEBUG_FAILURE)
 #define KEP_FLASH_PART_FIELDS 13
 
 namespace {

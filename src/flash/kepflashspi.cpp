@@ -1,10 +1,10 @@
 // Reads and writes of a serial flash over the bit-banged lines: single
 // bytes, ranges, and the page and word programmers.
 #include "kepflashspi.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
-#define KEP_FLASH_DEBUG 0x80000u
 
 namespace {
 const uint32_t kStatusBusy = 0x01;
@@ -33,7 +33,7 @@ bool ChipSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
     *Size = 0;
     if (KepGetFlashChipSize(Handle, Size) != KEP_SUCCESS || *Size == 0) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Failed to read flash chip size\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to read flash chip size\n");
         return false;
     }
     return true;
@@ -196,7 +196,7 @@ KEP_STATUS _KepAtmelSerialFlashWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8
         }
         Deselect(adapter);
         if (!ProgramFinished(adapter)) {
-            KepDebugPrint(KEP_FLASH_DEBUG, "_KepAtmelSerialFlashWriteImage: Flash write failed for offset 0x%x\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "_KepAtmelSerialFlashWriteImage: Flash write failed for offset 0x%x\n",
                           position);
             _KepSerialFlashAfterAccess(adapter);
             return KEP_STATUS_FLASH_WRITE_FAILED;
@@ -243,7 +243,7 @@ KEP_STATUS _KepSstSerialFlashWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t
         }
         _KepSerialFlashWriteDisable(adapter);
         if (!ProgramFinished(adapter)) {
-            KepDebugPrint(KEP_FLASH_DEBUG, "_KepSstSerialFlashWriteImage: Flash write failed for offset 0x%x\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "_KepSstSerialFlashWriteImage: Flash write failed for offset 0x%x\n",
                           FlashOffset + chunk);
             _KepSerialFlashAfterAccess(adapter);
             return KEP_STATUS_FLASH_WRITE_FAILED;

@@ -1,11 +1,11 @@
 // Sector and chip erase of a serial flash, and its status-register write.
 // An erase that is still busy when its time is up is reported as failed.
+#include "kepdebugcategories.h"
 #include "kepflashspi.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
-#define KEP_FLASH_DEBUG 0x80000u
-#define KEP_FLASH_ENTRY_DEBUG 0x10200u
+#define KEP_FLASH_ENTRY_DEBUG (KEP_DEBUG_INIT | KEP_DEBUG_ENTRY)
 
 namespace {
 const uint32_t kStatusBusy = 0x01;
@@ -40,9 +40,9 @@ KEP_STATUS EraseSector(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t Opcode, uint32_t 
     Deselect(Adapter);
     uint8_t status = 0;
     bool finished = WaitWhileBusy(Adapter, kSectorPolls, &status);
-    KepDebugPrint(KEP_FLASH_DEBUG, "Status Register = %08X\n", status);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Status Register = %08X\n", status);
     if (!finished) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Timeout error on erase\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Timeout error on erase\n");
         return KEP_STATUS_TIMEOUT;
     }
     return KEP_SUCCESS;
@@ -56,7 +56,7 @@ KEP_STATUS EraseSectors(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Start, uint32_t
         return KEP_STATUS_TIMEOUT;
     }
     for (uint64_t address = Start; address < End; address += SectorSize) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Erasing Sector cmd(%x) range %d-%d\n", Opcode, static_cast<int>(address),
+        KepDebugPrint(KEP_DEBUG_FLASH, "Erasing Sector cmd(%x) range %d-%d\n", Opcode, static_cast<int>(address),
                       static_cast<int>(address + SectorSize));
         KEP_STATUS status = EraseSector(Adapter, Opcode, static_cast<uint32_t>(address));
         if (status != KEP_SUCCESS) {
@@ -107,7 +107,7 @@ KEP_STATUS _KepSerialFlashEraseForImage(KEP_ADAPTER_HANDLE Handle, uint32_t Leng
         return KepEraseFlashImage(Handle);
     }
     bool large = info.SmallSectorEraseOpcode == 0 || (info.LargeSectorEraseOpcode != 0 && info.SmallSectorSize < Length);
-    KepDebugPrint(KEP_FLASH_DEBUG, large ? "Running large sector erase\n" : "Running small sector erase\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, large ? "Running large sector erase\n" : "Running small sector erase\n");
     _KepSerialFlashBeforeAccess(adapter);
     KEP_STATUS status = large ? _KepSerialFlashEraseSectors(adapter, Length, info.LargeSectorEraseOpcode,
                                                             info.LargeSectorSize)
@@ -141,7 +141,7 @@ KEP_STATUS KepSerialEraseFlashImage(KEP_ADAPTER_HANDLE Handle)
     Deselect(adapter);
     uint8_t last = 0;
     if (!WaitWhileBusy(adapter, kChipPolls, &last) && status == KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Timeout error on erase\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Timeout error on erase\n");
         status = KEP_STATUS_TIMEOUT;
     }
     _KepSerialFlashAfterAccess(adapter);

@@ -4,11 +4,11 @@
 #include "kepflashsw.h"
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepregister.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
-#define KEP_FLASH_DEBUG 0x80000u
 
 namespace {
 const uint32_t kAccepted = 1u << 28;
@@ -57,7 +57,7 @@ KEP_STATUS _KepFlswSendCommand(KEP_ADAPTER_HANDLE Handle, uint32_t Opcode, uint3
     if ((value & kAccepted) != 0) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(KEP_FLASH_DEBUG, "Hardware rejected opcode=%x, addr=%x\n", Opcode, Address);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Hardware rejected opcode=%x, addr=%x\n", Opcode, Address);
     return KEP_INVALID_PARAMETER;
 }
 
@@ -70,7 +70,7 @@ KEP_STATUS _KepFlswSetBurstCount(KEP_ADAPTER_HANDLE Handle, uint32_t Bytes)
     // number of bytes, so it fails the burst.
     KEP_STATUS status = KepWriteMacRegister32(Handle, Info(Handle).FlashSoftwareCountRegister, Bytes);
     if (status != KEP_SUCCESS) {
-        KEP_LOG_CALL_ERROR(KEP_FLASH_DEBUG, "KepWriteMacRegister32", status);
+        KEP_LOG_CALL_ERROR(KEP_DEBUG_FLASH, "KepWriteMacRegister32", status);
     }
     return status;
 }
@@ -81,7 +81,7 @@ KEP_STATUS _KepFlswWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Wi
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (BeyondFlash(Handle, Offset, Width)) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Error: Trying to write beyond Flash Size");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Trying to write beyond Flash Size");
         return KEP_INVALID_PARAMETER;
     }
     if (Width > 4) {
@@ -93,7 +93,7 @@ KEP_STATUS _KepFlswWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Wi
     }
     status = KepAcquireFlashOwnership(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Failed to acquire flash ownership - %08X", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to acquire flash ownership - %08X", status);
         return status;
     }
     status = _KepFlswSetBurstCount(Handle, Width);
@@ -107,7 +107,7 @@ KEP_STATUS _KepFlswWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Wi
         // even when the controller then reports done.
         status = KepWriteMacRegister32(Handle, Info(Handle).FlashSoftwareDataRegister, Value);
         if (status != KEP_SUCCESS) {
-            KEP_LOG_CALL_ERROR(KEP_FLASH_DEBUG, "KepWriteMacRegister32", status);
+            KEP_LOG_CALL_ERROR(KEP_DEBUG_FLASH, "KepWriteMacRegister32", status);
         } else {
             status = _KepFlswWaitForDone(Handle, nullptr);
         }

@@ -2,14 +2,13 @@
 // flash-software registers. Write ownership is taken per 16 KiB of erase and
 // per burst of writes and is never left taken by a failure.
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepregister.h"
 #include "kepflashsw.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
-#define KEP_FLASH_DEBUG 0x80000u
-#define KEP_FLASH_ERROR_DEBUG 0x880000u
-#define KEP_FLASH_ENTRY_DEBUG 0x10000u
+#define KEP_FLASH_ERROR_DEBUG (KEP_DEBUG_FLASH | KEP_DEBUG_FAILURE)
 
 namespace {
 const uint32_t kSectorSize = 0x1000;
@@ -26,18 +25,18 @@ KEP_STATUS EraseChunk(KEP_ADAPTER_HANDLE Handle, uint32_t Chunk, uint32_t End)
 {
     KEP_STATUS status = KepAcquireFlashOwnership(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Failed to acquire flash ownership - %08x\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to acquire flash ownership - %08x\n", status);
         return status;
     }
     for (uint32_t sector = Chunk; sector < Chunk + kEraseChunk && sector < End; sector += kSectorSize) {
         status = _KepFlswSendCommand(Handle, KEP_FLSW_SECTOR_ERASE, sector);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(KEP_FLASH_DEBUG, "Cannot erase sector %08x\n", sector);
+            KepDebugPrint(KEP_DEBUG_FLASH, "Cannot erase sector %08x\n", sector);
             break;
         }
         status = _KepFlswWaitForDone(Handle, nullptr);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(KEP_FLASH_DEBUG, "Sector erase timed out for sector %08x\n", sector);
+            KepDebugPrint(KEP_DEBUG_FLASH, "Sector erase timed out for sector %08x\n", sector);
             break;
         }
     }
@@ -50,38 +49,38 @@ KEP_STATUS WriteBurst(KEP_ADAPTER_HANDLE Handle, uint32_t Address, const uint32_
 {
     KEP_STATUS status = _KepFlswSetBurstCount(Handle, Count * 4);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Failed to set flash Burst Counter to value %u - returned %08x\n", Count * 4,
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to set flash Burst Counter to value %u - returned %08x\n", Count * 4,
                       status);
         return status;
     }
     status = _KepFlswSendCommand(Handle, KEP_FLSW_WRITE, Address);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Failed Write Fls command %08x at %08x - returns %08x\n", KEP_FLSW_WRITE,
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed Write Fls command %08x at %08x - returns %08x\n", KEP_FLSW_WRITE,
                       Address, status);
         return status;
     }
     status = _KepFlswWaitForDone(Handle, nullptr);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Failed FLS operation - returns %08x\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed FLS operation - returns %08x\n", status);
         return status;
     }
     status = KepAcquireFlashOwnership(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Failed to acquire flash ownership - %08x\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to acquire flash ownership - %08x\n", status);
         return status;
     }
     uint32_t data = DataRegister(Handle);
     for (uint32_t i = 0; i < Count && status == KEP_SUCCESS; i++) {
         status = KepWriteMacRegister32(Handle, data, Dwords[i]);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(KEP_FLASH_DEBUG, "Failed to write FLSWDATA register %08x returns %08x\n", data, status);
+            KepDebugPrint(KEP_DEBUG_FLASH, "Failed to write FLSWDATA register %08x returns %08x\n", data, status);
         } else if ((status = _KepFlswWaitForDone(Handle, nullptr)) != KEP_SUCCESS) {
-            KepDebugPrint(KEP_FLASH_DEBUG, "Timeout in write MAC register %08x returns %08x\n", data, status);
+            KepDebugPrint(KEP_DEBUG_FLASH, "Timeout in write MAC register %08x returns %08x\n", data, status);
         }
     }
     KEP_STATUS released = KepReleaseFlashOwnership(Handle);
     if (status == KEP_SUCCESS && released != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Could not release flash ownership - %08x\n", released);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Could not release flash ownership - %08x\n", released);
         status = released;
     }
     return status;
@@ -92,7 +91,7 @@ KEP_STATUS WriteBurst(KEP_ADAPTER_HANDLE Handle, uint32_t Address, const uint32_
 // erases every sector it touches, its tail included.
 KEP_STATUS KepFlswEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Size)
 {
-    KepDebugPrint(KEP_FLASH_ENTRY_DEBUG, "Entering KepFlswEraseFlashRegion\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering KepFlswEraseFlashRegion\n");
     if (!KepIsAdapterHandleValid(Handle)) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -101,13 +100,13 @@ KEP_STATUS KepFlswEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, u
     uint32_t flashSize = 0;
     (void)KepGetFlashSize(Handle, &flashSize);
     if (end > flashSize) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Region offset: %08x + Region Size: %08x exceeded FlashSize: %08x\n", Offset,
+        KepDebugPrint(KEP_DEBUG_FLASH, "Region offset: %08x + Region Size: %08x exceeded FlashSize: %08x\n", Offset,
                       Size, flashSize);
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepFlswWaitForDone(Handle, nullptr);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Flash not ready!\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash not ready!\n");
         return status;
     }
     for (uint64_t chunk = start; chunk < end; chunk += kEraseChunk) {
@@ -125,7 +124,7 @@ KEP_STATUS KepFlswEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, u
 KEP_STATUS _KepFlswReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Count, uint32_t *Buffer,
                                  KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(KEP_FLASH_ENTRY_DEBUG, "Entering _KepFlswReadFlashData\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepFlswReadFlashData\n");
     uint32_t flashSize = 0;
     KEP_STATUS status = KepGetFlashSize(Handle, &flashSize);
     if (status != KEP_SUCCESS) {
@@ -136,7 +135,7 @@ KEP_STATUS _KepFlswReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uin
     }
     status = _KepFlswWaitForDone(Handle, nullptr);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Flash not ready!\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash not ready!\n");
         return status;
     }
     const uint32_t total = Count / 4;
@@ -167,7 +166,7 @@ KEP_STATUS _KepFlswReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uin
 KEP_STATUS _KepFlswReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length,
                                   KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(KEP_FLASH_DEBUG, "Entering _KepFlswReadFlashImage\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Entering _KepFlswReadFlashImage\n");
     if (Length == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -186,7 +185,7 @@ KEP_STATUS _KepFlswReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint3
 KEP_STATUS _KepFlswWriteFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Count, const uint32_t *Data,
                                   KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(KEP_FLASH_ENTRY_DEBUG, "Entering _KepFlswWriteFlashData\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepFlswWriteFlashData\n");
     uint32_t flashSize = 0;
     KEP_STATUS status = KepGetFlashSize(Handle, &flashSize);
     if (status != KEP_SUCCESS) {
@@ -197,7 +196,7 @@ KEP_STATUS _KepFlswWriteFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, ui
     }
     status = _KepFlswWaitForDone(Handle, nullptr);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "Flash not ready!\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash not ready!\n");
         return status;
     }
     const uint32_t total = Count / 4;
@@ -217,7 +216,7 @@ KEP_STATUS _KepFlswWriteFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, ui
         uint8_t byte = static_cast<uint8_t>(Data[i / 4] >> (8 * (i % 4)));
         status = KepWriteFlash8(Handle, Offset + i, byte);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(KEP_FLASH_DEBUG, "Failed to write Flash at %08x returns %08x\n", Offset + i, status);
+            KepDebugPrint(KEP_DEBUG_FLASH, "Failed to write Flash at %08x returns %08x\n", Offset + i, status);
             return status;
         }
     }
@@ -230,7 +229,7 @@ KEP_STATUS _KepFlswWriteFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, ui
 KEP_STATUS _KepFlswWriteFlashRegion(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t Size, uint32_t Offset,
                                     KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(KEP_FLASH_ENTRY_DEBUG, "Entering _KepFlswWriteFlashRegion\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepFlswWriteFlashRegion\n");
     uint32_t flashSize = 0;
     KEP_STATUS status = KepGetFlashSize(Handle, &flashSize);
     if (status != KEP_SUCCESS) {

@@ -24,7 +24,6 @@
 #define WYX_COMBO_RULE_FLAGS 16u
 #define WYX_COMBO_RULE_EXCLUSIVE 0x02u
 #define WYX_COMBO_RULE_FORBIDDEN 0x20u
-#define WYX_COMBO_RULE_VENDOR_ID 0x8086u
 #define WYX_COMBO_RULE_ANY_ID 0xFFFFu
 
 // The capacity (in lists) with which WyxIsComboAllowed fetches the allowed

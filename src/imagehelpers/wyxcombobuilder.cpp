@@ -3,6 +3,7 @@
 // for the adapter and filling the "$CLP" directory as images are placed.
 #include <cstring>
 
+#include "kepvendorid.h"
 #include "wyxcivd.h"
 #include "wyxorom.h"
 #include "wyxorom_i.h"
@@ -111,7 +112,7 @@ KEP_STATUS WyxBuildComboImage(const uint8_t *File, uint32_t FileLength, uint8_t 
         }
         const uint8_t *pcir = _WyxSignedPcirWithin(image, available);
         uint32_t size = WyxGetOromImageLengthBounded(image, available);
-        if (pcir == nullptr || KepGetLe16(pcir + WYX_PCIR_VENDOR_ID) != WYX_FLB_VENDOR_ID || size == 0 ||
+        if (pcir == nullptr || KepGetLe16(pcir + WYX_PCIR_VENDOR_ID) != KEP_VENDOR_ID || size == 0 ||
             size > available) {
             return WyxMakeStatus(WYX_CODE_INVALID_FIRMWARE_IMAGE);
         }

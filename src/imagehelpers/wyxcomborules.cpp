@@ -3,6 +3,7 @@
 // the flags of a device's first rule.
 #include <cstring>
 
+#include "kepvendorid.h"
 #include "wyxcombo.h"
 #include "wyxcombo_i.h"
 #include "wyxflb_i.h"
@@ -49,7 +50,7 @@ bool WyxRuleMatches(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Rule, bo
     }
     uint16_t device = KepGetLe16(Rule + WYX_COMBO_RULE_DEVICE);
     bool deviceMatches = ExactDeviceId ? device == DeviceId->DeviceId : WyxIdMatches(device, DeviceId->DeviceId);
-    return KepGetLe16(Rule + WYX_COMBO_RULE_VENDOR) == WYX_COMBO_RULE_VENDOR_ID && deviceMatches &&
+    return KepGetLe16(Rule + WYX_COMBO_RULE_VENDOR) == KEP_VENDOR_ID && deviceMatches &&
            WyxIdMatches(KepGetLe16(Rule + WYX_COMBO_RULE_SUBVENDOR), DeviceId->SubsystemVendorId) &&
            WyxIdMatches(KepGetLe16(Rule + WYX_COMBO_RULE_SUBDEVICE), DeviceId->SubsystemDeviceId);
 }

@@ -1,5 +1,6 @@
 // FLB container: image types, header fields, the chain and device matching.
 #include "wyxflb.h"
+#include "kepvendorid.h"
 #include "wyxflb_i.h"
 #include "wyxstatus.h"
 
@@ -250,7 +251,7 @@ bool _WyxFlbMatchDevice(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, c
         if (device == 0) {
             return false;
         }
-        bool match = device == DeviceId->DeviceId && (vendor == WYX_FLB_VENDOR_ID || vendor == WYX_FLB_ANY_ID) &&
+        bool match = device == DeviceId->DeviceId && (vendor == KEP_VENDOR_ID || vendor == WYX_FLB_ANY_ID) &&
                      (subsystemVendor == DeviceId->SubsystemVendorId || subsystemVendor == WYX_FLB_ANY_ID) &&
                      (subsystemDevice == DeviceId->SubsystemDeviceId || subsystemDevice == WYX_FLB_ANY_ID);
         if (match) {

@@ -3,6 +3,7 @@
 // any of its fields is read.
 #include <cstring>
 
+#include "kepvendorid.h"
 #include "wyxflb.h"
 #include "wyxflb_i.h"
 #include "wyxstatus.h"
@@ -250,7 +251,7 @@ KEP_STATUS WyxGetFlbImageTypesForDevice(const WYX_4PART_DEVICE_ID *DeviceId, con
                                         WYX_IMAGE_TYPE_LIST *List)
 {
     if (DeviceId == nullptr || Flb == nullptr || FlbLength == 0 || List == nullptr ||
-        DeviceId->VendorId != WYX_FLB_VENDOR_ID) {
+        DeviceId->VendorId != KEP_VENDOR_ID) {
         return WyxMakeStatus(WYX_CODE_BAD_PARAMETER);
     }
     memset(List, 0, sizeof(*List));
@@ -263,7 +264,7 @@ KEP_STATUS WyxGetFlbImageTypesForDevice(const WYX_4PART_DEVICE_ID *DeviceId, con
     }
     for (uint32_t offset = 0; offset < FlbLength; offset += WyxGetFlbComponentSize(bytes + offset)) {
         const uint8_t *header = bytes + offset;
-        if (KepGetLe16(header + WYX_FLB_HEADER_VENDOR) != WYX_FLB_VENDOR_ID) {
+        if (KepGetLe16(header + WYX_FLB_HEADER_VENDOR) != KEP_VENDOR_ID) {
             break;
         }
         if (WyxIsFlbPrebootComponent(header) && WyxIsFlbDeviceSupported(DeviceId, WYX_FLB_ANY_ID, header)) {

@@ -1,6 +1,7 @@
 // FLB container: writing component headers and components.
 #include <cstring>
 
+#include "kepvendorid.h"
 #include "wyxflb.h"
 #include "wyxflb_i.h"
 #include "wyxstatus.h"
@@ -32,7 +33,7 @@ KEP_STATUS WyxInitFlbHeader(uint8_t *Destination, uint32_t *Space, const char *N
     KepPutLe32(Destination + WYX_FLB_HEADER_LENGTH, headerLength);
     Destination[WYX_FLB_HEADER_CHECKSUM] = 0;
     KepPutLe32(Destination + WYX_FLB_HEADER_DATA_LENGTH, DataLength);
-    KepPutLe16(Destination + WYX_FLB_HEADER_VENDOR, WYX_FLB_VENDOR_ID);
+    KepPutLe16(Destination + WYX_FLB_HEADER_VENDOR, KEP_VENDOR_ID);
     char *name = (char *)Destination + WYX_FLB_HEADER_NAME;
     WyxStrNCpy(name, Name == nullptr ? "" : Name, WYX_FLB_NAME_SIZE - 1);
     name[WYX_FLB_NAME_SIZE - 1] = '\0';

@@ -1,5 +1,6 @@
 // Device IDs of option-ROM images, the summed length of a chain and the
 // capability word's "$CLP" bit.
+#include "kepvendorid.h"
 #include "wyxorom.h"
 #include "wyxorom_i.h"
 #include "wyxstatus.h"
@@ -40,7 +41,7 @@ KEP_STATUS WyxGetOromChainLength(const uint8_t *Chain, uint32_t Length, uint32_t
         const uint8_t *pcir = _WyxSignedPcirWithin(Chain + *Sum, Length - *Sum);
         uint32_t size = WyxGetOromImageLengthBounded(Chain + *Sum, Length - *Sum);
         // A zero length would never advance.
-        if (pcir == nullptr || KepGetLe16(pcir + WYX_PCIR_VENDOR_ID) != WYX_FLB_VENDOR_ID || size == 0) {
+        if (pcir == nullptr || KepGetLe16(pcir + WYX_PCIR_VENDOR_ID) != KEP_VENDOR_ID || size == 0) {
             return WyxMakeStatus(WYX_CODE_INVALID_FIRMWARE_IMAGE);
         }
         if (size > Length - *Sum) {

@@ -1,5 +1,6 @@
 // Option-ROM images: recognising and measuring them, their checksums, the
 // last-image mark and the device ID in their PCI data structures.
+#include "kepvendorid.h"
 #include "wyxorom.h"
 #include "wyxorom_i.h"
 #include "wyxstatus.h"
@@ -250,7 +251,7 @@ KEP_STATUS WyxMarkOromLastImage(uint8_t *Chain, uint32_t Length)
         uint32_t step = pcir == nullptr ? 0 : PcirLengthBytes(pcir);
         // An image without a valid data structure, or one that cannot be
         // stepped over inside the chain, ends the walk as a damaged chain.
-        if (pcir == nullptr || KepGetLe16(pcir + WYX_PCIR_VENDOR_ID) != WYX_FLB_VENDOR_ID || step == 0 ||
+        if (pcir == nullptr || KepGetLe16(pcir + WYX_PCIR_VENDOR_ID) != KEP_VENDOR_ID || step == 0 ||
             step > available || !WyxSetOromLastImageBounded(image, available, false)) {
             if (walked) {
                 WyxSetOromLastImageBounded(Chain + previous, Length - previous, true);
@@ -286,7 +287,7 @@ void WyxStampOromDeviceIdBounded(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *C
             if (KepGetLe16(pcir + WYX_PCIR_DEVICE_ID) != 0xFFFF) {
                 KepPutLe16(pcir + WYX_PCIR_DEVICE_ID, DeviceId->DeviceId);
             }
-            KepPutLe16(pcir + WYX_PCIR_VENDOR_ID, WYX_FLB_VENDOR_ID);
+            KepPutLe16(pcir + WYX_PCIR_VENDOR_ID, KEP_VENDOR_ID);
             if (checksummed) {
                 _WyxFixImageChecksums(image, available);
             }

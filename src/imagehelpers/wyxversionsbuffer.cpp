@@ -1,5 +1,6 @@
 // Component versions and image types of an image buffer: an option ROM or
 // an FLB container.
+#include "kepvendorid.h"
 #include "wyxcivd.h"
 #include "wyxflash.h"
 #include "wyxflb_i.h"
@@ -40,7 +41,7 @@ KEP_STATUS WyxGetVersionsFromImage(KEP_ADAPTER_HANDLE Handle, uint8_t *Buffer, u
     if (status != KEP_SUCCESS) {
         return status;
     }
-    device.VendorId = WYX_FLB_VENDOR_ID;
+    device.VendorId = KEP_VENDOR_ID;
     uint32_t offset = 0;
     uint32_t size = 0;
     // Components are read while they lie whole inside the buffer.

@@ -13,6 +13,7 @@
 #include "dorv_nvm.h"
 #include "dorv_osdep.h"
 #include "dorv_sim_adapter.h"
+#include "kepdebugcategories.h"
 #include "sim_control.h"
 #include "sim_fw_common.h"
 
@@ -86,7 +87,7 @@ TEST(DorvAdminQSim, EventsAndWrapOfTheSendRing)
     std::vector<uint8_t> big(4097);
     KEP_ADMINQ_DESCRIPTOR desc;
     dorv_fill_default_cmd_desc(&desc, DORV_AQC_OPC_GET_VERSION);
-    DebugCapture log(DORV_DEBUG_CATEGORY);
+    DebugCapture log(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(dorv_aq_send_command(&hw, &desc, big.data(), 4097, nullptr), DORV_ERR_INVALID_SIZE);
     EXPECT_NE(log.Text().find("AQTX: Invalid buffer size: 4097.\n"), std::string::npos);
     dorv_fill_default_cmd_desc(&desc, DORV_AQC_OPC_GET_VERSION);
@@ -119,7 +120,7 @@ TEST(DorvAdminQSim, TenTimeoutsLeaveBothRingsDown)
     ASSERT_TRUE(adapter.Ok()) << adapter.Error();
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_init_shared_code(&hw), DORV_SUCCESS);
-    DebugCapture log(DORV_DEBUG_CATEGORY);
+    DebugCapture log(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(dorv_init_adminq(&hw), DORV_ERR_ADMIN_QUEUE_TIMEOUT);
     EXPECT_EQ(Commands(adapter, DORV_AQC_OPC_GET_VERSION), 10u);
     EXPECT_EQ(hw.aq.asq.count, 0);
@@ -136,7 +137,7 @@ TEST(DorvAdminQSim, CriticalErrorOnTheToolsQueueIsRecovered)
     dorv_hw &hw = adapter.Hw();
     hw.use_tools_aq = true;
     ASSERT_EQ(dorv_init_shared_code(&hw), DORV_SUCCESS);
-    DebugCapture log(DORV_DEBUG_CATEGORY);
+    DebugCapture log(KEP_DEBUG_SHARED_CODE);
     uint64_t start = SimClockNow();
     // The first version query meets the critical error; the recovery waits,
     // checks the Tools AQ is still ours, restarts the rings, asks the
@@ -174,7 +175,7 @@ TEST(DorvNvmSim, LockWithAForeignHolderTimesOutOnTheVirtualClock)
     ASSERT_EQ(dorv_init_adminq(&hw), DORV_SUCCESS); // its identity reads are skipped after 18 s
     EXPECT_EQ(hw.nvm_version, 0);
     SimFwClearCommandLog(adapter.Family().Device());
-    DebugCapture log(DORV_DEBUG_CATEGORY);
+    DebugCapture log(KEP_DEBUG_SHARED_CODE);
     uint64_t start = SimClockNow();
     EXPECT_EQ(dorv_acquire_nvm(&hw, DORV_RESOURCE_READ), DORV_ERR_NOT_READY);
     uint64_t elapsed = SimClockNow() - start;
@@ -262,7 +263,7 @@ TEST(DorvAdminQSim, LastEntryWrapsToSlotZeroAndHeadOverrunIsRefused)
     // A head at or beyond the entry count: refused before anything is written.
     adapter.WriteRegister(DORV_PF_ATQH, 32);
     ASSERT_EQ(adapter.Register(DORV_PF_ATQH), 32u);
-    DebugCapture log(DORV_DEBUG_CATEGORY);
+    DebugCapture log(KEP_DEBUG_SHARED_CODE);
     dorv_fill_default_cmd_desc(&desc, DORV_AQC_OPC_GET_VERSION);
     EXPECT_EQ(dorv_aq_send_cmd(&hw, &desc, nullptr, 0, nullptr), DORV_ERR_ADMIN_QUEUE_FULL);
     EXPECT_NE(log.Text().find("AQTX: head overrun at 32\n"), std::string::npos);

@@ -7,12 +7,13 @@
 #include "cpu_time.h"
 #include "debug_capture.h"
 #include "dorv_osdep.h"
+#include "kepdebugcategories.h"
 
 namespace {
 
 TEST(DorvDebugPrint, PrintsWithItsCategoryOn)
 {
-    DebugCapture capture(DORV_DEBUG_CATEGORY);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     dorv_debug_print(nullptr, 0, "AQ CMD: opcode 0x%04X\n", 0x0701u);
     EXPECT_NE(std::string::npos, capture.Text().find("AQ CMD: opcode 0x0701\n"));
 }

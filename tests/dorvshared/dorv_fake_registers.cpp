@@ -2,6 +2,7 @@
 
 #include "dorv_nvm.h"
 #include "dorv_osdep.h"
+#include "kepvendorid.h"
 #include "sim_control.h"
 
 namespace {
@@ -26,7 +27,7 @@ DorvFakeRegisters::DorvFakeRegisters()
     m_adapter.Table().ReadMacRegister32 = ReadSlot;
     m_adapter.Table().WriteMacRegister32 = WriteSlot;
     m_hw.back = m_adapter.Handle();
-    m_hw.vendor_id = DORV_VENDOR_ID;
+    m_hw.vendor_id = KEP_VENDOR_ID;
     m_hw.device_id = 0x1572;
     m_hw.debug_mask = DORV_DEBUG_ALL;
     m_values[DORV_GLNVM_SRCTL] = DORV_GLNVM_SRCTL_DONE;

@@ -12,6 +12,7 @@
 #include "dorv_nvm.h"
 #include "dorv_osdep.h"
 #include "dorv_sim_adapter.h"
+#include "kepdebugcategories.h"
 #include "sim_fw_common.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST(DorvNvmSim, ReadsOfTheCommandRoadStayInOneSector)
     uint64_t before = Reads(adapter);
     EXPECT_EQ(dorv_read_nvm_aq(&hw, 0, 2048, 2048, out.data(), true), DORV_SUCCESS);
     EXPECT_EQ(Reads(adapter) - before, 1u);
-    DebugCapture log(DORV_DEBUG_CATEGORY);
+    DebugCapture log(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(dorv_read_nvm_aq(&hw, 0, 2049, 2048, out.data(), true), DORV_ERR_NVM);
     EXPECT_NE(log.Text().find("NVM read error: cannot spread over two sectors in a single read offset=2049 words=2048\n"),
               std::string::npos);
@@ -97,7 +98,7 @@ TEST(DorvNvmSim, WritesAreSplitAtTheSectorBoundary)
     dorv_hw &hw = adapter.Hw();
     uint16_t data[4] = {0x1111, 0x2222, 0x3333, 0x4444};
     ASSERT_EQ(dorv_acquire_nvm(&hw, DORV_RESOURCE_WRITE), DORV_SUCCESS);
-    DebugCapture log(DORV_DEBUG_CATEGORY);
+    DebugCapture log(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(dorv_write_nvm_aq(&hw, 0, 2046, 4, data, false), DORV_ERR_NVM);
     EXPECT_NE(log.Text().find("dorv_write_nvm_aq: NVM write error: cannot spread over two sectors in a single write.\n"),
               std::string::npos);
@@ -170,7 +171,7 @@ TEST(DorvNvmSim, ProtectedBlocksAreSavedAndAnAbsentOneIsRefused)
     // A block whose pointer word is unset cannot be merged.
     uint16_t unset = 0xFFFF;
     ASSERT_EQ(__dorv_write_nvm_word(&hw, blocks[0].location, &unset), DORV_SUCCESS);
-    DebugCapture log(DORV_DEBUG_CATEGORY);
+    DebugCapture log(KEP_DEBUG_SHARED_CODE);
     dorv_protected_block refused = blocks[0];
     refused.is_pointer = true;
     uint64_t writes = SimFwCommandCount(adapter.Family().Device(), DORV_AQC_OPC_NVM_UPDATE);

@@ -13,6 +13,7 @@
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kepbringup.h"
+#include "kepvendorid.h"
 #include "sim_device.h"
 #include "sim_moxdriver.h"
 
@@ -69,7 +70,7 @@ DorvSimAdapter::DorvSimAdapter(uint16_t DeviceId, const std::string &Faults)
     record->FunctionTable.ReadMacRegister32 = _KepDorvReadRegister32;
     record->FunctionTable.WriteMacRegister32 = _KepDorvWriteRegister32;
     m_hw.back = record;
-    m_hw.vendor_id = DORV_VENDOR_ID;
+    m_hw.vendor_id = KEP_VENDOR_ID;
     m_hw.device_id = DeviceId;
     m_hw.debug_mask = DORV_DEBUG_ALL;
     m_hw.aq.num_arq_entries = kRingEntries;

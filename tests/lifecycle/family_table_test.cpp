@@ -7,6 +7,7 @@
 
 #include "dorv_devids.h"
 #include "kepfamilies.h"
+#include "kepvendorid.h"
 #include "olvi_devids.h"
 #include "sivo_devids.h"
 #include "tesk_devids.h"
@@ -53,7 +54,7 @@ TEST(FamilyTable, NumbersWithoutAFamily)
         SCOPED_TRACE(id);
         EXPECT_EQ(nullptr, KepFindFamily(id));
         PCI_DEVICE image = {};
-        image.VendorId = OLVI_VENDOR_ID;
+        image.VendorId = KEP_VENDOR_ID;
         image.DeviceId = sivo_device_id_table[0].DeviceId;
         EXPECT_EQ(KEP_MAC_TYPE_NONE, KepGetFamilyMacTypeFromPci(id, &image));
     }
@@ -74,12 +75,12 @@ TEST(FamilyTable, DeviceIdLookupAndMacTypeOfEachFamily)
         const KEP_FAMILY_ROW &row = KepFamilyTable[i];
         for (uint32_t r : {0u, c.Count / 2, c.Count - 1}) {
             SCOPED_TRACE(r);
-            EXPECT_EQ(&c.Table[r], row.FindDeviceId(OLVI_VENDOR_ID, c.Table[r].DeviceId));
+            EXPECT_EQ(&c.Table[r], row.FindDeviceId(KEP_VENDOR_ID, c.Table[r].DeviceId));
             EXPECT_EQ(nullptr, row.FindDeviceId(0x8087, c.Table[r].DeviceId));
         }
-        EXPECT_EQ(nullptr, row.FindDeviceId(OLVI_VENDOR_ID, 0x0000));
+        EXPECT_EQ(nullptr, row.FindDeviceId(KEP_VENDOR_ID, 0x0000));
         PCI_DEVICE image = {};
-        image.VendorId = OLVI_VENDOR_ID;
+        image.VendorId = KEP_VENDOR_ID;
         image.DeviceId = c.Table[0].DeviceId;
         uint64_t macType = KepGetFamilyMacTypeFromPci(row.ModuleId, &image);
         EXPECT_NE(KEP_MAC_TYPE_NONE, macType);

@@ -10,6 +10,7 @@
 
 #include "debug_capture.h"
 #include "family_adapter_fixture.h"
+#include "kepdebugcategories.h"
 #include "sim_control.h"
 
 namespace {
@@ -158,7 +159,7 @@ TEST_F(FumoLomFlashTest, ACycleErrorIsTriedAgainElevenTimesInAll)
             SCOPED_TRACE(testing::Message() << "type " << type << ", errors " << c.Errors);
             Start(type, std::string("[faults]\na0.lom_flash_error = ") + c.Errors + "\n");
             PutFlash(0x300, {0x5A, 0xA5, 0x00, 0x00});
-            DebugCapture debug(FUMO_DBG_INFO);
+            DebugCapture debug(KEP_DEBUG_SHARED_CODE);
             uint16_t word = 0;
             EXPECT_EQ(c.Result, fumo_read_flash_word_rux8lan(Hw(), 0x300 / 2, &word));
             if (c.Result == FUMO_SUCCESS) {
@@ -188,7 +189,7 @@ TEST(FumoLomFlashTimeout, ACycleThatNeverCompletesTimesOut)
     hw->mac.type = fumo_vog_kaw;
     fumo_init_nvm_ops_generic(hw.get());
     ASSERT_EQ(FUMO_SUCCESS, fumo_init_nvm_params_rux8lan(hw.get()));
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     uint32_t dword = 0;
     EXPECT_EQ(FUMO_ERR_NVM, fumo_read_flash_dword_rux8lan(hw.get(), 0x13, &dword));
@@ -246,7 +247,7 @@ TEST_F(FumoLomFlashTest, AnInvalidDescriptorFailsEveryCycleAtSetUp)
         SCOPED_TRACE(type);
         Start(type, "[faults]\na0.lom_flash_descriptor = invalid\n", false);
         ASSERT_EQ(FUMO_SUCCESS, fumo_init_nvm_params_rux8lan(Hw()));
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         uint16_t word = 0;
         uint32_t dword = 0;
         EXPECT_EQ(FUMO_ERR_NVM, fumo_flash_cycle_init_rux8lan(Hw()));
@@ -276,7 +277,7 @@ TEST_F(FumoLomFlashTest, RetryingWritesTryAHundredTimesMore)
         for (uint32_t type : {fumo_voglan, fumo_vog_kaw}) {
             SCOPED_TRACE(testing::Message() << c.Errors << " type " << type);
             Start(type, std::string("[faults]\na0.lom_flash_error = ") + c.Errors + "\n");
-            DebugCapture debug(FUMO_DBG_INFO);
+            DebugCapture debug(KEP_DEBUG_SHARED_CODE);
             std::string line;
             if (type >= fumo_vog_kaw) {
                 EXPECT_EQ(c.Result, fumo_retry_write_flash_dword_rux8lan(Hw(), 0x2000 / 2, 0x00C0FFEE));

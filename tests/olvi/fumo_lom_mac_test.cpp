@@ -14,6 +14,7 @@
 #include "fumo_lom_host.h"
 #include "fumo_lom_mac.h"
 #include "fumo_phy.h"
+#include "kepdebugcategories.h"
 #include "sim_fw1_lom.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q66lan.h"
@@ -231,7 +232,7 @@ TEST_F(FumoLomMac, TheFlagIsGivenBackWhenAStepUnderItFails)
                                       "fw_valid = no\n[faults]\na0.lom_phy_unreachable = yes\n"
                                       "a0.lom_phy_reset_blocked = yes\n",
                                       false));
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_PHY, fumo_setup_init_funcs(Hw(), true));
         EXPECT_NE(std::string::npos, debug.Text().find("Required LANPHYPC toggle blocked by QOZ\n")) << debug.Text();
         EXPECT_EQ(0u, SimFw1LomCountsOf(Device()).toggles);
@@ -259,7 +260,7 @@ TEST_F(FumoLomMac, AFlagTheFirmwareHoldsIsNotTakenAndTheWritesUnderItAreNotMade)
     std::string error;
     ASSERT_TRUE(host_->SetFault("a0.lom_swflag_held", "yes", &error)) << error;
     lomhost::CurrentDevice() = Device(); // the host was loaded again with the switch
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_CONFIG, fumo_acquire_swflag_rux8lan(Hw()));
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_acquire_swflag_rux8lan: SW has already locked the resource.\n"));
     EXPECT_NE(std::string::npos, debug.Text().find("Shared code requesting mutex release, we ignore\n"));
@@ -327,7 +328,7 @@ TEST_F(FumoLomMac, LinkEdgeCases)
     EXPECT_TRUE(SimFw1PhyWrites(Device()).empty());
     // Platform power management with link needs the frame size.
     hw->mac.max_frame_size = 0;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_CONFIG, fumo_platform_pm_vog_dro(hw, true));
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_platform_pm_vog_dro: max_frame_size not set.\n"));
     // Without link only the requirement bit goes out.

@@ -9,6 +9,7 @@
 
 #include "debug_capture.h"
 #include "fumo_nvm.h"
+#include "kepdebugcategories.h"
 
 namespace {
 using namespace lomhost;
@@ -91,7 +92,7 @@ TEST_F(FumoLomNvmTest, ParametersNeedTheMappedWindowBelowKaw)
 {
     Start(fumo_voglan, "", false);
     Hw()->flash_address = nullptr;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_CONFIG, fumo_init_nvm_params_rux8lan(Hw()));
     EXPECT_NE(std::string::npos,
               debug.Text().find("fumo_init_nvm_params_rux8lan: ERROR: Flash registers not mapped\n"));
@@ -173,7 +174,7 @@ TEST_F(FumoLomNvmTest, WithoutAValidBankReadsUseBankZeroAndTheCommitWritesBankOn
         Start(type);
         PutFlashWord(0x26, 0x4000); // bank 0's signature: 01b, not valid
         PutFlashWord(kBankBytes, 0x7777);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         uint16_t word = 0;
         ASSERT_EQ(FUMO_SUCCESS, fumo_read_nvm(Hw(), 0x13, 1, &word));
         EXPECT_EQ(0x4000, word);
@@ -208,7 +209,7 @@ TEST_F(FumoLomNvmTest, TheOldestTypesTakeTheValidBankFromEecdWhenItNamesOne)
         SCOPED_TRACE(c.Name);
         Start(c.MacType);
         ASSERT_TRUE(SimDeviceStoreRegister(Device(), 0x10, c.Eecd));
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         uint32_t bank = 7;
         ASSERT_EQ(FUMO_SUCCESS, fumo_valid_nvm_bank_detect_rux8lan(Hw(), &bank));
         EXPECT_EQ(c.Bank, bank);
@@ -237,7 +238,7 @@ TEST_F(FumoLomNvmTest, OutOfBoundsRequestsAreRefused)
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.Name) + " " + read);
             std::vector<uint16_t> data(16, 0x1111);
-            DebugCapture debug(FUMO_DBG_INFO);
+            DebugCapture debug(KEP_DEBUG_SHARED_CODE);
             EXPECT_EQ(FUMO_ERR_NVM, fumo_read_nvm(Hw(), c.Offset, c.Count, data.data()));
             EXPECT_EQ(FUMO_ERR_NVM, fumo_write_nvm(Hw(), c.Offset, c.Count, data.data()));
             const std::string text = debug.Text();
@@ -301,7 +302,7 @@ TEST_F(FumoLomNvmTest, ChecksumValidationRepairsTheValidBit)
         bytes[2 * c.Word] = static_cast<uint8_t>((word & ~c.Bit) & 0xFF);
         bytes[2 * c.Word + 1] = static_cast<uint8_t>((word & ~c.Bit) >> 8);
         PutFlash(0, bytes);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(c.Result, fumo_validate_nvm_checksum(Hw()));
         EXPECT_NE(std::string::npos,
                   debug.Text().find("fumo_validate_nvm_checksum_rux8lan: NVM checksum valid bit not set"));
@@ -360,7 +361,7 @@ TEST_F(FumoLomNvmTest, AFailedCommitKeepsTheShadowRamAndTheOldBank)
         const std::vector<uint16_t> before = BankWords(0);
         uint16_t change = 0x0BAD;
         ASSERT_EQ(FUMO_SUCCESS, fumo_write_nvm(Hw(), 0x30, 1, &change));
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_NVM, fumo_update_nvm_checksum(Hw()));
         EXPECT_NE(std::string::npos, debug.Text().find("NVM update error: -1\n"));
         EXPECT_EQ(before, BankWords(0)) << "the old bank is untouched and stays valid";

@@ -10,6 +10,7 @@
 #include "fumo_generic.h"
 #include "fumo_mac.h"
 #include "fumo_mac_fakes.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST_F(FumoMacAddrTest, RarSetWritesLowThenHighWithTheValidBitUnlessTheAddressIs
 
 TEST_F(FumoMacAddrTest, InitRxAddrsProgramsEntryZeroAndClearsTheRest)
 {
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint8_t addr[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
     std::copy(addr, addr + 6, hw().mac.addr);
     model_.Register(0x5404 + 8 * 3) = 0x8000FFFF;
@@ -92,7 +93,7 @@ TEST_F(FumoMacAddrTest, AlternateMacAddressPerPortAndMacType)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         model_.Register(0x5400) = 0;
         model_.Register(0x5404) = 0;
         fakes_.NvmWords.clear();
@@ -120,7 +121,7 @@ TEST_F(FumoMacAddrTest, AlternateMacAddressNvmErrorsAreReturned)
 {
     for (uint16_t failing : {uint16_t{0x03}, uint16_t{0x37}, uint16_t{0x101}}) {
         SCOPED_TRACE(failing);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         fakes_.NvmWords[0x37] = 0x0100;
         fakes_.NvmFailing = {failing};
         hw().mac.type = fumo_Q60;

@@ -10,6 +10,7 @@
 #include "fumo_generic.h"
 #include "fumo_mac.h"
 #include "fumo_mac_fakes.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 #include "sim_control.h"
 
@@ -59,7 +60,7 @@ TEST_F(FumoMacBusTest, PrimaryDisableWaitsForPendingRequests)
     EXPECT_EQ(FUMO_SUCCESS, fumo_disable_pcie_primary_generic(&hw()));
     EXPECT_EQ(0x5u, model_.Register(kTestCtrl));
 
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     model_.Register(kTestStatus) = kPrimaryEnableStatus;
     model_.ClearLog();
     const uint64_t start = SimClockNow();

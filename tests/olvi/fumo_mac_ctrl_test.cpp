@@ -12,6 +12,7 @@
 #include "fumo_generic.h"
 #include "fumo_mac.h"
 #include "fumo_mac_fakes.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 #include "sim_control.h"
 
@@ -45,7 +46,7 @@ TEST_F(FumoMacCtrlTest, EightBitWriteWaitsForReady)
 
 TEST_F(FumoMacCtrlTest, EightBitWriteTimeOutMessage)
 {
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_PHY, fumo_write_8bit_ctrl_reg_generic(&hw(), kCtrlReg, 1, 2));
     EXPECT_NE(std::string::npos,
               debug.Text().find("fumo_write_8bit_ctrl_reg_generic: Reg 00000024 did not indicate ready\n"));
@@ -85,7 +86,7 @@ TEST_F(FumoMacCtrlTest, StopAdapterMasksInterruptsAndResetsOnce)
         g_resets++;
         return FUMO_ERR_RESET;
     };
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     bool stopped = false;
     EXPECT_EQ(FUMO_ERR_RESET, fumo_stop_adapter(&hw(), &stopped));
     EXPECT_TRUE(stopped);
@@ -104,7 +105,7 @@ TEST_F(FumoMacCtrlTest, StopAdapterMasksInterruptsAndResetsOnce)
 
 TEST_F(FumoMacCtrlTest, AdaptiveIfsOnlyInAdaptiveMode)
 {
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     hw().mac.adaptive_ifs = 0;
     fumo_reset_adaptive_generic(&hw());
     fumo_update_adaptive_generic(&hw());

@@ -10,6 +10,7 @@
 #include "fumo_generic.h"
 #include "fumo_mac.h"
 #include "fumo_mac_fakes.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(FumoMacFcTest, CommitWritesTheTransmitConfigurationOfTheModeAndKeepsIt)
         EXPECT_EQ(words[mode], model_.Register(kTestTxcw));
         EXPECT_EQ(words[mode], hw().mac.txcw);
     }
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     model_.ClearLog();
     hw().fc.current_mode = FUMO_FC_DEFAULT;
     EXPECT_EQ(FUMO_ERR_CONFIG, fumo_commit_fc_settings_generic(&hw()));
@@ -98,7 +99,7 @@ TEST_F(FumoMacFcTest, ForceSetsTheControlFlowBitsOfTheMode)
         EXPECT_EQ(FUMO_SUCCESS, fumo_force_mac_fc_generic(&hw()));
         EXPECT_EQ(0x00000041u | bits[mode], model_.Register(kTestCtrl));
     }
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     hw().fc.current_mode = 7;
     model_.Register(kTestCtrl) = kCtrlFcBits;
     EXPECT_EQ(FUMO_ERR_CONFIG, fumo_force_mac_fc_generic(&hw()));
@@ -133,7 +134,7 @@ int g_interface_setups = 0;
 
 TEST_F(FumoMacFcTest, SetupLinkProgramsTheFlowControlRegisters)
 {
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     g_interface_setups = 0;
     hw().mac.ops.setup_physical_interface = [](fumo_hw *) -> int32_t {
         g_interface_setups++;
@@ -223,7 +224,7 @@ TEST_F(FumoMacFcTest, CopperResolutionAgainstThePartner)
     fakes_.PhyRegisters[1] = 0x0020;
     for (const Case &c : cases) {
         SCOPED_TRACE(OlviHex(c.Local) + " / " + OlviHex(c.Partner));
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         fakes_.PhyRegisters[4] = c.Local;
         fakes_.PhyRegisters[5] = c.Partner;
         hw().fc.requested_mode = c.Requested;
@@ -254,7 +255,7 @@ TEST_F(FumoMacFcTest, HalfDuplexAlwaysResolvesToNone)
 
 TEST_F(FumoMacFcTest, CopperWithoutCompletedAutonegotiationOrWithErrors)
 {
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     hw().phy.media_type = FUMO_MEDIA_TYPE_COPPER;
     hw().mac.autoneg = 1;
     hw().fc.current_mode = FUMO_FC_FULL;
@@ -325,7 +326,7 @@ TEST_F(FumoMacFcTest, SerdesResolutionUsesThePcsAndForcesItsFlowControl)
         EXPECT_EQ(c.Resolved, hw().fc.current_mode);
         EXPECT_EQ(0x81u, model_.Register(0x4208));
     }
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     model_.Register(0x420C) = 0;
     model_.Register(0x4208) = 0;
     EXPECT_EQ(FUMO_SUCCESS, fumo_config_fc_after_link_up_generic(&hw()));

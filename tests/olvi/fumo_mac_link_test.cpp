@@ -13,6 +13,7 @@
 #include "fumo_generic.h"
 #include "fumo_mac.h"
 #include "fumo_mac_fakes.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 #include "sim_control.h"
 
@@ -55,7 +56,7 @@ TEST_F(FumoMacLinkTest, WithoutOrderedSetsTheSecondCheckForcesTheLink)
 {
     for (const MediaCase &c : kMediaCases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         hw().phy.media_type = c.Media;
         hw().mac.autoneg_failed = 0;
         model_.Register(kTestCtrl) = c.Ctrl;
@@ -80,7 +81,7 @@ TEST_F(FumoMacLinkTest, OrderedSetsOnAForcedLinkGiveItBackToAutonegotiation)
 {
     for (const MediaCase &c : kMediaCases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         hw().phy.media_type = c.Media;
         hw().mac.serdes_has_link = 0;
         model_.Register(kTestCtrl) = c.Ctrl | kSetLinkUp | kFullDuplex;
@@ -135,7 +136,7 @@ TEST_F(FumoMacLinkTest, SerdesLinkStates)
     hw().phy.media_type = FUMO_MEDIA_TYPE_INTERNAL_SERDES;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         hw().mac.serdes_has_link = c.HasLink != 0 ? 0 : 1;
         model_.Register(kTestCtrl) = 0;
         model_.Register(kTestTxcw) = c.Txcw;
@@ -164,7 +165,7 @@ TEST_F(FumoMacLinkTest, PollFindsTheLinkOrRunsTheCheckAfterFiftyTries)
     hw().mac.autoneg_failed = 1;
     model_.Register(kTestStatus) = kLinkUp;
     {
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_SUCCESS, fumo_poll_fiber_serdes_link_generic(&hw()));
         EXPECT_EQ(0, hw().mac.autoneg_failed);
         EXPECT_NE(std::string::npos, debug.Text().find("fumo_poll_fiber_serdes_link_generic: Valid Link Found\n"));
@@ -178,7 +179,7 @@ TEST_F(FumoMacLinkTest, PollFindsTheLinkOrRunsTheCheckAfterFiftyTries)
     };
     model_.Register(kTestStatus) = 0;
     model_.ClearLog();
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     const uint64_t waits = SimClockWaitCount();
     EXPECT_EQ(FUMO_SUCCESS, fumo_poll_fiber_serdes_link_generic(&hw()));
@@ -198,7 +199,7 @@ TEST_F(FumoMacLinkTest, PollFindsTheLinkOrRunsTheCheckAfterFiftyTries)
 
 TEST_F(FumoMacLinkTest, FiberSetupCommitsFlowControlAndPollsOnlyWithASignal)
 {
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     hw().phy.media_type = FUMO_MEDIA_TYPE_FIBER;
     hw().fc.current_mode = FUMO_FC_TX_PAUSE;
     model_.Register(kTestCtrl) = 0x00000008;  // link reset
@@ -256,7 +257,7 @@ TEST_F(FumoMacLinkTest, CopperSpeedAndDuplexFromTheStatus)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(OlviHex(c.Status));
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         hw().mac.type = c.MacType;
         model_.Register(kTestStatus) = c.Status;
         uint16_t speed = 0;
@@ -277,7 +278,7 @@ TEST_F(FumoMacLinkTest, CopperSpeedAndDuplexFromTheStatus)
 
 TEST_F(FumoMacLinkTest, MdiSettingChecks)
 {
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const struct {
         uint8_t Autoneg;
         uint8_t Mdix;

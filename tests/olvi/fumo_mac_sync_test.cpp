@@ -8,6 +8,7 @@
 #include "debug_capture.h"
 #include "fumo_api.h"
 #include "fumo_mac.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 #include "sim_control.h"
 
@@ -53,7 +54,7 @@ TEST_F(FumoMacSyncTest, AFreeSemaphoreIsTakenAtOnceAndPutBack)
 
 TEST_F(FumoMacSyncTest, SmbiHeldElsewhereTimesOutAfterTwoThousandReads)
 {
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     model_.Register(kSwsm) = kSmbi;
     const uint64_t start = SimClockNow();
     const uint64_t waits = SimClockWaitCount();
@@ -68,7 +69,7 @@ TEST_F(FumoMacSyncTest, SmbiHeldElsewhereTimesOutAfterTwoThousandReads)
 
 TEST_F(FumoMacSyncTest, SwesmbiHeldByTheFirmwareTimesOutAndReleasesBothBits)
 {
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     model_.DropWrittenBits(kSwsm, kSwesmbi);
     const uint64_t start = SimClockNow();
     const uint64_t waits = SimClockWaitCount();
@@ -93,7 +94,7 @@ TEST_F(FumoMacSyncTest, AutoReadDoneWaitsUpToTenMilliseconds)
     EXPECT_EQ(FUMO_SUCCESS, fumo_get_auto_rd_done_generic(&model_.Hw()));
     EXPECT_EQ(start, SimClockNow());
 
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     model_.Register(kEecd) = 0x1FF;
     model_.ClearLog();
     start = SimClockNow();

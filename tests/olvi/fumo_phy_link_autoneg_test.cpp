@@ -8,6 +8,7 @@
 #include "fumo_api.h"
 #include "fumo_phy_link.h"
 #include "fumo_phy_link_fake.h"
+#include "kepdebugcategories.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(PhyLinkAutoneg, AdvertisementBitsFollowTheMaskedRequest)
 
 TEST_F(PhyLinkAutoneg, OneThousandHalfAloneWritesNoSpeedAndLogsTheRefusal)
 {
-    DebugCapture capture(FUMO_DBG_INFO);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     Hw().phy.autoneg_advertised = 0x10;
     Hw().phy.autoneg_mask = 0x3F;
     ASSERT_EQ(fumo_phy_setup_autoneg(&Hw()), 0);
@@ -79,7 +80,7 @@ TEST_F(PhyLinkAutoneg, FlowControlModesSetThePauseBits)
 
 TEST_F(PhyLinkAutoneg, AnUnknownFlowControlModeIsRefusedWithoutWriting)
 {
-    DebugCapture capture(FUMO_DBG_INFO);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     Hw().phy.autoneg_advertised = 0x0F;
     Hw().phy.autoneg_mask = 0x0F;
     Hw().fc.current_mode = 7;
@@ -163,7 +164,7 @@ TEST_F(PhyLinkAutoneg, TheLinkProbeReturnsAReadErrorWithoutLinkAndNeedsAReadOper
 
 TEST_F(PhyLinkAutoneg, CopperSetUpForcesWhenAutonegotiationIsOffAndReportsNoLinkAsSuccess)
 {
-    DebugCapture capture(FUMO_DBG_INFO);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     static int forced = 0;
     forced = 0;
     Hw().mac.autoneg = 0;
@@ -183,7 +184,7 @@ TEST_F(PhyLinkAutoneg, CopperSetUpForcesWhenAutonegotiationIsOffAndReportsNoLink
 
 TEST_F(PhyLinkAutoneg, CopperSetUpWithLinkSetsTheCollisionDistance)
 {
-    DebugCapture capture(FUMO_DBG_INFO);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     static int collisions = 0;
     collisions = 0;
     Hw().mac.autoneg = 1;

@@ -8,6 +8,7 @@
 #include "fumo_api.h"
 #include "fumo_phy_link.h"
 #include "fumo_phy_link_fake.h"
+#include "kepdebugcategories.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(PhyLinkForce, KytAndZavClearTheirCrossoverBitsAndWaitTwiceWithoutLink)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(FUMO_DBG_INFO);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         ClearLogs();
         const uint64_t start = ElapsedMicroseconds();
         if (c.Reg != 0) {
@@ -110,7 +111,7 @@ TEST_F(PhyLinkForce, M88NewerAndOtherTypesOnlyWaitLonger)
     } cases[] = {{2, 0x01410DC0}, {2, 0x67C9DC00}, {8, 0x01410CC0}, {15, 0x01410DD0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(OlviHex(c.Id));
-        DebugCapture capture(FUMO_DBG_INFO);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         ClearLogs();
         Reg(16) = 0x0060;
         Hw().phy.type = c.Type;

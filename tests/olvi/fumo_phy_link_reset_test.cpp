@@ -9,6 +9,7 @@
 #include "fumo_mac_type.h"
 #include "fumo_phy_link.h"
 #include "fumo_phy_link_fake.h"
+#include "kepdebugcategories.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ TEST_F(PhyLinkReset, M88CopperSetUpFamilyTuning)
 
 TEST_F(PhyLinkReset, M88CommitFailureIsReported)
 {
-    DebugCapture capture(FUMO_DBG_INFO);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     Hw().phy.ops.commit = [](fumo_hw *) -> int32_t { return FUMO_ERR_PHY; };
     EXPECT_EQ(fumo_copper_link_setup_m88(&Hw()), FUMO_ERR_PHY);
     EXPECT_EQ(fumo_copper_link_setup_m88_gen2(&Hw()), FUMO_ERR_PHY);
@@ -260,7 +261,7 @@ TEST_F(PhyLinkReset, KytCopperSetUpResetsTurnsLowPowerOffAndSetsCrossover)
     EXPECT_EQ(Reg(9), 0x0200);
     EXPECT_GE(ElapsedMicroseconds(), 100000u);
 
-    DebugCapture capture(FUMO_DBG_INFO);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     Hw().phy.ops.reset = [](fumo_hw *) -> int32_t { return FUMO_ERR_PHY; };
     EXPECT_EQ(fumo_copper_link_setup_kyt(&Hw()), FUMO_ERR_PHY);
     EXPECT_NE(capture.Text().find("Error resetting the PHY."), std::string::npos);

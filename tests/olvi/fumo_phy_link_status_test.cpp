@@ -8,6 +8,7 @@
 #include "fumo_api.h"
 #include "fumo_phy_link.h"
 #include "fumo_phy_link_fake.h"
+#include "kepdebugcategories.h"
 
 namespace {
 
@@ -214,12 +215,12 @@ TEST_F(PhyLinkStatus, PhyInformationNeedsLinkAndM88NeedsCopper)
                  {"zav", fumo_get_phy_info_zav}, {"q63", fumo_get_phy_info_Q63}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(FUMO_DBG_INFO);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         Reg(1) = 0;
         EXPECT_EQ(c.Info(&Hw()), FUMO_ERR_CONFIG);
         EXPECT_NE(capture.Text().find("Phy info is only valid if link is up"), std::string::npos);
     }
-    DebugCapture capture(FUMO_DBG_INFO);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     Reg(1) = 0x0004;
     Hw().phy.media_type = FUMO_MEDIA_TYPE_FIBER;
     EXPECT_EQ(fumo_get_phy_info_m88(&Hw()), FUMO_ERR_CONFIG);

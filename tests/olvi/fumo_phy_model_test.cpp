@@ -14,6 +14,7 @@
 #include "debug_capture.h"
 #include "fumo_api.h"
 #include "fumo_phy.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 #include "sim_control.h"
 #include "test_adapter.h"
@@ -100,7 +101,7 @@ TEST(FumoPhyModel, MdicEchoOfAnotherRegisterFailsWithoutTheErrorBit)
     model.Answer(FUMO_MDIC, [](uint32_t Command) {
         return ((Command & ~FUMO_MDIC_REG_MASK) | (5u << FUMO_MDIC_REG_SHIFT) | FUMO_MDIC_READY) & ~0xFFFFu;
     });
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     uint16_t value = 0x1234;
     EXPECT_EQ(FUMO_ERR_PHY, fumo_read_phy_reg_mdic(&model.Hw(), 4, &value));
     EXPECT_EQ(0x1234u, value);
@@ -117,7 +118,7 @@ TEST(FumoPhyModel, MdicErrorBitWithAnotherRegisterLogsBoth)
     model.Answer(FUMO_MDIC, [](uint32_t Command) {
         return (Command & ~FUMO_MDIC_REG_MASK) | (7u << FUMO_MDIC_REG_SHIFT) | FUMO_MDIC_READY | FUMO_MDIC_ERROR;
     });
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     uint16_t value = 0;
     EXPECT_EQ(FUMO_ERR_PHY, fumo_read_phy_reg_mdic(&model.Hw(), 2, &value));
     const std::string text = debug.Text();
@@ -135,7 +136,7 @@ TEST(FumoPhyModel, MdicRetryGetsThroughAfterAStuckCommand)
     model.Answer(FUMO_MDIC, [](uint32_t Command) {
         return ++s_commands == 1 ? Command : (Command & ~0xFFFFu) | 0x0141u | FUMO_MDIC_READY;
     });
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t before = SimClockNow();
     uint16_t value = 0;
     ASSERT_EQ(FUMO_SUCCESS, fumo_read_phy_reg_mdic(&model.Hw(), 2, &value));
@@ -166,7 +167,7 @@ TEST(FumoPhyModel, MdicCommandWordsAndTheirData)
 TEST(FumoPhyModel, MdicThatNeverCompletesPollsFor96ms)
 {
     Responder model;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t before = SimClockNow();
     EXPECT_EQ(FUMO_ERR_PHY, fumo_write_phy_reg_mdic(&model.Hw(), 1, 0));
     const uint64_t spent = SimClockNow() - before;
@@ -206,7 +207,7 @@ TEST(FumoPhyModel, SettleTimesOfTheSlowQ63AndOfVog2lan)
 TEST(FumoPhyModel, I2cTimeoutsAndTheRegisterRange)
 {
     Responder model;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     uint16_t value = 0;
     const uint64_t before = SimClockNow();
     EXPECT_EQ(FUMO_ERR_PHY, fumo_read_phy_reg_i2c(&model.Hw(), 2, &value));
@@ -282,7 +283,7 @@ TEST(FumoPhyModel, MphyBusyFailsAfterTwoReads)
 {
     Responder model;
     model.Register(FUMO_MPHY_ADDR_CTRL) = FUMO_MPHY_BUSY;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t before = SimClockNow();
     EXPECT_FALSE(fumo_is_mphy_ready(&model.Hw()));
     EXPECT_GE(SimClockNow() - before, 20000u);

@@ -15,6 +15,7 @@
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
 #include "fumo_sim_record_fixture.h"
+#include "kepdebugcategories.h"
 #include "olvi_devids.h"
 #include "sim_control.h"
 #include "sim_device.h"
@@ -154,7 +155,7 @@ TEST_F(FumoPhySim, MdicErrorRetriesAsTheRetryCountSays)
         Start(fumo_Q60);
         m_hw.phy.addr = 3; // nobody there: the error bit
         m_hw.phy.retry_count = c.Retries;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         uint16_t value = 0;
         EXPECT_EQ(FUMO_ERR_PHY, fumo_read_phy_reg_mdic(&m_hw, 2, &value));
         const std::string text = debug.Text();
@@ -181,7 +182,7 @@ TEST_F(FumoPhySim, RetrySwitchSavesAndRestoresTheCount)
     fumo_disable_phy_retry_mechanism(&m_hw, &saved);
     EXPECT_EQ(4u, saved);
     EXPECT_EQ(0u, m_hw.phy.retry_count);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     uint16_t value = 0;
     EXPECT_EQ(FUMO_ERR_PHY, fumo_read_phy_reg_mdic(&m_hw, 2, &value));
     EXPECT_EQ(std::string::npos, debug.Text().find("Perform retry"));
@@ -217,7 +218,7 @@ TEST_F(FumoPhySim, KytPageSelectLogsAndMovesToAddressOne)
 {
     Start(fumo_Q60, "phy_id = 0x04B10060\n");
     m_hw.phy.addr = 2;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     ASSERT_EQ(FUMO_SUCCESS, fumo_set_page_kyt(&m_hw, static_cast<uint16_t>(776 << 5)));
     EXPECT_EQ(1u, m_hw.phy.addr);
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_set_page_kyt: Setting page 776 (0x6100)\n"));
@@ -288,7 +289,7 @@ TEST_F(FumoPhySim, ZbtPage768IsPageZeroOnAddressOne)
     uint16_t value = 0;
     ASSERT_EQ(FUMO_SUCCESS, fumo_read_phy_reg_page_zbt(&m_hw, fumo_phy_paged_address(778, 20), &value));
     EXPECT_EQ(0x7782u, value);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     ASSERT_EQ(FUMO_SUCCESS, fumo_read_phy_reg_zbt(&m_hw, fumo_phy_paged_address(768, 17), &value));
     EXPECT_EQ(0x7681u, value);
     EXPECT_NE(std::string::npos, debug.Text().find("read PHY page 0 reg 17 value 0x7681\n"));
@@ -354,7 +355,7 @@ TEST_F(FumoPhySim, SgmiiPhyOverI2c)
     EXPECT_EQ(SimFw1PhyDefaultId(fumo_Q60) >> 16, value);
     ASSERT_EQ(FUMO_SUCCESS, fumo_write_phy_reg_i2c(&m_hw, 4, 0x01E1));
     EXPECT_EQ(0x01E1u, Held(2, 0, 4));
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     m_hw.phy.addr = 5;
     EXPECT_EQ(FUMO_ERR_PHY, fumo_read_phy_reg_i2c(&m_hw, 2, &value));
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_read_phy_reg_i2c: I2CCMD Error bit set\n"));
@@ -380,7 +381,7 @@ TEST_F(FumoPhySim, SfpBytesReadAndWritten)
     EXPECT_EQ(0x5Cu, byte);
     ASSERT_EQ(FUMO_SUCCESS, fumo_read_sfp_data_byte(&m_hw, 511, &byte));
 
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t before = SimClockNow();
     EXPECT_EQ(FUMO_ERR_PHY, fumo_write_sfp_data_byte(&m_hw, 512, 1));
     EXPECT_EQ(FUMO_ERR_PHY, fumo_read_sfp_data_byte(&m_hw, 512, &byte));

@@ -11,6 +11,7 @@
 #include "fumo_phy.h"
 #include "fumo_q36.h"
 #include "fumo_q36_chip_model.h"
+#include "kepdebugcategories.h"
 #include "sim_control.h"
 
 using namespace fumo_q36_test;
@@ -87,7 +88,7 @@ TEST_F(FumoQ36LinkTest, SerdesStateMachine)
         chip.Register(kStatus) = c.Status;
         chip.Register(kCtrl) = kSetLinkUp;
         chip.SetRxcw(c.Rxcw);
-        DebugCapture capture(FUMO_DBG_INFO);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_SUCCESS, fumo_check_for_serdes_link_Q36(&hw));
         EXPECT_EQ(c.NewState, hw.dev_spec._Q36.serdes_link_state);
         EXPECT_EQ(c.HasLink, hw.mac.serdes_has_link != 0);
@@ -125,7 +126,7 @@ TEST_F(FumoQ36LinkTest, ForcingTheLinkUpReportsAFlowControlFailure)
     hw.mac.autoneg_failed = 1;
     hw.fc.current_mode = 7; // no such mode: the MAC cannot be forced to it
     chip.SetRxcw({kSync});
-    DebugCapture capture(FUMO_DBG_INFO);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     EXPECT_NE(FUMO_SUCCESS, fumo_check_for_serdes_link_Q36(&hw));
     EXPECT_NE(std::string::npos, capture.Text().find("fumo_check_for_serdes_link_Q36: Error config flow control\n"));
     EXPECT_EQ(FUMO_SERDES_LINK_AUTONEG_PROGRESS, hw.dev_spec._Q36.serdes_link_state);
@@ -215,7 +216,7 @@ TEST_F(FumoQ36LinkTest, ConfigurationDoneWaitsUpToAHundredMilliseconds)
     EXPECT_EQ(1u, chip.CountReads(kEemngctl));
 
     FumoQ36Chip late(fumo_Q36);
-    DebugCapture capture(FUMO_DBG_INFO);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     EXPECT_EQ(FUMO_ERR_RESET, fumo_get_cfg_done_Q36(&late.Hw()));
     EXPECT_EQ(100u, late.CountReads(kEemngctl));

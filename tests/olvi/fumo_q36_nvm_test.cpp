@@ -12,6 +12,7 @@
 #include "fumo_nvm.h"
 #include "fumo_q36.h"
 #include "fumo_q36_chip_model.h"
+#include "kepdebugcategories.h"
 #include "sim_control.h"
 
 using namespace fumo_q36_test;
@@ -97,7 +98,7 @@ TEST_F(FumoQ36NvmTest, EewrWritesEachWordAndRefusesBadRangesBeforeTouchingTheDev
     for (const Case &c : bad) {
         SCOPED_TRACE(c.Name);
         chip.ClearLog();
-        DebugCapture capture(FUMO_DBG_INFO);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_NVM, fumo_write_nvm_eewr_Q36(&hw, c.Offset, c.Words, data.data()));
         EXPECT_TRUE(chip.Log().empty());
         EXPECT_NE(std::string::npos, capture.Text().find("fumo_write_nvm_eewr_Q36: nvm parameter(s) out of bounds\n"));

@@ -14,6 +14,7 @@
 #include "fumo_phy.h"
 #include "fumo_q36.h"
 #include "fumo_q36_chip_model.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 #include "sim_control.h"
 
@@ -145,7 +146,7 @@ TEST_F(FumoQ36ParamsTest, SmbiCleanUpRunsOnceForAQ36CardAndAlwaysOnNewerTypes)
         chip.Register(kSwsm) = kSmbi | 0x100;
         chip.Register(kFirstPortMark) = c.Mark;
         chip.Hw().dev_spec._Q36.smbi_timeout_count = 2;
-        DebugCapture capture(FUMO_DBG_INFO);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         SetUpMac(chip, c.DeviceId);
         EXPECT_EQ(c.Cleared ? 0x100u : (kSmbi | 0x100u), chip.Register(kSwsm));
         EXPECT_EQ(c.MarkWritten, chip.CountWrites(kFirstPortMark) == 1);
@@ -189,7 +190,7 @@ TEST_F(FumoQ36ParamsTest, PhyPartByMacTypeWithItsIdentification)
         chip.Phy(3) = static_cast<uint16_t>(c.PhyId | 0x3);
         SetUpMac(chip, c.DeviceId);
         chip.ClearLog();
-        DebugCapture capture(FUMO_DBG_INFO);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         fumo_hw &hw = chip.Hw();
         EXPECT_EQ(c.Status, fumo_init_phy_params_Q36(&hw));
         EXPECT_EQ(c.PhyType, hw.phy.type);

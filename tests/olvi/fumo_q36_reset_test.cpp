@@ -11,6 +11,7 @@
 #include "fumo_api.h"
 #include "fumo_q36.h"
 #include "fumo_q36_chip_model.h"
+#include "kepdebugcategories.h"
 #include "sim_control.h"
 
 using namespace fumo_q36_test;
@@ -53,7 +54,7 @@ TEST_F(FumoQ36ResetTest, FlashBackedQ38ResetsUnderMdioOwnershipAndReloadsItsNvm)
     FumoQ36Chip chip(fumo_undefined);
     SetUpDevice(chip, 0x1DE0, kEecdAddr8 | kEecdAddr16 | kEecdWide);
     ASSERT_EQ(FUMO_NVM_FLASH_HW, chip.Hw().nvm.type);
-    DebugCapture capture(FUMO_DBG_INFO);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     ASSERT_EQ(FUMO_SUCCESS, fumo_reset_hw_Q36(&chip.Hw()));
     EXPECT_GE(SimClockNow() - start, 35000000ull); // 10 ms quiesce and 25 ms after the reset

@@ -10,6 +10,7 @@
 #include "fumo_api.h"
 #include "fumo_q36.h"
 #include "fumo_q36_chip_model.h"
+#include "kepdebugcategories.h"
 #include "sim_control.h"
 
 using namespace fumo_q36_test;
@@ -57,7 +58,7 @@ TEST_F(FumoQ36SyncTest, HeldSmbiIsTriedWordCountPlusOneTimesThenOnceAfterThreeTi
     for (uint32_t attempt = 1; attempt <= 4; attempt++) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         chip.ClearLog();
-        DebugCapture capture(FUMO_DBG_INFO);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         const uint64_t start = SimClockNow();
         // SMBI staying set is only logged: SWESMBI is still taken.
         ASSERT_EQ(FUMO_SUCCESS, fumo_get_hw_semaphore_Q36(&hw));
@@ -81,7 +82,7 @@ TEST_F(FumoQ36SyncTest, RefusedSwesmbiFailsAfterItsTriesAndLeavesBothBitsClear)
     FumoQ36Chip chip(fumo_Q38, 2048);
     fumo_hw &hw = chip.Hw();
     chip.RefuseSwesmbi(true);
-    DebugCapture capture(FUMO_DBG_INFO);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_NVM, fumo_get_hw_semaphore_Q36(&hw));
     std::vector<uint32_t> writes = chip.WritesTo(kSwsm);
     ASSERT_EQ(2049u + 1u, writes.size()); // every try and the release
@@ -97,7 +98,7 @@ TEST_F(FumoQ36SyncTest, MdioOwnershipIsTakenOrFailsAfterTenTriesTwoMillisecondsA
         FumoQ36Chip chip(fumo_Q38);
         fumo_hw &hw = chip.Hw();
         chip.RefuseMdio(refused);
-        DebugCapture capture(FUMO_DBG_INFO);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         const uint64_t start = SimClockNow();
         const int32_t status = fumo_get_hw_semaphore_Q38(&hw);
         if (!refused) {
@@ -121,7 +122,7 @@ TEST_F(FumoQ36SyncTest, Q39WrappersLogTheMutexLines)
     FumoQ36Chip chip(fumo_Q39);
     fumo_hw &hw = chip.Hw();
     {
-        DebugCapture capture(FUMO_DBG_INFO);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         ASSERT_EQ(FUMO_SUCCESS, fumo_get_hw_semaphore_Q39(&hw));
         fumo_put_hw_semaphore_Q39(&hw);
         const std::string text = capture.Text();
@@ -132,7 +133,7 @@ TEST_F(FumoQ36SyncTest, Q39WrappersLogTheMutexLines)
         EXPECT_LT(acquire, release);
     }
     chip.RefuseMdio(true);
-    DebugCapture capture(FUMO_DBG_INFO);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_PHY, fumo_get_hw_semaphore_Q39(&hw));
     EXPECT_NE(std::string::npos, capture.Text().find("Shared code requesting mutex release, we ignore\n"));
 }

@@ -13,6 +13,7 @@
 #include "fumo_api.h"
 #include "fumo_phy.h"
 #include "fumo_q60_nvm.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST(FumoQ73EeeTest, ASetClockStopBitIsReportedAndEeeStillEnabled)
     model.Hw().mac.type = fumo_Q73;
     model.Hw().phy.media_type = FUMO_MEDIA_TYPE_COPPER;
     model.Register(FUMO_EEE_SETUP) = FUMO_EEE_SETUP_LPI_CLK_STOP;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_SUCCESS, fumo_set_eee_q73(&model.Hw(), true, true));
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_set_eee_q73: LPI Clock Stop Bit should not be set!\n"));
     EXPECT_EQ(FUMO_EEE_LPI_ENABLE, model.Register(FUMO_EEE_LPI_CTRL));

@@ -12,6 +12,7 @@
 #include "fumo_q60.h"
 #include "fumo_q60_i2c_bus_model.h"
 #include "fumo_q60_nvm.h"
+#include "kepdebugcategories.h"
 #include "sim_control.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(FumoQ60I2cTest, AReadFromADeviceThatNeverAcknowledgesTakesNineAttemptsAnd
 {
     bus_.DevicePresent = false;
     uint8_t data = 0;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     EXPECT_EQ(FUMO_ERR_I2C, fumo_read_i2c_byte_generic(&hw(), 0x00, kDevice, &data));
     const uint64_t elapsedMs = (SimClockNow() - start) / kNanosecondsPerMillisecond;
@@ -147,7 +148,7 @@ TEST_F(FumoQ60I2cTest, LineFaultsAreBusErrorsAndAWriteIsNotRetried)
         bus.ClockHeldLow = c.ClockLow;
         bus.DataHeldLow = c.DataLow;
         bus.DevicePresent = c.Present;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_I2C, fumo_write_i2c_byte_generic(&bus.Hw(), 0x20, kDevice, 0x11));
         EXPECT_TRUE(bus.DeviceWrites.empty());
         EXPECT_EQ(1u, bus.Releases);
@@ -161,7 +162,7 @@ TEST_F(FumoQ60I2cTest, LineFaultsAreBusErrorsAndAWriteIsNotRetried)
 TEST_F(FumoQ60I2cTest, ClockingOutABitChecksTheDataLineAndReleasesItAfterAByte)
 {
     bus_.DataHeldLow = true;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_I2C, fumo_clock_out_i2c_bit(&hw(), true));
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_clock_out_i2c_bit: I2C data was not set to 1\n"));
     EXPECT_EQ(FUMO_SUCCESS, fumo_clock_out_i2c_bit(&hw(), false)) << "a low line is what was asked for";

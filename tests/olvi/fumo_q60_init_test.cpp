@@ -11,6 +11,7 @@
 #include "fumo_api.h"
 #include "fumo_q60.h"
 #include "fumo_q60_test_support.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 #include "sim_control.h"
 
@@ -89,7 +90,7 @@ TEST_F(FumoQ60Init, InitZeroesTheTablesSetsUpTheLinkClearsStatisticsAndAnswersAs
         model.Register(0x5400 + 8) = 0x12345678;
         model.Register(0x5404 + 8) = 0x80001234;
         model.ClearLog();
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(c.LinkStatus, fumo_init_hw(&hw));
         EXPECT_EQ(1, g_seen.SetupLinks);
         EXPECT_EQ(1500u, hw.dev_spec._Q60.mtu);
@@ -158,7 +159,7 @@ TEST_F(FumoQ60Init, ConfigurationDoneWaitsForThePortsBitAndGivesUpAfter100MsWith
         model.Register(0x1010) = c.Eemngctl;
         model.Register(kEecd) = kEecdPresent;
         model.ClearLog();
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         const uint64_t start = SimClockNow();
         EXPECT_EQ(FUMO_SUCCESS, fumo_get_cfg_done_Q60(&model.Hw()));
         EXPECT_EQ(c.WaitMs, (SimClockNow() - start) / 1000000u);

@@ -13,6 +13,7 @@
 #include "fumo_api.h"
 #include "fumo_q60_phy.h"
 #include "fumo_q60_phy_fakes.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 
 namespace {
@@ -111,7 +112,7 @@ TEST_F(FumoQ60LinkTest, TheSerdesSetUpConfiguresThePcsForEachLinkMode)
         model.Register(kCtrlExt) = c.Mode | kSdp3Data;
         model.Register(kPcsLctl) = 0x000500F3;
         model.Register(kPcsAnadv) = 0x00000060;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         ASSERT_EQ(FUMO_SUCCESS, fumo_setup_serdes_link_Q60(&hw));
         EXPECT_EQ(0x400u, model.Register(kSerdesCtrl));
         EXPECT_EQ(c.Mode, model.Register(kCtrlExt)) << "the laser on";
@@ -153,7 +154,7 @@ TEST_F(FumoQ60LinkTest, AnUnreadableNvmWordFailsTheSerdesSetUpOfQ60BeforeTheLink
         g_word3Fails = true;
         model.Register(kCtrlExt) = mode;
         model.Register(kPcsLctl) = 0x11;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_NVM, fumo_setup_serdes_link_Q60(&hw));
         EXPECT_NE(std::string::npos, debug.Text().find("fumo_setup_serdes_link_Q60: NVM Read Error\n"));
         EXPECT_FALSE(Wrote(model, kCtrl));
@@ -218,7 +219,7 @@ TEST_F(FumoQ60LinkTest, AnSgmiiPhyIsResetAfterItSettlesUnlessPhyResetIsDisabled)
         hw.phy.reset_disable = c.ResetDisabled ? 1 : 0;
         hw.dev_spec._Q60.sgmii_active = 1;
         model.Register(kCtrlExt) = kSgmiiMode;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         const uint64_t start = SimClockNow();
         EXPECT_EQ(c.Expected, fumo_setup_copper_link_Q60(&hw));
         EXPECT_EQ(c.Resets, g_fakePhy.Resets);
@@ -298,7 +299,7 @@ TEST_F(FumoQ60LinkTest, ThePcsReportsSpeedDuplexAndSerdesLink)
         model.Register(kStatus) = c.Status;
         uint16_t speed = 0xFFFF;
         uint16_t duplex = 0xFFFF;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_SUCCESS, fumo_get_pcs_speed_and_duplex_Q60(&hw, &speed, &duplex));
         EXPECT_EQ(c.Speed, speed);
         EXPECT_EQ(c.Duplex, duplex);
@@ -327,7 +328,7 @@ TEST_F(FumoQ60LinkTest, ThePcsLinkCheckAsksForTheLinkAgainUntilThePcsHasIt)
         hw.phy.media_type = FUMO_MEDIA_TYPE_INTERNAL_SERDES;
         hw.mac.get_link_status = link ? 1 : 0;
         model.Register(kPcsLstat) = link ? 0x0000000D : 0;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         const int32_t status = fumo_check_for_link_Q60(&hw);
         EXPECT_EQ(link, hw.mac.serdes_has_link != 0);
         EXPECT_EQ(link ? 0 : 1, hw.mac.get_link_status);

@@ -9,6 +9,7 @@
 #include "fumo_api.h"
 #include "fumo_q60_phy.h"
 #include "fumo_q60_phy_fakes.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 
 namespace {
@@ -186,7 +187,7 @@ TEST_F(FumoQ60MediaTypeTest, AnUnrecognisedModuleIsLoggedAndGivesNoMedia)
         hw.mac.type = fumo_Q64;
         hw.phy.media_type = FUMO_MEDIA_TYPE_COPPER;
         bus.PlugSfp(c.Identifier, 0x00);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_SUCCESS, fumo_set_sfp_media_type_Q60(&hw));
         EXPECT_EQ(FUMO_MEDIA_TYPE_UNKNOWN, hw.phy.media_type);
         EXPECT_EQ(c.Logged, debug.Text().find("fumo_set_sfp_media_type_Q60: PHY module has not been recognized\n") !=

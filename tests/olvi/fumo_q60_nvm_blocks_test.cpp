@@ -12,6 +12,7 @@
 #include "fumo_nvm.h"
 #include "fumo_q60_nvm.h"
 #include "fumo_q60_word_store.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 
 namespace {
@@ -291,14 +292,14 @@ TEST_F(FumoQ73BlocksTest, AnAbsentPointerIsRefusedWithItsAddress)
 {
     Word(0x2F) = 0xFFFF;
     {
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_NVM, fumo_read_protected_block_q73(&hw(), &settings_, nullptr, 0));
         EXPECT_NE(std::string::npos,
                   debug.Text().find("fumo_read_protected_block_q73: Error. Pointer is invalid from address 47"));
     }
     std::vector<uint16_t> image = Image(0x200);
     image[0x2F] = 0xFFFF;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_NVM, fumo_write_protected_block_q73(&hw(), &settings_, image.data(), 0x200));
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_write_protected_block_q73: Error. Cannot merge record 47"));
     EXPECT_EQ(FUMO_ERR_INVALID_ARGUMENT, fumo_read_protected_block_q73(&hw(), nullptr, nullptr, 0));

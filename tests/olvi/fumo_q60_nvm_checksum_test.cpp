@@ -11,6 +11,7 @@
 #include "fumo_nvm.h"
 #include "fumo_q60_nvm.h"
 #include "fumo_q60_word_store.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(FumoQ60NvmChecksumTest, ASectionAddsUpToBabaAtItsOwnOffset)
     MakeValid(0x080);
     EXPECT_EQ(FUMO_SUCCESS, fumo_validate_nvm_checksum_with_offset(&hw(), 0x080));
     {
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_NVM, fumo_validate_nvm_checksum_with_offset(&hw(), 0x0C0));
         EXPECT_NE(std::string::npos,
                   debug.Text().find("fumo_validate_nvm_checksum_with_offset: NVM Checksum Invalid\n"));
@@ -72,7 +73,7 @@ TEST_F(FumoQ60NvmChecksumTest, ASectionAddsUpToBabaAtItsOwnOffset)
     EXPECT_EQ(FUMO_SUCCESS, fumo_validate_nvm_checksum_with_offset(&hw(), 0x080));
 
     store_.FailingReads.insert(0x0A0);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_NVM, fumo_validate_nvm_checksum_with_offset(&hw(), 0x080));
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_validate_nvm_checksum_with_offset: NVM Read Error\n"));
 }
@@ -99,7 +100,7 @@ TEST_F(FumoQ60NvmChecksumTest, UpdatingASectionWritesOnlyItsChecksumWord)
         store_.FailingWrites.clear();
         store_.Written.clear();
         (c.ReadFails ? store_.FailingReads : store_.FailingWrites).insert(c.ReadFails ? 0x101 : 0x13F);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_NVM, fumo_update_nvm_checksum_with_offset(&hw(), 0x100));
         EXPECT_TRUE(store_.Written.empty());
         EXPECT_NE(std::string::npos, debug.Text().find(c.Message));
@@ -124,7 +125,7 @@ TEST_F(FumoQ60NvmChecksumTest, Q64WithoutTheCompatibilityBitChecksOnlyPortZero)
     EXPECT_EQ(FUMO_SUCCESS, fumo_validate_nvm_checksum_Q64(&hw()));
 
     store_.FailingReads.insert(FUMO_NVM_COMPAT);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_NVM, fumo_validate_nvm_checksum_Q64(&hw()));
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_validate_nvm_checksum_Q64: NVM Read Error\n"));
 }
@@ -167,7 +168,7 @@ TEST_F(FumoQ60NvmChecksumTest, AFailingCompatibilityWordStopsTheQ64Update)
         store_.Written.clear();
         Word(FUMO_NVM_COMPAT) = 0;
         (c.ReadFails ? store_.FailingReads : store_.FailingWrites).insert(FUMO_NVM_COMPAT);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_NVM, fumo_update_nvm_checksum_Q64(&hw()));
         EXPECT_TRUE(store_.Written.empty()) << "no section checksum is written";
         EXPECT_NE(std::string::npos, debug.Text().find(c.Message));

@@ -16,6 +16,7 @@
 #include "fumo_q60_phy.h"
 #include "fumo_q60_test_support.h"
 #include "fumo_q70.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 
 using namespace fumo_q60_test;
@@ -139,7 +140,7 @@ TEST(FumoQ60Params, AMacTypeOutsideTheFamilyIsRefusedAndTheTableLeftAlone)
     fumo_hw &hw = model.Hw();
     hw.mac.type = fumo_Q71;
     fumo_init_mac_ops_generic(&hw);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_CONFIG, fumo_init_mac_params_Q60(&hw));
     EXPECT_EQ(fumo_null_ops_generic, hw.mac.ops.reset_hw);
     EXPECT_EQ(0u, hw.mac.rar_entry_count);

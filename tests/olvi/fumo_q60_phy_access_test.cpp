@@ -11,6 +11,7 @@
 #include "fumo_api.h"
 #include "fumo_q60_phy.h"
 #include "fumo_q60_phy_fakes.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_F(FumoQ60PhyAccessTest, AnSgmiiRegisterAbove255IsRefusedWithoutTakingThePhy
     fumo_hw &hw = model.Hw();
     InstallFakePhy(hw);
     hw.phy.addr = 1;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     uint16_t data = 0x5A5A;
     EXPECT_EQ(FUMO_ERR_PARAM, fumo_read_phy_reg_sgmii_Q60(&hw, 256, &data));
     EXPECT_EQ(FUMO_ERR_PARAM, fumo_write_phy_reg_sgmii_Q60(&hw, 300, 1));
@@ -144,7 +145,7 @@ TEST_F(FumoQ60PhyAccessTest, TheSgmiiPhyResetWritesItsControlCommitsAndRunsTheM8
         fumo_hw &hw = model.Hw();
         InstallFakePhy(hw);
         hw.phy.id = c.Id;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         ASSERT_EQ(FUMO_SUCCESS, fumo_phy_hw_reset_sgmii_Q60(&hw));
         EXPECT_NE(std::string::npos, debug.Text().find("fumo_phy_hw_reset_sgmii_Q60: Soft resetting SGMII attached PHY...\n"));
         Script expected = {{27, 0x8084}};
@@ -229,7 +230,7 @@ TEST_F(FumoQ60PhyAccessTest, AnInitScriptStopsAtTheFirstFailingWriteOrReportsAFa
 
     InstallFakePhy(hw);
     g_fakePhy.CommitStatus = -9;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     EXPECT_EQ(-9, fumo_initialize_M88E1543_phy(&hw));
     EXPECT_EQ(kM88E1543.size(), g_fakePhy.Writes().size());

@@ -15,6 +15,7 @@
 #include "fumo_q60_nvm.h"
 #include "fumo_q60_phy.h"
 #include "fumo_q60_phy_fakes.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 
 namespace {
@@ -282,7 +283,7 @@ TEST_F(FumoQ60PhyParamsTest, TheSgmiiScanThatFindsNoPhyGivesAddressZeroAndRestor
     const uint32_t before = kSgmiiMode | kSdp3Data | kI2cEnable;
     model.Register(kCtrlExt) = before;
     // Nothing answers at addresses 1 to 7.
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     EXPECT_EQ(FUMO_ERR_PHY, fumo_get_phy_id_Q60(&hw));
     EXPECT_GE(SimClockNow() - start, 300u * 1000000u) << "the PHY settles 300 ms first";
@@ -318,7 +319,7 @@ TEST_F(FumoQ60PhyParamsTest, TheSgmiiScanStopsAtTheFirstAddressWithTheM88Vendor)
     bus.PhyRegisters[{4, 3}] = 0x0DD3;
     bus.PhyRegisters[{6, 2}] = 0x0141;
     model.Register(kCtrlExt) = kSgmiiMode;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     ASSERT_EQ(FUMO_SUCCESS, fumo_get_phy_id_Q60(&hw));
     EXPECT_EQ(4u, hw.phy.addr);
     EXPECT_EQ(FUMO_Q60_PHY_ID_M88E1512, hw.phy.id);

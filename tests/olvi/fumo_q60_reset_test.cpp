@@ -11,6 +11,7 @@
 #include "fumo_mac.h"
 #include "fumo_q60.h"
 #include "fumo_q60_test_support.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 #include "sim_control.h"
 
@@ -56,7 +57,7 @@ TEST_F(FumoQ60Reset, Q60AndQ61QuiesceThenIssueTheGlobalResetAndMaskInterruptsAga
         OlviRegisterModel model;
         Prepare(model, type);
         model.Register(kCtrl) = 0x00000040;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         const uint64_t start = SimClockNow();
         const int32_t status = fumo_reset_hw(&model.Hw());
         const long mask = FindWrite(model, kImc, 0xFFFFFFFF);
@@ -120,7 +121,7 @@ TEST_F(FumoQ60Reset, WithoutAnNvmQ60RunsItsInitScriptAndQ61DoesNot)
         OlviRegisterModel model;
         Prepare(model, type);
         model.Register(kEecd) = kEecdAutoReadDone;  // no NVM
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         static_cast<void>(fumo_reset_hw(&model.Hw()));
         const bool runs = type == fumo_Q60;
         EXPECT_EQ(runs, debug.Text().find("fumo_reset_init_script_Q60: Running reset init script for Q60\n") !=
@@ -219,7 +220,7 @@ TEST_F(FumoQ60Reset, AFailedAutomaticReadIsLoggedAndTheResetGoesOn)
     OlviRegisterModel model;
     Prepare(model, fumo_Q73);
     model.Register(kEecd) = kEecdPresent;  // the automatic read never completes
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const int32_t status = fumo_reset_hw(&model.Hw());
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_reset_hw_Q64: Auto Read Done did not complete\n"));
     EXPECT_GE(FindWrite(model, kStatus, kDeviceResetDone), 0);
@@ -276,7 +277,7 @@ TEST_F(FumoQ60Reset, AnUnreadableMdicnfgWordIsReturnedAndLoggedByTheReset)
     Prepare(model, fumo_Q64);
     model.Hw().dev_spec._Q60.sgmii_active = 1;
     m_nvm.FailingWord = 0x24;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_NVM, fumo_reset_mdicnfg_Q64(&model.Hw()));
     EXPECT_EQ(0u, CountWrites(model, kMdicnfg));
     static_cast<void>(fumo_reset_hw(&model.Hw()));

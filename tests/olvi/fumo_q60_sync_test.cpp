@@ -11,6 +11,7 @@
 #include "fumo_api.h"
 #include "fumo_q60.h"
 #include "fumo_q60_test_support.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 #include "sim_control.h"
 
@@ -87,7 +88,7 @@ TEST_F(FumoQ60Sync, ABitHeldByTheFirmwareOrAnotherPortRetriesForOneSecondThenFai
         SetUpServerMac(model, fumo_Q64);
         model.Register(kSwFwSync) = c.Held;
         model.ClearLog();
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         const uint64_t start = SimClockNow();
         EXPECT_EQ(FUMO_ERR_SWFW_SYNC, fumo_acquire_swfw_sync_Q60(&model.Hw(), FUMO_SWFW_EEP_SM));
         EXPECT_EQ(1000u, (SimClockNow() - start) / 1000000u) << "200 waits of 5 ms";
@@ -118,7 +119,7 @@ TEST_F(FumoQ60Sync, ReleaseClearsItsBitsEvenWhenTheHardwareSemaphoreNeverComes)
     model.Register(kSwFwSync) = 0x00010043;
     model.Register(kSwsm) = 0x1;
     model.DropWrittenBits(kSwsm, 0x2);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     fumo_release_swfw_sync_Q60(&model.Hw(), FUMO_SWFW_PHY3_SM | FUMO_SWFW_EEP_SM);
     EXPECT_EQ(0x00010002u, model.Register(kSwFwSync)) << "only the released software bits";
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_release_swfw_sync_Q60: Hardware semaphore unavailable"));
@@ -193,7 +194,7 @@ TEST_F(FumoQ60Sync, Q73AndQ64ClearAPendingBitBangErrorBeforeTheGrant)
         SetUpServerMac(model, c.MacType);
         model.Register(kEecd) = kEecdGrant | c.Errors;
         model.ClearLog();
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         ASSERT_EQ(FUMO_SUCCESS, fumo_acquire_nvm_Q60(&model.Hw()));
         const std::string text = debug.Text();
         if (c.ClearWrite != 0) {

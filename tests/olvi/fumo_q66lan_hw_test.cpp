@@ -16,6 +16,7 @@
 #include "fumo_api.h"
 #include "fumo_q66lan.h"
 #include "fumo_q66lan_model.h"
+#include "kepdebugcategories.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(FumoQ66lanHw, ResetMasksInterruptsAndResetsUnderThePhyLock)
 {
     Model().Register(kCtrl) = 0x00100041;
     Model().Trlw(9) = 0x0001;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     ASSERT_EQ(FUMO_SUCCESS, fumo_reset_hw(&Hw()));
     EXPECT_EQ(std::vector<uint32_t>({0xFFFFFFFFu, 0xFFFFFFFFu}), Model().WritesTo(kImc));
     EXPECT_EQ(std::vector<uint32_t>{0u}, Model().WritesTo(kRctl));
@@ -110,7 +111,7 @@ TEST_F(FumoQ66lanHw, ResetStopsWithoutThePhyLockOrTheAutomaticRead)
 TEST_F(FumoQ66lanHw, ALoopbackFailureIsLoggedAndTheResetGoesOn)
 {
     Model().HoldFirmware(0x80000);  // the firmware keeps the MAC CSR
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_SUCCESS, fumo_reset_hw_Q66lan(&Hw()));
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_reset_hw_Q66lan: Error disabling far-end loopback\n"));
     EXPECT_EQ(2u, Model().WritesTo(kImc).size());
@@ -147,7 +148,7 @@ TEST_F(FumoQ66lanHw, InitializationSetsTheTransmitPathAndThePageCheck)
             Model().Register(0x5200 + 4 * i) = 0xA5A5A5A5;
         }
         Hw().dev_spec._Q66lan.mdic_page_check = row.Check ? 0 : 1;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_SUCCESS, fumo_init_hw(&Hw()));
         EXPECT_EQ(row.Check, Hw().dev_spec._Q66lan.mdic_page_check);
         EXPECT_EQ(0x01C100FFu, Model().Register(0x3828));

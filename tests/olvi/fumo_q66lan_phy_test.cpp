@@ -15,6 +15,7 @@
 #include "fumo_q66lan.h"
 #include "fumo_q66lan_fixture.h"
 #include "fumo_q66lan_model.h"
+#include "kepdebugcategories.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST_F(FumoQ66lanPhy, ConfigurationDonePollsThePortsBit)
         SCOPED_TRACE(row.LanId * 0x100000u + row.Eemngctl);
         Hw().bus.func = row.LanId;
         Model().Register(0x1010) = row.Eemngctl;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         const uint64_t start = SimClockNow();
         EXPECT_EQ(row.Status, fumo_get_cfg_done_Q66lan(&Hw()));
         if (row.Status != FUMO_SUCCESS) {
@@ -218,7 +219,7 @@ TEST_F(FumoQ66lanPhy, ForcedSpeedSetsTheMacControlSpeedField)
         Hw().mac.forced_speed_duplex = row.Forced;
         Model().Phy(0, 16) = 0x0862;
         Model().Phy(2, 21) = 0x0103;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         ASSERT_EQ(FUMO_SUCCESS, fumo_phy_force_speed_duplex_Q66lan(&Hw()));
         EXPECT_EQ(0x0802u, Model().Phy(0, 16)) << "forced MDI";
         EXPECT_NE(std::string::npos, debug.Text().find("fumo_phy_force_speed_duplex_Q66lan: Q67 PSCR: 802\n"));
@@ -233,7 +234,7 @@ TEST_F(FumoQ66lanPhy, ForcedSpeedWaitsForLinkWhenAsked)
 {
     Hw().mac.forced_speed_duplex = 0x08;
     Hw().phy.autoneg_wait_to_complete = 1;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     ASSERT_EQ(FUMO_SUCCESS, fumo_phy_force_speed_duplex_Q66lan(&Hw()));
     EXPECT_NE(std::string::npos,

@@ -14,6 +14,7 @@
 #include "fumo_q66lan.h"
 #include "fumo_q66lan_fixture.h"
 #include "fumo_q66lan_model.h"
+#include "kepdebugcategories.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(FumoQ66lanSync, AHeldResourceTimesOutAfter50AttemptsAndIsNotTaken)
         Q66lanModel model;
         model.Register(kSync) = row.Held;
         model.HoldFirmware(row.Firmware);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         const uint64_t start = SimClockNow();
         EXPECT_EQ(FUMO_ERR_SWFW_SYNC, fumo_acquire_swfw_sync_Q66lan(&model.Hw(), row.Mask));
         const uint64_t waited = SimClockNow() - start;

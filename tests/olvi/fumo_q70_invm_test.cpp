@@ -14,6 +14,7 @@
 #include "fumo_generic.h"
 #include "fumo_q70.h"
 #include "fumo_q7x_chip_model.h"
+#include "kepdebugcategories.h"
 #include "sim_control.h"
 #include "sim_host_fixture.h"
 
@@ -95,7 +96,7 @@ TEST_F(FumoQ70InvmTest, TheRecordWalkSkipsTheDwordsOfRegisterAutoloadsAndKeysAnd
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Word));
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         uint16_t value = 0;
         EXPECT_EQ(c.Status, fumo_read_invm_word_q70(&chip.Hw(), c.Word, &value));
         if (c.Status == FUMO_SUCCESS) {
@@ -132,7 +133,7 @@ TEST_F(FumoQ70InvmTest, WordsComeFromTheRecordsTheDefaultsOrThePciIdentity)
         invm[i] = records[i];
     }
     std::vector<uint16_t> data(0x20, 0);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     ASSERT_EQ(FUMO_SUCCESS, fumo_read_invm_q70(&hw, 0, 0x20, data.data()));
     struct Expect {
         uint16_t Word;
@@ -161,7 +162,7 @@ TEST_F(FumoQ70InvmTest, AMacAddressWordMissingFromTheInvmFailsTheRead)
     for (const uint16_t offset : {uint16_t{1}, uint16_t{0}}) {
         SCOPED_TRACE(offset);
         std::vector<uint16_t> data(3, 0xABCD);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_INVM_VALUE_NOT_FOUND, fumo_read_invm_q70(&hw, offset, static_cast<uint16_t>(3 - offset),
                                                                     data.data()));
         EXPECT_NE(std::string::npos, debug.Text().find("MAC Addr not found in iNVM"));
@@ -265,7 +266,7 @@ TEST_F(FumoQ70InvmTest, TheLedDefaultReplacesAnEmptyWordAndAlwaysSucceeds)
 TEST_F(FumoQ70InvmTest, TheConfigurationWaitGivesUpAfter100MillisecondsAndStillSucceeds)
 {
     FumoQ7xChip chip(fumo_Q70);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     EXPECT_EQ(FUMO_SUCCESS, fumo_get_cfg_done_q70(&chip.Hw()));
     EXPECT_EQ(100u, (SimClockNow() - start) / 1000000u);

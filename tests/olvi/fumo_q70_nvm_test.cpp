@@ -12,6 +12,7 @@
 #include "fumo_api.h"
 #include "fumo_q70.h"
 #include "fumo_q7x_chip_model.h"
+#include "kepdebugcategories.h"
 #include "sim_control.h"
 
 namespace {
@@ -91,7 +92,7 @@ TEST_F(FumoQ70NvmTest, ASemaphoreTheFirmwareHoldsTimesOutWith13AndTouchesNothing
     chip_.HoldSync(0x1u << 16);
     chip_.FillValidImage();
     std::vector<uint16_t> data(8, 0x5A5A);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     EXPECT_EQ(FUMO_ERR_NVM_SEMAPHORE, fumo_read_nvm_srrd_q70(&hw, 0, 8, data.data()));
     EXPECT_EQ(1000u, (SimClockNow() - start) / 1000000u) << "200 attempts 5 ms apart";
@@ -127,7 +128,7 @@ TEST_F(FumoQ70NvmTest, TheWriteRefusesRequestsOutsideTheShadowRamBeforeAnyRegist
     for (const Request &r : requests) {
         SCOPED_TRACE(r.Name);
         chip_.ClearLog();
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_NVM, fumo_write_nvm_srwr(&hw, r.Offset, r.Words, data.data()));
         EXPECT_NE(std::string::npos, debug.Text().find("fumo_write_nvm_srwr: nvm parameter(s) out of bounds"));
         EXPECT_EQ(0u, chip_.CountWrites(FUMO_Q7X_SRWR));
@@ -139,7 +140,7 @@ TEST_F(FumoQ70NvmTest, AWordThatNeverCompletesEndsTheWriteAndStopsLaterChunks)
     fumo_hw &hw = chip_.Hw();
     std::vector<uint16_t> data = Pattern(1500, 0x2000);
     chip_.SrwrCompletes(600);  // the 601st word, in the second chunk, hangs
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     EXPECT_EQ(FUMO_ERR_NVM, fumo_write_nvm_srwr_q70(&hw, 0, 1500, data.data()));
     EXPECT_EQ(500u, (SimClockNow() - start) / 1000000u) << "100,000 polls 5 us apart";
@@ -160,7 +161,7 @@ TEST_F(FumoQ70NvmTest, TheChecksumIsValidatedOverTheReadRegisterUnderOneSemaphor
     EXPECT_EQ((std::vector<uint32_t>{64}), chip_.WritesPerNvmHold(FUMO_EERD));
 
     chip_.Shadow()[0x10] ^= 1;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_NVM, fumo_validate_nvm_checksum_q70(&hw));
     EXPECT_NE(std::string::npos, debug.Text().find("NVM Checksum Invalid"));
     EXPECT_EQ(fumo_read_nvm_srrd_q70, hw.nvm.ops.read);
@@ -172,7 +173,7 @@ TEST_F(FumoQ70NvmTest, TheChecksumUpdateWritesWord3FAndCommitsTheShadowRamToTheF
     fumo_hw &hw = chip_.Hw();
     chip_.FillValidImage();
     chip_.Shadow()[0x20] = 0x0102;  // the stored checksum is now wrong
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     ASSERT_EQ(FUMO_SUCCESS, fumo_update_nvm_checksum_q70(&hw));
     uint16_t sum = 0;
     for (uint32_t i = 0; i <= FUMO_NVM_CHECKSUM_REG; i++) {
@@ -207,7 +208,7 @@ TEST_F(FumoQ70NvmTest, AFlashUpdateThatNeverReportsDoneTimesOutAfter20000Polls)
         fumo_hw &hw = chip.Hw();
         chip.SetUpdateNeverDone(c.NeverDone);
         chip.SetUpdateStuckAfterStart(c.StuckAfterStart);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         const uint64_t start = SimClockNow();
         EXPECT_EQ(FUMO_ERR_NVM, fumo_update_flash_q70(&hw));
         EXPECT_EQ(100u, (SimClockNow() - start) / 1000000u) << "20,000 polls 5 us apart";
@@ -249,7 +250,7 @@ TEST_F(FumoQ70NvmTest, TheHardwareSemaphoreWaitsWordSizePlusOnePollsAndReleasesA
         fumo_hw &hw = chip.Hw();
         hw.dev_spec._Q60.clear_semaphore_once = c.ClearOnce;
         chip.HoldSmbi(c.HeldReads);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         const uint64_t start = SimClockNow();
         EXPECT_EQ(c.Status, fumo_get_hw_semaphore_q70(&hw));
         EXPECT_EQ(c.SmbiWaitPolls, (SimClockNow() - start) / 50000u) << "polls 50 us apart";
@@ -268,7 +269,7 @@ TEST_F(FumoQ70NvmTest, ASwesmbiThatNeverSticksFailsAfterTheSameLimit)
 {
     FumoQ7xChip chip(fumo_Q70, 128);
     chip.RefuseSwesmbi(true);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_NVM, fumo_get_hw_semaphore_q70(&chip.Hw()));
     // 129 tries to set SWESMBI, then (at most) the write that gives the semaphore back.
     EXPECT_GE(chip.CountWrites(FUMO_Q7X_SWSM), 129u);
@@ -283,7 +284,7 @@ TEST_F(FumoQ70NvmTest, TheSyncReleaseLeavesTheBitsWhenTheHardwareSemaphoreCannot
     ASSERT_EQ(FUMO_SUCCESS, fumo_acquire_swfw_sync_q70(&hw, 0x2));
     EXPECT_EQ(0x2u, chip_.SoftwareSyncBits());
     chip_.HoldSmbi(~0u);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     fumo_release_swfw_sync_q70(&hw, 0x2);
     EXPECT_EQ(0x2u, chip_.SoftwareSyncBits()) << "not changed without the hardware semaphore";
     EXPECT_NE(std::string::npos, debug.Text().find("Failed to release SW_FW_SYNC."));

@@ -15,6 +15,7 @@
 #include "fumo_q70.h"
 #include "fumo_q71.h"
 #include "fumo_q7x_chip_model.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 #include "sim_control.h"
 
@@ -119,7 +120,7 @@ TEST_F(FumoQ71MacTest, EeeAdvertisesTheFlagsAndEnablesLowPowerIdleUnlessDisabled
         model.Register(FUMO_Q71_EEER) = 0x00050100;
         model.Register(FUMO_Q71_EEE_SU) = c.ClockStop;
         model.ClearLog();
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_SUCCESS, fumo_set_eee_q71(&hw, c.Flags[0], c.Flags[1], c.Flags[2]));
         if (c.Ipcnfg == ~0u) {
             EXPECT_TRUE(model.Writes().empty());
@@ -178,7 +179,7 @@ TEST_F(FumoQ71MacTest, APartThatIsNotCopperHasNoPhy)
 TEST_F(FumoQ71MacTest, TheConfigurationWaitOfInitializationAlwaysSucceeds)
 {
     fumo_hw &hw = model_.Hw();
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     EXPECT_EQ(FUMO_SUCCESS, fumo_get_cfg_done_q71(&hw));
     EXPECT_EQ(100u, (SimClockNow() - start) / 1000000u);
@@ -189,7 +190,7 @@ TEST_F(FumoQ71MacTest, TheResetMasksInterruptsStopsTheQueuesAndIssuesTheGlobalRe
 {
     fumo_hw &hw = model_.Hw();
     model_.Register(FUMO_Q7X_CTRL) = 0x00000041u;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     static_cast<void>(fumo_reset_hw_q71(&hw));
     // The writes that matter, in this order, whatever else the generic steps write.
     const std::pair<uint32_t, uint32_t> wanted[] = {

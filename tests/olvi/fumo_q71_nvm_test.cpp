@@ -14,6 +14,7 @@
 #include "fumo_generic.h"
 #include "fumo_q71.h"
 #include "fumo_q7x_chip_model.h"
+#include "kepdebugcategories.h"
 #include "sim_control.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(FumoQ71NvmTest, A600WordReadTakesTwoChunksEachUnderItsOwnSemaphore)
 
     chip.HoldSync(0x1u << 16);
     EXPECT_EQ(FUMO_ERR_NVM_SEMAPHORE, fumo_read_nvm(&chip.Hw(), 0, 1, data.data()));
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_NVM, __fumo_write_nvm_srwr(&chip.Hw(), 4096, 1, words.data()));
     EXPECT_NE(std::string::npos, debug.Text().find("__fumo_write_nvm_srwr: nvm parameter(s) out of bounds"));
 }
@@ -132,7 +133,7 @@ TEST_F(FumoQ71NvmTest, TheHardwareSemaphoreWaits2000PollsAndTheReleaseTriesOnce)
         fumo_hw &hw = chip.Hw();
         hw.dev_spec._Q71.clear_semaphore_once = c.ClearOnce;
         chip.HoldSmbi(~0u);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         const uint64_t start = SimClockNow();
         EXPECT_EQ(FUMO_ERR_NVM, fumo_get_hw_semaphore_q71(&hw));
         EXPECT_EQ(c.Polls, (SimClockNow() - start) / 50000u) << "polls 50 us apart";
@@ -147,7 +148,7 @@ TEST_F(FumoQ71NvmTest, TheHardwareSemaphoreWaits2000PollsAndTheReleaseTriesOnce)
     ASSERT_EQ(FUMO_SUCCESS, fumo_acquire_swfw_sync_q71(&hw, 0x4));
     EXPECT_EQ(0x4u, chip.SoftwareSyncBits());
     chip.HoldSmbi(~0u);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     fumo_release_swfw_sync_q71(&hw, 0x4);
     EXPECT_EQ(2000u, (SimClockNow() - start) / 50000u) << "one attempt";
@@ -185,7 +186,7 @@ protected:
 TEST_F(FumoQ71FlashTest, WithValidFirmwareTheChipCopiesTheShadowRamOnEecdsCommand)
 {
     chip_.Register(FUMO_Q7X_FWSM) = FUMO_Q7X_FWSM_FW_VALID;
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     ASSERT_EQ(FUMO_SUCCESS, fumo_update_nvm_checksum(&chip_.Hw()));
     EXPECT_TRUE(ChecksumHolds());
     EXPECT_EQ(1u, chip_.FlashUpdates());
@@ -262,7 +263,7 @@ TEST_F(FumoQ71FlashTest, WithoutFirmwareTheActiveBanksSectorIsErasedAndWrittenWo
 TEST_F(FumoQ71FlashTest, ARefusedSectorEraseEndsTheUpdateWithoutWriting)
 {
     chip_.SetFlswRefuses(true);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_Q71_FLASH_COMMAND, fumo_update_nvm_checksum(&chip_.Hw()));
     EXPECT_TRUE(ChecksumHolds()) << "the shadow RAM holds the new checksum";
     EXPECT_EQ(1u, chip_.CountWrites(FUMO_Q71_FLSWCTL));
@@ -275,7 +276,7 @@ TEST_F(FumoQ71FlashTest, ARefusedSectorEraseEndsTheUpdateWithoutWriting)
 TEST_F(FumoQ71FlashTest, AFlashControllerThatIsNeverReadyTimesOutAfter1000Polls)
 {
     chip_.SetFlswNeverReady(true);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     EXPECT_EQ(FUMO_ERR_NVM, fumo_write_erase_flash_command_q71(&chip_.Hw(), FUMO_Q71_FLSW_WRITE, 0x10));
     EXPECT_EQ(1000u, (SimClockNow() - start) / 5000u) << "polls 5 us apart";

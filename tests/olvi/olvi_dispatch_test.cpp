@@ -11,11 +11,12 @@
 #include "debug_capture.h"
 #include "fumo_api.h"
 #include "fumo_generic.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 
 namespace {
 
-constexpr uint32_t kInfo = FUMO_DBG_INFO;
+constexpr uint32_t kInfo = KEP_DEBUG_SHARED_CODE;
 
 uint16_t UnlistedDeviceId()
 {
@@ -56,7 +57,7 @@ TEST(OlviSetup, WithoutMappedRegistersNoTableIsTouched)
 
 TEST(OlviSetup, InstallsTheDefaultsInTableOrderWithTheirEntryTraces)
 {
-    DebugCapture debug(FUMO_DBG_TRACE);
+    DebugCapture debug(KEP_DEBUG_ENTRY);
     OlviRegisterModel model;
     model.Hw().device_id = OlviDeviceIdOfMacType(fumo_Q61);
     ASSERT_EQ(FUMO_SUCCESS, fumo_setup_init_funcs(&model.Hw(), false));
@@ -100,7 +101,7 @@ TEST(OlviSetup, EveryMacTypeGetsTheGenericDefaults)
 
 TEST(OlviSetup, WithInitDeviceTheParameterInitializersRunAndSetTheSettleDelay)
 {
-    DebugCapture debug(FUMO_DBG_TRACE);
+    DebugCapture debug(KEP_DEBUG_ENTRY);
     OlviRegisterModel model;
     // The virtual function's generation installs its four initializers.
     model.Hw().device_id = OlviDeviceIdOfMacType(fumo_Q61_vf);

@@ -21,6 +21,7 @@
 #include "fumo_api.h"
 #include "fumo_nvm.h"
 #include "kepbringup.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepos_system.h"
 #include "kepregister.h"
@@ -261,7 +262,7 @@ TEST_F(OlviSimEeprom, SizeWordWord12PatchAndEraseOfMacId20)
     Open(fumo_Q36, lines, "port0.eeprom_patch_stuck = yes\n");
     Detect(given);
     file = FileWords(1024);
-    DebugCapture debug(OLVI_DEBUG_EEPROM);
+    DebugCapture debug(KEP_DEBUG_EEPROM);
     EXPECT_EQ(KEP_STATUS_EEPROM_SIZE_WRITE_FAILED, _KepOlviWriteWord12WithFirmwarePatch(m_handle, wanted, 1024));
     EXPECT_NE(std::string::npos, debug.Text().find("FW did not release semaphore!\n"));
     now = FileWords(1024);

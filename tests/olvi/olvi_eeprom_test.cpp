@@ -14,6 +14,7 @@
 
 #include "debug_capture.h"
 #include "fumo_api.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepmactypes.h"
 #include "kepregister.h"
@@ -318,7 +319,7 @@ TEST_F(OlviEeprom, DetectionSettlesOnTheTypeAndSizeOfThePart)
         m_registers[OLVI_REGISTER_EECD] = row.Eecd;
         Open(row.MacId, row.SharedMacType);
         const std::vector<uint16_t> before = m_part.Words;
-        DebugCapture log(OLVI_DEBUG_EEPROM | OLVI_DEBUG_ENTRY);
+        DebugCapture log(KEP_DEBUG_EEPROM | KEP_DEBUG_ENTRY);
         uint32_t words = 0;
         if (row.Forced) {
             ASSERT_EQ(KEP_SUCCESS, KepGetEepromSize(Handle(), &words));
@@ -760,7 +761,7 @@ TEST_F(OlviEepromWord12, LockedWordThroughTheFirmwarePatch)
         m_firmwareBusyPolls = row.BusyPolls;
         m_firmwareApplies = std::string(row.Name).find("without applying") == std::string::npos;
         const std::vector<uint16_t> before = m_part.Words;
-        DebugCapture log(OLVI_DEBUG_EEPROM);
+        DebugCapture log(KEP_DEBUG_EEPROM);
         EXPECT_EQ(row.Status, _KepOlviWriteWord12WithFirmwarePatch(Handle(), 0x5A5A, row.Words));
         const std::string text = log.Text();
         EXPECT_NE(std::string::npos, text.find("Word 12h is locked, must unlock\n")) << text;

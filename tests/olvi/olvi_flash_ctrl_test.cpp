@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "olvi_flash.h"
 #include "olvi_fw_module_fixture.h"
@@ -186,7 +187,7 @@ TEST_F(OlviFlashController, IdentificationTriesTheIdOpcodesInOrderUntilAKnownPar
 {
     m_fake.Ids[0xAB] = 0x3412;  // 0x1234: not in the part table
     m_fake.Ids[0x15] = 0x40EF;  // 0xEF40: the W25Q family
-    DebugCapture capture(OLVI_DEBUG_FLASH);
+    DebugCapture capture(KEP_DEBUG_FAILURE);
     ASSERT_EQ(KEP_SUCCESS, _KepOlviSsfcIdentifyFlash(Handle()));
     EXPECT_EQ(0xEF40u, Info().FlashId);
     EXPECT_EQ(0x10000u, Info().IdentifiedFlashSize);

@@ -12,6 +12,7 @@
 
 #include "debug_capture.h"
 #include "fumo_mac_type.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepmemoryaccess.h"
 #include "kepmactypes.h"
@@ -130,7 +131,7 @@ TEST(OlviFlashMap, APartLargerThanTheConfigurationDeclaresIsUsedAtTheDeclaredSiz
     // access does), with the debug output captured.
     ASSERT_EQ(KEP_SUCCESS, KepUnmapAddress(host.Info().WindowBase, 0, host.Info().WindowSize));
     host.Info().WindowBase = nullptr;
-    DebugCapture capture(OLVI_DEBUG_FLASH);
+    DebugCapture capture(KEP_DEBUG_FAILURE);
     ASSERT_EQ(KEP_SUCCESS, _KepOlviMapAndIdFlash(host.Handle()));
     EXPECT_EQ(0x80000u, host.Info().WindowSize);
     EXPECT_NE(std::string::npos,
@@ -189,7 +190,7 @@ TEST(OlviFlashMap, TheFlashAccessEraseBlanksTheChipAndAStuckEraseFails)
     host.WriteNvm(kOlviFlashChipBase + 0x40, {0x00, 0x12, 0x34});
     ASSERT_EQ(KEP_SUCCESS, KepEnableFlashWrite(host.Handle()));
     const uint32_t enabled = host.Register(OLVI_REGISTER_EECD);
-    DebugCapture capture(OLVI_DEBUG_FLASH);
+    DebugCapture capture(KEP_DEBUG_FAILURE);
     EXPECT_EQ(KEP_STATUS_FLASH_WRITE_FAILED, KepEraseFlashImage(host.Handle()));
     EXPECT_NE(std::string::npos,
               capture.Text().find("FLA bit indicates flash is busy and is not clearing. Erase did not succeed.\n"));

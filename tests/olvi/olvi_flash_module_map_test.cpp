@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "olvi_flash.h"
 #include "olvi_flash_module_fake.h"
 
@@ -60,7 +61,7 @@ void RunDeviceRows(const std::vector<DeviceRow> &Rows, DeviceQuery Q70, DeviceQu
         SCOPED_TRACE(row.Name);
         OlviFlashModuleFake fake(row.MacId, row.FlashSize);
         Prepare(fake, row);
-        DebugCapture capture(OLVI_DEBUG_FLASH);
+        DebugCapture capture(KEP_DEBUG_FAILURE);
         uint32_t value = 0xDEADBEEF;
         EXPECT_EQ(row.Status, (row.MacId == kQ70 ? Q70 : Q71)(fake.Handle(), row.Module, &value));
         if (row.Status == KEP_SUCCESS) {
@@ -89,7 +90,7 @@ TEST(OlviFlashModuleMap, SupportedAndSignedModulesByGeneration)
         SCOPED_TRACE(::testing::Message() << "MAC id " << row.MacId << " flash 0x" << std::hex << row.FlashSize
                                           << std::dec << " module " << row.Module);
         OlviFlashModuleFake fake(row.MacId, row.FlashSize);
-        DebugCapture capture(OLVI_DEBUG_FLASH);
+        DebugCapture capture(KEP_DEBUG_FAILURE);
         if (row.MacId == kQ70) {
             EXPECT_EQ(row.Supported, _KepQ70IsFlashModuleSupported(fake.Handle(), row.Module));
             EXPECT_EQ(row.Signed, _KepQ70IsFlashModuleSigned(fake.Handle(), row.Module));
@@ -134,7 +135,7 @@ TEST(OlviFlashModuleMap, PointerWordsOfTheModules)
         }
     }
     fake.Adapter().FailRead(0x4A, KEP_STATUS_EEPROM_READ_FAILED);
-    DebugCapture capture(OLVI_DEBUG_FLASH);
+    DebugCapture capture(KEP_DEBUG_FAILURE);
     uint16_t pointer = 0;
     EXPECT_EQ(kCorrupted, _KepQ71GetFlashModulePointer(fake.Handle(), 37, &pointer));
     EXPECT_NE(std::string::npos, capture.Text().find("Could not read correct OROM pointer!\n"));
@@ -291,7 +292,7 @@ TEST(OlviFlashModuleMap, ModuleSizesInAnImage)
         SCOPED_TRACE(row.Name);
         OlviFlashModuleFake fake(row.MacId, row.FlashSize);
         std::vector<uint8_t> image = ImageOf(row);
-        DebugCapture capture(OLVI_DEBUG_FLASH);
+        DebugCapture capture(KEP_DEBUG_FAILURE);
         uint32_t size = 0xDEADBEEF;
         const auto query = row.MacId == kQ70 ? _KepQ70GetFlashModuleSizeFromBuffer : _KepQ71GetFlashModuleSizeFromBuffer;
         EXPECT_EQ(row.Status, query(fake.Handle(), row.Module, image.data(), row.Length, &size));
@@ -329,7 +330,7 @@ TEST(OlviFlashModuleMap, ModuleOffsetsInAnImage)
         SCOPED_TRACE(row.Name);
         OlviFlashModuleFake fake(row.MacId, row.FlashSize);
         std::vector<uint8_t> image = ImageOf(row);
-        DebugCapture capture(OLVI_DEBUG_FLASH);
+        DebugCapture capture(KEP_DEBUG_FAILURE);
         uint32_t offset = 0xDEADBEEF;
         const auto query = row.MacId == kQ70 ? _KepQ70GetModuleOffsetFromBuffer : _KepQ71GetModuleOffsetFromBuffer;
         EXPECT_EQ(row.Status, query(fake.Handle(), row.Module, image.data(), row.Length, &offset));
@@ -362,7 +363,7 @@ TEST(OlviFlashModuleMap, ValidShadowRamBankOfAnImage)
             std::vector<uint8_t> image(0x2000, 0xFF);
             image[0x25] = row.Bank0;
             image[0x1025] = row.Bank1;
-            DebugCapture capture(OLVI_DEBUG_FLASH);
+            DebugCapture capture(KEP_DEBUG_FAILURE);
             uint32_t offset = 0xDEADBEEF;
             const auto query = mac == kQ70 ? _KepQ70GetModuleOffsetFromBuffer : _KepQ71GetModuleOffsetFromBuffer;
             EXPECT_EQ(row.Status, query(fake.Handle(), 0, image.data(), 0x2000, &offset));

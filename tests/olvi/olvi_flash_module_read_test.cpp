@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "olvi_flash.h"
 #include "olvi_flash_module_fake.h"
 #include "sim_control.h"
@@ -33,7 +34,7 @@ TEST(OlviFlashModuleRead, ReadsDwordsThenBytesUnderReadOwnership)
     OlviFlashModuleFake fake(kQ70);
     FirmwareAt64K(fake);
     std::vector<uint8_t> buffer(7, 0);
-    DebugCapture capture(OLVI_DEBUG_FLASH);
+    DebugCapture capture(KEP_DEBUG_FAILURE);
     ASSERT_EQ(KEP_SUCCESS, _KepQ70ReadFlashModule(fake.Handle(), 21, 0x10, buffer.data(), 7));
     EXPECT_EQ(std::vector<uint8_t>(fake.Flash().begin() + 0x10010, fake.Flash().begin() + 0x10017), buffer);
     EXPECT_EQ(1u, fake.Reads32);
@@ -50,7 +51,7 @@ TEST(OlviFlashModuleRead, ARequestPastTheModuleIsShortenedAndPaddedWithFF)
     OlviFlashModuleFake fake(kQ70);
     FirmwareAt64K(fake);
     std::vector<uint8_t> buffer(0x20, 0);
-    DebugCapture capture(OLVI_DEBUG_FLASH);
+    DebugCapture capture(KEP_DEBUG_FAILURE);
     ASSERT_EQ(KEP_SUCCESS, _KepQ70ReadFlashModule(fake.Handle(), 21, 0x1FF0, buffer.data(), 0x20));
     EXPECT_EQ(std::vector<uint8_t>(fake.Flash().begin() + 0x11FF0, fake.Flash().begin() + 0x12000),
               std::vector<uint8_t>(buffer.begin(), buffer.begin() + 0x10));
@@ -96,7 +97,7 @@ TEST(OlviFlashModuleRead, RefusalsAndFailures)
         fake.Word(0x4A) = 0x8020;
         fake.FailReadAt = row.FailReadAt;
         std::vector<uint8_t> buffer(row.Length + 1, 0);
-        DebugCapture capture(OLVI_DEBUG_FLASH);
+        DebugCapture capture(KEP_DEBUG_FAILURE);
         const auto read = row.MacId == kQ70 ? _KepQ70ReadFlashModule : _KepQ71ReadFlashModule;
         EXPECT_EQ(row.Status, read(fake.Handle(), row.Module, row.Offset, buffer.data(), row.Length));
         EXPECT_EQ(row.Acquired, fake.Acquired);
@@ -157,7 +158,7 @@ TEST(OlviFlashModuleCombo, CutsTheModulesOutOfACombinedImage)
         fake.Word(0x4A) = row.Module == 37 ? 0x8020 : 0;
         std::vector<uint8_t> image = OlviModuleImage(0x2000, row.ImageWords);
         image.resize(row.Length, 0xFF);
-        DebugCapture capture(OLVI_DEBUG_FLASH);
+        DebugCapture capture(KEP_DEBUG_FAILURE);
         void *start = &fake;
         uint32_t size = 0xDEADBEEF;
         const auto cut = row.MacId == kQ70 ? _KepQ70GetModuleFromComboImage : _KepQ71GetModuleFromComboImage;
@@ -241,7 +242,7 @@ TEST_F(OlviFlashOwnership, ReadAccessTakesNothingAndWriteAccessRetries)
         SCOPED_TRACE(::testing::Message() << row.Failures << " failures");
         s_failures = row.Failures;
         s_acquires = 0;
-        DebugCapture capture(OLVI_DEBUG_FLASH);
+        DebugCapture capture(KEP_DEBUG_FAILURE);
         const uint64_t start = SimClockNow();
         EXPECT_EQ(row.Status, _KepOlviAcquireFlashOwnership(m_fake.Handle(), true));
         EXPECT_EQ(row.Acquires, s_acquires);

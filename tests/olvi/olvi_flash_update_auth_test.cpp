@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "olvi_flash_update_fake.h"
 
 namespace {
 
-constexpr uint32_t kAllMessages = OLVI_DEBUG_FLASH_UPDATE;
+constexpr uint32_t kAllMessages = KEP_DEBUG_FAILURE;
 constexpr uint32_t kFirmware = 0x20000;
 constexpr uint32_t kFreeArea = 0x60000;
 constexpr uint32_t kAreaSize = 0x40000;

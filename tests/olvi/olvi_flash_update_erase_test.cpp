@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "olvi_flash_update_fake.h"
 
 namespace {
 
-constexpr uint32_t kAllMessages = OLVI_DEBUG_FLASH_UPDATE;
+constexpr uint32_t kAllMessages = KEP_DEBUG_FAILURE;
 constexpr uint32_t kDeviceErase = KEP_FLSW_DEVICE_ERASE;
 
 bool Contains(const std::string &Text, const std::string &Part) { return Text.find(Part) != std::string::npos; }

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "olvi_flash_update_fake.h"
 
 namespace {
 
-constexpr uint32_t kAllMessages = OLVI_DEBUG_FLASH_UPDATE;
+constexpr uint32_t kAllMessages = KEP_DEBUG_FAILURE;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 bool Contains(const std::string &Text, const std::string &Part) { return Text.find(Part) != std::string::npos; }

@@ -10,8 +10,10 @@
 
 #include "device_i.h"
 #include "fumo_hw.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepos_memory.h"
+#include "kepvendorid.h"
 #include "module0.h"
 #include "olvi_devids.h"
 #include "olvi_i.h"
@@ -71,7 +73,7 @@ TEST(OlviMacId, EveryListedDeviceId)
     for (uint32_t i = 0; i < olvi_device_id_count; i++) {
         const KEP_FAMILY_DEVICE_ID_ROW &row = olvi_device_id_table[i];
         SCOPED_TRACE(::testing::Message() << std::hex << "device 0x" << row.DeviceId);
-        const PCI_DEVICE image = ImageOf(OLVI_VENDOR_ID, row.DeviceId);
+        const PCI_DEVICE image = ImageOf(KEP_VENDOR_ID, row.DeviceId);
         const uint8_t expected = _KepOlviMacIdFromSharedMacType(row.MacType);
         EXPECT_NE(0u, expected);
         EXPECT_EQ(expected, _KepOlviGetMacIdFromPci(&image, nullptr));
@@ -85,8 +87,8 @@ TEST(OlviMacId, EveryListedDeviceId)
     for (uint32_t i = 0; i < olvi_device_id_remap_count; i++) {
         const OLVI_DEVICE_ID_REMAP_ROW &row = olvi_device_id_remap_table[i];
         SCOPED_TRACE(::testing::Message() << std::hex << "remapped device 0x" << row.DeviceId);
-        const PCI_DEVICE remapped = ImageOf(OLVI_VENDOR_ID, row.DeviceId);
-        const PCI_DEVICE target = ImageOf(OLVI_VENDOR_ID, row.IdentifyAs);
+        const PCI_DEVICE remapped = ImageOf(KEP_VENDOR_ID, row.DeviceId);
+        const PCI_DEVICE target = ImageOf(KEP_VENDOR_ID, row.IdentifyAs);
         EXPECT_NE(0u, _KepOlviGetMacIdFromPci(&remapped, nullptr));
         EXPECT_EQ(_KepOlviGetMacIdFromPci(&target, nullptr), _KepOlviGetMacIdFromPci(&remapped, nullptr));
     }
@@ -94,7 +96,7 @@ TEST(OlviMacId, EveryListedDeviceId)
 
 TEST(OlviMacId, UnlistedDevicesAndOtherVendors)
 {
-    const PCI_DEVICE unlisted = ImageOf(OLVI_VENDOR_ID, 0x0001);
+    const PCI_DEVICE unlisted = ImageOf(KEP_VENDOR_ID, 0x0001);
     EXPECT_EQ(0u, _KepOlviGetMacIdFromPci(&unlisted, nullptr));
     EXPECT_FALSE(_KepOlviIsDeviceIdSupported(&unlisted));
     const PCI_DEVICE otherVendor = ImageOf(0x1234, olvi_device_id_table[0].DeviceId);
@@ -107,7 +109,7 @@ TEST(OlviMacId, UnlistedDevicesAndOtherVendors)
 KEP_DEVICE DeviceOf(uint16_t DeviceId)
 {
     KEP_DEVICE device = {};
-    device.VendorId = OLVI_VENDOR_ID;
+    device.VendorId = KEP_VENDOR_ID;
     device.DeviceId = DeviceId;
     return device;
 }
@@ -148,7 +150,7 @@ TEST(OlviInitialize, UnsupportedDeviceIsRefusedFirst)
     for (uint16_t deviceId : {uint16_t{0x0001}, uint16_t{0xFFFF}}) {
         SCOPED_TRACE(::testing::Message() << std::hex << "device 0x" << deviceId);
         TestAdapter adapter;
-        adapter.Record()->VendorId = OLVI_VENDOR_ID;
+        adapter.Record()->VendorId = KEP_VENDOR_ID;
         adapter.Record()->DeviceId = deviceId;
         KEP_DEVICE_LOCATION location = {};
         KEP_DEVICE device = DeviceOf(deviceId);
@@ -177,7 +179,7 @@ TEST(OlviInitialize, VirtualFunctionDeviceKeepsTheLowByte)
     for (const Row &row : rows) {
         SCOPED_TRACE(::testing::Message() << std::hex << "device 0x" << row.DeviceId);
         TestAdapter adapter;
-        adapter.Record()->VendorId = OLVI_VENDOR_ID;
+        adapter.Record()->VendorId = KEP_VENDOR_ID;
         adapter.Record()->DeviceId = row.DeviceId;
         KEP_DEVICE_LOCATION location = {};
         KEP_DEVICE device = DeviceOf(row.DeviceId);
@@ -329,7 +331,7 @@ TEST(OlviPhyMode, OnlyModesTwoAndThree)
     adapter.Record()->MacType = KEP_MAC_TYPE_1G_69;
     for (uint32_t mode : {0u, 1u, 4u, 7u}) {
         SCOPED_TRACE(::testing::Message() << "mode " << mode);
-        DebugCapture capture(OLVI_DEBUG_INIT);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviCheckPhyMode(adapter.Handle(), mode));
         EXPECT_NE(std::string::npos, capture.Text().find("Incorrect PHY mode.\n"));
     }
@@ -345,13 +347,13 @@ TEST(OlviPhyMode, OnlyModesTwoAndThree)
 TEST(OlviForcedFlashAccess, ArgumentsAndClosingLine)
 {
     {
-        DebugCapture capture(OLVI_DEBUG_INIT);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviForceAccessToFlashByRegisters(nullptr, false));
         EXPECT_NE(std::string::npos, capture.Text().find("Returning early, parameter invalid\n"));
     }
     TestAdapter adapter;
     adapter.Record()->MacType = KEP_MAC_TYPE_1G_63;
-    DebugCapture capture(OLVI_DEBUG_INIT);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     const KEP_STATUS status = _KepOlviForceAccessToFlashByRegisters(adapter.Handle(), false);
     EXPECT_NE(KEP_SUCCESS, status) << "the flash cannot be identified yet";
     char closing[64];

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fumo_api.h"
+#include "kepvendorid.h"
 #include "olvi_devids.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(OlviSetMacType, EveryListedDeviceIdSelectsItsRowsMacType)
         SCOPED_TRACE("device ID " + Hex(row.DeviceId));
         fumo_hw hw{};
         hw.device_id = row.DeviceId;
-        hw.vendor_id = OLVI_VENDOR_ID;
+        hw.vendor_id = KEP_VENDOR_ID;
         EXPECT_EQ(FUMO_SUCCESS, fumo_set_mac_type(&hw));
         EXPECT_EQ(row.MacType, hw.mac.type);
         EXPECT_EQ(row.MacType, olvi_mac_type_for_device_id(row.DeviceId));

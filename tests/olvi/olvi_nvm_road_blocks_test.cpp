@@ -15,6 +15,7 @@
 #include "fumo_mac_type.h"
 #include "fumo_nvm.h"
 #include "fumo_q60_nvm.h"
+#include "kepdebugcategories.h"
 #include "olvi_nvm_road_fixture.h"
 
 namespace {
@@ -193,7 +194,7 @@ TEST(OlviNvmRoad, MergesTheSharedCodeRefusesLeaveTheImageAsItWas)
         }
         ASSERT_FALSE(refused.empty());
         const std::vector<uint16_t> before = image;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(c.Status, fumo_write_protected_blocks(hw, refused.data(), static_cast<uint16_t>(refused.size()),
                                                         image.data(), kImageWords));
         if (c.Message != nullptr) {

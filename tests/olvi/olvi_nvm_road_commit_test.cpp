@@ -12,6 +12,7 @@
 #include "fumo_api.h"
 #include "fumo_hw.h"
 #include "fumo_mac_type.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "olvi_eeprom.h"
 #include "olvi_fw.h"
@@ -59,7 +60,7 @@ TEST(OlviNvmRoad, ACommitThatNeverEndsTimesOutAndNothingLandsInTheFlash)
         const std::vector<uint16_t> before = host.FileWords(0, 0x800);
         ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(host.Handle(), kWord, static_cast<uint16_t>(before[kWord] ^ 0x0F0F)));
 
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         const uint64_t start = SimClockNow();
         EXPECT_EQ(KEP_STATUS_EEPROM_WRITE_FAILED, KepUpdateEepromChecksum(host.Handle()));
         EXPECT_GE(SimClockNow() - start, c.LeastWaitNs);
@@ -86,7 +87,7 @@ TEST(OlviNvmRoad, Q71WithoutAValidFirmwareProgramsTheFlashItself)
     ASSERT_EQ(KEP_SUCCESS, host.Open(DeviceIdOf(fumo_Q71), "fw_valid = no\n"));
     const std::vector<uint16_t> before = host.FileWords(0, 0x800);
     ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(host.Handle(), kWord, 0x0123));
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     ASSERT_EQ(KEP_SUCCESS, KepUpdateEepromChecksum(host.Handle()));
     EXPECT_EQ(std::string::npos, debug.Text().find("Flash update complete\n")) << "not the firmware's update";
     const std::vector<uint16_t> after = host.FileWords(0, 0x800);

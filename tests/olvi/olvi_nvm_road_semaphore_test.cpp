@@ -13,6 +13,7 @@
 #include "fumo_api.h"
 #include "fumo_hw.h"
 #include "fumo_mac_type.h"
+#include "kepdebugcategories.h"
 #include "olvi_eeprom.h"
 #include "olvi_i.h"
 #include "olvi_nvm_road_fixture.h"
@@ -87,7 +88,7 @@ TEST(OlviNvmRoad, AHeldSemaphoreTimesOutOnTheVirtualClockAndIsNeverLeftTaken)
             // The firmware holds the semaphore from the first look on, through
             // the whole open.
             OlviNvmRoadHost host;
-            host.CaptureOpen(FUMO_DBG_INFO);
+            host.CaptureOpen(KEP_DEBUG_SHARED_CODE);
             const uint64_t realBefore = SimClockRealWaitNanoseconds();
             const KEP_STATUS opened =
                 host.Open(DeviceIdOf(g.SharedMacType), g.Lines, std::string("port0.") + h.Fault + " = always\n");
@@ -98,7 +99,7 @@ TEST(OlviNvmRoad, AHeldSemaphoreTimesOutOnTheVirtualClockAndIsNeverLeftTaken)
             ExpectNothingTaken(host);
             const std::vector<uint16_t> before = host.FileWords(0, 0x40);
 
-            DebugCapture debug(FUMO_DBG_INFO | OLVI_DEBUG_EEPROM);
+            DebugCapture debug(KEP_DEBUG_SHARED_CODE | KEP_DEBUG_EEPROM);
             const uint64_t start = SimClockNow();
             EXPECT_EQ(KEP_STATUS_EEPROM_WRITE_FAILED,
                       KepWriteEeprom16(host.Handle(), kWord, static_cast<uint16_t>(before[kWord] ^ 0xFFFF)));

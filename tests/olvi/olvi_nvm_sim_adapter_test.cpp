@@ -15,6 +15,7 @@
 #include "fumo_api.h"
 #include "fumo_nvm.h"
 #include "fumo_q17.h"
+#include "kepdebugcategories.h"
 #include "olvi_device_id_of.h"
 #include "olvi_devids.h"
 #include "sim_control.h"
@@ -218,7 +219,7 @@ TEST(OlviNvmSimAdapter, APartThatStopsAnsweringOrAGrantThatNeverComesFailsAndRel
         uint8_t window[4] = {};
         SetUpRecord(adapter, *c.Adapter, &hw, window);
         const std::vector<uint8_t> before = adapter.Nvm(0, 2 * 0x100);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         uint16_t data[2] = {0x1111, 0x2222};
         const int32_t status = c.Write ? fumo_write_nvm(&hw, 0x10, 2, data) : fumo_read_nvm(&hw, 0x10, 2, data);
         EXPECT_EQ(FUMO_ERR_NVM, status);

@@ -15,6 +15,7 @@
 #include "debug_capture.h"
 #include "fumo_api.h"
 #include "fumo_nvm.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 #include "sim_control.h"
 #include "sim_eeprom.h"
@@ -254,7 +255,7 @@ TEST_F(OlviNvmSimEepromTest, APartThatStopsAnsweringFailsAndTheGrantIsGivenBack)
             before[i] = part.Word(i);
         }
         part.Part().fault = c.Fault;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         uint16_t data[2] = {0x1111, 0x2222};
         const int32_t status =
             c.Write ? fumo_write_nvm(&part.Hw(), 10, 2, data) : fumo_read_nvm(&part.Hw(), 10, 2, data);

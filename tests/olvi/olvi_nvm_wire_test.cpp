@@ -13,6 +13,7 @@
 #include "debug_capture.h"
 #include "fumo_api.h"
 #include "fumo_nvm.h"
+#include "kepdebugcategories.h"
 #include "olvi_eeprom_wire.h"
 #include "sim_control.h"
 
@@ -76,7 +77,7 @@ TEST_F(OlviNvmWireTest, RequestsOutsideTheNvmAreRefusedBeforeAnyRegisterAccess)
         for (const Request &q : requests) {
             SCOPED_TRACE(std::string(r.Name) + ": " + q.Name);
             OlviEepromWire part(r.Kind, r.AddressBits, 64);
-            DebugCapture debug(FUMO_DBG_INFO);
+            DebugCapture debug(KEP_DEBUG_SHARED_CODE);
             uint16_t data[80] = {};
             EXPECT_EQ(FUMO_ERR_NVM, r.Run(&part.Hw(), q.Offset, q.Words, data));
             EXPECT_EQ(0u, part.Accesses());
@@ -203,7 +204,7 @@ TEST_F(OlviNvmWireTest, ABusySpiPartIsWaitedForAndOneThatNeverGetsReadyIsRelease
         part.SetStuckBusy(c.Stuck);
         part.ClearLog();
         const std::vector<uint16_t> before = part.Store();
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         uint16_t data[2] = {0xBEEF, 0xCAFE};
         const int32_t status = c.Write ? fumo_write_nvm_spi(&part.Hw(), 8, 2, data)
                                        : fumo_read_nvm_spi(&part.Hw(), 8, 2, data);
@@ -263,7 +264,7 @@ TEST_F(OlviNvmWireTest, TheQ73WriteRetriesWhileTheControllerReportsAWriteError)
             }
         };
         part.Hw().nvm.ops.release = [](fumo_hw *hw) { static_cast<void>(Hook::Release(hw)); };
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         uint16_t data = 0x1357;
         EXPECT_EQ(c.Expected, fumo_write_nvm_q73(&part.Hw(), 4, 1, &data));
         EXPECT_EQ(c.Writes, part.FramesWith(FUMO_NVM_WRITE_OPCODE_SPI).size());
@@ -339,7 +340,7 @@ TEST_F(OlviNvmWireTest, AMicrowirePartThatNeverTurnsReadyFailsTheWriteAndIsRelea
 {
     OlviEepromWire part(OlviWireKind::Microwire, 6, 64);
     part.SetStuckBusy(true);
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     std::vector<uint16_t> data = {0x1111, 0x2222};
     const uint64_t start = SimClockNow();
     EXPECT_EQ(FUMO_ERR_NVM, fumo_write_nvm_microwire(&part.Hw(), 0, 2, data.data()));
@@ -373,7 +374,7 @@ TEST_F(OlviNvmWireTest, WithoutAGrantNothingIsClockedAndTheRequestIsWithdrawn)
         OlviEepromWire part(r.Kind, r.Kind == OlviWireKind::Spi ? 16 : 6, 64);
         part.SetGrant(false);
         const std::vector<uint16_t> before = part.Store();
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         uint16_t data[2] = {1, 2};
         const uint64_t start = SimClockNow();
         const uint64_t waits = SimClockWaitCount();
@@ -423,7 +424,7 @@ TEST_F(OlviNvmWireTest, TheReadRegisterGivesTheWordsAndTimesOutAfterItsPollLimit
         part.Store() = Pattern(16384, 0x3300);
         part.SetEerdPolls(c.Polls);
         part.SetEerdNeverDone(c.NeverDone);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         uint16_t data[3] = {0xAAAA, 0xAAAA, 0xAAAA};
         EXPECT_EQ(c.Expected, fumo_read_nvm_eerd(&part.Hw(), 0x1000, 3, data));
         const std::string text = debug.Text();
@@ -463,7 +464,7 @@ TEST_F(OlviNvmWireTest, OnQ73AWordReadForAnotherAddressIsReadAgainUpToThreeTimes
         part.Store() = Pattern(1024, 0x4400);
         part.Hw().mac.type = c.MacType;
         part.SetEerdWrongAddress(c.WrongAnswers);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         uint16_t data[2] = {};
         EXPECT_EQ(c.Expected, fumo_read_nvm_eerd(&part.Hw(), 0x20, 2, data));
         const std::string text = debug.Text();

@@ -16,6 +16,7 @@
 #include "fumo_generic.h"
 #include "fumo_nvm.h"
 #include "fumo_q60_nvm.h"
+#include "kepdebugcategories.h"
 #include "olvi_register_model.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST_F(OlviNvmWordsTest, TheChecksumWordMakesTheFirst64WordsAddUpToBaba)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         SetSum(c.Sum, c.Checksum);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(c.Expected, fumo_validate_nvm_checksum_generic(&hw()));
         if (c.Message != nullptr) {
             EXPECT_NE(std::string::npos, debug.Text().find(c.Message));
@@ -148,14 +149,14 @@ TEST_F(OlviNvmWordsTest, TheUpdateWritesOnlyTheChecksumWordAndNothingAfterAFaile
         store_.FailingReads.clear();
         store_.FailingWrites.clear();
         (c.FailRead ? store_.FailingReads : store_.FailingWrites).insert(c.FailRead ? 0x20 : FUMO_NVM_CHECKSUM_REG);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_NVM, fumo_update_nvm_checksum_generic(&hw()));
         EXPECT_TRUE(store_.Written.empty());
         EXPECT_EQ(0x0000, Word(FUMO_NVM_CHECKSUM_REG));
         EXPECT_NE(std::string::npos, debug.Text().find(c.Message));
     }
     store_.FailingReads = {0x3F};
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     EXPECT_EQ(FUMO_ERR_NVM, fumo_validate_nvm_checksum_generic(&hw()));
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_validate_nvm_checksum_generic: NVM Read Error\n"));
 }
@@ -189,7 +190,7 @@ TEST_F(OlviNvmWordsTest, ALegacyPbaNumberPrintsAsTenCharactersAndNeedsElevenByte
         ASSERT_EQ(FUMO_SUCCESS, fumo_read_pba_num(&hw(), &number));
         EXPECT_EQ((static_cast<uint32_t>(c.Word8) << 16) | c.Word9, number);
     }
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     uint8_t small[10];
     std::memset(small, 'x', sizeof(small));
     EXPECT_EQ(FUMO_ERR_NO_SPACE, fumo_read_pba_string_generic(&hw(), small, 10));
@@ -225,7 +226,7 @@ TEST_F(OlviNvmWordsTest, AStringPbaComesFromTheBlockWordZeroNinePointsTo)
         }
         uint8_t text[64];
         std::memset(text, 'x', sizeof(text));
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(c.Expected, fumo_read_pba_string_generic(&hw(), text, c.BufferSize));
         uint32_t length = 0;
         const int32_t lengthStatus = fumo_read_pba_length_generic(&hw(), &length);
@@ -255,7 +256,7 @@ TEST_F(OlviNvmWordsTest, PbaRoutinesRefuseMissingBuffersFailedReadsAndFlashlessP
     EXPECT_EQ(FUMO_ERR_INVALID_ARGUMENT, fumo_read_pba_length_generic(&hw(), nullptr));
     store_.FailingReads = {FUMO_NVM_PBA_OFFSET_1};
     {
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_NVM, fumo_read_pba_string_generic(&hw(), text, 32));
         EXPECT_EQ(FUMO_ERR_NVM, fumo_read_pba_length_generic(&hw(), &length));
         EXPECT_NE(std::string::npos, debug.Text().find("fumo_read_pba_string_generic: NVM Read Error\n"));
@@ -281,7 +282,7 @@ TEST_F(OlviNvmWordsTest, PbaRoutinesRefuseMissingBuffersFailedReadsAndFlashlessP
         SCOPED_TRACE("MAC type " + std::to_string(c.MacType) + (c.Flash ? " with flash" : " without flash"));
         hw().mac.type = c.MacType;
         model_.Register(FUMO_EECD) = c.Flash ? FUMO_EECD_FLASH_PRESENT : 0;
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(c.Expected, fumo_read_pba_string_generic(&hw(), text, 32));
         EXPECT_EQ(c.Expected != FUMO_SUCCESS,
                   debug.Text().find("fumo_read_pba_string_generic: Flashless no PBA string\n") != std::string::npos);
@@ -561,7 +562,7 @@ TEST_F(OlviNvmWordsTest, AMergeTakesTheMaskedBitsFromTheSavedCopyAndTheRestFromT
     fumo_protected_block absent = Block(0x51, 0x0002, true, 0, 2, 0xFFFF, saved);
     store_.Written.clear();
     {
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(FUMO_ERR_NVM, fumo_write_protected_block_generic(&hw(), &absent, nullptr, 0));
         EXPECT_NE(std::string::npos,
                   debug.Text().find("fumo_write_protected_block_generic: Error. Cannot merge record 81"));

@@ -14,6 +14,7 @@
 #include "esxinosstate_i.h"
 #include "fumo_api.h"
 #include "fumo_osdep.h"
+#include "kepdebugcategories.h"
 #include "kepos_system.h"
 #include "olvi_os_host_fixture.h"
 #include "olvi_register_model.h"
@@ -233,7 +234,7 @@ TEST_F(OlviSwFlagTest, AcquireAlwaysSucceedsAndSaysWhatItIgnored)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture debug(FUMO_DBG_INFO | FUMO_DBG_TRACE);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE | KEP_DEBUG_ENTRY);
         OlviRegisterModel model;
         model.Hw().mac.type = fumo_rux8lan;
         model.Register(FUMO_EXTCNF_CTRL) = c.Before;

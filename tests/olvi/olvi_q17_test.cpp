@@ -20,6 +20,7 @@
 #include "fumo_nvm.h"
 #include "fumo_osdep.h"
 #include "fumo_q17.h"
+#include "kepdebugcategories.h"
 #include "kepos_system.h"
 #include "olvi_eeprom_wire.h"
 #include "olvi_os_host_fixture.h"
@@ -165,7 +166,7 @@ TEST(OlviQ17, AFailedAddressWordLeavesBothAddressesAsTheyWere)
         const uint8_t before[FUMO_ETH_ADDR_LEN] = {9, 9, 9, 9, 9, 9};
         std::copy(before, before + 6, hw.mac.addr);
         std::copy(before, before + 6, hw.mac.perm_addr);
-        DebugCapture debug(FUMO_DBG_INFO);
+        DebugCapture debug(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(c.Expected, fumo_read_mac_addr_Q17(&hw));
         if (c.Expected == FUMO_SUCCESS) {
             const uint8_t expected[FUMO_ETH_ADDR_LEN] = {0x02, 0xAB, 0xEF, 0xCD, 0x23, 0x01};
@@ -220,7 +221,7 @@ TEST(OlviQ17, ResetMasksInterruptsStopsTheQueuesResetsAndReloadsTheNvm)
     SetUpQ17(model);
     model.Register(kCtrl) = 0x00000040;
     model.ClearLog();
-    DebugCapture debug(FUMO_DBG_INFO);
+    DebugCapture debug(KEP_DEBUG_SHARED_CODE);
     const uint64_t start = SimClockNow();
     ASSERT_EQ(FUMO_SUCCESS, fumo_reset_hw(&model.Hw()));
     const long mask = FindWrite(model, 0x00D8, 0xFFFFFFFF);
@@ -413,7 +414,7 @@ TEST_F(OlviQ17ErratumTest, RevisionTwoEndsResetAndInitWithTheSavedMemoryWriteInv
             uint16_t before = kBefore;
             fumo_write_pci_cfg(&hw_, FUMO_PCI_COMMAND_REGISTER, &before);
             ASSERT_EQ(kBefore, CommandWord());
-            DebugCapture debug(FUMO_DBG_INFO);
+            DebugCapture debug(KEP_DEBUG_SHARED_CODE);
             ASSERT_EQ(FUMO_SUCCESS, run(&hw_));
             EXPECT_EQ(c.Expected, CommandWord());
             const std::string text = debug.Text();

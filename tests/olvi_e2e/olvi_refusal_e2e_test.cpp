@@ -7,6 +7,7 @@
 // is blank names no device, and the image is written. The simulated
 // adapter's and simhost image1's EEPROM words carry the PCI identity, so
 // that image1's image for another device ID is refused too.
+#include "kepvendorid.h"
 #include "olvi_update_host.h"
 
 namespace {
@@ -15,7 +16,6 @@ using namespace olvi_e2e;
 
 constexpr uint32_t kDeviceIdWord = 0x0D;
 constexpr uint32_t kVendorIdWord = 0x0E;
-constexpr uint16_t kVendorId = 0x8086;
 constexpr uint16_t kBlank = 0xFFFF;
 
 std::string FileBytes(const std::string &Path)
@@ -39,7 +39,7 @@ std::vector<uint16_t> IdentifiedWords(const Generation &G, uint16_t DeviceWord)
 {
     std::vector<uint16_t> words = OwnWords(G);
     words[kDeviceIdWord] = DeviceWord;
-    words[kVendorIdWord] = kVendorId;
+    words[kVendorIdWord] = KEP_VENDOR_ID;
     return Checksummed(words);
 }
 
@@ -141,17 +141,17 @@ TEST_P(OlviRefusal, ForeignOrShortImagesLeaveTheEepromAsItWas)
     // The pointer word of the generation's first manageability module.
     const uint32_t module = device == kQ61.deviceId ? 0x50 : 0x51;
     const RefusalCase cases[] = {
-        {"another device ID", false, other, kVendorId, 0, 28, {ForeignLine(device, other, kVendorId)}, true},
+        {"another device ID", false, other, KEP_VENDOR_ID, 0, 28, {ForeignLine(device, other, KEP_VENDOR_ID)}, true},
         {"another vendor ID", false, 0, 0x10EC, 0, 28, {ForeignLine(device, device, 0x10EC)}, true},
         {"both IDs blank in the image", false, kBlank, kBlank, 0, 28, {ForeignLine(device, kBlank, kBlank)}, true},
-        {"shorter by one word", false, 0, kVendorId, 1, 6, {shorter + "Buffer=1023).\n"}, false},
-        {"half the part's size", false, 0, kVendorId, 2, 6, {shorter + "Buffer=512).\n"}, false},
-        {"the adapter's device ID word blank", true, 0, kVendorId, 0, 0, {}, false},
-        {"simhost image1's image for another device", false, 0, kVendorId, 0, 28,
-         {ForeignLine(device, otherGeneration, kVendorId)}, true, otherGeneration},
-        {"a covered word changed", false, 0, kVendorId, 0, 6, {checksum}, false, 0, 0x20},
-        {"the checksum word changed", false, 0, kVendorId, 0, 6, {checksum}, false, 0, kChecksumWord},
-        {"a manageability pointer changed, checksum kept", false, 0, kVendorId, 0, 6, {crcs}, false, 0, module, true},
+        {"shorter by one word", false, 0, KEP_VENDOR_ID, 1, 6, {shorter + "Buffer=1023).\n"}, false},
+        {"half the part's size", false, 0, KEP_VENDOR_ID, 2, 6, {shorter + "Buffer=512).\n"}, false},
+        {"the adapter's device ID word blank", true, 0, KEP_VENDOR_ID, 0, 0, {}, false},
+        {"simhost image1's image for another device", false, 0, KEP_VENDOR_ID, 0, 28,
+         {ForeignLine(device, otherGeneration, KEP_VENDOR_ID)}, true, otherGeneration},
+        {"a covered word changed", false, 0, KEP_VENDOR_ID, 0, 6, {checksum}, false, 0, 0x20},
+        {"the checksum word changed", false, 0, KEP_VENDOR_ID, 0, 6, {checksum}, false, 0, kChecksumWord},
+        {"a manageability pointer changed, checksum kept", false, 0, KEP_VENDOR_ID, 0, 6, {crcs}, false, 0, module, true},
     };
     for (const RefusalCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@
 
 #include "kepfamilies.h"
 #include "kepmactypes.h"
+#include "kepvendorid.h"
 #include "vud_family_table.h"
 
 // The test family's module id: a number the dispatcher probes that no
@@ -34,9 +35,8 @@
 #define KEP_MAC_TYPE_TEST KEP_MAC_TYPE_10G_J23
 #define KEP_MAC_TYPE_TEST_2 KEP_MAC_TYPE_10G_J47
 
-// Its vendor and device IDs; the sim host's "family = test" adapters carry
-// one of these.
-#define TEST_FAMILY_VENDOR_ID 0x8086u
+// Its device IDs (of the maker's vendor ID, KEP_VENDOR_ID); the sim host's
+// "family = test" adapters carry one of these.
 #define TEST_FAMILY_DEVICE_ID 0x7E50u
 #define TEST_FAMILY_DEVICE_ID_2 0x7E51u
 

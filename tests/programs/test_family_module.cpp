@@ -9,6 +9,7 @@
 #include "device_priv_i.h"
 #include "esxinbasedriver_i.h"
 #include "kepmoduleentry.h"
+#include "kepvendorid.h"
 #include "test_family.h"
 
 namespace {
@@ -25,15 +26,15 @@ const KEP_FAMILY_DEVICE_ID_ROW kDeviceIds[] = {
 };
 
 const KEP_BRANDING_ROW kBranding[] = {
-    {TEST_FAMILY_VENDOR_ID, TEST_FAMILY_DEVICE_ID,   0xFFFF, 0xFFFF, 0xFF, KEP_BRANDING_FILLER, TEST_FAMILY_BRANDING_NAME,   "10GbE"},
-    {TEST_FAMILY_VENDOR_ID, TEST_FAMILY_DEVICE_ID_2, 0xFFFF, 0xFFFF, 0xFF, KEP_BRANDING_FILLER, TEST_FAMILY_BRANDING_NAME_2, "10GbE"},
+    {KEP_VENDOR_ID, TEST_FAMILY_DEVICE_ID,   0xFFFF, 0xFFFF, 0xFF, KEP_BRANDING_FILLER, TEST_FAMILY_BRANDING_NAME,   "10GbE"},
+    {KEP_VENDOR_ID, TEST_FAMILY_DEVICE_ID_2, 0xFFFF, 0xFFFF, 0xFF, KEP_BRANDING_FILLER, TEST_FAMILY_BRANDING_NAME_2, "10GbE"},
 };
 // clang-format on
 const uint32_t kBrandingRowCount = sizeof(kBranding) / sizeof(kBranding[0]);
 
 const KEP_FAMILY_DEVICE_ID_ROW *FindDeviceId(uint16_t VendorId, uint16_t DeviceId)
 {
-    return KepFindFamilyDeviceIdRow(kDeviceIds, sizeof(kDeviceIds) / sizeof(kDeviceIds[0]), TEST_FAMILY_VENDOR_ID,
+    return KepFindFamilyDeviceIdRow(kDeviceIds, sizeof(kDeviceIds) / sizeof(kDeviceIds[0]), KEP_VENDOR_ID,
                                     VendorId, DeviceId);
 }
 

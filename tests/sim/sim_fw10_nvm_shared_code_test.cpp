@@ -14,6 +14,7 @@
 
 #include "family_adapter_fixture.h"
 #include "kepbytes.h"
+#include "kepvendorid.h"
 #include "sim_control.h"
 #include "sim_device.h"
 #include "sim_fw10.h"
@@ -144,7 +145,7 @@ TEST(SimFw10NvmSharedCode, BufferWritesReadBackAndTheUpdatedChecksumHoldsInTheNe
         adapter.Adapter().Reload();
         tesk_hw fresh{};
         fresh.back = adapter.Hw()->back;
-        fresh.vendor_id = TESK_VENDOR_ID;
+        fresh.vendor_id = KEP_VENDOR_ID;
         fresh.device_id = g.deviceId;
         ASSERT_EQ(tesk_init_shared_code(&fresh), 0);
         EXPECT_EQ(tesk_validate_eeprom_checksum(&fresh, nullptr), 0);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "family_adapter_fixture.h"
+#include "kepvendorid.h"
 #include "sim_control.h"
 #include "tesk_api.h"
 #include "tesk_type.h"
@@ -19,7 +20,7 @@ public:
         m_adapter = std::make_unique<FamilyAdapter>(TestFamily::Gigabit10, Setup);
         SimClockUseVirtual(true);
         m_hw.back = m_adapter->Record();
-        m_hw.vendor_id = TESK_VENDOR_ID;
+        m_hw.vendor_id = KEP_VENDOR_ID;
         m_hw.device_id = Setup.DeviceId;
         m_initStatus = tesk_init_shared_code(&m_hw);
     }

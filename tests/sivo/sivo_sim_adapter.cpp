@@ -3,6 +3,7 @@
 
 #include "kepmactypes.h"
 #include "kepos_memory.h"
+#include "kepvendorid.h"
 #include "sim_control.h"
 #include "sim_fw100.h"
 #include "sim_fw_common.h"
@@ -69,11 +70,11 @@ SivoSimAdapter::SivoSimAdapter(const std::string &MoreSections, const std::strin
     record->InitFlags = kUpdateToolFlags;
     record->MacType = KEP_MAC_TYPE_100G_W26_2;
     record->DeviceId = kDeviceId;
-    record->VendorId = SIVO_INTEL_VENDOR_ID;
+    record->VendorId = KEP_VENDOR_ID;
     m_hw = static_cast<sivo_hw *>(KEP_ALLOCATE(sizeof(sivo_hw)));
     m_hw->adapter = record;
     m_hw->device_id = kDeviceId;
-    m_hw->vendor_id = SIVO_INTEL_VENDOR_ID;
+    m_hw->vendor_id = KEP_VENDOR_ID;
     m_hw->mac_type = SIVO_MAC_TYPE_2;
     m_hw->tools_q_mode = 1;
     m_hw->tools_q_in_csr = 1;

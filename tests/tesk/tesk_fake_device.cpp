@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "kepvendorid.h"
 #include "sim_control.h"
 #include "tesk_api.h"
 #include "tesk_host_if.h"
@@ -33,16 +34,16 @@ TeskFakeDevice::TeskFakeDevice(uint16_t DeviceId, uint8_t LanId) : m_hw{}
     KEP_ADAPTER_STRUCTURE *record = m_adapter.Record();
     record->FunctionTable.ReadMacRegister32 = TeskFakeAccess::Read;
     record->FunctionTable.WriteMacRegister32 = TeskFakeAccess::Write;
-    record->VendorId = TESK_VENDOR_ID;
+    record->VendorId = KEP_VENDOR_ID;
     record->DeviceId = DeviceId;
-    const tesk_mac_type type = static_cast<tesk_mac_type>(tesk_mac_type_for_device_id(TESK_VENDOR_ID, DeviceId));
+    const tesk_mac_type type = static_cast<tesk_mac_type>(tesk_mac_type_for_device_id(KEP_VENDOR_ID, DeviceId));
     const tesk_reg_values *values = tesk_reg_values_for_mac_type(type);
     m_swsmReg = values->swsm;
     m_syncReg = values->sw_fw_sync;
     m_regsmpOnRead = type >= tesk_mac_J46;
     m_regs[TESK_HICR] = TESK_HOST_EN;
     m_hw.back = record;
-    m_hw.vendor_id = TESK_VENDOR_ID;
+    m_hw.vendor_id = KEP_VENDOR_ID;
     m_hw.device_id = DeviceId;
     m_hw.bus.lan_id = LanId;
     m_hw.bus.func = LanId;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "tesk_api.h"
 #include "tesk_common.h"
 #include "tesk_flow_control.h"
@@ -69,7 +70,7 @@ TEST_F(TeskFlowControlTest, ResolutionOfAbilities)
 
 TEST_F(TeskFlowControlTest, ReceiveOnlyIsLoggedWithoutSpaces)
 {
-    DebugCapture capture(TESK_DEBUG_MESSAGE);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     hw_->mac.fc.requested_mode = TESK_FC_RX_PAUSE;
     ASSERT_EQ(TESK_SUCCESS, tesk_negotiate_fc(hw_, 0x400u, 0x400u, 0x400u, 0x800u, 0x400u, 0x800u));
     EXPECT_NE(std::string::npos, capture.Text().find("tesk_negotiate_fc: Flow Control=RX PAUSE frames only\n"));

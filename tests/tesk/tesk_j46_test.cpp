@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "tesk_J46.h"
 #include "tesk_api.h"
 #include "tesk_common.h"
@@ -48,7 +49,7 @@ TEST(TeskJ46EepromParams, SizeFromTheEecSizeCode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(TESK_DEBUG_MESSAGE);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         TeskFakeDevice d(kJ46);
         // Other EEC bits do not change the size.
         d.SetReg(d.Hw()->reg_values->eec, (c.Code << TESK_EEC_SIZE_SHIFT) | TESK_EEC_PRES | TESK_EEC_FLUDONE);
@@ -103,7 +104,7 @@ TEST(TeskJ46FlashUpdate, StartsWaitsAndRestartsOnTheFirstRevision)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(TESK_DEBUG_MESSAGE);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         TeskFakeDevice d(c.DeviceId);
         TeskFakeShadowRam ram(d, 0x4000);
         d.Hw()->revision_id = c.Revision;
@@ -480,7 +481,7 @@ TEST(TeskJ46Checksum, WordsAndSectionsCovered)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(TESK_DEBUG_MESSAGE);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         J46 d;
         PlainWords(d);
         for (const auto &[at, value] : c.Set) {
@@ -539,7 +540,7 @@ TEST(TeskJ46Checksum, ValidateAndUpdate)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(TESK_DEBUG_MESSAGE);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         J46 d;
         MakeValid(d);
         const uint16_t right = d.Ram.Words[TESK_EEPROM_CHECKSUM];
@@ -565,7 +566,7 @@ TEST(TeskJ46Checksum, ValidateAndUpdate)
 
 TEST(TeskJ46Checksum, UpdateReportsACommitThatTimesOut)
 {
-    DebugCapture capture(TESK_DEBUG_MESSAGE);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     J46 d;
     MakeValid(d);
     d.Ram.Words[TESK_EEPROM_CHECKSUM] = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "tesk_J46.h"
 #include "tesk_J47_eeprom.h"
 #include "tesk_api.h"
@@ -118,7 +119,7 @@ TEST(TeskJ47ShadowRamRead, FailuresAreReturnedAndTheResourcesGivenBack)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(TESK_DEBUG_MESSAGE);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         J47 d;
         d.Device.Silent = c.Silent;
         if (c.HoldNvm) {
@@ -151,7 +152,7 @@ TEST(TeskJ47ShadowRamWrite, CommandBytesAndReplyStatuses)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(TESK_DEBUG_MESSAGE);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         J47 d;
         d.Ram.WriteReplyStatus = c.ReplyStatus;
         d.Device.Silent = c.Silent;
@@ -173,7 +174,7 @@ TEST(TeskJ47ShadowRamWrite, CommandBytesAndReplyStatuses)
 
 TEST(TeskJ47ShadowRamWrite, BufferWriteStopsAtTheFirstRefusedWord)
 {
-    DebugCapture capture(TESK_DEBUG_MESSAGE);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     J47 d;
     d.Ram.WriteReplyStatus = 0x02;
     d.Ram.WriteReplyFromNth = 3;
@@ -326,7 +327,7 @@ TEST(TeskJ47Checksum, ValidateTellsAValidFromABrokenChecksum)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(TESK_DEBUG_MESSAGE);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         J47 d;
         MakeValid(d);
         const uint16_t right = d.Ram.Words[TESK_EEPROM_CHECKSUM];
@@ -391,7 +392,7 @@ TEST(TeskJ47Checksum, ADeviceThatDoesNotAnswerFailsTheChecksum)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(TESK_DEBUG_MESSAGE);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         J47 d;
         d.Device.Silent = true;
         EXPECT_EQ(TESK_ERR_HOST_INTERFACE_COMMAND, c.Call(d.Hw()));
@@ -422,7 +423,7 @@ TEST(TeskJ47EepromParams, SizeByTypeFromTheirEec)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(TESK_DEBUG_MESSAGE);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         TeskFakeDevice d(c.DeviceId);
         d.SetReg(tesk_reg_values_J47.eec, c.J47Eec);
         d.SetReg(d.Hw()->reg_values->eec, c.OwnEec);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "tesk_j63_aci_fake.h"
 #include "tesk_j63_fw.h"
 
@@ -177,7 +178,7 @@ TEST(TeskJ63AciCaps, UnknownClockFrequencyIsKeptButNotValid)
 {
     for (uint32_t freq : {6u, 7u}) {
         SCOPED_TRACE(testing::Message() << "frequency " << freq);
-        DebugCapture capture(TESK_DEBUG_ACI);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         J63AciFake fake;
         ListCaps(fake, {}, {{0x0046, freq << 16, 0, 0}});
         ASSERT_EQ(TESK_SUCCESS, tesk_get_caps(fake.Hw()));
@@ -190,7 +191,7 @@ TEST(TeskJ63AciCaps, UnknownClockFrequencyIsKeptButNotValid)
 
 TEST(TeskJ63AciCaps, UnknownIdsAreLoggedAndTheRecordStillFilled)
 {
-    DebugCapture capture(TESK_DEBUG_ACI);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     J63AciFake fake;
     ListCaps(fake, {{0x0047, 1500, 0, 0}, {0x0999, 1, 0, 0}}, {{0x0046 + 0x100, 1, 0, 0}, {0x0047, 9000, 0, 0}});
     ASSERT_EQ(TESK_SUCCESS, tesk_get_caps(fake.Hw()));

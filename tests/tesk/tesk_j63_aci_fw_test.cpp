@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "tesk_j63_aci_fake.h"
 #include "tesk_j63_fw.h"
 
@@ -263,7 +264,7 @@ TEST(TeskJ63AciFw, FirmwareLogConfigurationChecks)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(TESK_DEBUG_ACI);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         tesk_fwlog_cfg cfg = {};
         cfg.log_resolution = c.Resolution;
         cfg.module_entries[7].module_id = c.ModuleId;

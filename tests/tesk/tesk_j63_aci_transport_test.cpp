@@ -10,6 +10,7 @@
 
 #include "cpu_time.h"
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "tesk_j63_aci.h"
 #include "tesk_j63_aci_fake.h"
 
@@ -344,7 +345,7 @@ TEST(TeskJ63AciTransport, RetriedOpcodeStopsAtSuccessOrAFailureThatIsNotBusy)
 
 TEST(TeskJ63AciTransport, DebugDumpShowsDescriptorAndWriteBuffer)
 {
-    DebugCapture capture(TESK_DEBUG_ACI);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     J63AciFake fake;
     std::vector<uint8_t> data(18);
     for (size_t i = 0; i < data.size(); ++i) {
@@ -366,7 +367,7 @@ TEST(TeskJ63AciTransport, DebugDumpShowsDescriptorAndWriteBuffer)
 
 TEST(TeskJ63AciTransport, DebugArrayPrintsNothingForEmptyInput)
 {
-    DebugCapture capture(TESK_DEBUG_ACI);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     J63AciFake fake;
     const uint8_t bytes[4] = {1, 2, 3, 4};
     tesk_aci_debug_array(fake.Hw(), 0, bytes, 4);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kepfunctiontable.h"
+#include "kepvendorid.h"
 #include "sim_control.h"
 #include "tesk_api.h"
 #include "tesk_j63_flash.h"
@@ -89,12 +90,12 @@ TeskJ63FakeFw::TeskJ63FakeFw(uint32_t FlashBytes, uint32_t ShadowRamWords)
     KEP_ADAPTER_STRUCTURE *record = m_adapter.Record();
     record->Marker = _KepGetAdapterMarker(record);
     record->MacType = KEP_MAC_TYPE_10G_J63;
-    record->VendorId = TESK_VENDOR_ID;
+    record->VendorId = KEP_VENDOR_ID;
     record->DeviceId = 0x57AE;
     record->AdapterInterface = m_interface;
     tesk_hw *hw = &m_interface->Hw;
     hw->back = record;
-    hw->vendor_id = TESK_VENDOR_ID;
+    hw->vendor_id = KEP_VENDOR_ID;
     hw->device_id = record->DeviceId;
     (void)tesk_init_shared_code(hw);
     hw->tools_aci_mode = true;

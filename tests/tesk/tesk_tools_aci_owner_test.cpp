@@ -6,6 +6,7 @@
 #include <string>
 
 #include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 #include "tesk_j63_aci_fake.h"
 #include "tesk_j63_fw.h"
@@ -117,7 +118,7 @@ TEST(TeskToolsAciOwner, ForeignOwnersAreTakenOverOnlyWhenFreeOrStale)
             std::string Log;
         };
         const Result r = AtStableSecond<Result>([&c](uint32_t now) {
-            DebugCapture capture(TESK_DEBUG_TOOLS_ACI_ERROR);
+            DebugCapture capture(KEP_DEBUG_FAILURE);
             ToolsFake fake;
             fake.SetReg(TESK_TOOLS_ACI_DESC_WINDOW, c.Owner);
             fake.SetReg(TESK_TOOLS_ACI_TIMESTAMP, c.StampSet ? now - static_cast<uint32_t>(c.StampAge) : 0);
@@ -156,7 +157,7 @@ TEST(TeskToolsAciOwner, WindowDisabledOrBusyIsUnavailable)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        DebugCapture capture(TESK_DEBUG_TOOLS_ACI_ERROR);
+        DebugCapture capture(KEP_DEBUG_FAILURE);
         ToolsFake fake;
         fake.SetReg(TESK_TOOLS_ACI_ENABLE, c.Enable);
         fake.SetReg(TESK_TOOLS_ACI_CONTROL, c.Control);
@@ -201,7 +202,7 @@ TEST(TeskToolsAciOwner, NestedAcquireRefreshesTheStampOrFails)
             if (_KepTeskAcquireToolsAci(fake.Handle()) != KEP_SUCCESS) {
                 return result;
             }
-            DebugCapture capture(TESK_DEBUG_TOOLS_ACI_ERROR);
+            DebugCapture capture(KEP_DEBUG_FAILURE);
             const uint32_t stamp = now - static_cast<uint32_t>(c.Age);
             fake.Interface().State.ToolsAciTimestamp = c.Overwritten ? stamp + 1 : stamp;
             fake.SetReg(TESK_TOOLS_ACI_TIMESTAMP, stamp);
@@ -226,7 +227,7 @@ TEST(TeskToolsAciOwner, NestedAcquireRefreshesTheStampOrFails)
 
 TEST(TeskToolsAciOwner, RefusedPfContextGivesTheWindowBack)
 {
-    DebugCapture capture(TESK_DEBUG_ACI);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     ToolsFake fake;
     fake.Handler = [](const J63FakeCommand &, KEP_ADMINQ_DESCRIPTOR &answer, std::vector<uint8_t> &) {
         KepAdminQSetReturnValue(&answer, 1);

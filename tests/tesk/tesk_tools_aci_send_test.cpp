@@ -9,6 +9,7 @@
 
 #include "debug_capture.h"
 #include "kepadminq.h"
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 #include "tesk_j63_aci_fake.h"
 #include "tesk_j63_fw.h"
@@ -133,7 +134,7 @@ TEST(TeskToolsAciSend, StatusesOfTheToolsWindow)
 
 TEST(TeskToolsAciSend, OwnershipFailuresBecomeAciErrors)
 {
-    DebugCapture capture(TESK_DEBUG_TOOLS_ACI_ERROR);
+    DebugCapture capture(KEP_DEBUG_FAILURE);
     ToolsFake fake;
     fake.SetReg(TESK_TOOLS_ACI_DESC_WINDOW, 0x55550000u); // a fresh foreign owner
     fake.SetReg(TESK_TOOLS_ACI_TIMESTAMP, static_cast<uint32_t>(KepGetSystemTime()));

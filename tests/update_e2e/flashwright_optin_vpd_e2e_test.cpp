@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "flb_fixture.h"
+#include "kepvendorid.h"
 #include "test_family_host.h"
 
 namespace {
@@ -53,7 +54,7 @@ std::string VpdSection(const std::string &Log)
     return Log.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
-const WYX_4PART_DEVICE_ID kT1 = {TEST_FAMILY_VENDOR_ID, TEST_FAMILY_DEVICE_ID, 0x8086, 0x0002};
+const WYX_4PART_DEVICE_ID kT1 = {KEP_VENDOR_ID, TEST_FAMILY_DEVICE_ID, 0x8086, 0x0002};
 
 // An FLB file without an option-ROM combination: a PXE component for the
 // test family's adapters and a VPD data component for the devices given.

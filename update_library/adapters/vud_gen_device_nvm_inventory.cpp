@@ -41,7 +41,7 @@ void KeepPreUpdateVersions(VUD_DEVICE *Device)
 void SaveDebugImage(const VUD_IMAGE_HANDLE &Image)
 {
     if (VudIsFlagSet(VUD_RUN_SAVE_IMAGE)) {
-        uint32_t saved = _VudSaveImage("preupdate_romsmith_nvm.bin", Image.Data, Image.DataSize);
+        uint32_t saved = _VudSaveImage(VUD_PREUPDATE_NVM_IMAGE_NAME, Image.Data, Image.DataSize);
         if (saved != VUD_SUCCESS) {
             VUD_GEN_LOG_ERROR("_VudSaveImage", saved);
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <syslog.h>
 
+#include "kepdebugcategories.h"
 #include "kephost.h"
 #include "kepos_debug.h"
 #include "kepos_file.h"
@@ -111,7 +112,7 @@ void LogFormatted(uint32_t Level, const char *Format, va_list Arguments)
     const char *prefix = LevelPrefix(Level);
     char message[kMessageSize];
     std::vsnprintf(message, sizeof(message), Format, Arguments);
-    KepDebugPrint(VUD_KEP_DEBUG_CATEGORY, "VUDLIB: %s%s", prefix, message);
+    KepDebugPrint(KEP_DEBUG_APPLICATION, "VUDLIB: %s%s", prefix, message);
 
     bool progress = (g_log.Flags & VUD_LOG_FLAG_PROGRESS) != 0;
     if (progress && (g_log.Stream == nullptr || g_log.Stream == stdout)) {
@@ -173,7 +174,7 @@ uint32_t VudOpenDebugLog(void)
     } else if (!moxSet) {
         return 0;
     }
-    KepInitializeDebugPrint(KepGetDebugMask() | VUD_KEP_DEBUG_CATEGORY);
+    KepInitializeDebugPrint(KepGetDebugMask() | KEP_DEBUG_APPLICATION);
 
     char name[64];
     std::snprintf(name, sizeof(name), "romsmith_%u.log", _VudGetProcessId());
@@ -320,7 +321,7 @@ void _VudCloseSyslog(void)
 void VudPrintQdl(uint32_t Code, const char *Text)
 {
     if ((g_log.DebugMask & VUD_DEBUG_QDL) != 0) {
-        KepDebugPrint(VUD_KEP_DEBUG_CATEGORY, "qdl: %04X: %s", Code, Text == nullptr ? "" : Text);
+        KepDebugPrint(KEP_DEBUG_APPLICATION, "qdl: %04X: %s", Code, Text == nullptr ? "" : Text);
     }
 }
 

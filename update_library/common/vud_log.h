@@ -32,9 +32,6 @@
 #define VUD_TIME_SINCE_START 0x2u
 #define VUD_TIME_SINCE_PREVIOUS 0x4u
 
-// Access-layer debug category of the library's lines.
-#define VUD_KEP_DEBUG_CATEGORY 0x1u
-
 [[nodiscard]] uint32_t VudOpenDebugLog(void);
 void VudDebugPrint(const char *Format, ...) __attribute__((format(printf, 1, 2)));
 void VudLogMessage(uint32_t Level, const char *Format, ...) __attribute__((format(printf, 2, 3)));

@@ -27,6 +27,10 @@
 #define VUD_RUN_IF_VENDOR 0x100000u
 #define VUD_RUN_IF_DEVLINK 0x200000u
 
+// The file that keeps the NVM as a device held it before its update, written
+// when VUD_RUN_SAVE_IMAGE is set.
+#define VUD_PREUPDATE_NVM_IMAGE_NAME "preupdate_romsmith_nvm.bin"
+
 void VudSetFlag(uint32_t Mask);
 void VudClearFlag(uint32_t Mask);
 // True when every bit of the mask is set.

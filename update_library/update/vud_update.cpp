@@ -166,7 +166,7 @@ bool FunctionPass(DevicePass &Pass, VUD_FUNCTION *Function, uint32_t *RunStatus)
     }
     if (_VudIsBackupSupported(device) && backup && BackupDirectoryNamed(Pass.BackupDirectory) &&
         device->BackupKept == 0) {
-        if (_VudSaveConfigFile(device, ".rollback.cfg") == VUD_RESULTANT_FILE_ERROR) {
+        if (_VudSaveConfigFile(device, VUD_ROLLBACK_CONFIG_NAME) == VUD_RESULTANT_FILE_ERROR) {
             VudDebugPrint("_VudSaveConfigFile error - cannot create config file.");
             *RunStatus = VUD_RESULTANT_FILE_ERROR;
         }

@@ -2,6 +2,8 @@
 // descriptor, over which the ten entry functions the access core reaches it
 // through are built.
 #include "module0.h"
+#include "kepdebugcategories.h"
+#include "kepvendorid.h"
 #include "olvi_vf_pf.h"
 
 #include <cstring>
@@ -78,7 +80,7 @@ uint8_t _KepOlviMacIdFromSharedMacType(uint32_t SharedMacType)
 
 uint8_t _KepOlviGetMacIdFromPci(const PCI_DEVICE *Image, void *Hardware)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering _KepOlviGetMacIdFromPci\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepOlviGetMacIdFromPci\n");
     if (Image == nullptr) {
         return 0;
     }
@@ -87,7 +89,7 @@ uint8_t _KepOlviGetMacIdFromPci(const PCI_DEVICE *Image, void *Hardware)
     if (hw == nullptr) {
         temporary = static_cast<fumo_hw *>(KEP_ALLOCATE(sizeof(fumo_hw)));
         if (temporary == nullptr) {
-            KepDebugPrint(OLVI_DEBUG_INIT, "Failed to allocate memory\n");
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Failed to allocate memory\n");
             return 0;
         }
         std::memset(static_cast<void *>(temporary), 0, sizeof(fumo_hw));
@@ -109,7 +111,7 @@ uint8_t _KepOlviGetMacIdFromPci(const PCI_DEVICE *Image, void *Hardware)
 
 bool _KepOlviIsDeviceIdSupported(const PCI_DEVICE *Image)
 {
-    return Image != nullptr && Image->VendorId == OLVI_VENDOR_ID && _KepOlviGetMacIdFromPci(Image, nullptr) != 0;
+    return Image != nullptr && Image->VendorId == KEP_VENDOR_ID && _KepOlviGetMacIdFromPci(Image, nullptr) != 0;
 }
 
 uint8_t _KepOlviIsVirtualDevice(const KEP_DEVICE_LOCATION *Location)

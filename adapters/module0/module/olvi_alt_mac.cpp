@@ -3,6 +3,7 @@
 // block. An image written to another adapter must not carry the first
 // adapter's alternate addresses, so the table is blanked to 0xFFFF, in an
 // image (both Shadow RAM banks) or on the device.
+#include "kepdebugcategories.h"
 #include "olvi_image.h"
 
 #include "kepeeprom.h"
@@ -86,7 +87,7 @@ KEP_STATUS _KepOlviClearAltMacAddressesInEeprom(KEP_ADAPTER_HANDLE Handle)
     for (uint32_t i = 0; i < words; i++) {
         status = KepWriteEeprom16(Handle, pointer + i, kBlank);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_IMAGE, "Cannot blank alternate MAC address word 0x%X: 0x%X\n", pointer + i,
+            KepDebugPrint(KEP_DEBUG_EEPROM, "Cannot blank alternate MAC address word 0x%X: 0x%X\n", pointer + i,
                           status);
             return status;
         }

@@ -4,6 +4,7 @@
 // write of the locked word 0x12, the erase, the re-read request and the
 // register-based word read.
 #include "fumo_api.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
@@ -123,7 +124,7 @@ KEP_STATUS SetWordBits(KEP_ADAPTER_HANDLE Handle, uint16_t Word, uint16_t Bits)
 // The corrections of MAC id 31's flash-backed NVM before its checksum.
 void FixQ39FlashWords(KEP_ADAPTER_HANDLE Handle, const KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Checking and updating Q39 flash OpCodes\n");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Checking and updating Q39 flash OpCodes\n");
     KEP_FLASH_INFO flash = {};
     (void)KepGetFlashInfo(Handle, &flash);
     if (Adapter->EepromInfo.Kind != KEP_EEPROM_KIND_SHADOW_RAM) {
@@ -133,7 +134,7 @@ void FixQ39FlashWords(KEP_ADAPTER_HANDLE Handle, const KEP_ADAPTER_STRUCTURE *Ad
     if (KepReadEeprom16(Handle, kQ39OpcodeWord, &word) == KEP_SUCCESS && (word >> 8) != flash.SmallSectorEraseOpcode) {
         word = static_cast<uint16_t>((word & 0x00FF) | (flash.SmallSectorEraseOpcode << 8));
         (void)KepWriteEeprom16(Handle, kQ39OpcodeWord, word);
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "  Fixing word 11h, was incorrect sector erase opcode.\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "  Fixing word 11h, was incorrect sector erase opcode.\n");
     }
     if (KepReadEeprom16(Handle, OLVI_EEPROM_SIZE_WORD, &word) == KEP_SUCCESS) {
         uint16_t wanted = word & kQ39SectorSizeMask;
@@ -145,17 +146,17 @@ void FixQ39FlashWords(KEP_ADAPTER_HANDLE Handle, const KEP_ADAPTER_STRUCTURE *Ad
         if ((word & kQ39SectorSizeMask) != wanted) {
             word = static_cast<uint16_t>((word & ~kQ39SectorSizeMask) | wanted);
             (void)KepWriteEeprom16(Handle, OLVI_EEPROM_SIZE_WORD, word);
-            KepDebugPrint(OLVI_DEBUG_EEPROM, "  Fixing word 12h, was incorrect sector erase size.\n");
+            KepDebugPrint(KEP_DEBUG_EEPROM, "  Fixing word 12h, was incorrect sector erase size.\n");
         }
         if ((word & kQ39FlopFromNvm) == 0) {
             word = static_cast<uint16_t>(word | kQ39FlopFromNvm);
             (void)KepWriteEeprom16(Handle, OLVI_EEPROM_SIZE_WORD, word);
-            KepDebugPrint(OLVI_DEBUG_EEPROM, "  Fixing word 12h, setting FLOP loaded from NVM.\n");
+            KepDebugPrint(KEP_DEBUG_EEPROM, "  Fixing word 12h, setting FLOP loaded from NVM.\n");
         }
     }
     if (KepReadEeprom16(Handle, kQ39HardwareIdWord, &word) == KEP_SUCCESS && (word & kQ39HardwareNvmId) != 0) {
         (void)KepWriteEeprom16(Handle, kQ39HardwareIdWord, static_cast<uint16_t>(word & ~kQ39HardwareNvmId));
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "  Fixing word 15h, disabling HW NVM ID.\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "  Fixing word 15h, disabling HW NVM ID.\n");
     }
 }
 
@@ -248,12 +249,12 @@ KEP_STATUS _KepOlviGetEepromSize(KEP_ADAPTER_HANDLE Handle, uint32_t *SizeInWord
     }
     if (adapter->EepromInfo.SettingsKnown == 0) {
         uint32_t level = 0;
-        (void)KepPushDebugMaskIfEnabled(OLVI_DEBUG_EEPROM, OLVI_DEBUG_EEPROM | OLVI_DEBUG_INIT, &level, true);
+        (void)KepPushDebugMaskIfEnabled(KEP_DEBUG_EEPROM, KEP_DEBUG_EEPROM | KEP_DEBUG_SHARED_CODE, &level, true);
         if (MapsFlashBeforeDetection(adapter)) {
             (void)_KepOlviMapAndIdFlash(Handle);
         }
         (void)_KepOlviDetectAndIdEeprom(Handle, false);
-        (void)KepPopDebugMaskIfEnabled(OLVI_DEBUG_EEPROM, level);
+        (void)KepPopDebugMaskIfEnabled(KEP_DEBUG_EEPROM, level);
     }
     *SizeInWords = adapter->EepromInfo.SizeInWords;
     return KEP_SUCCESS;
@@ -279,11 +280,11 @@ KEP_STATUS CheckWordIndex(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset)
     uint32_t words = 0;
     const KEP_STATUS status = KepGetEepromSize(Handle, &words);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Failed to get EEPROM size\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed to get EEPROM size\n");
         return status;
     }
     if (WordOffset >= words) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Provided WordIndex exceeds the EEPROM size\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Provided WordIndex exceeds the EEPROM size\n");
         return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
     }
     return KEP_SUCCESS;
@@ -295,11 +296,11 @@ KEP_STATUS _KepOlviReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset, 
 {
     Context context;
     if (!Resolve(Handle, &context)) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Invalid adapter handle\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Value == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     const uint64_t macId = context.Adapter->MacType;
@@ -313,7 +314,7 @@ KEP_STATUS _KepOlviReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset, 
     uint16_t word = 0;
     const int32_t result = fumo_read_nvm(context.Hw, static_cast<uint16_t>(WordOffset), 1, &word);
     if (result != FUMO_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Failed to read EEPROM at offset 0x%X, read status %d\n", WordOffset,
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed to read EEPROM at offset 0x%X, read status %d\n", WordOffset,
                       result);
         return KEP_STATUS_EEPROM_READ_FAILED;
     }
@@ -349,7 +350,7 @@ KEP_STATUS _KepOlviWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset,
 {
     Context context;
     if (!Resolve(Handle, &context)) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Invalid adapter handle\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (context.Adapter->MacType == KEP_MAC_TYPE_1G_67) {
@@ -363,7 +364,7 @@ KEP_STATUS _KepOlviWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset,
     uint16_t word = Value;
     const int32_t result = fumo_write_nvm(context.Hw, offset, 1, &word);
     if (result != FUMO_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Failed to write EEPROM at offset 0x%X, write status %d\n", WordOffset,
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed to write EEPROM at offset 0x%X, write status %d\n", WordOffset,
                       result);
         status = KEP_STATUS_EEPROM_WRITE_FAILED;
     }
@@ -425,7 +426,7 @@ bool _KepOlviIsFlashNvmDevice(KEP_ADAPTER_HANDLE Handle)
 
 bool _KepOlviIsEepromValid(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering _KepOlviIsEepromValid\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepOlviIsEepromValid\n");
     Context context;
     if (!Resolve(Handle, &context)) {
         return false;
@@ -434,7 +435,7 @@ bool _KepOlviIsEepromValid(KEP_ADAPTER_HANDLE Handle)
     if ((macId == KEP_MAC_TYPE_1G_30 || macId == KEP_MAC_TYPE_1G_31) && _KepOlviIsFlashNvmDevice(Handle)) {
         return (ReadRegister(context.Adapter, OLVI_REGISTER_EECD) & OLVI_EECD_PRESENT) != 0;
     }
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Validating EEPROM checksum\n");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Validating EEPROM checksum\n");
     return _KepOlviIsEepromChecksumCorrect(Handle);
 }
 
@@ -520,7 +521,7 @@ KEP_STATUS _KepOlviUpdateEepromSizeWord(KEP_ADAPTER_HANDLE Handle, uint16_t *Ima
     const uint16_t index = SizeWordIndex(adapter->MacType);
     if (Image != nullptr && index < ImageWords) {
         if (Image[index] != value) {
-            KepDebugPrint(OLVI_DEBUG_EEPROM, "Word 12h = 0x%04x. Need to write 0x%04x\n", Image[index], value);
+            KepDebugPrint(KEP_DEBUG_EEPROM, "Word 12h = 0x%04x. Need to write 0x%04x\n", Image[index], value);
             Image[index] = value;
             SetChanged(Changed, true);
         }
@@ -533,7 +534,7 @@ KEP_STATUS _KepOlviUpdateEepromSizeWord(KEP_ADAPTER_HANDLE Handle, uint16_t *Ima
     if (current == value) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Word 12h = 0x%04x. Need to write 0x%04x\n", current, value);
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Word 12h = 0x%04x. Need to write 0x%04x\n", current, value);
     status = adapter->MacType == KEP_MAC_TYPE_1G_20
                  ? _KepOlviWriteWord12WithFirmwarePatch(Handle, value, adapter->EepromInfo.SizeInWords)
                  : KepWriteEeprom16(Handle, index, value);
@@ -575,9 +576,9 @@ KEP_STATUS _KepOlviWriteWord12WithFirmwarePatch(KEP_ADAPTER_HANDLE Handle, uint1
     if (!_KepOlviIsEepromWord12Locked(Handle)) {
         return KepWriteEeprom16(Handle, OLVI_EEPROM_SIZE_WORD, Value);
     }
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Word 12h is locked, must unlock\n");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Word 12h is locked, must unlock\n");
     if (EepromWords < OLVI_EEPROM_PATCH_MIN_WORDS) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM,
+        KepDebugPrint(KEP_DEBUG_EEPROM,
                       "Cannot update word 12h with FW patch because EEPROM is not large enough to write patch data. "
                       "Size = %d words\n",
                       EepromWords);
@@ -629,7 +630,7 @@ KEP_STATUS _KepOlviWriteWord12WithFirmwarePatch(KEP_ADAPTER_HANDLE Handle, uint1
             uint16_t applied = 0;
             if (status == KEP_SUCCESS && (KepReadEeprom16(Handle, OLVI_EEPROM_SIZE_WORD, &applied) != KEP_SUCCESS ||
                                           applied != Value)) {
-                KepDebugPrint(OLVI_DEBUG_EEPROM, "Word 12h reads 0x%04x after the FW patch, not 0x%04x\n", applied,
+                KepDebugPrint(KEP_DEBUG_EEPROM, "Word 12h reads 0x%04x after the FW patch, not 0x%04x\n", applied,
                               Value);
                 status = KEP_STATUS_EEPROM_SIZE_WRITE_FAILED;
             }
@@ -637,7 +638,7 @@ KEP_STATUS _KepOlviWriteWord12WithFirmwarePatch(KEP_ADAPTER_HANDLE Handle, uint1
         }
         KepDelayMilliseconds(kPatchPollMs);
     }
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "FW did not release semaphore!\n");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "FW did not release semaphore!\n");
     return KEP_STATUS_EEPROM_SIZE_WRITE_FAILED;
 }
 
@@ -659,7 +660,7 @@ KEP_STATUS _KepOlviEraseEeprom(KEP_ADAPTER_HANDLE Handle)
     if (status != KEP_SUCCESS) {
         return status;
     }
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Erasing Quendral EEPROM image\n");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Erasing Quendral EEPROM image\n");
     // Every word is erased even after a failure; the first failure is the
     // answer, so that a word left as it was is never reported as erased.
     KEP_STATUS result = words == 0 ? KEP_STATUS_ADAPTER_HANDLE_INVALID : KEP_SUCCESS;

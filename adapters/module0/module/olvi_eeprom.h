@@ -54,9 +54,6 @@
 #define OLVI_EEPROM_ERASED_SIZE_WORD 0xFFEFu // word 0x12 of an erased EEPROM
 #define OLVI_EEPROM_MAX_WORDS 0x8000u
 
-// Debug category of the EEPROM messages.
-#define OLVI_DEBUG_EEPROM 0x40000u
-
 // ---- Operations of the slot table ----------------------------------------------------------
 
 [[nodiscard]] KEP_STATUS _KepOlviGetEepromSize(KEP_ADAPTER_HANDLE Handle, uint32_t *SizeInWords);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "fumo_api.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepeepromcrc.h"
 #include "kepmactypes.h"
@@ -127,10 +128,10 @@ void _KepOlviCopyNvmSettingsToEepromInfo(KEP_ADAPTER_STRUCTURE *Adapter)
 
 bool _KepOlviAreStoredSettingsWorkable(KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering _KepOlviAreStoredSettingsWorkable\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepOlviAreStoredSettingsWorkable\n");
     const uint64_t macId = Adapter->MacType;
     if (macId >= KEP_MAC_TYPE_1G_20 && macId != KEP_MAC_TYPE_1G_52 && (ReadEecd(Adapter) & OLVI_EECD_PRESENT) == 0) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "HW does not believe EEPROM is present and valid. Flagging settings as "
+        KepDebugPrint(KEP_DEBUG_EEPROM, "HW does not believe EEPROM is present and valid. Flagging settings as "
                                          "unworkable.\n");
         return false;
     }
@@ -139,12 +140,12 @@ bool _KepOlviAreStoredSettingsWorkable(KEP_ADAPTER_STRUCTURE *Adapter)
     if (macId <= KEP_MAC_TYPE_1G_8) {
         return true;
     }
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Verifying EEPROM checksum\n");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Verifying EEPROM checksum\n");
     if (_KepOlviIsEepromChecksumCorrect(Adapter)) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "Checksum is %s\n", "Correct");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Checksum is %s\n", "Correct");
         return true;
     }
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Checksum is %s\n", "Incorrect");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Checksum is %s\n", "Incorrect");
     // The other address width may be the part's.
     fumo_hw *hw = HwOf(Adapter);
     KEP_EEPROM_INFO &info = Adapter->EepromInfo;
@@ -157,9 +158,9 @@ bool _KepOlviAreStoredSettingsWorkable(KEP_ADAPTER_STRUCTURE *Adapter)
     }
     info.AddressBits = hw->nvm.address_bits;
     info.PageSize = hw->nvm.page_size;
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Verifying EEPROM checksum\n");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Verifying EEPROM checksum\n");
     const bool correct = _KepOlviIsEepromChecksumCorrect(Adapter);
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Checksum is %s\n", correct ? "Correct" : "Incorrect");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Checksum is %s\n", correct ? "Correct" : "Incorrect");
     return correct;
 }
 
@@ -167,24 +168,24 @@ bool _KepOlviDoesEepromAccessWork(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     fumo_hw *hw = HwOf(Adapter);
     const uint16_t word = static_cast<uint16_t>(hw->nvm.word_size - 1u);
-    KepDebugPrint(OLVI_DEBUG_ENTRY,
+    KepDebugPrint(KEP_DEBUG_ENTRY,
                   "Entering _KepOlviDoesEepromAccessWork to test EEPROM settings by trial and error\n");
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Reading word 0x%x from EEPROM to save it off.\n", word);
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Reading word 0x%x from EEPROM to save it off.\n", word);
     uint16_t kept = 0;
     (void)fumo_read_nvm(hw, word, 1, &kept);
     uint16_t pattern = kept == kTrialPattern ? kTrialPatternAlternate : kTrialPattern;
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Writing 0x%x to word 0x%x in EEPROM\n", pattern, word);
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Writing 0x%x to word 0x%x in EEPROM\n", pattern, word);
     (void)fumo_write_nvm(hw, word, 1, &pattern);
     uint16_t readBack = 0;
     (void)fumo_read_nvm(hw, word, 1, &readBack);
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Read 0x%x from word 0x%x in EEPROM\n", readBack, word);
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Read 0x%x from word 0x%x in EEPROM\n", readBack, word);
     if (readBack != pattern) {
         // The settings under test do not reach the word, so there is
         // nothing to put back with them.
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "Current settings do not work. EEPROM detection not yet complete.\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Current settings do not work. EEPROM detection not yet complete.\n");
         return false;
     }
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Current settings work. EEPROM detection succeeded\n");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Current settings work. EEPROM detection succeeded\n");
     (void)fumo_write_nvm(hw, word, 1, &kept);
     return true;
 }
@@ -194,7 +195,7 @@ void _KepOlviSyncEecdAddressSize(KEP_ADAPTER_STRUCTURE *Adapter)
     if (!HasEecdAddressSize(Adapter->MacType)) {
         return;
     }
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Updating the EECD register for EEPROM type\n");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Updating the EECD register for EEPROM type\n");
     uint32_t eecd = 0;
     if (KepReadMacRegister32(Adapter, OLVI_REGISTER_EECD, &eecd) != KEP_SUCCESS) {
         return;
@@ -214,7 +215,7 @@ void _KepOlviSetEepromType(KEP_ADAPTER_STRUCTURE *Adapter, OLVI_EEPROM_TYPE Type
     const TypeSettings &settings = kTypeSettings[Type];
     fumo_hw *hw = HwOf(Adapter);
     KEP_EEPROM_INFO &info = Adapter->EepromInfo;
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "Setting %s %d bit address EEPROM\n", settings.Protocol, settings.AddressBits);
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Setting %s %d bit address EEPROM\n", settings.Protocol, settings.AddressBits);
     hw->nvm.type = settings.SharedKind;
     hw->nvm.delay_usec = settings.BitDelayUs;
     hw->nvm.address_bits = settings.AddressBits;
@@ -238,7 +239,7 @@ void _KepOlviSetEepromType(KEP_ADAPTER_STRUCTURE *Adapter, OLVI_EEPROM_TYPE Type
 
 void _KepOlviDetermineEepromType(KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY,
+    KepDebugPrint(KEP_DEBUG_ENTRY,
                   "Entering _KepOlviDetermineEepromType - current EEPROM settings were not workable\n");
     const uint64_t macId = Adapter->MacType;
     if (macId == KEP_MAC_TYPE_1G_30 || macId == KEP_MAC_TYPE_1G_31) {
@@ -276,7 +277,7 @@ void _KepOlviDetectSpiEepromSize(KEP_ADAPTER_STRUCTURE *Adapter)
     if (read && CarriesSizeField(Adapter->MacType, word)) {
         const uint32_t exponent = ((word >> kSizeFieldShift) & kSizeFieldMask) + kSizeFieldBias;
         info.SizeInWords = 1u << exponent;
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "HEPSize different than 0000, took the EEPROM size from word 0x12\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "HEPSize different than 0000, took the EEPROM size from word 0x12\n");
     } else {
         hw->nvm.word_size = OLVI_EEPROM_MAX_WORDS;
         uint32_t words = 0;
@@ -288,13 +289,13 @@ void _KepOlviDetectSpiEepromSize(KEP_ADAPTER_STRUCTURE *Adapter)
 
 KEP_STATUS _KepOlviDetectAndIdEeprom(KEP_ADAPTER_HANDLE Handle, bool Forced)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering _KepOlviDetectAndIdEeprom\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepOlviDetectAndIdEeprom\n");
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
     if (adapter == nullptr || _KepOlviInterface(adapter) == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     uint32_t level = 0;
-    (void)KepPushDebugMaskIfEnabled(OLVI_DEBUG_EEPROM, OLVI_DEBUG_EEPROM | OLVI_DEBUG_INIT, &level, true);
+    (void)KepPushDebugMaskIfEnabled(KEP_DEBUG_EEPROM, KEP_DEBUG_EEPROM | KEP_DEBUG_SHARED_CODE, &level, true);
     _KepOlviPrepareNvmForDetection(adapter);
     fumo_hw *hw = HwOf(adapter);
     KEP_EEPROM_INFO &info = adapter->EepromInfo;
@@ -304,7 +305,7 @@ KEP_STATUS _KepOlviDetectAndIdEeprom(KEP_ADAPTER_HANDLE Handle, bool Forced)
         info.Kind = KEP_EEPROM_KIND_SHADOW_RAM;
         info.SizeInWords = hw->nvm.word_size;
         (void)fumo_validate_nvm_checksum(hw);
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "Detected emulated eeprom type.\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Detected emulated eeprom type.\n");
     } else if (hw->nvm.type == FUMO_NVM_NONE || hw->nvm.type == FUMO_NVM_UNKNOWN) {
         // Unknown: the shared code has no NVM description for this MAC (its
         // generation's NVM initializer is not there), so no word it reads
@@ -322,18 +323,18 @@ KEP_STATUS _KepOlviDetectAndIdEeprom(KEP_ADAPTER_HANDLE Handle, bool Forced)
         } else {
             _KepOlviDetermineEepromType(adapter);
             if (info.Kind == KEP_EEPROM_KIND_SPI) {
-                KepDebugPrint(OLVI_DEBUG_EEPROM, "SPI EEPROM Detected\n");
+                KepDebugPrint(KEP_DEBUG_EEPROM, "SPI EEPROM Detected\n");
                 _KepOlviDetectSpiEepromSize(adapter);
             } else {
-                KepDebugPrint(OLVI_DEBUG_EEPROM, "Non-SPI EEPROM Detected. Skipping size detection.\n");
+                KepDebugPrint(KEP_DEBUG_EEPROM, "Non-SPI EEPROM Detected. Skipping size detection.\n");
             }
         }
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "EepromSize: %d\n", info.SizeInWords);
+        KepDebugPrint(KEP_DEBUG_EEPROM, "EepromSize: %d\n", info.SizeInWords);
         info.Present = 1;
     }
     info.SettingsKnown = 1;
     info.SizeKnown = 1;
     info.KindKnown = 1;
-    (void)KepPopDebugMaskIfEnabled(OLVI_DEBUG_EEPROM, level);
+    (void)KepPopDebugMaskIfEnabled(KEP_DEBUG_EEPROM, level);
     return KEP_SUCCESS;
 }

@@ -14,7 +14,6 @@
 #include "kepstatus.h"
 #include "olvi_slot_facts.h"  // the flash modes of MAC ids 70-72
 
-#define OLVI_DEBUG_FLASH 0x800000u
 
 // ---- Registers and bits --------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 // reads and writes, erases, clearing the block protection, write disable,
 // reading and identifying the part, and sizing it from the flash descriptor.
 #include "fumo_osdep.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepflashparts.h"
 #include "kepos_debug.h"
@@ -283,7 +284,7 @@ KEP_STATUS _KepOlviSsfcIdentifyFlash(KEP_ADAPTER_HANDLE Handle)
         const KEP_FLASH_PART *record = nullptr;
         uint16_t lookup = id;
         if (!KepFindFlashPart(&lookup, &record)) {
-            KepDebugPrint(OLVI_DEBUG_FLASH, "FlashId 0x%04x is not recognized, trying another method to ID\n", id);
+            KepDebugPrint(KEP_DEBUG_FAILURE, "FlashId 0x%04x is not recognized, trying another method to ID\n", id);
             continue;
         }
         KEP_STATUS status = KepApplyFlashPartInfo(adapter, record, 0);
@@ -296,7 +297,7 @@ KEP_STATUS _KepOlviSsfcIdentifyFlash(KEP_ADAPTER_HANDLE Handle)
                                  static_cast<uint32_t>(info.SmallSectorEraseOpcode) << 16 |
                                  static_cast<uint32_t>(info.LargeSectorEraseOpcode) << 24);
         g_registers->Write16(adapter, OLVI_SSFC_PREFIX, info.WriteEnableOpcodes);
-        KepDebugPrint(OLVI_DEBUG_FLASH, "Flash 0x%04x not in table, setting size to 64k default\n", info.FlashId);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Flash 0x%04x not in table, setting size to 64k default\n", info.FlashId);
         adapter->FlashInfo.IdentifiedFlashSize = 0x10000;
         return KEP_SUCCESS;
     }

@@ -2,6 +2,7 @@
 // register's erase bit (plain, and the checked form that refuses a shared
 // or protected part), and MAC id 31's erase of everything above its Shadow
 // RAM.
+#include "kepdebugcategories.h"
 #include "kepflashspi.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -39,7 +40,7 @@ KEP_STATUS _KepOlviEraseFlashByFla(KEP_ADAPTER_HANDLE Handle)
         }
         KepDelayMilliseconds(1);
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH, "FLA bit indicates flash is busy and is not clearing. Erase did not succeed.\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "FLA bit indicates flash is busy and is not clearing. Erase did not succeed.\n");
     (void)KepWriteMacRegister32(Handle, OLVI_REGISTER_EECD, eecd);
     return KEP_STATUS_FLASH_WRITE_FAILED;
 }

@@ -5,6 +5,7 @@
 // one commit lands.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepflashparts.h"
@@ -127,7 +128,7 @@ KEP_STATUS _KepOlviGetConfiguredAmbriskFlashIdAndSize(KEP_ADAPTER_HANDLE Handle)
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Entering _KepOlviGetConfiguredAmbriskFlashIdAndSize - reading and setting flash ID "
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Entering _KepOlviGetConfiguredAmbriskFlashIdAndSize - reading and setting flash ID "
                                     "and size from the NVM\n");
     const uint32_t size = OLVI_AMBRISK_CONFIGURED_BASE
                           << ((Register(Handle, OLVI_REGISTER_EECD) >> OLVI_EECD_SIZE_SHIFT) & OLVI_EECD_SIZE_MASK);
@@ -145,7 +146,7 @@ KEP_STATUS _KepOlviGetConfiguredAmbriskFlashIdAndSize(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepOlviFillAndCommitShadowRam(KEP_ADAPTER_HANDLE Handle, uint8_t FirstOpcode, uint8_t SecondOpcode,
                                           uint32_t SectorSize, uint32_t Flag)
 {
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Entering _KepOlviFillAndCommitShadowRam - Filling and committing shadow RAM with "
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Entering _KepOlviFillAndCommitShadowRam - Filling and committing shadow RAM with "
                                     "test image\n");
     const uint32_t flop = static_cast<uint32_t>(SecondOpcode) << 8 | FirstOpcode | Flag << 18 |
                           (SectorSize == kSectorFourK ? 0x10000u : 0u);
@@ -168,7 +169,7 @@ KEP_STATUS _KepOlviGetAmbriskFlashIdAndSize(KEP_ADAPTER_HANDLE Handle)
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Entering _KepOlviGetAmbriskFlashIdAndSize - using protected flash trial and error "
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Entering _KepOlviGetAmbriskFlashIdAndSize - using protected flash trial and error "
                                     "mechanism to detect the flash\n");
     auto *image = static_cast<uint8_t *>(KEP_ALLOCATE(kTrialImageBytes));
     if (image == nullptr) {

@@ -4,6 +4,7 @@
 // with its checksum word.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepflashimage.h"
 #include "kepflashlayer.h"
@@ -25,7 +26,7 @@ KEP_STATUS _KepQ73ReadFlashImageMemoryMappedIo(KEP_ADAPTER_HANDLE Handle, void *
     if (interface == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Entering _KepQ73ReadFlashImageMemoryMappedIo\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Entering _KepQ73ReadFlashImageMemoryMappedIo\n");
     if (Buffer == nullptr || Length == nullptr || *Length == 0) {
         return KEP_INVALID_PARAMETER;
     }
@@ -68,7 +69,7 @@ KEP_STATUS _KepQ73ReadFlashImageMemoryMappedIo(KEP_ADAPTER_HANDLE Handle, void *
             }
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_FLASH, "Fail when reading Flash address 0x%x\n", offset);
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Fail when reading Flash address 0x%x\n", offset);
         }
     }
     if (status == KEP_SUCCESS && Progress != nullptr) {

@@ -7,6 +7,7 @@
 #include "device_i.h"
 #include "fumo_api.h"
 #include "fumo_osdep.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepflashlayer.h"
@@ -52,12 +53,12 @@ void ClearNoFlash(KEP_FLASH_INFO &Info)
 // The LOM chipsets: the flash controller's window, sized by its register 0.
 KEP_STATUS MapLomController(KEP_ADAPTER_STRUCTURE *Adapter, KEP_OLVI_ADAPTER_INTERFACE *Interface, uint64_t Address)
 {
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Flash Address: %08X'%08X\n", static_cast<uint32_t>(Address >> 32),
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Flash Address: %08X'%08X\n", static_cast<uint32_t>(Address >> 32),
                   static_cast<uint32_t>(Address));
     if (Address == 0) {
         return KEP_STATUS_FLASH_DOES_NOT_EXIST;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Mapping RUX8 Flash Controller\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Mapping RUX8 Flash Controller\n");
     void *window = nullptr;
     uint32_t length = kLomControllerWindow;
     KEP_STATUS status = KepMmapAddress(&window, Address, &length);
@@ -67,11 +68,11 @@ KEP_STATUS MapLomController(KEP_ADAPTER_STRUCTURE *Adapter, KEP_OLVI_ADAPTER_INT
     KEP_FLASH_INFO &info = Adapter->FlashInfo;
     info.WindowBase = static_cast<uint8_t *>(window);
     Interface->Hw.flash_address = info.WindowBase;
-    KepDebugPrint(OLVI_DEBUG_FLASH, "RUX8 Flash Controller Registers Mapped to: %p", window);
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Reading flash size from RUX8 flash controller register 0\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "RUX8 Flash Controller Registers Mapped to: %p", window);
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Reading flash size from RUX8 flash controller register 0\n");
     const uint32_t region = fumo_read_flash_reg32(Adapter, info.WindowBase, 0);
     const uint32_t size = (((region >> 16) & 0x1FFFu) - (region & 0x1FFFu) + 1) * kLomSectorBytes;
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Flash Size = 0x%08x\n", size);
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Flash Size = 0x%08x\n", size);
     info.FlashId = OLVI_FLASH_ID_LOM;
     info.FlashSize = size;
     info.WindowSize = size;
@@ -88,11 +89,11 @@ KEP_STATUS IdentifyAmbriskFallback(KEP_ADAPTER_STRUCTURE *Adapter)
         info.SerialFlashIdentified = 0;
         info.FlashId = OLVI_FLASH_ID_SHARED_PROTECTED;
         info.FlashSize = OLVI_FLOP_PART_SIZE;
-        KepDebugPrint(OLVI_DEBUG_FLASH, "Shared and protected flash. Reading configuration data from register set\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Shared and protected flash. Reading configuration data from register set\n");
         KEP_STATUS status = _KepOlviGetFlashIdFromFlop(Adapter);
         uint32_t words = 0;
         (void)KepGetEepromSize(Adapter, &words);
-        KepDebugPrint(OLVI_DEBUG_FLASH, "Validating and correcting EEPROM checksum\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Validating and correcting EEPROM checksum\n");
         KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(Adapter);
         (void)fumo_validate_nvm_checksum(&interface->Hw);
         return status;
@@ -164,7 +165,7 @@ uint32_t CappedSize(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Identified)
         }
     }
     if (cap < Identified) {
-        KepDebugPrint(OLVI_DEBUG_FLASH,
+        KepDebugPrint(KEP_DEBUG_FAILURE,
                       "Physical flash size is larger than EEPROM setting - setting flash size to %d\n", cap);
         return cap;
     }
@@ -236,7 +237,7 @@ KEP_STATUS _KepOlviMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     const uint64_t mac = adapter->MacType;
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Entering KepOlviMapAndIdFlash, MacType: %lx\n", static_cast<unsigned long>(mac));
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Entering KepOlviMapAndIdFlash, MacType: %lx\n", static_cast<unsigned long>(mac));
     KEP_FLASH_INFO &info = adapter->FlashInfo;
     if (mac == KEP_MAC_TYPE_1G_69 || (adapter->InitFlags & OLVI_INIT_FLASH) == 0) {
         ClearNoFlash(info);
@@ -265,7 +266,7 @@ KEP_STATUS _KepOlviMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
     if (OlviIsLom(mac) && interface->Hw.mac.pre_silicon == 0) {
         return MapLomController(adapter, interface, address);
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Flash Address: %08X'%08X\n", static_cast<uint32_t>(address >> 32),
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Flash Address: %08X'%08X\n", static_cast<uint32_t>(address >> 32),
                   static_cast<uint32_t>(address));
     if (address == 0 && !IsQ7x(mac)) {
         return KEP_STATUS_FLASH_DOES_NOT_EXIST;
@@ -284,7 +285,7 @@ KEP_STATUS _KepOlviMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
     (void)Identify(adapter, mode);
     info.IdentifiedFlashSize = info.FlashSize;
     if (address != 0) {
-        KepDebugPrint(OLVI_DEBUG_FLASH, "Flash ID: %04X Size: %08X\n", info.FlashId, info.FlashSize);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Flash ID: %04X Size: %08X\n", info.FlashId, info.FlashSize);
         Unmap(info, address, provisional);
     }
     const uint32_t identified = info.FlashSize;
@@ -295,7 +296,7 @@ KEP_STATUS _KepOlviMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
         info.FlashId = 0;
         interface->FlashBarAddress = 0;
         info.WindowBase = nullptr;
-        KepDebugPrint(OLVI_DEBUG_FLASH, "_KepOlviMapAndIdFlash: Cannot detect flash size (it is 0!)\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "_KepOlviMapAndIdFlash: Cannot detect flash size (it is 0!)\n");
         return KEP_STATUS_FLASH_DOES_NOT_EXIST;
     }
     if (address != 0) {
@@ -314,7 +315,7 @@ KEP_STATUS _KepOlviMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
         }
         uint8_t first = 0;
         const KEP_STATUS status = KepReadFlash8(Handle, 0, &first);
-        KepDebugPrint(OLVI_DEBUG_FLASH, "Workaround for first FLASH read: value 0x%02X (0x%08x)\n", first, status);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Workaround for first FLASH read: value 0x%02X (0x%08x)\n", first, status);
     }
     if (IsQ7x(mac)) {
         (void)(mac == KEP_MAC_TYPE_1G_70 ? _KepQ70InstallFlashOperations(Handle)
@@ -331,7 +332,7 @@ KEP_STATUS _KepOlviSetFlashOpcodesInRegisterSet(KEP_ADAPTER_HANDLE Handle)
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Entering _KepOlviSetFlashOpcodesInRegisterSet - programming FLOP register\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Entering _KepOlviSetFlashOpcodesInRegisterSet - programming FLOP register\n");
     const KEP_FLASH_INFO &info = adapter->FlashInfo;
     uint32_t value = 0;
     if (adapter->MacType > KEP_MAC_TYPE_1G_62) {
@@ -344,7 +345,7 @@ KEP_STATUS _KepOlviSetFlashOpcodesInRegisterSet(KEP_ADAPTER_HANDLE Handle)
                 info.ChipEraseOpcode | ((info.IdentifiedFlashId >> 8) != 0xBFu ? 0x40000u : 0u);
         (void)KepWriteMacRegister32(Handle, OLVI_REGISTER_FLOP, value);
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Wrote 0x%08X to FLOP offset 0x%08X register\n", value, OLVI_REGISTER_FLOP);
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Wrote 0x%08X to FLOP offset 0x%08X register\n", value, OLVI_REGISTER_FLOP);
     return KEP_SUCCESS;
 }
 

@@ -2,6 +2,7 @@
 // decoding, which modules each generation has and which are signed, the
 // blank-NVM device IDs, and flash ownership.
 
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
@@ -80,7 +81,7 @@ KEP_STATUS _KepQ71GetFlashModulePointer(KEP_ADAPTER_HANDLE Handle, uint32_t Modu
     case OLVI_MODULE_SECURED: {
         uint16_t word = 0;
         if (KepReadEeprom16(Handle, OLVI_WORD_SECURED_POINTER, &word) != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_FLASH, "Could not read correct OROM pointer!\n");
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Could not read correct OROM pointer!\n");
             return KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED;
         }
         *PointerWord = _KepOlviIsFlashModulePointerEmpty(word) ? OLVI_WORD_SECURED_DEFAULT : OLVI_WORD_SECURED_POINTER;
@@ -108,7 +109,7 @@ bool _KepQ70IsFlashModuleSupported(KEP_ADAPTER_HANDLE Handle, uint32_t Module)
     default:
         break;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Flash module not supported: %d\n", Module);
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Flash module not supported: %d\n", Module);
     return false;
 }
 
@@ -147,7 +148,7 @@ KEP_STATUS _KepOlviAcquireFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAc
             KepDelayMilliseconds(OLVI_FLASH_OWNERSHIP_PAUSE_MS);
         }
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Error: Unable to acquire SW semaphore\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Unable to acquire SW semaphore\n");
     return KEP_STATUS_TIMEOUT;
 }
 

@@ -1,5 +1,6 @@
 // Module offsets of the integrated-NVM generations, in the device's flash
 // (from its Shadow RAM words and EECD) and inside an image buffer.
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
@@ -40,7 +41,7 @@ KEP_STATUS DevicePointer(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint32_t *Off
         return status;
     }
     if (pointer == OLVI_POINTER_ERASED) {
-        KepDebugPrint(OLVI_DEBUG_FLASH, "Shadow RAM FPA pointer corrupted!\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Shadow RAM FPA pointer corrupted!\n");
         return kCorrupted;
     }
     *Offset = _KepOlviDecodeFlashModulePointer(pointer);
@@ -60,7 +61,7 @@ KEP_STATUS Q71FirmwareOffset(uint32_t Pointer, uint16_t OptionRomWord, uint32_t 
 {
     const uint32_t backoff = Q71FirmwareBackoff(OptionRomWord);
     if (Pointer < backoff) {
-        KepDebugPrint(OLVI_DEBUG_FLASH, "Shadow RAM FPA pointer corrupted!\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Shadow RAM FPA pointer corrupted!\n");
         return kCorrupted;
     }
     *Offset = Pointer - backoff;
@@ -86,7 +87,7 @@ KEP_STATUS ImageShadowRamOffset(const void *Image, uint32_t Length, uint32_t *Of
         *Offset = OLVI_SHADOW_RAM_BANK1_OFFSET;
         return KEP_SUCCESS;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH, "No valid Shadow RAM bank found in image!\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "No valid Shadow RAM bank found in image!\n");
     return KEP_STATUS_FLASH_IMAGE_BAD;
 }
 
@@ -99,7 +100,7 @@ KEP_STATUS ImagePointer(uint32_t Module, const void *Image, uint32_t Length, uin
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     if (_KepOlviIsFlashModulePointerEmpty(pointer)) {
-        KepDebugPrint(OLVI_DEBUG_FLASH, "Pointer for module %d is empty\n", Module);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Pointer for module %d is empty\n", Module);
         return KEP_STATUS_FLASH_REGION_EMPTY;
     }
     *Offset = _KepOlviDecodeFlashModulePointer(pointer);
@@ -144,7 +145,7 @@ KEP_STATUS _KepQ71GetFlashModuleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Modul
         }
         uint16_t optionRom = 0;
         if (KepReadEeprom16(Handle, OLVI_WORD_SECURED_POINTER, &optionRom) != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_FLASH, "Could not read correct OROM pointer!\n");
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Could not read correct OROM pointer!\n");
             return kCorrupted;
         }
         return Q71FirmwareOffset(pointer, optionRom, Offset);

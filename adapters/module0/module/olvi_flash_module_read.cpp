@@ -3,6 +3,7 @@
 // over the generation's module map.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "olvi_flash.h"
@@ -39,7 +40,7 @@ const OLVI_MODULE_MAP kQ71Map = {
 KEP_STATUS Logged(const char *Format, KEP_STATUS Status)
 {
     if (Status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH, Format, Status);
+        KepDebugPrint(KEP_DEBUG_FAILURE, Format, Status);
     }
     return Status;
 }
@@ -83,7 +84,7 @@ KEP_STATUS ReadModule(const OLVI_MODULE_MAP &Map, KEP_ADAPTER_HANDLE Handle, uin
     std::memset(Buffer, 0xFF, Length);
     if (static_cast<uint64_t>(Offset) + Length > moduleSize) {
         Length = moduleSize - Offset;
-        KepDebugPrint(OLVI_DEBUG_FLASH,
+        KepDebugPrint(KEP_DEBUG_FAILURE,
                       "Warning: Requested Offset+BufferSize overlaps module size.\nRead size reduced to %d\n", Length);
     }
     uint32_t moduleOffset = 0;
@@ -91,12 +92,12 @@ KEP_STATUS ReadModule(const OLVI_MODULE_MAP &Map, KEP_ADAPTER_HANDLE Handle, uin
     if (status != KEP_SUCCESS) {
         return status;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH, "Requested to read Module=%d of size=0x%X from offset=0x%X\n", Module, Length,
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Requested to read Module=%d of size=0x%X from offset=0x%X\n", Module, Length,
                   moduleOffset + Offset);
     uint32_t flashSize = 0;
     if (KepGetFlashSize(Handle, &flashSize) != KEP_SUCCESS ||
         static_cast<uint64_t>(Offset) + moduleOffset + Length > flashSize) {
-        KepDebugPrint(OLVI_DEBUG_FLASH, "Error: Requested read region overlaps flash size!\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Requested read region overlaps flash size!\n");
         return KEP_INVALID_PARAMETER;
     }
     return ReadOwned(Handle, moduleOffset + Offset, static_cast<uint8_t *>(Buffer), Length);
@@ -123,7 +124,7 @@ KEP_STATUS CutModule(const OLVI_MODULE_MAP &Map, KEP_ADAPTER_HANDLE Handle, uint
         return status;
     }
     if (Module == OLVI_MODULE_SHADOW_RAM && Length < OLVI_COMBO_IMAGE_MIN_BYTES) {
-        KepDebugPrint(OLVI_DEBUG_FLASH, "Given image is too small!\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Given image is too small!\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     uint32_t offset = 0;
@@ -145,11 +146,11 @@ KEP_STATUS CutModule(const OLVI_MODULE_MAP &Map, KEP_ADAPTER_HANDLE Handle, uint
         return status;
     }
     if (Map.Q71 && offset >= Length && *ModuleSize == 0) {
-        KepDebugPrint(OLVI_DEBUG_FLASH, "Corrupted image detected! ModuleOffset exceeds buffer size\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Corrupted image detected! ModuleOffset exceeds buffer size\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     if (static_cast<uint64_t>(offset) + *ModuleSize > Length) {
-        KepDebugPrint(OLVI_DEBUG_FLASH,
+        KepDebugPrint(KEP_DEBUG_FAILURE,
                       "Corrupted image detected!\nModuleOffset + ModuleSize exceeds buffer size\n");
         *ModuleSize = 0;
         return KEP_STATUS_FLASH_IMAGE_BAD;

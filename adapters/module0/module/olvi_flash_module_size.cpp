@@ -1,5 +1,6 @@
 // Module sizes of the integrated-NVM generations, on the device (from its
 // Shadow RAM words) and in an image buffer (from the image's words).
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
 #include "olvi_flash.h"
@@ -13,7 +14,7 @@ constexpr const char *kOptionRomPointerBad = "Could not read correct OROM pointe
 
 KEP_STATUS Corrupted(const char *Message)
 {
-    KepDebugPrint(OLVI_DEBUG_FLASH, "%s", Message);
+    KepDebugPrint(KEP_DEBUG_FAILURE, "%s", Message);
     return kCorrupted;
 }
 

@@ -6,6 +6,7 @@
 // running firmware is never written over.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
@@ -29,7 +30,7 @@ KEP_STATUS WriteRegion(KEP_ADAPTER_HANDLE Handle, uint32_t TargetOffset, void *D
 {
     KEP_STATUS status = KepWriteFlashRegion(Handle, Data, Length, TargetOffset, nullptr);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Writing flash region failed.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Writing flash region failed.\n");
     }
     return status;
 }
@@ -44,27 +45,27 @@ KEP_STATUS CheckReadyForUpdate(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     if ((update & OLVI_FW_UPDATE_DONE) == 0) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Previous FW update not succeeded.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Previous FW update not succeeded.\n");
         return KEP_STATUS_FIRMWARE_AUTHENTICATION_FAILED;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Previous FW update succeeded.\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Previous FW update succeeded.\n");
     uint32_t eecd = 0;
     status = KepReadMacRegister32(Handle, OLVI_REGISTER_EECD, &eecd);
     if (status != KEP_SUCCESS) {
         return status;
     }
     if ((eecd & OLVI_EECD_DUMP_DONE) == 0) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Previous EEPROM dump not succeeded.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Previous EEPROM dump not succeeded.\n");
         return OLVI_STATUS_EEPROM_DUMP_PENDING;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Previous EEPROM dump succeeded.\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Previous EEPROM dump succeeded.\n");
     return KEP_SUCCESS;
 }
 
 // Starts the update and waits for the device's verdict.
 KEP_STATUS TriggerAndAuthenticate(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Triggering the update\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Triggering the update\n");
     uint32_t update = 0;
     KEP_STATUS status = KepReadMacRegister32(Handle, OLVI_REGISTER_FW_UPDATE, &update);
     if (status == KEP_SUCCESS) {
@@ -75,42 +76,42 @@ KEP_STATUS TriggerAndAuthenticate(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     KepDelayMilliseconds(OLVI_FW_UPDATE_START_WAIT_MS);
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Waiting for authentication\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Waiting for authentication\n");
     for (uint32_t poll = 0; poll < OLVI_FW_UPDATE_POLLS; poll++) {
         status = KepReadMacRegister32(Handle, OLVI_REGISTER_FW_UPDATE, &update);
         if (status == KEP_SUCCESS && (update & OLVI_FW_UPDATE_DONE) != 0) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "FW Image authentication finished.\n");
+            KepDebugPrint(KEP_DEBUG_FAILURE, "FW Image authentication finished.\n");
             if ((update & OLVI_FW_UPDATE_REJECTED) != 0) {
-                KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Bad FW image!\n");
+                KepDebugPrint(KEP_DEBUG_FAILURE, "Bad FW image!\n");
                 return KEP_STATUS_FLASH_AUTHENTICATION_FAILED;
             }
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "FW image authenticated.\n");
+            KepDebugPrint(KEP_DEBUG_FAILURE, "FW image authenticated.\n");
             return KEP_SUCCESS;
         }
         if (poll + 1 < OLVI_FW_UPDATE_POLLS) {
             KepDelayMilliseconds(OLVI_FW_UPDATE_POLL_MS);
         }
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "FW authentication timeout.\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "FW authentication timeout.\n");
     return KEP_STATUS_FIRMWARE_AUTHENTICATION_TIMEOUT;
 }
 
 KEP_STATUS WriteFirmwareModule(KEP_ADAPTER_HANDLE Handle, uint64_t MacId, uint32_t TargetOffset, void *Data,
                                uint32_t Length)
 {
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Upgrading EMP Image - redirecting writes to 1st free area\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Upgrading EMP Image - redirecting writes to 1st free area\n");
     KEP_STATUS status = CheckReadyForUpdate(Handle);
     if (status != KEP_SUCCESS) {
         return status;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Storing current MAC address.\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Storing current MAC address.\n");
     uint8_t macAddress[OLVI_MAC_ADDRESS_BYTES] = {};
     status = KepReadMacAddressFromEeprom(Handle, 0, macAddress);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Cannot read MAC address!\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Cannot read MAC address!\n");
         return status;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Writing new image to free area\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Writing new image to free area\n");
     status = WriteRegion(Handle, TargetOffset, Data, Length);
     if (status != KEP_SUCCESS) {
         return status;
@@ -120,7 +121,7 @@ KEP_STATUS WriteFirmwareModule(KEP_ADAPTER_HANDLE Handle, uint64_t MacId, uint32
         return status;
     }
     if (MacId == KEP_MAC_TYPE_1G_70) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Reverting MAC Address\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Reverting MAC Address\n");
         status = KepWriteMacAddressToEeprom(Handle, 0, macAddress);
         if (status != KEP_SUCCESS) {
             return status;
@@ -144,13 +145,13 @@ KEP_STATUS PrepareModuleBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint3
     uint32_t moduleSize = 0;
     KEP_STATUS status = KepGetFlashModuleSize(Handle, Module, &moduleSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error reading module size.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error reading module size.\n");
         return status;
     }
     // The offset must lie inside the module; a patch may well be shorter
     // than the offset it goes to.
     if (Offset >= moduleSize) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Requested Offset is bigger than BufferSize.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Requested Offset is bigger than BufferSize.\n");
         return KEP_INVALID_PARAMETER;
     }
     const uint64_t end = static_cast<uint64_t>(Offset) + Length;
@@ -163,7 +164,7 @@ KEP_STATUS PrepareModuleBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint3
     }
     status = moduleSize == 0 ? KEP_SUCCESS : KepReadFlashModule(Handle, Module, 0, Buffer->Data(), moduleSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error reading module %d.\n", Module);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error reading module %d.\n", Module);
         return status;
     }
     std::memcpy(Buffer->Data() + Offset, Data, Length);
@@ -178,7 +179,7 @@ KEP_STATUS UpdateFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (!KepIsFlashModuleSupported(Handle, Module)) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Flash module not supported.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Flash module not supported.\n");
         return KEP_INVALID_PARAMETER;
     }
     // Nothing to copy from: refused before any buffer is made.
@@ -196,11 +197,11 @@ KEP_STATUS UpdateFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_
     uint32_t target = 0;
     status = KepGetFlashModuleOffset(Handle, staged ? OLVI_MODULE_FREE_AREA : Module, &target);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get flash module offset.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Could not get flash module offset.\n");
     } else {
         status = _KepQ70WriteFlashModule(Handle, Module, target, buffer.Data(), buffer.Size());
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error writing module %d.\n", Module);
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Error writing module %d.\n", Module);
         }
     }
     return status;
@@ -217,7 +218,7 @@ KEP_STATUS _KepQ70WriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, u
     }
     KEP_STATUS status = KEP_SUCCESS;
     if (!KepIsFlashModuleSupported(Handle, Module) || Data == nullptr || Length == 0) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash module not supported.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Flash module not supported.\n");
         status = KEP_INVALID_PARAMETER;
     } else if (!IsFirmwareModule(Module)) {
         status = WriteRegion(Handle, TargetOffset, Data, Length);
@@ -225,7 +226,7 @@ KEP_STATUS _KepQ70WriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, u
         status = WriteFirmwareModule(Handle, adapter->MacType, TargetOffset, Data, Length);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: _KepQ70WriteFlashModule returned %x\n", status);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: _KepQ70WriteFlashModule returned %x\n", status);
     }
     return status;
 }
@@ -235,7 +236,7 @@ KEP_STATUS _KepQ70UpdateFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, 
 {
     KEP_STATUS status = UpdateFlashModule(Handle, Module, Offset, Data, Length);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: _KepQ70UpdateFlashModule returned %x\n", status);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: _KepQ70UpdateFlashModule returned %x\n", status);
     }
     return status;
 }
@@ -245,7 +246,7 @@ KEP_STATUS _KepQ71UpdateFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, 
 {
     KEP_STATUS status = UpdateFlashModule(Handle, Module, Offset, Data, Length);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: _KepQ71UpdateFlashModule returned %x\n", status);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: _KepQ71UpdateFlashModule returned %x\n", status);
     }
     return status;
 }

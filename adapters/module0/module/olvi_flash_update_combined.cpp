@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -44,12 +45,12 @@ struct Placement {
 uint32_t MdnsSize(const uint8_t *Firmware, uint32_t Size)
 {
     if (Size < 2u * (OLVI_FIRMWARE_WORD_MDNS_SIZE + 1u)) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "mDNS size is incorrect\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "mDNS size is incorrect\n");
         return 0;
     }
     const uint16_t mdns = OlviImageWord(Firmware, OLVI_FIRMWARE_WORD_MDNS_SIZE);
     if (mdns == OLVI_POINTER_EMPTY || mdns == OLVI_POINTER_ERASED) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "mDNS size is incorrect\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "mDNS size is incorrect\n");
         return 0;
     }
     return mdns;
@@ -72,7 +73,7 @@ KEP_STATUS PlaceFirmware(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Cu
     uint32_t currentSize = 0;
     KEP_STATUS status = KepGetFlashModuleSize(Handle, Module, &currentSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get flash module size.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Could not get flash module size.\n");
         return status;
     }
     const uint64_t behindCurrent = static_cast<uint64_t>(CurrentOffset) + currentSize;
@@ -89,12 +90,12 @@ KEP_STATUS PlaceFirmware(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Cu
     uint32_t flashSize = 0;
     status = KepGetFlashSize(Handle, &flashSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get correct flash size\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Could not get correct flash size\n");
         return status;
     }
     const uint32_t extra = Firmware != nullptr ? MdnsSize(Firmware, Size) : 0;
     if (place + Size + extra > flashSize) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash device too small\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Flash device too small\n");
         return KEP_STATUS_FLASH_TOO_SMALL;
     }
     Place->NewOffset = static_cast<uint32_t>(place);
@@ -112,7 +113,7 @@ KEP_STATUS ImageOffsets(KEP_ADAPTER_HANDLE Handle, bool Q71, uint32_t Module, co
         status = offsetOf(Handle, OLVI_MODULE_FREE_AREA, Image, Length, FreeAreaOffset);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get flash module offset from buffer.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Could not get flash module offset from buffer.\n");
     }
     return status;
 }
@@ -123,27 +124,27 @@ KEP_STATUS WritePlacedModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, void *D
                              const Placement &Place,
                              KEP_STATUS (*Update)(KEP_ADAPTER_HANDLE, uint32_t, uint32_t, void *, uint32_t))
 {
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "New FW pointer: %x\n", Place.NewOffset);
+    KepDebugPrint(KEP_DEBUG_FAILURE, "New FW pointer: %x\n", Place.NewOffset);
     KEP_STATUS status =
         KepWriteEeprom16(Handle, OLVI_WORD_FREE_AREA_POINTER, OlviEncodeFlashModulePointer(Place.NewOffset));
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "New FPA pointer write failed.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "New FPA pointer write failed.\n");
         return status;
     }
     status = Update(Handle, Module, 0, Data, Size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Problem updating module %x\n", Module);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Problem updating module %x\n", Module);
         return status;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "New FPA pointer: %x\n", Place.NextFree);
+    KepDebugPrint(KEP_DEBUG_FAILURE, "New FPA pointer: %x\n", Place.NextFree);
     status = KepWriteEeprom16(Handle, OLVI_WORD_FREE_AREA_POINTER, OlviEncodeFlashModulePointer(Place.NextFree));
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Writing FPA pointer failed.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Writing FPA pointer failed.\n");
         return status;
     }
     status = KepWriteEeprom16(Handle, OLVI_WORD_FREE_AREA_SIZE, static_cast<uint16_t>(Size >> 12));
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Writing new FPA size failed.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Writing new FPA size failed.\n");
     }
     return status;
 }
@@ -159,18 +160,18 @@ KEP_STATUS WriteModuleFromImage(KEP_ADAPTER_HANDLE Handle, bool Q71, uint32_t Mo
     uint32_t size = 0;
     KEP_STATUS status = KepGetModuleFromComboImage(Handle, Module, Image, Length, &data, &size);
     if (status == KEP_STATUS_FLASH_REGION_EMPTY) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Warning: Empty module pointer %x\n", Module);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Warning: Empty module pointer %x\n", Module);
         *Empty = true;
         return status;
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Problem getting module %x from combo image\n", Module);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Problem getting module %x from combo image\n", Module);
         return status;
     }
     uint32_t current = 0;
     status = KepGetFlashModuleOffset(Handle, Module, &current);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get flash module offset.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Could not get flash module offset.\n");
         return status;
     }
     uint32_t imageModule = 0;
@@ -198,19 +199,19 @@ KEP_STATUS WriteOptionRomFirst(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t 
 {
     KEP_STATUS status = KepGetModuleFromComboImage(Handle, OLVI_MODULE_OPTION_ROM, Image, Length, Rom, RomSize);
     if (status == KEP_STATUS_FLASH_REGION_EMPTY) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Warning: Empty module pointer %x\n", OLVI_MODULE_OPTION_ROM);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Warning: Empty module pointer %x\n", OLVI_MODULE_OPTION_ROM);
         *Done = true;
         return KEP_SUCCESS;
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Problem getting module %x from combo image\n",
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Problem getting module %x from combo image\n",
                       OLVI_MODULE_OPTION_ROM);
         return status;
     }
     uint32_t deviceSize = 0;
     status = KepGetFlashModuleSize(Handle, OLVI_MODULE_OPTION_ROM, &deviceSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Could not get module size: %x\n", OLVI_MODULE_OPTION_ROM);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Could not get module size: %x\n", OLVI_MODULE_OPTION_ROM);
         return status;
     }
     if (*RomSize > deviceSize) {
@@ -219,7 +220,7 @@ KEP_STATUS WriteOptionRomFirst(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t 
     }
     status = _KepQ70UpdateFlashModule(Handle, OLVI_MODULE_OPTION_ROM, 0, *Rom, *RomSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Problem updating module %x\n", OLVI_MODULE_OPTION_ROM);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Problem updating module %x\n", OLVI_MODULE_OPTION_ROM);
         return status;
     }
     *Done = true;
@@ -256,7 +257,7 @@ KEP_STATUS WriteProtectedQ70(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Le
     if (romPending) {
         status = _KepQ70UpdateFlashModule(Handle, OLVI_MODULE_OPTION_ROM, 0, rom, romSize);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Problem updating module %x\n", OLVI_MODULE_OPTION_ROM);
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Problem updating module %x\n", OLVI_MODULE_OPTION_ROM);
             return status;
         }
         Report(Progress, kProgressProtectedDone);
@@ -270,17 +271,17 @@ KEP_STATUS WriteProtectedQ71(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Le
     uint32_t imageSize = 0;
     KEP_STATUS status = KepGetFlashModuleSizeFromBuffer(Handle, OLVI_MODULE_SECURED, Image, Length, &imageSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get secured module size from buffer.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Could not get secured module size from buffer.\n");
         return status;
     }
     uint32_t deviceSize = 0;
     status = KepGetFlashModuleSize(Handle, OLVI_MODULE_SECURED, &deviceSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Could not get module size: %x\n", OLVI_MODULE_SECURED);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Could not get module size: %x\n", OLVI_MODULE_SECURED);
         return status;
     }
     if (imageSize != deviceSize) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE,
+        KepDebugPrint(KEP_DEBUG_FAILURE,
                       "Error: Secured module size from buffer does not match Current secured module size\n");
         return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
     }
@@ -311,11 +312,11 @@ KEP_STATUS WriteShadowRamPortion(KEP_ADAPTER_HANDLE Handle, bool Q71, void *Imag
     uint32_t bankSize = 0;
     KEP_STATUS status = KepGetModuleFromComboImage(Handle, OLVI_MODULE_SHADOW_RAM, Image, Length, &bank, &bankSize);
     if (status == KEP_STATUS_FLASH_REGION_EMPTY) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Warning: Empty module pointer %x\n", OLVI_MODULE_SHADOW_RAM);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Warning: Empty module pointer %x\n", OLVI_MODULE_SHADOW_RAM);
         return status;
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Problem updating module %x\n", OLVI_MODULE_SHADOW_RAM);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Problem updating module %x\n", OLVI_MODULE_SHADOW_RAM);
         return status;
     }
     const uint32_t wordCount = bankSize / 2u;
@@ -337,14 +338,14 @@ KEP_STATUS WriteShadowRamPortion(KEP_ADAPTER_HANDLE Handle, bool Q71, void *Imag
             return status;
         }
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Writing EEPROM portion of shared flash image.\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Writing EEPROM portion of shared flash image.\n");
     const uint8_t writeMac = (Flags & OLVI_IMAGE_WRITE_MAC_ADDRESSES) != 0 ? 1u : 0u;
     status = KepWriteEepromImage(Handle, wordData, wordCount, writeMac, nullptr);
     if (status != KEP_SUCCESS) {
         if (Q71) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Problem updating module %x\n", OLVI_MODULE_SHADOW_RAM);
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Problem updating module %x\n", OLVI_MODULE_SHADOW_RAM);
         } else {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Problem updating module %x Status %08X\n",
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Problem updating module %x Status %08X\n",
                           OLVI_MODULE_SHADOW_RAM, status);
         }
     }
@@ -355,7 +356,7 @@ KEP_STATUS WriteShared(KEP_ADAPTER_HANDLE Handle, bool Q71, void *Image, uint32_
                        KEP_PROGRESS_CALLBACK Progress)
 {
     if (_KepOlviValidAdapter(Handle) == nullptr || Image == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Invalid input\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Invalid input\n");
         return KEP_INVALID_PARAMETER;
     }
     // The verification after the write refuses an image longer than the
@@ -369,9 +370,9 @@ KEP_STATUS WriteShared(KEP_ADAPTER_HANDLE Handle, bool Q71, void *Image, uint32_
                             : _KepQ70WriteProtectedFlashImageEx(Handle, Image, Length, Flags, Progress);
     if (status != KEP_SUCCESS) {
         if (Q71) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "_KepQ71WriteProtectedFlashImageEx failed - %08X\n", status);
+            KepDebugPrint(KEP_DEBUG_FAILURE, "_KepQ71WriteProtectedFlashImageEx failed - %08X\n", status);
         } else {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "_KepQ70WriteProtectedFlashImageEx failed - %08X\n", status);
+            KepDebugPrint(KEP_DEBUG_FAILURE, "_KepQ70WriteProtectedFlashImageEx failed - %08X\n", status);
         }
         return status;
     }
@@ -391,7 +392,7 @@ KEP_STATUS _KepQ70WriteProtectedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Im
                         : Image == nullptr                       ? KEP_INVALID_PARAMETER
                                             : WriteProtectedQ70(Handle, Image, Length, Flags, Progress);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: _KepQ70WriteProtectedFlashImageEx returned %x\n", status);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: _KepQ70WriteProtectedFlashImageEx returned %x\n", status);
     }
     return status;
 }
@@ -403,7 +404,7 @@ KEP_STATUS _KepQ71WriteProtectedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Im
                         : Image == nullptr                       ? KEP_INVALID_PARAMETER
                                             : WriteProtectedQ71(Handle, Image, Length, Progress);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: _KepQ71WriteProtectedFlashImageEx returned %x\n", status);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: _KepQ71WriteProtectedFlashImageEx returned %x\n", status);
     }
     return status;
 }
@@ -413,7 +414,7 @@ KEP_STATUS _KepQ70WriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image
 {
     KEP_STATUS status = WriteShared(Handle, false, Image, Length, Flags, Progress);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: _KepQ70WriteSharedFlashImageEx returned %x\n", status);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: _KepQ70WriteSharedFlashImageEx returned %x\n", status);
     }
     return status;
 }
@@ -423,7 +424,7 @@ KEP_STATUS _KepQ71WriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image
 {
     KEP_STATUS status = WriteShared(Handle, true, Image, Length, Flags, Progress);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: _KepQ71WriteSharedFlashImageEx returned %x\n", status);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: _KepQ71WriteSharedFlashImageEx returned %x\n", status);
     }
     return status;
 }

@@ -2,6 +2,7 @@
 // device-erase command while the firmware is valid, one retry with the
 // erase control bit cleared, and the bit-banged serial erase when the FLSW
 // road fails.
+#include "kepdebugcategories.h"
 #include "kepflashspi.h"
 #include "kepflashsw.h"
 #include "kepos_debug.h"
@@ -19,7 +20,7 @@ KEP_STATUS SendEraseAndWait(KEP_ADAPTER_HANDLE Handle, bool *CommandRefused)
     *CommandRefused = false;
     KEP_STATUS status = _KepFlswSendCommand(Handle, KEP_FLSW_DEVICE_ERASE, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Command not valid!\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Command not valid!\n");
         *CommandRefused = true;
         return status;
     }
@@ -41,7 +42,7 @@ KEP_STATUS RetryErase(KEP_ADAPTER_HANDLE Handle)
     bool refused = false;
     status = SendEraseAndWait(Handle, &refused);
     if (status != KEP_SUCCESS && !refused) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash erase timed out.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Flash erase timed out.\n");
     }
     return status;
 }
@@ -50,7 +51,7 @@ KEP_STATUS RetryErase(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepQ70EraseFlashmage(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Entering _KepQ70EraseFlashmage\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Entering _KepQ70EraseFlashmage\n");
     if (_KepOlviValidAdapter(Handle) == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -60,26 +61,26 @@ KEP_STATUS _KepQ70EraseFlashmage(KEP_ADAPTER_HANDLE Handle)
     if ((firmwareState & OLVI_FIRMWARE_STATE_VALID) != 0) {
         KEP_STATUS status = _KepFlswWaitForDone(Handle, nullptr);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash not ready!\n");
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Flash not ready!\n");
         } else {
             bool refused = false;
             status = SendEraseAndWait(Handle, &refused);
             if (status == KEP_SUCCESS) {
-                KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash erased successfully.\n");
+                KepDebugPrint(KEP_DEBUG_FAILURE, "Flash erased successfully.\n");
                 return KEP_SUCCESS;
             }
             if (!refused) {
-                KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash erase timed out Retrying.\n");
+                KepDebugPrint(KEP_DEBUG_FAILURE, "Flash erase timed out Retrying.\n");
                 retry = true;
             }
         }
     } else {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Firmware is corrupted!.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Firmware is corrupted!.\n");
         retry = true;
     }
     if (retry && RetryErase(Handle) == KEP_SUCCESS) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Erase operation failed using FLSW! Trying to erase using Bit-banging\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Erase operation failed using FLSW! Trying to erase using Bit-banging\n");
     return KepSerialEraseFlashImage(Handle);
 }

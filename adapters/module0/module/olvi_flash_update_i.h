@@ -12,7 +12,6 @@
 #include "olvi_flash.h"
 #include "olvi_flash_module.h"
 
-#define OLVI_DEBUG_FLASH_UPDATE OLVI_DEBUG_FLASH
 
 class OlviFlashUpdateBuffer {
 public:

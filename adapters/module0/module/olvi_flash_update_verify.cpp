@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -90,12 +91,12 @@ KEP_STATUS CompareModule(KEP_ADAPTER_HANDLE Handle, uint32_t FlashStart, const u
         const uint32_t offset = FlashStart + i;
         uint8_t value = 0;
         if (flash.Byte(offset, &value) != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash read error at offset 0x%x\n", offset);
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Flash read error at offset 0x%x\n", offset);
             SetOut(Out, offset);
             return KEP_STATUS_FLASH_READ_FAILED;
         }
         if (value != Image[i]) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash verify error at offset 0x%x\n", offset);
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Flash verify error at offset 0x%x\n", offset);
             SetOut(Out, offset);
             return Mismatch;
         }
@@ -112,15 +113,15 @@ KEP_STATUS CheckInputs(KEP_ADAPTER_HANDLE Handle, const void *Image, uint32_t Le
     SetOut(Out, 0);
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Invalid Adapter Handle\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Invalid Adapter Handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (!KepIsAdapterStructureValid(adapter, __FILE__, __LINE__)) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Invalid adapter structure\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Invalid adapter structure\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Image == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Buffer is null pointer\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Buffer is null pointer\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t flashSize = 0;
@@ -130,7 +131,7 @@ KEP_STATUS CheckInputs(KEP_ADAPTER_HANDLE Handle, const void *Image, uint32_t Le
     }
     // An image too short for the bank control byte cannot be compared either.
     if (Length == 0 || Length > flashSize || Length <= OLVI_IMAGE_BANK0_CONTROL_BYTE) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Invalid buffer length\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Invalid buffer length\n");
         return KEP_INVALID_PARAMETER;
     }
     return KEP_SUCCESS;
@@ -139,7 +140,7 @@ KEP_STATUS CheckInputs(KEP_ADAPTER_HANDLE Handle, const void *Image, uint32_t Le
 KEP_STATUS ReadWord(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint16_t *Value, uint32_t *Out)
 {
     if (KepReadEeprom16(Handle, Word, Value) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash read error at offset 0x%x\n", Word);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Flash read error at offset 0x%x\n", Word);
         SetOut(Out, Word);
         return KEP_STATUS_FLASH_READ_FAILED;
     }
@@ -215,13 +216,13 @@ KEP_STATUS VerifyShadowRam(KEP_ADAPTER_HANDLE Handle, bool Q71, const uint8_t *I
     uint32_t moduleSize = 0;
     status = KepGetFlashModuleSize(Handle, OLVI_MODULE_SHADOW_RAM, &moduleSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, Q71 ? "Error reading flash Shadow Ram module siz\n"
+        KepDebugPrint(KEP_DEBUG_FAILURE, Q71 ? "Error reading flash Shadow Ram module siz\n"
                                                    : "Error reading flash Shadow Ram module size\n");
         return status;
     }
     uint16_t control = 0;
     if (KepReadFlash16(Handle, 2u * OLVI_WORD_BANK_CONTROL, &control) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash read error at offset 0x%x\n", OLVI_VERIFY_BANK_CONTROL_OFFSET);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Flash read error at offset 0x%x\n", OLVI_VERIFY_BANK_CONTROL_OFFSET);
         SetOut(Out, OLVI_VERIFY_BANK_CONTROL_OFFSET);
         return KEP_STATUS_FLASH_READ_FAILED;
     }
@@ -230,7 +231,7 @@ KEP_STATUS VerifyShadowRam(KEP_ADAPTER_HANDLE Handle, bool Q71, const uint8_t *I
         (Image[OLVI_IMAGE_BANK0_CONTROL_BYTE] >> kImageBankMarkShift) == kBankValidMark ? 0 : OLVI_SHADOW_RAM_BANK1_OFFSET;
     // The image must hold the bank it is compared by.
     if (static_cast<uint64_t>(imageBank) + moduleSize > Length) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Invalid buffer length\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Invalid buffer length\n");
         return KEP_INVALID_PARAMETER;
     }
     FlashBytes flash(Handle);
@@ -240,12 +241,12 @@ KEP_STATUS VerifyShadowRam(KEP_ADAPTER_HANDLE Handle, bool Q71, const uint8_t *I
         }
         uint8_t value = 0;
         if (flash.Byte(deviceBank + i, &value) != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash read error at offset 0x%x\n", deviceBank + i);
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Flash read error at offset 0x%x\n", deviceBank + i);
             SetOut(Out, deviceBank + i);
             return KEP_STATUS_FLASH_READ_FAILED;
         }
         if (value != Image[imageBank + i]) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash verify error at offset 0x%x\n", deviceBank + i);
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Flash verify error at offset 0x%x\n", deviceBank + i);
             SetOut(Out, deviceBank + i);
             return KEP_STATUS_FLASH_READ_FAILED;
         }
@@ -261,12 +262,12 @@ KEP_STATUS ReadDevicePointer(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint32_t 
 {
     uint16_t pointer = 0;
     if (KepReadEeprom16(Handle, Word, &pointer) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Eeprom read error at offset 0x%x\n", Word);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Eeprom read error at offset 0x%x\n", Word);
         SetOut(Out, Word);
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     if (pointer == OLVI_POINTER_ERASED) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Shadow RAM FW pointer corrupted!\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Shadow RAM FW pointer corrupted!\n");
         SetOut(Out, Word);
         return KEP_STATUS_FLASH_READ_FAILED;
     }
@@ -280,17 +281,17 @@ KEP_STATUS VerifyOptionRom(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint32_t L
     uint32_t deviceSize = 0;
     KEP_STATUS status = KepGetFlashModuleSize(Handle, OLVI_MODULE_OPTION_ROM, &deviceSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error reading flash module size!\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error reading flash module size!\n");
         return status;
     }
     uint32_t imageSize = 0;
     status = KepGetFlashModuleSizeFromBuffer(Handle, OLVI_MODULE_OPTION_ROM, Image, Length, &imageSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error reading flash module size from buffer!\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error reading flash module size from buffer!\n");
         return status;
     }
     if (imageSize > Length || static_cast<uint64_t>(OLVI_OPTION_ROM_OFFSET) + imageSize > Length) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Option ROM in file has bigger size than buffer!\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Option ROM in file has bigger size than buffer!\n");
         SetOut(Out, OLVI_OPTION_ROM_OFFSET);
         return KEP_INVALID_PARAMETER;
     }
@@ -298,7 +299,7 @@ KEP_STATUS VerifyOptionRom(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint32_t L
         return KEP_SUCCESS;
     }
     if (imageSize != deviceSize) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Option ROM in file has different size than Option ROM in NVM!\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Option ROM in file has different size than Option ROM in NVM!\n");
         SetOut(Out, OLVI_OPTION_ROM_OFFSET);
         return KEP_INVALID_PARAMETER;
     }
@@ -313,7 +314,7 @@ KEP_STATUS VerifyFirmware(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint32_t Le
     uint32_t size = 0;
     KEP_STATUS status = KepGetFlashModuleSize(Handle, OLVI_MODULE_FIRMWARE, &size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error reading FLASH FW module size");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error reading FLASH FW module size");
         return status;
     }
     uint32_t flashSize = 0;
@@ -322,11 +323,11 @@ KEP_STATUS VerifyFirmware(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint32_t Le
         return status;
     }
     if (size == 0 || size > flashSize) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Invalid FW module size\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Invalid FW module size\n");
         return KEP_INVALID_PARAMETER;
     }
     if (static_cast<uint64_t>(imageOffset) + size > Length) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "EMP image module exceeds buffer size\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "EMP image module exceeds buffer size\n");
         return KEP_INVALID_PARAMETER;
     }
     return CompareModule(Handle, DeviceOffset, Image + imageOffset, size, KEP_INVALID_PARAMETER, Length, Out,
@@ -339,35 +340,35 @@ KEP_STATUS VerifySecuredModule(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint32
     uint32_t deviceOffset = 0;
     KEP_STATUS status = KepGetFlashModuleOffset(Handle, OLVI_MODULE_SECURED, &deviceOffset);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get flash module offset from NVM on platform.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Could not get flash module offset from NVM on platform.\n");
         return status;
     }
     uint32_t imageOffset = 0;
     status = _KepQ71GetModuleOffsetFromBuffer(Handle, OLVI_MODULE_SECURED, Image, Length, &imageOffset);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get secured module offset from buffer.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Could not get secured module offset from buffer.\n");
         return status;
     }
     uint32_t deviceSize = 0;
     status = KepGetFlashModuleSize(Handle, OLVI_MODULE_SECURED, &deviceSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error reading FLASH secured module size");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error reading FLASH secured module size");
         return status;
     }
     uint32_t imageSize = 0;
     status = KepGetFlashModuleSizeFromBuffer(Handle, OLVI_MODULE_SECURED, Image, Length, &imageSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get secured module size from buffer.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Could not get secured module size from buffer.\n");
         return status;
     }
     if (deviceSize != imageSize) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE,
+        KepDebugPrint(KEP_DEBUG_FAILURE,
                       "Secured module in Platform NVM is defferent from the NVM on the file.\n");
         return KEP_INVALID_PARAMETER;
     }
     // The image must hold the module it is compared by.
     if (static_cast<uint64_t>(imageOffset) + imageSize > Length) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Invalid buffer length\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Invalid buffer length\n");
         return KEP_INVALID_PARAMETER;
     }
     return CompareModule(Handle, deviceOffset, Image + imageOffset, imageSize, KEP_INVALID_PARAMETER, Length, Out,
@@ -398,7 +399,7 @@ KEP_STATUS _KepQ70VerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t /*FlashOffset*
         return status;
     }
     if (freeArea == OLVI_OPTION_ROM_OFFSET || firmware == OLVI_OPTION_ROM_OFFSET) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Option ROM not present in Flash ");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Option ROM not present in Flash ");
     } else {
         status = VerifyOptionRom(Handle, image, Length, MismatchOffset, Progress);
         if (status != KEP_SUCCESS) {

@@ -5,6 +5,7 @@
 // located.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepflashsw.h"
 #include "kepos_debug.h"
@@ -22,23 +23,23 @@ bool IsRegionProtected(KEP_ADAPTER_HANDLE Handle, uint32_t Length, uint32_t Flas
     }
     uint32_t moduleOffset = 0;
     if (KepGetFlashModuleOffset(Handle, OLVI_MODULE_FIRMWARE, &moduleOffset) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error reading FLASH module offset");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error reading FLASH module offset");
         return true;
     }
     uint32_t moduleSize = 0;
     if (KepGetFlashModuleSize(Handle, OLVI_MODULE_FIRMWARE, &moduleSize) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error reading FLASH module size");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error reading FLASH module size");
         return true;
     }
     // Inclusive ends; an empty module or region covers nothing.
     const uint64_t moduleEnd = static_cast<uint64_t>(moduleOffset) + moduleSize;
     const uint64_t regionEnd = static_cast<uint64_t>(FlashOffset) + Length;
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Protected module Start 0x%x, End 0x%x\n", moduleOffset,
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Protected module Start 0x%x, End 0x%x\n", moduleOffset,
                   static_cast<uint32_t>(moduleEnd - 1));
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Tried to write from 0x%x to 0x%x\n", FlashOffset,
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Tried to write from 0x%x to 0x%x\n", FlashOffset,
                   static_cast<uint32_t>(regionEnd - 1));
     if (moduleSize != 0 && Length != 0 && FlashOffset < moduleEnd && moduleOffset < regionEnd) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Tried to write to protected region!\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Tried to write to protected region!\n");
         return true;
     }
     return false;
@@ -51,7 +52,7 @@ KEP_STATUS WriteRegionProtected(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (IsRegionProtected(Handle, Length, FlashOffset)) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "ERROR: Trying to write to protected region\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "ERROR: Trying to write to protected region\n");
         return KEP_STATUS_FLASH_REGION_PROTECTED;
     }
     if (Image == nullptr || Length == 0) {
@@ -74,11 +75,11 @@ KEP_STATUS OlviCheckImageFitsFlash(KEP_ADAPTER_HANDLE Handle, const void *Image,
     uint32_t flashSize = 0;
     KEP_STATUS status = KepGetFlashSize(Handle, &flashSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash size cannot be defined\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Flash size cannot be defined\n");
         return status;
     }
     if (Image == nullptr || Length == 0 || Length > flashSize) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash image doesn't fit flash device\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Flash image doesn't fit flash device\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     return KEP_SUCCESS;
@@ -87,7 +88,7 @@ KEP_STATUS OlviCheckImageFitsFlash(KEP_ADAPTER_HANDLE Handle, const void *Image,
 KEP_STATUS _KepQ70WriteFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Length, uint32_t Flags,
                                   KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Entering _KepQ70WriteFlashImage\n");
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Entering _KepQ70WriteFlashImage\n");
     if (_KepOlviValidAdapter(Handle) == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -96,7 +97,7 @@ KEP_STATUS _KepQ70WriteFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32
         return status;
     }
     if ((Flags & OLVI_IMAGE_WRITE_MAC_ADDRESSES) == 0) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "MAC address preservation not supported.\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "MAC address preservation not supported.\n");
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     OlviFlashUpdateBuffer copy(Length);
@@ -107,13 +108,13 @@ KEP_STATUS _KepQ70WriteFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32
     if ((Flags & OLVI_IMAGE_WRITE_ERASED) == 0) {
         status = KepEraseFlashImage(Handle);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash region cannot be erased\n");
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Flash region cannot be erased\n");
             return status;
         }
     }
     status = _KepFlswWriteFlashData(Handle, 0, Length, reinterpret_cast<const uint32_t *>(copy.Data()), Progress);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash region cannot be written\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Flash region cannot be written\n");
     }
     return status;
 }

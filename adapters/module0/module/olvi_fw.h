@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kephandle.h"
 #include "kepstatus.h"
 
@@ -73,10 +74,8 @@
 #define OLVI_THERMAL_DATA_BYTES 12u
 
 // Debug categories of these operations.
-#define OLVI_DEBUG_FIRMWARE 0x80000u
-#define OLVI_DEBUG_FW_EEPROM 0x840000u
-#define OLVI_DEBUG_FW_FLASH 0x880000u
-#define OLVI_DEBUG_PORT 0x40000u
+#define OLVI_DEBUG_FW_EEPROM (KEP_DEBUG_EEPROM | KEP_DEBUG_FAILURE)
+#define OLVI_DEBUG_FW_FLASH (KEP_DEBUG_FLASH | KEP_DEBUG_FAILURE)
 
 // The hardware identification value of MAC ids above 62 and its fields
 // (each kept in the hardware with its bits reversed).

@@ -7,6 +7,7 @@
 #include "device_priv_i.h"
 #include "fumo_api.h"
 #include "fumo_nvm.h"
+#include "kepdebugcategories.h"
 #include "kepfunctiontable.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -50,7 +51,7 @@ uint32_t Field(uint64_t Value, uint32_t First, uint32_t Width)
 
 KEP_STATUS _KepOlviReadAdapterMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *MacAddress)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     uint32_t low = ReadRegister(Handle, OLVI_REGISTER_RAL0);
     uint32_t high = ReadRegister(Handle, OLVI_REGISTER_RAH0);
     if (low == 0 && (high & 0xFFFFu) == 0) {
@@ -172,20 +173,20 @@ KEP_STATUS _KepOlviGetFirmwareVersionRev(KEP_ADAPTER_HANDLE Handle, void *Buffer
 KEP_STATUS _KepQ70GetFirmwareStatus(KEP_ADAPTER_HANDLE Handle, void *Corrupted)
 {
     if (Corrupted == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_FIRMWARE, "Error: _KepQ70GetFirmwareStatus returned %x\n", KEP_INVALID_PARAMETER);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: _KepQ70GetFirmwareStatus returned %x\n", KEP_INVALID_PARAMETER);
         return KEP_INVALID_PARAMETER;
     }
     uint32_t state = 0;
     const KEP_STATUS status = KepReadMacRegister32(Handle, OLVI_REGISTER_FIRMWARE_STATE, &state);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FIRMWARE, "Error: _KepQ70GetFirmwareStatus returned %x\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: _KepQ70GetFirmwareStatus returned %x\n", status);
         return status;
     }
     uint32_t corrupted = 0;
     if ((state & OLVI_FIRMWARE_STATE_VALID) != 0) {
-        KepDebugPrint(OLVI_DEBUG_FIRMWARE, "Firmware is valid.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Firmware is valid.\n");
     } else {
-        KepDebugPrint(OLVI_DEBUG_FIRMWARE, "Firmware is corrupted!.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Firmware is corrupted!.\n");
         corrupted = 1;
     }
     std::memcpy(Corrupted, &corrupted, sizeof corrupted);
@@ -235,11 +236,11 @@ KEP_STATUS _KepOlviReadHardwareId(KEP_ADAPTER_HANDLE Handle, void *Record)
 KEP_STATUS _KepOlviGetPortIndex(KEP_ADAPTER_HANDLE Handle, uint32_t PortIndex, uint32_t *Value)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(OLVI_DEBUG_PORT, "Handle is not valid\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Handle is not valid\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Value == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_PORT, "PortIndex is null\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "PortIndex is null\n");
         return KEP_INVALID_PARAMETER;
     }
     *Value = PortIndex;

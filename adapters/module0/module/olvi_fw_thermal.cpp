@@ -4,6 +4,7 @@
 
 #include "fumo_api.h"
 #include "fumo_mac.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 #include "olvi_fw.h"
@@ -83,7 +84,7 @@ KEP_STATUS _KepOlviGetThermalStatus(KEP_ADAPTER_HANDLE Handle, uint32_t *State)
 
 KEP_STATUS _KepQ73ReadThermalData(KEP_ADAPTER_HANDLE Handle, void *Destination)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering _KepQ73ReadThermalData");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepQ73ReadThermalData");
     fumo_hw *hw = HwOf(Handle);
     if (hw == nullptr || Destination == nullptr || fumo_get_thermal_sensor_data(hw) != FUMO_SUCCESS) {
         return KEP_STATUS_NOT_IMPLEMENTED;

@@ -1,6 +1,7 @@
 // Virtual functions of the 1-gigabit module: how many the adapter can
 // offer, its SR-IOV dword, and the mailbox to each virtual function.
 #include "fumo_api.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -45,7 +46,7 @@ uint32_t _KepOlviGetNumOfSupportedVfs(KEP_ADAPTER_HANDLE Handle)
         const uint32_t room = flashSize >> 16;
         return room < total ? room : total;
     }
-    KepDebugPrint(OLVI_DEBUG_INIT, " _KepOlviGetNumOfSupportedVfs: Flash did not have any memory for VFs.");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, " _KepOlviGetNumOfSupportedVfs: Flash did not have any memory for VFs.");
     return 0;
 }
 

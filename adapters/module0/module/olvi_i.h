@@ -73,11 +73,6 @@
 #define OLVI_OFFLOAD_TIMESYNC 0x10000u
 #define OLVI_OFFLOAD_TUPLE_FILTERS 0x4000000u
 
-// Debug categories of the module.
-#define OLVI_DEBUG_ENTRY 0x10000u
-#define OLVI_DEBUG_INIT 0x40u
-#define OLVI_DEBUG_RELEASE 0x400u
-
 // Statistics totals: 86 unsigned 64-bit counters.
 #define OLVI_STATISTICS_COUNTERS 86u
 

@@ -40,9 +40,6 @@
 // Block-table selector of every protected block.
 #define OLVI_PROTECTED_BLOCKS_ALL 0xFFFFFFFFu
 
-// Debug category of the image and CRC messages (the EEPROM's).
-#define OLVI_DEBUG_IMAGE 0x40000u
-
 // Manageability CRC kinds (what a caller makes of them is its own affair).
 #define OLVI_MNG_CRC_KIND_NONE 0u
 #define OLVI_MNG_CRC_KIND_ASF1 1u

@@ -4,6 +4,7 @@
 // settings survive an update. Blocks the new image does not carry are
 // dropped; a block whose size differs in the new image stops the write.
 // Every failure before the last step leaves the device untouched.
+#include "kepdebugcategories.h"
 #include "olvi_image.h"
 
 #include "fumo_api.h"
@@ -56,7 +57,7 @@ KEP_STATUS ListBlocks(fumo_hw *Hw, uint32_t Selector, uint16_t *Image, uint32_t 
         records[i] = fumo_protected_block{};
     }
     if (count != 0 && fumo_get_protected_blocks(Hw, records, &count, Selector, Image, WordCount) != FUMO_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "%s", Message);
+        KepDebugPrint(KEP_DEBUG_EEPROM, "%s", Message);
         KEP_FREE(records);
         return KEP_STATUS_EEPROM_READ_FAILED;
     }
@@ -78,11 +79,11 @@ KEP_STATUS KeepBlocks(KEP_ADAPTER_HANDLE Handle, fumo_hw *Hw, fumo_protected_blo
     }
     if (Count != 0) {
         if (fumo_read_protected_blocks(Hw, Records, Count, Current, WordCount) != FUMO_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_IMAGE, "Error: Cannot read current EEPROM blocks content!\n");
+            KepDebugPrint(KEP_DEBUG_EEPROM, "Error: Cannot read current EEPROM blocks content!\n");
             return KEP_STATUS_EEPROM_READ_FAILED;
         }
         if (fumo_write_protected_blocks(Hw, Records, Count, Image, WordCount) != FUMO_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_IMAGE, "Error: Cannot write current EEPROM blocks content!\n");
+            KepDebugPrint(KEP_DEBUG_EEPROM, "Error: Cannot write current EEPROM blocks content!\n");
             return KEP_STATUS_EEPROM_WRITE_FAILED;
         }
     }
@@ -130,7 +131,7 @@ KEP_STATUS _KepOlviMergeEepromConfigBlocks(KEP_ADAPTER_HANDLE Handle, fumo_prote
             continue;
         }
         if (match->block_size != Records[i].block_size) {
-            KepDebugPrint(OLVI_DEBUG_IMAGE, "Cannot merge config data with new EEPROM image!\n");
+            KepDebugPrint(KEP_DEBUG_EEPROM, "Cannot merge config data with new EEPROM image!\n");
             FreeRecords(fresh, freshCount);
             return KEP_STATUS_CANNOT_MERGE_EEPROM_IMAGES;
         }
@@ -144,7 +145,7 @@ KEP_STATUS _KepOlviWriteEepromImageKeepConfig(KEP_ADAPTER_HANDLE Handle, uint16_
                                               uint8_t WriteFlag, uint16_t *Current, uint32_t Selector,
                                               void *Records, uint16_t RecordCount)
 {
-    KepDebugPrint(OLVI_DEBUG_IMAGE, "Entering _KepOlviWriteEepromImageKeepConfig\n");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Entering _KepOlviWriteEepromImageKeepConfig\n");
     KEP_ADAPTER_STRUCTURE *adapter = nullptr;
     const KEP_STATUS checked = _KepOlviImageAdapter(Handle, Image, &adapter);
     if (checked != KEP_SUCCESS) {
@@ -161,7 +162,7 @@ KEP_STATUS _KepOlviWriteEepromImageKeepConfig(KEP_ADAPTER_HANDLE Handle, uint16_
         }
         status = _KepOlviMergeEepromConfigBlocks(Handle, records, &count, Image, WordCount);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_IMAGE, "Cannot merge config data with new EEPROM image!\n");
+            KepDebugPrint(KEP_DEBUG_EEPROM, "Cannot merge config data with new EEPROM image!\n");
             FreeRecords(records, count);
             return status;
         }

@@ -6,6 +6,7 @@
 // caller asks for the image's MAC addresses, the device's are copied into
 // the image first, so that an image made on one adapter keeps the identity
 // of the adapter it is written to.
+#include "kepdebugcategories.h"
 #include "olvi_image.h"
 
 #include "kepeeprom.h"
@@ -71,7 +72,7 @@ KEP_STATUS WriteWords(KEP_ADAPTER_HANDLE Handle, const uint16_t *Image, uint32_t
         }
         const KEP_STATUS status = _KepOlviWriteEeprom16(Handle, word, Image[word]);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_IMAGE, "Writing EEPROM word 0x%X failed: 0x%X\n", word, status);
+            KepDebugPrint(KEP_DEBUG_EEPROM, "Writing EEPROM word 0x%X failed: 0x%X\n", word, status);
             return status;
         }
     }
@@ -97,7 +98,7 @@ KEP_STATUS AdjustFlashWords(KEP_ADAPTER_HANDLE Handle, KEP_ADAPTER_STRUCTURE *Ad
     const KEP_STATUS status = _KepOlviMapAndIdFlash(Handle);
     if (status != KEP_SUCCESS) {
         // Without the part's facts the image's flash words would be guesses.
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "Cannot identify the flash for the image: 0x%X\n", status);
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Cannot identify the flash for the image: 0x%X\n", status);
         return status;
     }
     const KEP_FLASH_INFO &flash = Adapter->FlashInfo;
@@ -214,7 +215,7 @@ KEP_STATUS _KepOlviKeepDeviceMacAddressesInImage(KEP_ADAPTER_HANDLE Handle, uint
             const KEP_STATUS status = KepReadEeprom16(Handle, word, &value);
             if (status != KEP_SUCCESS) {
                 // Writing the image's address instead would lose the device's.
-                KepDebugPrint(OLVI_DEBUG_IMAGE, "Cannot read the device's MAC address word 0x%X: 0x%X\n", word,
+                KepDebugPrint(KEP_DEBUG_EEPROM, "Cannot read the device's MAC address word 0x%X: 0x%X\n", word,
                               status);
                 return status;
             }
@@ -263,7 +264,7 @@ KEP_STATUS _KepOlviWriteEepromImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, 
             status = _KepOlviWriteWord12WithFirmwarePatch(Handle, Image[OLVI_EEPROM_SIZE_WORD], size);
             if (status != KEP_SUCCESS) {
                 // The patch is this write's word 0x12: its failure ends the write.
-                KepDebugPrint(OLVI_DEBUG_IMAGE, "Writing the locked word 0x12 failed: 0x%X\n", status);
+                KepDebugPrint(KEP_DEBUG_EEPROM, "Writing the locked word 0x12 failed: 0x%X\n", status);
                 return status;
             }
             rules.SkipWord12 = true;

@@ -9,6 +9,7 @@
 #include "devicegen_ops_i.h"
 #include "fumo_api.h"
 #include "fumo_osdep.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepmemoryaccess.h"
 #include "kepoffload.h"
@@ -44,8 +45,6 @@ constexpr uint16_t kSingleQueueDeviceIds[] = {0x1DE0, 0x1DE1, 0x1DF0, 0x1DF1};
 
 constexpr uint32_t kLowFlagsMask = 0xFFu;
 constexpr uint32_t kPacketBufferDefaultSplit = 0;
-constexpr uint32_t kDebugPacketBuffer = 0x200u;
-constexpr uint32_t kDebugPacketBufferNarrowed = 0x4u;
 constexpr uint32_t kPhyIdQ74Mphy = 0x01410C90u;
 constexpr uint32_t kPhyModePage = 2;
 constexpr uint32_t kPhyModeRegister = 16;
@@ -141,7 +140,7 @@ KEP_STATUS EnsureD0(KEP_ADAPTER_STRUCTURE *Adapter)
     if (macId == KEP_MAC_TYPE_1G_55) {
         if (KepReadPciConfigDword(Adapter->DeviceLocation, OLVI_PM_CSR_DWORD, &csr) == KEP_SUCCESS &&
             (csr & OLVI_PM_STATE_MASK) != 0) {
-            KepDebugPrint(OLVI_DEBUG_INIT, "Resources not available - D3 state\n");
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Resources not available - D3 state\n");
             return KEP_STATUS_PCI_DEVICE_IN_D3;
         }
         return KEP_SUCCESS;
@@ -159,7 +158,7 @@ KEP_STATUS EnsureD0(KEP_ADAPTER_STRUCTURE *Adapter)
     KepDelayMilliseconds(1);
     if (KepReadPciConfigDword(Adapter->DeviceLocation, dword, &csr) != KEP_SUCCESS ||
         (csr & OLVI_PM_STATE_MASK) != 0) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Couldn't move the device to D0, resource is unavailable\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Couldn't move the device to D0, resource is unavailable\n");
         return KEP_STATUS_PCI_DEVICE_IN_D3;
     }
     return KEP_SUCCESS;
@@ -176,7 +175,7 @@ KEP_STATUS FallBackRoute(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *Flags)
     if (!needed || baseDriver || runtimeD3Route) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(OLVI_DEBUG_INIT, "Device could not get mapped memory address or access CSR via PCI I/O or Port I/O "
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Device could not get mapped memory address or access CSR via PCI I/O or Port I/O "
                                    "was forced\n");
     const uint32_t pciIo = (*Flags & ~OLVI_INIT_ROUTE_PORT_IO) | OLVI_INIT_ROUTE_PCI_IO;
     _KepOlviSetupFunctionMappings(Adapter, pciIo);
@@ -200,7 +199,7 @@ KEP_STATUS FallBackRoute(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *Flags)
 // The flash step of step 11.
 KEP_STATUS FlashStep(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Flags)
 {
-    KepDebugPrint(OLVI_DEBUG_INIT, "FLASH init specified. Detecting FLASH registers\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "FLASH init specified. Detecting FLASH registers\n");
     KEP_STATUS status = Tolerated(_KepOlviSetSerialFlashPins(Adapter));
     if (status == KEP_SUCCESS &&
         (Adapter->MacType == KEP_MAC_TYPE_1G_70 || Adapter->MacType == KEP_MAC_TYPE_1G_72)) {
@@ -214,7 +213,7 @@ KEP_STATUS FlashStep(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Flags)
     uint32_t size = 0;
     const KEP_STATUS sized = _KepOlviGetFlashSize(Adapter, &size);
     if (sized != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviGetFlashSize returned %08X\n", sized);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviGetFlashSize returned %08X\n", sized);
     }
     _KepOlviSetupFunctionMappings(Adapter, Flags);
     if (Adapter->MacType == KEP_MAC_TYPE_1G_70) {
@@ -228,7 +227,7 @@ KEP_STATUS FlashStep(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Flags)
 void SkipFlash(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     const KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(Adapter);
-    KepDebugPrint(OLVI_DEBUG_INIT, "Skipping flash identification. FLASH BAR = 0x%08X'%08X.\n",
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Skipping flash identification. FLASH BAR = 0x%08X'%08X.\n",
                   static_cast<uint32_t>(interface->FlashBarAddress >> 32),
                   static_cast<uint32_t>(interface->FlashBarAddress));
     Adapter->FlashInfo.FlashId = 0;
@@ -307,12 +306,12 @@ KEP_STATUS PrepareQueues(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Flags)
     }
     std::memset(interface->TxQueues, 0, sizeof(KEP_OLVI_TX_QUEUE) * interface->TxQueueCount);
     std::memset(interface->RxQueues, 0, sizeof(KEP_OLVI_RX_QUEUE) * interface->RxQueueCount);
-    KepDebugPrint(OLVI_DEBUG_INIT, "  PCI-X mode = %s\n", interface->PciXMode != 0 ? "TRUE" : "FALSE");
-    KepDebugPrint(OLVI_DEBUG_INIT, "  Memory BAR = 0x%08X'%08X\n",
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "  PCI-X mode = %s\n", interface->PciXMode != 0 ? "TRUE" : "FALSE");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "  Memory BAR = 0x%08X'%08X\n",
                   static_cast<uint32_t>(Adapter->RegisterPhysicalAddress >> 32),
                   static_cast<uint32_t>(Adapter->RegisterPhysicalAddress));
-    KepDebugPrint(OLVI_DEBUG_INIT, "  IO BAR     = 0x%04X\n", static_cast<uint32_t>(Adapter->IoBase));
-    KepDebugPrint(OLVI_DEBUG_INIT, "  Flash BAR  = 0x%08X'%08X\n",
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "  IO BAR     = 0x%04X\n", static_cast<uint32_t>(Adapter->IoBase));
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "  Flash BAR  = 0x%08X'%08X\n",
                   static_cast<uint32_t>(interface->FlashBarAddress >> 32),
                   static_cast<uint32_t>(interface->FlashBarAddress));
     // The OS layer's DMA limit is not reachable from the module; the cap is
@@ -345,13 +344,13 @@ KEP_STATUS PrepareTxRx(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(Adapter);
     (void)Tolerated(_KepOlviMarkAdapterTaken(Adapter, true));
-    KepDebugPrint(OLVI_DEBUG_INIT, "TXRX init flag specified. Repartitioning FIFO\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "TXRX init flag specified. Repartitioning FIFO\n");
     uint32_t level = 0;
-    (void)KepPushDebugMaskIfEnabled(kDebugPacketBuffer, kDebugPacketBufferNarrowed, &level, false);
+    (void)KepPushDebugMaskIfEnabled(KEP_DEBUG_INIT, KEP_DEBUG_MAC_WRITE, &level, false);
     (void)Tolerated(_KepOlviSetPacketBufferAllocation(Adapter, kPacketBufferDefaultSplit));
-    (void)KepPopDebugMaskIfEnabled(kDebugPacketBuffer, level);
+    (void)KepPopDebugMaskIfEnabled(KEP_DEBUG_INIT, level);
     if (Adapter->MacType == KEP_MAC_TYPE_1G_40) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Storing EXT Status register for Trallow loopback restoration\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Storing EXT Status register for Trallow loopback restoration\n");
         interface->SavedExtendedControl = static_cast<uint32_t *>(KEP_ALLOCATE(2 * sizeof(uint32_t)));
         if (interface->SavedExtendedControl == nullptr) {
             return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
@@ -377,7 +376,7 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
 {
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(Adapter);
     if (!_KepOlviSetMacId(Adapter)) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Device appears to not be a supported 1gb device\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Device appears to not be a supported 1gb device\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     KEP_STATUS status = EnsureD0(Adapter);
@@ -385,7 +384,7 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
         return status;
     }
     if ((Flags & OLVI_INIT_ENABLE_COMMAND) != 0) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Setting up command register through PCI\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Setting up command register through PCI\n");
         (void)KepEnablePciCommandRegister(Location, KepIsIoPortAccessSupported() && Adapter->MacType >= KEP_MAC_TYPE_1G_6);
     }
     _KepOlviMapRegisters(Adapter, Device, &Adapter->MappedRegisterBase, &Adapter->RegisterPhysicalAddress);
@@ -397,7 +396,7 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
     if ((status = FallBackRoute(Adapter, &Flags)) != KEP_SUCCESS) {
         return status;
     }
-    KepDebugPrint(OLVI_DEBUG_INIT, "Setting up default function mappings ...\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Setting up default function mappings ...\n");
     _KepOlviSetupFunctionMappings(Adapter, Flags);
     (void)_KepOlviFindFlashAddress(Adapter);
     (void)KepDetectOtp(Adapter);
@@ -454,13 +453,13 @@ bool _KepOlviSetMacId(KEP_ADAPTER_STRUCTURE *Adapter)
 KEP_STATUS _KepOlviInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                      KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering _KepOlviInitializeAdapter\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepOlviInitializeAdapter\n");
     if (Location == nullptr || Device == nullptr || Handle == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(OLVI_DEBUG_INIT, "  DeviceInfo      = 0x%p\n", static_cast<void *>(Device));
-    KepDebugPrint(OLVI_DEBUG_INIT, "  Handle          = 0x%p\n", static_cast<void *>(Handle));
-    KepDebugPrint(OLVI_DEBUG_INIT, "  InitFlags       = 0x%08X\n", InitFlags);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "  DeviceInfo      = 0x%p\n", static_cast<void *>(Device));
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "  Handle          = 0x%p\n", static_cast<void *>(Handle));
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "  InitFlags       = 0x%08X\n", InitFlags);
     uint32_t flags = InitFlags;
     if (_KepOlviIsVirtualFunctionDeviceId(Device->DeviceId)) {
         flags &= kLowFlagsMask;
@@ -475,7 +474,7 @@ KEP_STATUS _KepOlviInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
     adapter->InitFlags = flags;
     auto *interface = static_cast<KEP_OLVI_ADAPTER_INTERFACE *>(KEP_ALLOCATE(sizeof(KEP_OLVI_ADAPTER_INTERFACE)));
     if (interface == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Failed to allocate memory for adapter interface\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Failed to allocate memory for adapter interface\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     std::memset(static_cast<void *>(interface), 0, sizeof(*interface));
@@ -492,19 +491,19 @@ KEP_STATUS _KepOlviInitializeAdapterSlot(KEP_DEVICE_LOCATION Location, KEP_DEVIC
 
 KEP_STATUS _KepOlviReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(OLVI_DEBUG_RELEASE, "_KepOlviReleaseAdapter: Begin ");
+    KepDebugPrint(KEP_DEBUG_RELEASE, "_KepOlviReleaseAdapter: Begin ");
     if (Handle == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_RELEASE, "Handle is not valid.\n");
+        KepDebugPrint(KEP_DEBUG_RELEASE, "Handle is not valid.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_RELEASE, "KepAdapter is NULL.\n");
+        KepDebugPrint(KEP_DEBUG_RELEASE, "KepAdapter is NULL.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(adapter);
     if (interface == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_RELEASE, "Interface is NULL.\n");
+        KepDebugPrint(KEP_DEBUG_RELEASE, "Interface is NULL.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (adapter->MsixTableMapping != nullptr) {
@@ -512,14 +511,14 @@ KEP_STATUS _KepOlviReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
         adapter->MsixTableMapping = nullptr;
     }
     if ((adapter->InitFlags & OLVI_INIT_TXRX) != 0) {
-        KepDebugPrint(OLVI_DEBUG_RELEASE, "Stopping the adapter\n");
+        KepDebugPrint(KEP_DEBUG_RELEASE, "Stopping the adapter\n");
         (void)KepStopAdapter(Handle);
         KepDelayMilliseconds(10);
         if (interface->Hw.phy.id != 0) {
-            KepDebugPrint(OLVI_DEBUG_RELEASE, "Resetting the PHY\n");
+            KepDebugPrint(KEP_DEBUG_RELEASE, "Resetting the PHY\n");
             (void)fumo_phy_hw_reset(&interface->Hw);
         }
-        KepDebugPrint(OLVI_DEBUG_RELEASE, "Resetting the hardware\n");
+        KepDebugPrint(KEP_DEBUG_RELEASE, "Resetting the hardware\n");
         (void)_KepOlviPerformHardwareReset(adapter, true);
         interface->HardwareInitialized = 0;
         (void)Tolerated(_KepOlviMarkAdapterTaken(Handle, false));
@@ -527,12 +526,12 @@ KEP_STATUS _KepOlviReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
             fumo_shutdown_serdes_link(&interface->Hw);
         }
     }
-    KepDebugPrint(OLVI_DEBUG_RELEASE, "Freeing tx/rx resources\n");
+    KepDebugPrint(KEP_DEBUG_RELEASE, "Freeing tx/rx resources\n");
     (void)Tolerated(_KepOlviFreeQueueResources(Handle));
-    KepDebugPrint(OLVI_DEBUG_RELEASE, "Unmapping registerset and flash\n");
+    KepDebugPrint(KEP_DEBUG_RELEASE, "Unmapping registerset and flash\n");
     UnmapWindows(adapter);
     FreeInterface(adapter);
-    KepDebugPrint(OLVI_DEBUG_RELEASE, "Freed up IpSec SA Info structures.\n");
+    KepDebugPrint(KEP_DEBUG_RELEASE, "Freed up IpSec SA Info structures.\n");
     return KEP_SUCCESS;
 }
 
@@ -545,7 +544,7 @@ KEP_STATUS _KepOlviSetupSharedCode(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Init
                                  ((InitFlags & OLVI_INIT_BASE_DRIVER_D3) != 0 && interface->RuntimeD3 != 0);
     const bool explicitFamily = macId == KEP_MAC_TYPE_1G_64 || macId > KEP_MAC_TYPE_1G_65;
     if ((InitFlags & OLVI_INIT_PHY_RESET) == 0) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Disabling phy reset due to no unload driver init flag\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Disabling phy reset due to no unload driver init flag\n");
         hw->phy.reset_disable = 1;
     }
     if ((InitFlags & OLVI_INIT_TXRX) != 0) {
@@ -691,7 +690,7 @@ KEP_STATUS _KepOlviCheckPhyMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviAdapter(Handle);
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(adapter);
     if (Mode != kPhyModeCopperCheck && Mode != kPhyModeFiberCheck) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Incorrect PHY mode.\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Incorrect PHY mode.\n");
         return KEP_INVALID_PARAMETER;
     }
     uint16_t value = 0;

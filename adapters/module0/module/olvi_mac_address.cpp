@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fumo_manage.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepfunctiontable.h"
@@ -259,19 +260,19 @@ KEP_STATUS _KepOlviWriteMacAddressToEeprom2(KEP_ADAPTER_HANDLE Handle, uint32_t 
 KEP_STATUS _KepQ71WriteMacAddressToEeprom(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, uint8_t *MacAddress)
 {
     static const char kName[] = "_KepQ71WriteMacAddressToEeprom";
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering %s\n", kName);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", kName);
     KEP_ADAPTER_STRUCTURE *adapter = AdapterOf(Handle);
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(adapter);
     if (interface == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "Error: Invalid adapter handle.\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Error: Invalid adapter handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (MacAddress == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "Error: MacAddress is NULL.\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Error: MacAddress is NULL.\n");
         return KEP_INVALID_PARAMETER;
     }
     const uint32_t mode = KepGetFlashMode(Handle);
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "FlashMode is %d\n", mode);
+    KepDebugPrint(KEP_DEBUG_EEPROM, "FlashMode is %d\n", mode);
     KEP_STATUS status = KEP_SUCCESS;
     if (mode == OLVI_FLASH_MODE_VALID) {
         status = _KepOlviWriteMacAddressToEeprom2(Handle, Kind, MacAddress);
@@ -285,21 +286,21 @@ KEP_STATUS _KepQ71WriteMacAddressToEeprom(KEP_ADAPTER_HANDLE Handle, uint32_t Ki
         uint32_t buffer[OLVI_HOST_IF_COMMAND_SIZE / 4];
         std::memcpy(buffer, bytes, sizeof bytes);
         if (fumo_host_interface_command(&interface->Hw, buffer, OLVI_HOST_IF_COMMAND_SIZE) != FUMO_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_EEPROM, "Sending host interface command failed\n");
+            KepDebugPrint(KEP_DEBUG_EEPROM, "Sending host interface command failed\n");
             status = KEP_STATUS_HOST_INTERFACE_SEND_FAILED;
         } else {
             std::memcpy(bytes, buffer, sizeof bytes);
             if (bytes[kHiStatusByte] != OLVI_HOST_IF_STATUS_DONE) {
-                KepDebugPrint(OLVI_DEBUG_EEPROM, "Host interface command returned unsuccessful status, status = %d\n",
+                KepDebugPrint(KEP_DEBUG_EEPROM, "Host interface command returned unsuccessful status, status = %d\n",
                               bytes[kHiStatusByte]);
                 status = KEP_STATUS_HOST_INTERFACE_COMMAND_FAILED;
             }
         }
     } else {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "Unsupported flash mode\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Unsupported flash mode\n");
         status = KEP_STATUS_FLASH_DOES_NOT_EXIST;
     }
-    KepDebugPrint(OLVI_DEBUG_EEPROM, "%s: returning %d\n", kName, status);
+    KepDebugPrint(KEP_DEBUG_EEPROM, "%s: returning %d\n", kName, status);
     return status;
 }
 
@@ -308,7 +309,7 @@ KEP_STATUS _KepOlviSaveMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *Buffer, bo
     uint8_t address[OLVI_MAC_ADDRESS_BYTES] = {};
     const KEP_STATUS status = KepReadMacAddressFromEeprom(Handle, OLVI_MAC_KIND_PORT, address);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "MAC Address cannot be saved\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "MAC Address cannot be saved\n");
         return status;
     }
     const uint8_t fill = address[0] == 0 ? 0x00 : 0xFF;

@@ -5,6 +5,7 @@
 // the firmware-module sets of the server family's Q73 generation and of the
 // 2.5-gigabit generation, reached through the firmware module pointer at
 // word 0x51. The CRC arithmetic is the access layer's.
+#include "kepdebugcategories.h"
 #include "olvi_image.h"
 
 #include <initializer_list>
@@ -29,7 +30,7 @@ constexpr uint32_t kAsf1PointerServer = 0x56;
 constexpr uint32_t kFirmwareModulePointer = 0x51;
 constexpr uint16_t kNoModule = 0xFFFF;
 
-void Trace(const char *Function) { KepDebugPrint(OLVI_DEBUG_IMAGE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_EEPROM, "Entering %s\n", Function); }
 
 bool PassThrough(uint16_t ModeWord) { return (ModeWord & OLVI_MNG_MODE_MASK) == OLVI_MNG_MODE_PASS_THROUGH; }
 
@@ -188,7 +189,7 @@ KEP_STATUS ReadOrLog(const TARGET &T, uint32_t Word, uint16_t *Value)
 {
     const KEP_STATUS status = T.Read(Word, Value);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "ERROR: Failed to read EEPROM from offset 0x%X\n", Word);
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed to read EEPROM from offset 0x%X\n", Word);
     }
     return status;
 }
@@ -197,30 +198,30 @@ KEP_STATUS ReadOrLog(const TARGET &T, uint32_t Word, uint16_t *Value)
 
 KEP_STATUS _KepQ73EvaluateEepromAsfCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords, bool Update)
 {
-    KepDebugPrint(OLVI_DEBUG_IMAGE, "Entering %s\n", "_KepQ73EvaluateEepromAsfCrc");
+    KepDebugPrint(KEP_DEBUG_EEPROM, "Entering %s\n", "_KepQ73EvaluateEepromAsfCrc");
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "ERROR: invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     const TARGET t = {Handle, Image, ImageWords, Update};
     uint16_t p = 0;
     KEP_STATUS status = t.Read(kFirmwareModulePointer, &p);
     if (status != KEP_SUCCESS || p == kNoModule) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "ERROR: Failed to read EEPROM from offset 0x%X\n", kFirmwareModulePointer);
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed to read EEPROM from offset 0x%X\n", kFirmwareModulePointer);
         return status;
     }
     if ((status = t.Module(p + kFwCommonParams)) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "ERROR: Failed update CRC for Common FW parameters\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed update CRC for Common FW parameters\n");
         return status;
     }
     status = t.Module(p + kFwFlexFilters);
     if (status != KEP_SUCCESS && status != KEP_STATUS_EEPROM_READ_FAILED) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "ERROR: Failed update CRC for Flexible TCO Filters Config\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed update CRC for Flexible TCO Filters Config\n");
         return status;
     }
     if ((status = t.Module(p + kFwTrafficTypes)) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "ERROR: Failed update CRC for Traffic Type Params\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed update CRC for Traffic Type Params\n");
         return status;
     }
     uint16_t q = 0;
@@ -230,14 +231,14 @@ KEP_STATUS _KepQ73EvaluateEepromAsfCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Imag
     if (q != kNoModule) {
         for (uint32_t i = 0; i < kOemModuleCount; i++) {
             if ((status = t.Module(q + i)) != KEP_SUCCESS) {
-                KepDebugPrint(OLVI_DEBUG_IMAGE, "ERROR: Failed update CRC for Hestmere support module\n");
+                KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed update CRC for Hestmere support module\n");
                 return status;
             }
         }
     }
     status = t.Sideband(p + kFwPhyConfig);
     if (status != KEP_SUCCESS && status != KEP_STATUS_EEPROM_READ_FAILED) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "ERROR: Failed update CRC for PHY Configuration\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed update CRC for PHY Configuration\n");
         return status;
     }
     uint16_t k = 0;
@@ -250,7 +251,7 @@ KEP_STATUS _KepQ73EvaluateEepromAsfCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Imag
         return KEP_SUCCESS;
     }
     if ((status = t.Module(p + kFwSideband)) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "ERROR: Failed update CRC for SideBand CRC\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed update CRC for SideBand CRC\n");
         return status;
     }
     if ((m & kMngModeNoPtLan) != 0 && adapter->MacType == KEP_MAC_TYPE_1G_70) {
@@ -259,7 +260,7 @@ KEP_STATUS _KepQ73EvaluateEepromAsfCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Imag
     const uint32_t ptLan[] = {kFwPtLan0, kFwPtLan1, kFwPtLan2, kFwPtLan3};
     for (uint32_t i = 0; i < sizeof(ptLan) / sizeof(ptLan[0]); i++) {
         if ((status = t.Module(p + ptLan[i])) != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_IMAGE, "ERROR: Failed update CRC for PT Lan %d\n", static_cast<int>(i));
+            KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed update CRC for PT Lan %d\n", static_cast<int>(i));
             return status;
         }
     }
@@ -276,41 +277,41 @@ KEP_STATUS _KepQ71EvaluateEepromAsfCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Imag
     uint16_t p = 0;
     KEP_STATUS status = t.Read(kFirmwareModulePointer, &p);
     if (status != KEP_SUCCESS || p == kNoModule) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "Failed to read firmware module pointer\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Failed to read firmware module pointer\n");
         return status;
     }
     if ((status = t.Module(p + kFwCommonParams)) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "Failed to evaluate EepromAsf2Crc of FW_COMMON_PARAMS\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Failed to evaluate EepromAsf2Crc of FW_COMMON_PARAMS\n");
         return status;
     }
     status = t.Module(p + kFwFlexFilters);
     if (status != KEP_SUCCESS && status != KEP_STATUS_EEPROM_READ_FAILED) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "Failed to evaluate EepromAsf2Crc of FW_FLEX_FILTERS\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Failed to evaluate EepromAsf2Crc of FW_FLEX_FILTERS\n");
         return status;
     }
     if ((status = t.Module(p + kFwTrafficTypes)) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "Failed to evaluate EepromAsf2Crc of FW_TRAFFIC_TYPES\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Failed to evaluate EepromAsf2Crc of FW_TRAFFIC_TYPES\n");
         return status;
     }
     uint16_t k = 0;
     if ((status = t.Read(p + kFwCommonParams, &k)) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "Failed to read FW_COMMON_PARAMS register\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Failed to read FW_COMMON_PARAMS register\n");
         return status;
     }
     uint16_t m = 0;
     if ((status = t.Read(k + kMngModeOffset, &m)) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "Failed to read FW_MNG_MODE_OFFSET\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Failed to read FW_MNG_MODE_OFFSET\n");
         return status;
     }
     if (!PassThrough(m)) {
         return KEP_SUCCESS;
     }
     if ((status = t.Module(p + kFwSideband)) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "Failed to evaluate EepromAsf2Crc of FW_SIDEBAND_CONFIG\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Failed to evaluate EepromAsf2Crc of FW_SIDEBAND_CONFIG\n");
         return status;
     }
     if ((status = t.Module(p + kFwPtLan0)) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_IMAGE, "Failed to evaluate EepromAsf2Crc of PT_LAN0\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Failed to evaluate EepromAsf2Crc of PT_LAN0\n");
         return status;
     }
     return KEP_SUCCESS;

@@ -4,6 +4,7 @@
 // register's write-enable value and a 0.
 #include "olvi_otp.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepphynvm.h"
@@ -12,7 +13,6 @@
 #include "olvi_i.h"
 
 namespace {
-constexpr uint32_t kDebugOtp = OLVI_DEBUG_EEPROM;
 
 uint32_t OneBitTimeout(KEP_ADAPTER_HANDLE Handle)
 {
@@ -37,14 +37,14 @@ KEP_STATUS WaitReady(KEP_ADAPTER_HANDLE Handle, uint32_t BudgetUs)
 
 void LogWriteFailure(KEP_STATUS Status, uint32_t ByteOffset, uint32_t Value, uint32_t Read)
 {
-    KepDebugPrint(kDebugOtp,
+    KepDebugPrint(KEP_DEBUG_EEPROM,
                   "_KepQ70WriteOtp32:\t%s\n\tByteOffset\t\t= %08X\n\tBuffer\t\t=%08X\n\t\tReg32Value\t\t=%08X\n\n",
                   KepGetStatusCodeText(Status), ByteOffset, Value, Read);
 }
 
 void LogLockFailure(KEP_STATUS Status, uint32_t Index, bool LockBit)
 {
-    KepDebugPrint(kDebugOtp,
+    KepDebugPrint(KEP_DEBUG_EEPROM,
                   "_KepQ70SetOtpLockBit:\t%s\n\tLockBitIndex\t\t= %08X\n\tLockBit\t\t=%08X\n\t\tReg32Value\t\t=%08X\n\n",
                   KepGetStatusCodeText(Status), Index, LockBit ? 1u : 0u, 0u);
 }
@@ -66,7 +66,7 @@ KEP_STATUS _KepQ70InitializeOtp(KEP_ADAPTER_HANDLE Handle)
     info.SizeInAccessUnits = OLVI_OTP_SIZE_IN_UNITS;
     info.AccessUnitsPerLockBit = OLVI_OTP_UNITS_PER_LOCK_BIT;
     info.OneBitWriteTimeoutUs = OLVI_OTP_ONE_BIT_WRITE_TIMEOUT_US;
-    KepDebugPrint(kDebugOtp,
+    KepDebugPrint(KEP_DEBUG_EEPROM,
                   "_KepQ70InitializeOtp:\n\tAccessUnitSizeInBytes\t\t= %08X\n\tAccessUnitsPerLockBit\t\t=%08X\n"
                   "\tSizeInAccessUnits\t\t= %08X\n\tOneBitWriteTimeoutUs\t\t=%08X\n\n",
                   info.AccessUnitSizeInBytes, info.AccessUnitsPerLockBit, info.SizeInAccessUnits,
@@ -89,7 +89,7 @@ KEP_STATUS _KepQ70ReadOtp32(KEP_ADAPTER_HANDLE Handle, uint32_t ByteOffset, uint
         return KEP_INVALID_PARAMETER;
     }
     const KEP_STATUS status = KepReadMacRegister32(Handle, OLVI_REGISTER_OTP_DATA + (ByteOffset & ~3u), Value);
-    KepDebugPrint(kDebugOtp, "_KepQ70ReadOtp32:\n\tByteOffset\t\t= %08X\n\t*Buffer\t\t=%08X\n\n", ByteOffset, *Value);
+    KepDebugPrint(KEP_DEBUG_EEPROM, "_KepQ70ReadOtp32:\n\tByteOffset\t\t= %08X\n\t*Buffer\t\t=%08X\n\n", ByteOffset, *Value);
     return status;
 }
 
@@ -148,7 +148,7 @@ KEP_STATUS _KepQ70GetOtpLockBit(KEP_ADAPTER_HANDLE Handle, uint32_t ByteOffset, 
     uint32_t value = 0;
     const KEP_STATUS status = KepReadMacRegister32(Handle, OLVI_REGISTER_OTP_LOCK + 4u * index, &value);
     *LockBit = (value & 1u) != 0;
-    KepDebugPrint(kDebugOtp, "_KepQ70GetOtpLockBit:\n\tLockBitIndex\t\t= %08X\n\t*LockBit\t\t=%08X\n", index,
+    KepDebugPrint(KEP_DEBUG_EEPROM, "_KepQ70GetOtpLockBit:\n\tLockBitIndex\t\t= %08X\n\t*LockBit\t\t=%08X\n", index,
                   *LockBit ? 1u : 0u);
     return status;
 }
@@ -190,6 +190,6 @@ KEP_STATUS _KepQ70GetOtpProtectionStatus(KEP_ADAPTER_HANDLE Handle, void *Status
     const KEP_STATUS status = KepReadMacRegister32(Handle, OLVI_REGISTER_OTP_PROTECTION, &value);
     const uint8_t enabled = static_cast<uint8_t>(value & 1u);
     *static_cast<uint8_t *>(Status) = enabled;
-    KepDebugPrint(kDebugOtp, "_KepQ70GetOtpProtectionStatus:\n\tProtectingEnabled\t\t= %08X\n", enabled);
+    KepDebugPrint(KEP_DEBUG_EEPROM, "_KepQ70GetOtpProtectionStatus:\n\tProtectingEnabled\t\t= %08X\n", enabled);
     return status;
 }

@@ -8,6 +8,7 @@
 #include "device_entry_i.h"
 #include "fumo_api.h"
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_io.h"
@@ -213,7 +214,7 @@ KEP_STATUS _KepOlviConfigurePciIoWindow(KEP_ADAPTER_HANDLE Handle)
     if (!IsPciIoWindowMac(adapter->MacType)) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
-    KepDebugPrint(OLVI_DEBUG_INIT, "Registers for access to the CSR via PCI I/O Configuration Space - configured\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Registers for access to the CSR via PCI I/O Configuration Space - configured\n");
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(adapter);
     if (interface != nullptr && interface->PciIoWindowConfigured != 0) {
         return KEP_SUCCESS;  // the window and its lock are set up once
@@ -227,18 +228,18 @@ KEP_STATUS _KepOlviConfigurePciIoWindow(KEP_ADAPTER_HANDLE Handle)
 
 bool _KepOlviIsCsrAccessViaPciIoAllowed(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(OLVI_DEBUG_INIT, "Checking if the access to CSR via PCI I/O Configuration Space is allowed\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Checking if the access to CSR via PCI I/O Configuration Space is allowed\n");
     if (_KepOlviConfigurePciIoWindow(Handle) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Access to CSR via I/O PCI is not supported for this device\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Access to CSR via I/O PCI is not supported for this device\n");
         return false;
     }
     uint32_t status = 0;
     const KEP_STATUS read = KepReadMacRegister32(Handle, OLVI_REGISTER_STATUS, &status);
-    KepDebugPrint(OLVI_DEBUG_INIT, "CSR via PCI I/O: STATUS #%08X\n", status);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "CSR via PCI I/O: STATUS #%08X\n", status);
     if (read == KEP_SUCCESS && status != 0 && status != 0xFFFFFFFFu) {
         return true;
     }
-    KepDebugPrint(OLVI_DEBUG_INIT, "CSR via PCI I/O: STATUS RD error (#%08x)\n", status);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "CSR via PCI I/O: STATUS RD error (#%08x)\n", status);
     return false;
 }
 
@@ -303,7 +304,7 @@ KEP_STATUS _KepOlviTestRegisterAccess(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     if (value == 0xFFFFFFFFu) {
-        KepDebugPrint(OLVI_DEBUG_INIT,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                       "_KepOlviTestRegisterAccess: Cannot access to registers - the read register value is 0x%X\n",
                       value);
         return KEP_STATUS_CANNOT_ACCESS_REGISTERS;
@@ -319,7 +320,7 @@ KEP_STATUS _KepOlviTestRegisterPortIoAccess(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     if (value == 0xFFFFFFFFu) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "%s: Cannot access to registers (Port I/O) - the read register value is 0x%X\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Cannot access to registers (Port I/O) - the read register value is 0x%X\n",
                       "_KepOlviTestRegisterPortIoAccess", value);
         return KEP_STATUS_CANNOT_ACCESS_REGISTERS;
     }

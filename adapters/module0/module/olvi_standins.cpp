@@ -3,12 +3,13 @@
 // Implemented" through _KepOlviStepNotBuilt.
 #include "olvi_standins.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "olvi_i.h"
 
 KEP_STATUS _KepOlviStepNotBuilt(const char *Step)
 {
-    KepDebugPrint(OLVI_DEBUG_INIT, "%s: not available for this adapter yet\n", Step);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: not available for this adapter yet\n", Step);
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 

@@ -7,6 +7,7 @@
 
 #include "devicegen_ops_i.h"
 #include "kepbringup.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepflashimage.h"
 #include "kepflashlayer.h"
@@ -147,16 +148,16 @@ KEP_STATUS _KepOlviSelectRegisterAccess(KEP_ADAPTER_HANDLE Handle, uint32_t Regi
 
 KEP_STATUS _KepOlviForceAccessToFlashByRegisters(KEP_ADAPTER_HANDLE Handle, bool)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering _KepOlviForceAccessToFlashByRegisters\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepOlviForceAccessToFlashByRegisters\n");
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Returning early, parameter invalid\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Returning early, parameter invalid\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_DEVICE device = {};
     KEP_STATUS status = KepGetDeviceInformation(adapter->DeviceLocation, &device);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "KepGetDeviceInformation error %08x\n", status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "KepGetDeviceInformation error %08x\n", status);
     } else {
         adapter->FlashInfo.FlashId = 0;
         adapter->FlashInfo.FlashSize = 0;
@@ -164,7 +165,7 @@ KEP_STATUS _KepOlviForceAccessToFlashByRegisters(KEP_ADAPTER_HANDLE Handle, bool
         _KepOlviMapRegisters(adapter, &device, &adapter->MappedRegisterBase, &adapter->RegisterPhysicalAddress);
         status = _KepOlviMapAndIdFlash(Handle);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviMapAndIdFlash error %08X\n", status);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviMapAndIdFlash error %08X\n", status);
         } else {
             _KepOlviSetupFunctionMappings(adapter, adapter->InitFlags & ~OLVI_INIT_ROUTE_MASK);
             if (adapter->MacType == KEP_MAC_TYPE_1G_70) {
@@ -174,7 +175,7 @@ KEP_STATUS _KepOlviForceAccessToFlashByRegisters(KEP_ADAPTER_HANDLE Handle, bool
             }
         }
     }
-    KepDebugPrint(OLVI_DEBUG_INIT, "_KepReInitializeAdapter returning %08x\n", status);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepReInitializeAdapter returning %08x\n", status);
     return status;
 }
 

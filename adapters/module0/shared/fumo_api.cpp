@@ -16,13 +16,14 @@
 #include "fumo_vf.h"
 
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 #include "olvi_devids.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // One moved register of the oldest MAC's layout.
 struct LegacyRegisterRow {
@@ -95,12 +96,12 @@ int32_t RunParameterInitializer(fumo_hw *hw, int32_t (*Initializer)(fumo_hw *), 
                                 const char *EmptyMessage, const char *FailureMessage)
 {
     if (Initializer == nullptr) {
-        KepDebugPrint(FUMO_DBG_INFO, EmptyMessage, Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, EmptyMessage, Function);
         return FUMO_ERR_CONFIG;
     }
     const int32_t status = Initializer(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, FailureMessage, Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, FailureMessage, Function);
     }
     return status;
 }
@@ -158,11 +159,11 @@ int32_t fumo_setup_init_funcs(fumo_hw *hw, bool init_device)
 {
     int32_t status = fumo_set_mac_type(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: ERROR: MAC type could not be set properly.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: ERROR: MAC type could not be set properly.\n", __func__);
         return status;
     }
     if (hw->hw_addr == nullptr) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: ERROR: Registers not mapped\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: ERROR: Registers not mapped\n", __func__);
         return FUMO_ERR_CONFIG;
     }
     fumo_init_mac_ops_generic(hw);
@@ -170,7 +171,7 @@ int32_t fumo_setup_init_funcs(fumo_hw *hw, bool init_device)
     fumo_init_nvm_ops_generic(hw);
     fumo_init_mbx_ops_generic(hw);
     if (hw->mac.type == fumo_undefined || hw->mac.type >= fumo_num_macs) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Hardware not supported\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Hardware not supported\n", __func__);
         return FUMO_ERR_CONFIG;
     }
     if (kGenerationInitializers[hw->mac.type] != nullptr) {

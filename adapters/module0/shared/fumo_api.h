@@ -10,10 +10,6 @@
 
 #include "fumo_hw.h"
 
-// Debug categories: entry traces and the shared code's messages.
-#define FUMO_DBG_TRACE 0x00010000u
-#define FUMO_DBG_INFO 0x00000040u
-
 // NVM write settle delay set before a generation's NVM initializer runs.
 #define FUMO_NVM_DEFAULT_SETTLE_DELAY_MS 10u
 

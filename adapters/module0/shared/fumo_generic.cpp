@@ -10,6 +10,7 @@
 #include "fumo_nvm.h"
 #include "fumo_rar_entry.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -31,7 +32,7 @@ constexpr uint32_t kRarHighBase = 0x05460;
 constexpr uint8_t kMdi = 1;
 constexpr uint8_t kMdiX = 2;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // Receive-address register pair of an entry; the table's base is moved in
 // the oldest register layout.
@@ -182,7 +183,7 @@ int32_t fumo_validate_mdi_setting_generic(fumo_hw *hw)
 {
     Trace(__func__);
     if (hw->mac.autoneg == 0 && hw->phy.mdix != kMdi && hw->phy.mdix != kMdiX) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Invalid MDI setting detected\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid MDI setting detected\n", __func__);
         hw->phy.mdix = kMdi;
         return FUMO_ERR_CONFIG;
     }

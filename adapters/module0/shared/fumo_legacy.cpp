@@ -6,6 +6,7 @@
 #include "fumo_nvm.h"
 #include "fumo_osdep.h"
 #include "fumo_phy_link.h"
+#include "kepdebugcategories.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void SetMicrowireNvm(fumo_hw *hw, bool large)
 
 void QuiesceForReset(fumo_hw *hw, const char *Function)
 {
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Masking off all interrupts\n", Function);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Masking off all interrupts\n", Function);
     fumo_write_reg(hw, kImc, kAllInterrupts);
     fumo_write_reg(hw, kRctl, 0);
     fumo_write_reg(hw, kTctl, kTctlPadShortPackets);
@@ -68,7 +69,7 @@ void QuiesceForReset(fumo_hw *hw, const char *Function)
 
 void ZeroMulticastTable(fumo_hw *hw, const char *Function)
 {
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Zeroing the MTA\n", Function);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Zeroing the MTA\n", Function);
     for (uint32_t i = 0; i < kMtaEntries; i++) {
         fumo_write_reg(hw, kMta + 4 * i, 0);
         fumo_write_flush(hw);

@@ -11,11 +11,12 @@
 #include "fumo_api.h"
 #include "fumo_hw.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace fumo_legacy {
 
-inline void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+inline void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // Device control (0x0) and its bits.
 constexpr uint32_t kCtrl = 0x00000;

@@ -7,6 +7,7 @@
 
 #include "fumo_api.h"
 #include "fumo_nvm.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -39,7 +40,7 @@ bool SignatureValid32(uint32_t dword)
     return (dword & FUMO_LOM_SIGNATURE_WORD_MASK) == FUMO_LOM_SIGNATURE_WORD_VALID;
 }
 
-void NoValidBank(const char *caller) { KepDebugPrint(FUMO_DBG_INFO, "%s: ERROR: No valid NVM bank present\n", caller); }
+void NoValidBank(const char *caller) { KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: ERROR: No valid NVM bank present\n", caller); }
 
 // Bank detection: the signature read at Offset in bank 0, then Stride
 // further on in bank 1; the first valid one is the bank.
@@ -83,7 +84,7 @@ int32_t PrepareNewBank(fumo_hw *hw, uint32_t *oldBank, uint32_t *newBank, const 
 {
     uint32_t valid = 0;
     if (fumo_valid_nvm_bank_detect_rux8lan(hw, &valid) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Could not detect valid bank, assuming bank 0\n", caller);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not detect valid bank, assuming bank 0\n", caller);
         valid = 0;
     }
     if (valid == 0) {
@@ -112,7 +113,7 @@ int32_t FailCommit(fumo_hw *hw, int32_t status, const char *caller)
     if (hw->nvm.ops.release != nullptr) {
         hw->nvm.ops.release(hw);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: NVM update error: %d\n", caller, status);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM update error: %d\n", caller, status);
     return status;
 }
 
@@ -124,7 +125,7 @@ int32_t BeginCommit(fumo_hw *hw, uint32_t *oldBank, uint32_t *newBank, bool *com
     *commit = false;
     int32_t status = fumo_update_nvm_checksum_generic(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM update error: %d\n", caller, status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM update error: %d\n", caller, status);
         return status;
     }
     if (hw->nvm.type != FUMO_LOM_NVM_TYPE) {
@@ -133,7 +134,7 @@ int32_t BeginCommit(fumo_hw *hw, uint32_t *oldBank, uint32_t *newBank, bool *com
     if (hw->nvm.ops.acquire != nullptr) {
         status = hw->nvm.ops.acquire(hw);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM update error: %d\n", caller, status);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM update error: %d\n", caller, status);
             return status;
         }
     }
@@ -145,7 +146,7 @@ int32_t BeginCommit(fumo_hw *hw, uint32_t *oldBank, uint32_t *newBank, bool *com
     return FUMO_SUCCESS;
 }
 
-void CommitFailed(const char *caller) { KepDebugPrint(FUMO_DBG_INFO, "%s: Flash commit failed.\n", caller); }
+void CommitFailed(const char *caller) { KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flash commit failed.\n", caller); }
 
 } // namespace
 
@@ -195,7 +196,7 @@ int32_t fumo_valid_nvm_bank_detect_rux8lan(fumo_hw *hw, uint32_t *bank)
             *bank = (eecd & FUMO_LOM_EECD_BANK1) != 0 ? 1u : 0u;
             return FUMO_SUCCESS;
         }
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Unable to determine valid NVM bank via EEC - reading flash signature\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unable to determine valid NVM bank via EEC - reading flash signature\n",
                       __func__);
         return DetectBySignatureByte(hw, bank, __func__);
     }

@@ -6,12 +6,13 @@
 
 #include "fumo_api.h"
 #include "fumo_osdep.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
 namespace fumo_lom {
 
-void Trace(const char *function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", function); }
+void Trace(const char *function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", function); }
 
 uint16_t ReadStatus(fumo_hw *hw) { return fumo_read_flash_reg16(hw->back, hw->flash_address, FUMO_LOM_FLASH_STATUS); }
 
@@ -78,7 +79,7 @@ bool CycleEnded(fumo_hw *hw, const char *caller)
     if ((ReadStatus(hw) & (FUMO_LOM_STATUS_DONE | FUMO_LOM_STATUS_ERROR)) != 0) {
         return true;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Timeout error - flash cycle did not complete.\n", caller);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Timeout error - flash cycle did not complete.\n", caller);
     return false;
 }
 
@@ -114,7 +115,7 @@ int32_t fumo_flash_cycle_init_rux8lan(fumo_hw *hw)
     Trace(__func__);
     uint16_t status = ReadStatus(hw);
     if ((status & FUMO_LOM_STATUS_DESCRIPTOR_VALID) == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Flash descriptor invalid.  SW Sequencing must be used.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flash descriptor invalid.  SW Sequencing must be used.\n", __func__);
         return FUMO_ERR_NVM;
     }
     const uint16_t first = status;
@@ -132,7 +133,7 @@ int32_t fumo_flash_cycle_init_rux8lan(fumo_hw *hw)
         }
         KepDelayMicroseconds(1);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Flash controller busy, cannot get access\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flash controller busy, cannot get access\n", __func__);
     return FUMO_ERR_NVM;
 }
 
@@ -275,7 +276,7 @@ int32_t fumo_retry_write_flash_byte_rux8lan(fumo_hw *hw, uint32_t offset, uint8_
     Trace(__func__);
     int32_t status = fumo_write_flash_byte_rux8lan(hw, offset, byte);
     for (uint32_t retry = 0; status != FUMO_SUCCESS && retry < FUMO_LOM_WRITE_RETRIES; retry++) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Retrying Byte %2.2X at offset %u\n", __func__, byte, offset);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Retrying Byte %2.2X at offset %u\n", __func__, byte, offset);
         KepDelayMicroseconds(FUMO_LOM_RETRY_DELAY_US);
         status = fumo_write_flash_byte_rux8lan(hw, offset, byte);
     }
@@ -288,7 +289,7 @@ int32_t fumo_retry_write_flash_dword_rux8lan(fumo_hw *hw, uint32_t offset, uint3
     const uint32_t byteOffset = 2 * offset;
     int32_t status = fumo_write_flash_data32_rux8lan(hw, byteOffset, dword);
     for (uint32_t retry = 0; status != FUMO_SUCCESS && retry < FUMO_LOM_WRITE_RETRIES; retry++) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Retrying Byte %8.8X at offset %u\n", __func__, dword, byteOffset);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Retrying Byte %8.8X at offset %u\n", __func__, dword, byteOffset);
         KepDelayMicroseconds(FUMO_LOM_RETRY_DELAY_US);
         status = fumo_write_flash_data32_rux8lan(hw, byteOffset, dword);
     }

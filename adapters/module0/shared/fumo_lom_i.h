@@ -9,11 +9,12 @@
 #include "fumo_hw.h"
 #include "fumo_lom_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace fumo_lom {
 
-inline void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+inline void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 inline void SetBits(fumo_hw *hw, uint32_t reg, uint32_t bits) { fumo_write_reg(hw, reg, fumo_read_reg(hw, reg) | bits); }
 inline void ClearBits(fumo_hw *hw, uint32_t reg, uint32_t bits)

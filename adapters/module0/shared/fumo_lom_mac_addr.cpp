@@ -10,6 +10,7 @@
 #include "fumo_phy.h"
 #include "fumo_rar_entry.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 using namespace fumo_lom_regs;
@@ -43,14 +44,14 @@ int32_t WriteLockedPair(fumo_hw *hw, uint32_t lowReg, uint32_t low, uint32_t hig
     if (fumo_read_reg(hw, lowReg) == low && fumo_read_reg(hw, lowReg + 4) == high) {
         return FUMO_SUCCESS;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: SHRA[%d] might be locked by QOZ - FWSM=0x%8.8x\n", Caller, index - 1,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SHRA[%d] might be locked by QOZ - FWSM=0x%8.8x\n", Caller, index - 1,
                   fumo_read_reg(hw, kFwsm));
     return FUMO_ERR_CONFIG;
 }
 
 int32_t Failed(const char *Caller, uint32_t index)
 {
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Failed to write receive address at index %d\n", Caller, index);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to write receive address at index %d\n", Caller, index);
     return FUMO_ERR_CONFIG;
 }
 

@@ -11,6 +11,7 @@
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 using namespace fumo_lom_regs;
@@ -125,7 +126,7 @@ int32_t fumo_setup_link_rux8lan(fumo_hw *hw)
         fc.requested_mode = FUMO_FC_FULL;
     }
     fc.current_mode = fc.requested_mode;
-    KepDebugPrint(FUMO_DBG_INFO, "%s: After fix-ups FlowControl is now = %x\n", __func__, fc.current_mode);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: After fix-ups FlowControl is now = %x\n", __func__, fc.current_mode);
     if (ResetAllowed(hw) && hw->mac.ops.setup_physical_interface != nullptr) {
         const int32_t status = hw->mac.ops.setup_physical_interface(hw);
         if (status != FUMO_SUCCESS) {
@@ -312,14 +313,14 @@ int32_t fumo_platform_pm_vog_dro(fumo_hw *hw, bool link)
     if (link) {
         reg |= kLtrSnoopAndNoSnoop;
         if (hw->mac.max_frame_size == 0) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: max_frame_size not set.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: max_frame_size not set.\n", __func__);
             return FUMO_ERR_CONFIG;
         }
         uint16_t speed = 0;
         uint16_t duplex = 0;
         static_cast<void>(fumo_get_speed_and_duplex(hw, &speed, &duplex));
         if (speed == 0) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Speed not set.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Speed not set.\n", __func__);
             return FUMO_ERR_CONFIG;
         }
         const int64_t rxa = fumo_read_reg(hw, kPba) & kPbaRxMask;
@@ -332,7 +333,7 @@ int32_t fumo_platform_pm_vog_dro(fumo_hw *hw, bool link)
             scale++;
         }
         if (scale > kLtrMaxScale) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Invalid LTR latency scale %d\n", __func__, scale);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid LTR latency scale %d\n", __func__, scale);
             return FUMO_ERR_CONFIG;
         }
         uint16_t code = static_cast<uint16_t>(scale << kLtrScaleShift | static_cast<uint32_t>(value));
@@ -348,7 +349,7 @@ int32_t fumo_platform_pm_vog_dro(fumo_hw *hw, bool link)
         if (latNs != 0) {
             const int64_t mark = rxa - latNs * speed * 1000 / 8000000000LL;
             if (mark < 0 || mark >= kObffMaxHighWater) {
-                KepDebugPrint(FUMO_DBG_INFO, "%s: Invalid high water mark %d\n", __func__, static_cast<int32_t>(mark));
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid high water mark %d\n", __func__, static_cast<int32_t>(mark));
                 return FUMO_ERR_CONFIG;
             }
             highWater = static_cast<uint32_t>(mark);

@@ -9,6 +9,7 @@
 #include "fumo_mac.h"
 #include "fumo_osdep.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -115,7 +116,7 @@ int32_t fumo_init_mac_params_rux8lan(fumo_hw *hw)
 int32_t fumo_acquire_swflag_rux8lan(fumo_hw *hw)
 {
     Trace(__func__);
-    KepDebugPrint(FUMO_DBG_INFO, "Shared code requesting mutex acquire, we ignore\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Shared code requesting mutex acquire, we ignore\n");
     uint32_t extcnf = 0;
     bool free = false;
     for (uint32_t read = 0; read < kSwFlagFreeReads; read++) {
@@ -127,7 +128,7 @@ int32_t fumo_acquire_swflag_rux8lan(fumo_hw *hw)
         KepDelayMilliseconds(1);
     }
     if (!free) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: SW has already locked the resource.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SW has already locked the resource.\n", __func__);
     } else {
         fumo_write_reg(hw, kExtcnfCtrl, extcnf | kExtcnfSwFlag);
         for (uint32_t read = 0; read < kSwFlagSetReads; read++) {
@@ -137,12 +138,12 @@ int32_t fumo_acquire_swflag_rux8lan(fumo_hw *hw)
             }
             KepDelayMilliseconds(1);
         }
-        KepDebugPrint(FUMO_DBG_INFO,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                       "%s: Failed to acquire the semaphore, FW or HW has it: FWSM=0x%8.8x EXTCNF_CTRL=0x%8.8x)\n",
                       __func__, fumo_read_reg(hw, kFwsm), extcnf);
         fumo_write_reg(hw, kExtcnfCtrl, extcnf & ~kExtcnfSwFlag);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "Shared code requesting mutex release, we ignore\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Shared code requesting mutex release, we ignore\n");
     return FUMO_ERR_CONFIG;
 }
 
@@ -153,9 +154,9 @@ void fumo_release_swflag_rux8lan(fumo_hw *hw)
     if ((extcnf & kExtcnfSwFlag) != 0) {
         fumo_write_reg(hw, kExtcnfCtrl, extcnf & ~kExtcnfSwFlag);
     } else {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Semaphore unexpectedly released by sw/fw/hw\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Semaphore unexpectedly released by sw/fw/hw\n", __func__);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "Shared code requesting mutex release, we ignore\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Shared code requesting mutex release, we ignore\n");
 }
 
 // ---- Firmware checks and bus ------------------------------------------------------------

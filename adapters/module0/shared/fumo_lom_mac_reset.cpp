@@ -11,6 +11,7 @@
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -63,7 +64,7 @@ int32_t fumo_reset_hw_rux8lan(fumo_hw *hw)
         }
     }
     const bool flagTaken = fumo_acquire_swflag_rux8lan(hw) == FUMO_SUCCESS;
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Issuing a global reset to rux8lan\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Issuing a global reset to rux8lan\n", __func__);
     fumo_write_reg(hw, kCtrl, ctrl | kCtrlReset);
     KepDelayMilliseconds(kGlobalResetMs);
     if (type == fumo_vog2lan) {
@@ -71,7 +72,7 @@ int32_t fumo_reset_hw_rux8lan(fumo_hw *hw)
     }
     if (flagTaken) {
         // The global reset has cleared the flag.
-        KepDebugPrint(FUMO_DBG_INFO, "Shared code requesting mutex release, we ignore\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Shared code requesting mutex release, we ignore\n");
     }
     if (phyReset) {
         int32_t status = hw->phy.ops.get_cfg_done != nullptr ? hw->phy.ops.get_cfg_done(hw) : FUMO_SUCCESS;
@@ -125,10 +126,10 @@ int32_t fumo_init_hw_rux8lan(fumo_hw *hw)
     fumo_mac_part &mac = hw->mac;
     fumo_initialize_hw_bits_rux8lan(hw);
     if (mac.pre_silicon == 0 && fumo_id_led_init(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error initializing identification LED\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error initializing identification LED\n", __func__);
     }
     fumo_init_rx_addrs_generic(hw, mac.rar_entry_count);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Zeroing the MTA\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Zeroing the MTA\n", __func__);
     for (uint32_t i = 0; i < mac.mta_reg_count; i++) {
         fumo_write_reg(hw, kMta + 4 * i, 0);
     }
@@ -170,7 +171,7 @@ void fumo_lan_init_done_rux8lan(fumo_hw *hw)
         KepDelayMicroseconds(kLanInitDoneDelayUs);
     }
     if (!done) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: LAN_INIT_DONE not set, increase timeout\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: LAN_INIT_DONE not set, increase timeout\n", __func__);
     }
     ClearBits(hw, kStatus, kStatusLanInitDone);
 }
@@ -183,13 +184,13 @@ int32_t fumo_get_cfg_done_rux8lan(fumo_hw *hw)
     if (type > fumo_rux9lan) {
         fumo_lan_init_done_rux8lan(hw);
     } else if (fumo_get_auto_rd_done_generic(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Auto Read Done did not complete\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto Read Done did not complete\n", __func__);
     }
     const uint32_t status = fumo_read_reg(hw, kStatus);
     if ((status & kStatusPhyResetAsserted) != 0) {
         fumo_write_reg(hw, kStatus, status & ~kStatusPhyResetAsserted);
     } else {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PHY Reset Asserted not set - needs delay\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY Reset Asserted not set - needs delay\n", __func__);
     }
     if (type <= fumo_rux9lan) {
         if ((fumo_read_reg(hw, kExtension10) & kEecdBankDetectMask) == 0 && hw->phy.type == FUMO_PHY_TYPE_KYT3) {
@@ -198,7 +199,7 @@ int32_t fumo_get_cfg_done_rux8lan(fumo_hw *hw)
     } else {
         uint32_t bank = 0;
         if (fumo_valid_nvm_bank_detect_rux8lan(hw, &bank) != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: EEPROM not present\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM not present\n", __func__);
             return FUMO_ERR_CONFIG;
         }
     }

@@ -9,6 +9,7 @@
 #include "fumo_api.h"
 #include "fumo_nvm.h"
 #include "fumo_osdep.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace fumo_lom {
@@ -32,11 +33,11 @@ namespace {
 
 using namespace fumo_lom;
 
-void OutOfBounds(const char *caller) { KepDebugPrint(FUMO_DBG_INFO, "%s: nvm parameter(s) out of bounds\n", caller); }
+void OutOfBounds(const char *caller) { KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: nvm parameter(s) out of bounds\n", caller); }
 
 void ReadError(const char *caller, int32_t status)
 {
-    KepDebugPrint(FUMO_DBG_INFO, "%s: NVM read error: %d\n", caller, status);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM read error: %d\n", caller, status);
 }
 
 // The word offset of the valid bank (bank 0 when none is found).
@@ -44,7 +45,7 @@ uint32_t ValidBankOffset(fumo_hw *hw, const char *caller)
 {
     uint32_t bank = 0;
     if (fumo_valid_nvm_bank_detect_rux8lan(hw, &bank) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Could not detect valid bank, assuming bank 0\n", caller);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not detect valid bank, assuming bank 0\n", caller);
         bank = 0;
     }
     return bank != 0 ? hw->nvm.flash_bank_size : 0u;
@@ -101,7 +102,7 @@ int32_t fumo_init_nvm_params_rux8lan(fumo_hw *hw)
         hw->flash_address = hw->hw_addr + FUMO_LOM_WINDOW_IN_CSR;
     } else {
         if (hw->flash_address == nullptr) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: ERROR: Flash registers not mapped\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: ERROR: Flash registers not mapped\n", __func__);
             return FUMO_ERR_CONFIG;
         }
         const uint32_t region = fumo_read_flash_reg32(hw->back, hw->flash_address, FUMO_LOM_FLASH_REGION);
@@ -113,8 +114,8 @@ int32_t fumo_init_nvm_params_rux8lan(fumo_hw *hw)
     }
     nvm.word_size = FUMO_LOM_NVM_WORDS;
     ResetShadowRam(hw);
-    KepDebugPrint(FUMO_DBG_INFO, "Shared code requesting mutex init, we ignore\n");
-    KepDebugPrint(FUMO_DBG_INFO, "Shared code requesting mutex init, we ignore\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Shared code requesting mutex init, we ignore\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Shared code requesting mutex init, we ignore\n");
 
     nvm.ops.acquire = fumo_acquire_nvm_rux8lan;
     nvm.ops.read = Wide(hw) ? fumo_read_nvm_kaw : fumo_read_nvm_rux8lan;
@@ -129,14 +130,14 @@ int32_t fumo_init_nvm_params_rux8lan(fumo_hw *hw)
 int32_t fumo_acquire_nvm_rux8lan(fumo_hw *)
 {
     Trace(__func__);
-    KepDebugPrint(FUMO_DBG_INFO, "Shared code requesting mutex acquire, we ignore\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Shared code requesting mutex acquire, we ignore\n");
     return FUMO_SUCCESS;
 }
 
 void fumo_release_nvm_rux8lan(fumo_hw *)
 {
     Trace(__func__);
-    KepDebugPrint(FUMO_DBG_INFO, "Shared code requesting mutex release, we ignore\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Shared code requesting mutex release, we ignore\n");
 }
 
 int32_t fumo_read_nvm_rux8lan(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
@@ -220,7 +221,7 @@ int32_t fumo_validate_nvm_checksum_rux8lan(fumo_hw *hw)
         return status;
     }
     if ((word & bit) == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM checksum valid bit not set", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM checksum valid bit not set", __func__);
         if (type == fumo_vog_27) {
             return FUMO_SUCCESS;
         }

@@ -10,6 +10,7 @@
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -115,7 +116,7 @@ bool BringPhyUp(fumo_hw *hw)
         return true;
     }
     if (hw->phy.ops.check_reset_block(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Required LANPHYPC toggle blocked by QOZ\n", "fumo_init_phy_workarounds_voglan");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Required LANPHYPC toggle blocked by QOZ\n", "fumo_init_phy_workarounds_voglan");
         return false;
     }
     fumo_toggle_lanphypc_vog_dro(hw);
@@ -163,7 +164,7 @@ int32_t fumo_init_phy_params_rux8lan(fumo_hw *hw)
         phy.ops.write_reg = fumo_write_phy_reg_stv;
         status = fumo_find_phy_address(hw);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Cannot determine PHY addr. Erroring out\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Cannot determine PHY addr. Erroring out\n", __func__);
             return status;
         }
     }
@@ -352,7 +353,7 @@ int32_t fumo_init_phy_workarounds_voglan(fumo_hw *hw)
     fumo_gate_hw_phy_config_rux8lan(hw, true);
     int32_t result = fumo_acquire_phy(hw);
     if (result != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Failed to initialize PHY flow\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to initialize PHY flow\n", __func__);
     } else {
         uint32_t retries = 0;
         fumo_disable_phy_retry_mechanism(hw, &retries);

@@ -9,6 +9,7 @@
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -198,7 +199,7 @@ void fumo_set_trlw_lock_loss_workaround_rux8lan(fumo_hw *hw, bool state)
 {
     Trace(__func__);
     if (hw->mac.type != fumo_rux8lan) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Workaround applies to RUX8 only.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Workaround applies to RUX8 only.\n", __func__);
         return;
     }
     hw->dev_spec.rux8lan.trlw_lock_loss_workaround_enabled = state ? 1 : 0;
@@ -208,7 +209,7 @@ bool fumo_get_trlw_lock_loss_workaround_rux8lan(fumo_hw *hw)
 {
     Trace(__func__);
     if (hw->mac.type != fumo_rux8lan) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Workaround applies to RUX8 only.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Workaround applies to RUX8 only.\n", __func__);
         return false;
     }
     return hw->dev_spec.rux8lan.trlw_lock_loss_workaround_enabled != 0;
@@ -324,14 +325,14 @@ void fumo_resume_workarounds_voglan(fumo_hw *hw)
     }
     int32_t ret = fumo_init_phy_workarounds_voglan(hw);
     if (ret != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Failed to init PHY flow ret_val=%d\n", __func__, ret);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to init PHY flow ret_val=%d\n", __func__, ret);
         return;
     }
     if (hw->phy.type != FUMO_PHY_TYPE_VOG_EEE2) {
         return;
     }
     if (fumo_acquire_phy(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Failed to setup iRST\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to setup iRST\n", __func__);
         return;
     }
     ret = ModifyPhy(hw, kReg772_18, kReg772_18Bit11, 0, true);
@@ -345,7 +346,7 @@ void fumo_resume_workarounds_voglan(fumo_hw *hw)
         ret = ModifyPhy(hw, kReg772_29, kReg772_29Bit1, 0, true);
     }
     if (ret != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error %d in resume workarounds\n", __func__, ret);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error %d in resume workarounds\n", __func__, ret);
     }
     fumo_release_phy(hw);
 }

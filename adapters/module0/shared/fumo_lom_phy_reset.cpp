@@ -9,6 +9,7 @@
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -231,7 +232,7 @@ int32_t fumo_write_smbus_addr(fumo_hw *hw)
     if (hw->phy.type == FUMO_PHY_TYPE_VOG_EEE2) {
         const uint32_t frequency = (strap & kStrapSmbusFrequencyMask) >> kStrapSmbusFrequencyShift;
         if (frequency == 0) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Unsupported SMB frequency in PHY\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unsupported SMB frequency in PHY\n", __func__);
         } else {
             const uint32_t code = frequency - 1;
             value = static_cast<uint16_t>(value & ~(kSmbusFrequencyLow | kSmbusFrequencyHigh));

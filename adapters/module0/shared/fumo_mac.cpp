@@ -5,6 +5,7 @@
 #include "fumo_api.h"
 #include "fumo_osdep.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -32,7 +33,7 @@ constexpr uint32_t kBaseCounters[] = {
     0x40C4, 0x40C8, 0x40CC, 0x40D0, 0x40D4, 0x40F0, 0x40F4, 0x4148, 0x414C,
 };
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 } // namespace
 
@@ -73,9 +74,9 @@ void fumo_write_vfta_generic(fumo_hw *hw, uint32_t offset, uint32_t value)
 void fumo_init_rx_addrs_generic(fumo_hw *hw, uint16_t rar_count)
 {
     Trace(__func__);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Programming MAC Address into RAR[0]\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Programming MAC Address into RAR[0]\n", __func__);
     static_cast<void>(fumo_rar_set(hw, hw->mac.addr, 0));
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Clearing RAR[1-%u]\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Clearing RAR[1-%u]\n", __func__,
                   static_cast<unsigned>(rar_count > 0 ? rar_count - 1 : 0));
     uint8_t zero[FUMO_ETH_ADDR_LEN] = {};
     for (uint32_t i = 1; i < rar_count; i++) {

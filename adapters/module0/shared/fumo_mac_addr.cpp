@@ -8,6 +8,7 @@
 #include "fumo_api.h"
 #include "fumo_mac_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 using namespace fumo_mac_regs;
@@ -23,7 +24,7 @@ constexpr uint32_t kMtaBitsPerRegister = 32;
 constexpr uint32_t kHashWindowByte = 0xFF;
 constexpr uint32_t kHashMaxShift = 4;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // Multicast registers the shadow table can hold.
 uint32_t MtaRegisters(const fumo_hw *hw)
@@ -89,7 +90,7 @@ int32_t fumo_check_alt_mac_addr_generic(fumo_hw *hw)
     uint16_t word = 0;
     int32_t status = fumo_read_nvm(hw, kNvmCompatibility, 1, &word);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
         return status;
     }
     if (!HasAlternateMacAddress(hw->mac.type)) {
@@ -98,7 +99,7 @@ int32_t fumo_check_alt_mac_addr_generic(fumo_hw *hw)
     uint16_t pointer = 0;
     status = fumo_read_nvm(hw, kNvmAltMacAddrPtr, 1, &pointer);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
         return status;
     }
     if (pointer == 0 || pointer == kNvmPointerAbsent) {
@@ -111,14 +112,14 @@ int32_t fumo_check_alt_mac_addr_generic(fumo_hw *hw)
     for (uint16_t i = 0; i < FUMO_ETH_ADDR_LEN / 2; i++) {
         status = fumo_read_nvm(hw, static_cast<uint16_t>(pointer + i), 1, &word);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
             return status;
         }
         alt[2 * i] = static_cast<uint8_t>(word);
         alt[2 * i + 1] = static_cast<uint8_t>(word >> 8);
     }
     if ((alt[0] & kMulticastBit) != 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Ignoring Alternate Mac Address with MC bit set\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Ignoring Alternate Mac Address with MC bit set\n", __func__);
         return FUMO_SUCCESS;
     }
     static_cast<void>(fumo_rar_set(hw, alt, 0));

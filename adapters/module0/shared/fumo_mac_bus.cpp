@@ -7,6 +7,7 @@
 #include "fumo_mac_regs.h"
 #include "fumo_osdep.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -30,7 +31,7 @@ constexpr uint16_t kPcixStatusHiMmrbc2K = 2;
 constexpr uint32_t kPrimaryDisableTries = 800;
 constexpr uint32_t kPrimaryDisableDelayUs = 100;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 uint32_t PcixSpeed(uint32_t status)
 {
@@ -116,7 +117,7 @@ int32_t fumo_disable_pcie_primary_generic(fumo_hw *hw)
         }
         KepDelayMicroseconds(kPrimaryDisableDelayUs);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Primary requests are pending.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Primary requests are pending.\n", __func__);
     return FUMO_ERR_PRIMARY_REQUESTS_PENDING;
 }
 
@@ -132,9 +133,9 @@ void fumo_enable_pcie_primary_generic(fumo_hw *hw)
 void fumo_quiesce_pcie_for_reset_generic(fumo_hw *hw, const char *Function, fumo_tx_stop tx_stop)
 {
     if (fumo_disable_pcie_primary_generic(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PCI-E Primary disable polling has failed.\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PCI-E Primary disable polling has failed.\n", Function);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Masking off all interrupts\n", Function);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Masking off all interrupts\n", Function);
     fumo_write_reg(hw, kImc, kAllInterrupts);
     fumo_write_reg(hw, kRctl, 0);
     if (tx_stop == FUMO_TX_STOP_CLEAR_ENABLE) {

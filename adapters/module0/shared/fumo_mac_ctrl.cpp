@@ -6,6 +6,7 @@
 #include "fumo_api.h"
 #include "fumo_mac_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -27,7 +28,7 @@ constexpr uint32_t kCtrlRegDelayUs = 5;
 
 constexpr uint32_t kMaskAllInterrupts = 0xFFFFFFFF;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 void LeaveIfsMode(fumo_hw *hw)
 {
@@ -42,7 +43,7 @@ void fumo_reset_adaptive_generic(fumo_hw *hw)
 {
     Trace(__func__);
     if (hw->mac.adaptive_ifs == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Not in Adaptive IFS mode!\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Not in Adaptive IFS mode!\n", __func__);
         return;
     }
     hw->mac.ifs_max_val = kIfsMax;
@@ -56,7 +57,7 @@ void fumo_update_adaptive_generic(fumo_hw *hw)
 {
     Trace(__func__);
     if (hw->mac.adaptive_ifs == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Not in Adaptive IFS mode!\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Not in Adaptive IFS mode!\n", __func__);
         return;
     }
     const uint64_t collisions = static_cast<uint64_t>(hw->mac.collision_delta) * hw->mac.ifs_ratio;
@@ -85,7 +86,7 @@ int32_t fumo_write_8bit_ctrl_reg_generic(fumo_hw *hw, uint32_t reg, uint32_t off
             return FUMO_SUCCESS;
         }
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Reg %08x did not indicate ready\n", __func__, static_cast<unsigned>(reg));
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Reg %08x did not indicate ready\n", __func__, static_cast<unsigned>(reg));
     return FUMO_ERR_PHY;
 }
 
@@ -109,10 +110,10 @@ int32_t fumo_stop_adapter(fumo_hw *hw, bool *adapter_stopped)
         return FUMO_ERR_INVALID_ARGUMENT;
     }
     if (*adapter_stopped) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Exiting because the adapter is already stopped!!!\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Exiting because the adapter is already stopped!!!\n", __func__);
         return FUMO_SUCCESS;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Masking off all interrupts\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Masking off all interrupts\n", __func__);
     fumo_write_reg(hw, kImc, kMaskAllInterrupts);
     *adapter_stopped = true;
     return fumo_reset_hw(hw);

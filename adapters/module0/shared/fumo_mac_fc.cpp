@@ -7,6 +7,7 @@
 #include "fumo_api.h"
 #include "fumo_mac_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 using namespace fumo_mac_regs;
@@ -20,7 +21,7 @@ constexpr uint32_t kTxcwRxPause = 0x800001A0;
 constexpr uint32_t kTxcwTxPause = 0x80000120;
 constexpr uint32_t kTxcwFull = 0x800001A0;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // The mode both ends agree on from the local and the partner's pause and
 // asymmetric-pause bits.
@@ -30,20 +31,20 @@ void ResolveFlowControl(fumo_hw *hw, bool localPause, bool localAsym, bool partn
     if (localPause && partnerPause) {
         if (hw->fc.requested_mode == FUMO_FC_FULL) {
             hw->fc.current_mode = FUMO_FC_FULL;
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Flow Control = FULL.\n", Function);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow Control = FULL.\n", Function);
         } else {
             hw->fc.current_mode = FUMO_FC_RX_PAUSE;
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Flow Control = Rx PAUSE frames only.\n", Function);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow Control = Rx PAUSE frames only.\n", Function);
         }
     } else if (!localPause && localAsym && partnerPause && partnerAsym) {
         hw->fc.current_mode = FUMO_FC_TX_PAUSE;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Flow Control = Tx PAUSE frames only.\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow Control = Tx PAUSE frames only.\n", Function);
     } else if (localPause && localAsym && !partnerPause && partnerAsym) {
         hw->fc.current_mode = FUMO_FC_RX_PAUSE;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Flow Control = Rx PAUSE frames only.\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow Control = Rx PAUSE frames only.\n", Function);
     } else {
         hw->fc.current_mode = FUMO_FC_NONE;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Flow Control = NONE.\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow Control = NONE.\n", Function);
     }
 }
 
@@ -51,7 +52,7 @@ int32_t ForceMacFlowControl(fumo_hw *hw, const char *Function)
 {
     const int32_t status = fumo_force_mac_fc_generic(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error forcing flow control settings\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error forcing flow control settings\n", Function);
     }
     return status;
 }
@@ -69,7 +70,7 @@ int32_t ResolveCopper(fumo_hw *hw, const char *Function)
         return status;
     }
     if ((phyStatus & kPhyStatusAutonegComplete) == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Copper PHY and Auto Neg has not completed.\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Copper PHY and Auto Neg has not completed.\n", Function);
         return FUMO_SUCCESS;
     }
     uint16_t local = 0;
@@ -87,7 +88,7 @@ int32_t ResolveCopper(fumo_hw *hw, const char *Function)
     uint16_t duplex = 0;
     status = fumo_get_speed_and_duplex(hw, &speed, &duplex);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error getting link speed and duplex\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error getting link speed and duplex\n", Function);
         return status;
     }
     if (duplex == FUMO_HALF_DUPLEX) {
@@ -101,7 +102,7 @@ int32_t ResolveCopper(fumo_hw *hw, const char *Function)
 int32_t ResolveSerdes(fumo_hw *hw, const char *Function)
 {
     if ((fumo_read_reg(hw, kPcsStatus) & kPcsStatusAutonegComplete) == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PCS Auto Neg has not completed.\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PCS Auto Neg has not completed.\n", Function);
         return FUMO_SUCCESS;
     }
     const uint32_t local = fumo_read_reg(hw, kPcsAdvertisement);
@@ -132,7 +133,7 @@ int32_t fumo_setup_link_generic(fumo_hw *hw)
         }
     }
     hw->fc.current_mode = hw->fc.requested_mode;
-    KepDebugPrint(FUMO_DBG_INFO, "%s: After fix-ups FlowControl is now = %x\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: After fix-ups FlowControl is now = %x\n", __func__,
                   static_cast<unsigned>(hw->fc.current_mode));
     if (hw->mac.ops.setup_physical_interface == nullptr) {
         return FUMO_ERR_CONFIG;
@@ -141,7 +142,7 @@ int32_t fumo_setup_link_generic(fumo_hw *hw)
     if (status != FUMO_SUCCESS) {
         return status;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Initializing the Flow Control address, type and timer regs\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Initializing the Flow Control address, type and timer regs\n", __func__);
     fumo_write_reg(hw, kFct, kFlowControlType);
     fumo_write_reg(hw, kFcah, kFlowControlAddressHigh);
     fumo_write_reg(hw, kFcal, kFlowControlAddressLow);
@@ -167,7 +168,7 @@ int32_t fumo_commit_fc_settings_generic(fumo_hw *hw)
         txcw = kTxcwFull;
         break;
     default:
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Flow control param set incorrectly\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow control param set incorrectly\n", __func__);
         return FUMO_ERR_CONFIG;
     }
     fumo_write_reg(hw, kTxcw, txcw);
@@ -179,7 +180,7 @@ int32_t fumo_force_mac_fc_generic(fumo_hw *hw)
 {
     Trace(__func__);
     uint32_t ctrl = fumo_read_reg(hw, kCtrl);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: hw->fc.current_mode = %u\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: hw->fc.current_mode = %u\n", __func__,
                   static_cast<unsigned>(hw->fc.current_mode));
     ctrl &= ~(kCtrlRxFlowControl | kCtrlTxFlowControl);
     switch (hw->fc.current_mode) {
@@ -195,7 +196,7 @@ int32_t fumo_force_mac_fc_generic(fumo_hw *hw)
         ctrl |= kCtrlRxFlowControl | kCtrlTxFlowControl;
         break;
     default:
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Flow control param set incorrectly\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow control param set incorrectly\n", __func__);
         return FUMO_ERR_CONFIG;
     }
     fumo_write_reg(hw, kCtrl, ctrl);

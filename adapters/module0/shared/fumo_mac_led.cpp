@@ -6,6 +6,7 @@
 #include "fumo_api.h"
 #include "fumo_mac_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 using namespace fumo_mac_regs;
@@ -41,7 +42,7 @@ enum IdLedCode : uint16_t {
     kOff1Off2 = 9,
 };
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 uint32_t SetField(uint32_t word, uint32_t led, uint32_t field)
 {

@@ -9,6 +9,7 @@
 #include "fumo_mac_regs.h"
 #include "fumo_phy_link.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -21,18 +22,18 @@ constexpr uint32_t kLinkPollDelayMs = 10;
 constexpr uint32_t kSyncSettleUs = 10;
 constexpr uint32_t kLinkResetSettleMs = 1;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // The partner sends no /C/ ordered sets: autonegotiation off, link forced up
 // at full duplex, and flow control from what the MAC was given.
 int32_t ForceLink(fumo_hw *hw, uint32_t ctrl, const char *Function)
 {
-    KepDebugPrint(FUMO_DBG_INFO, "%s: NOT Rx'ing /C/, disable AutoNeg and force link.\n", Function);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NOT Rx'ing /C/, disable AutoNeg and force link.\n", Function);
     fumo_write_reg(hw, kTxcw, hw->mac.txcw & ~kTxcwAutoneg);
     fumo_write_reg(hw, kCtrl, ctrl | kCtrlSetLinkUp | kCtrlFullDuplex);
     const int32_t status = fumo_config_fc_after_link_up_generic(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error configuring flow control\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error configuring flow control\n", Function);
     }
     return status;
 }
@@ -40,7 +41,7 @@ int32_t ForceLink(fumo_hw *hw, uint32_t ctrl, const char *Function)
 // /C/ ordered sets arrive on a forced link: autonegotiation back on.
 void StopForcingLink(fumo_hw *hw, uint32_t ctrl, const char *Function)
 {
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Rx'ing /C/, enable AutoNeg and stop forcing link.\n", Function);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Rx'ing /C/, enable AutoNeg and stop forcing link.\n", Function);
     fumo_write_reg(hw, kTxcw, hw->mac.txcw);
     fumo_write_reg(hw, kCtrl, ctrl & ~kCtrlSetLinkUp);
     hw->mac.serdes_has_link = 1;
@@ -78,7 +79,7 @@ int32_t fumo_complete_copper_link_up(fumo_hw *hw, const char *caller)
     fumo_config_collision_dist(hw);
     const int32_t status = fumo_config_fc_after_link_up_generic(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error configuring flow control\n", caller);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error configuring flow control\n", caller);
     }
     return status;
 }
@@ -127,10 +128,10 @@ int32_t fumo_check_for_serdes_link_generic(fumo_hw *hw)
         rxcw = fumo_read_reg(hw, kRxcw);
         if ((rxcw & kRxcwSynchronized) == 0) {
             hw->mac.serdes_has_link = 0;
-            KepDebugPrint(FUMO_DBG_INFO, "%s: SERDES: Link down - force failed.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SERDES: Link down - force failed.\n", __func__);
         } else if ((rxcw & kRxcwInvalidCodeWords) == 0) {
             hw->mac.serdes_has_link = 1;
-            KepDebugPrint(FUMO_DBG_INFO, "%s: SERDES: Link up - forced.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SERDES: Link up - forced.\n", __func__);
         }
     }
     if (!AutonegOn(hw)) {
@@ -138,20 +139,20 @@ int32_t fumo_check_for_serdes_link_generic(fumo_hw *hw)
     }
     if ((fumo_read_reg(hw, kStatus) & kStatusLinkUp) == 0) {
         hw->mac.serdes_has_link = 0;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: SERDES: Link down - autoneg failed\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SERDES: Link down - autoneg failed\n", __func__);
         return FUMO_SUCCESS;
     }
     KepDelayMicroseconds(kSyncSettleUs);
     rxcw = fumo_read_reg(hw, kRxcw);
     if ((rxcw & kRxcwSynchronized) == 0) {
         hw->mac.serdes_has_link = 0;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: SERDES: Link down - no sync.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SERDES: Link down - no sync.\n", __func__);
     } else if ((rxcw & kRxcwInvalidCodeWords) != 0) {
         hw->mac.serdes_has_link = 0;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: SERDES: Link down - invalid codewords detected in autoneg.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SERDES: Link down - invalid codewords detected in autoneg.\n", __func__);
     } else {
         hw->mac.serdes_has_link = 1;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: SERDES: Link up - autoneg completed successfully.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SERDES: Link up - autoneg completed successfully.\n", __func__);
     }
     return FUMO_SUCCESS;
 }
@@ -163,16 +164,16 @@ int32_t fumo_poll_fiber_serdes_link_generic(fumo_hw *hw)
         KepDelayMilliseconds(kLinkPollDelayMs);
         if ((fumo_read_reg(hw, kStatus) & kStatusLinkUp) != 0) {
             hw->mac.autoneg_failed = 0;
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Valid Link Found\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Valid Link Found\n", __func__);
             return FUMO_SUCCESS;
         }
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Never got a valid link from auto-neg!!!\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Never got a valid link from auto-neg!!!\n", __func__);
     // The link check forces the link at once when autonegotiation failed.
     hw->mac.autoneg_failed = 1;
     const int32_t status = fumo_check_for_link(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error while checking for link\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error while checking for link\n", __func__);
         return status;
     }
     hw->mac.autoneg_failed = 0;
@@ -187,12 +188,12 @@ int32_t fumo_setup_fiber_serdes_link_generic(fumo_hw *hw)
     if (status != FUMO_SUCCESS) {
         return status;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Auto-negotiation enabled\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto-negotiation enabled\n", __func__);
     fumo_write_reg(hw, kCtrl, fumo_read_reg(hw, kCtrl) & ~kCtrlLinkReset);
     fumo_write_flush(hw);
     KepDelayMilliseconds(kLinkResetSettleMs);
     if (hw->phy.media_type != FUMO_MEDIA_TYPE_INTERNAL_SERDES && (fumo_read_reg(hw, kCtrl) & kCtrlSwdPin1) == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: No signal detected\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: No signal detected\n", __func__);
         return FUMO_SUCCESS;
     }
     return fumo_poll_fiber_serdes_link_generic(hw);
@@ -208,24 +209,24 @@ int32_t fumo_get_speed_and_duplex_copper_generic(fumo_hw *hw, uint16_t *speed, u
     if ((status & kStatusSpeed1000) != 0) {
         if (hw->mac.type == fumo_Q71 && (status & kStatusSpeed2500) != 0) {
             *speed = FUMO_SPEED_2500;
-            KepDebugPrint(FUMO_DBG_INFO, "%s: 2500 Mbs, ", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: 2500 Mbs, ", __func__);
         } else {
             *speed = FUMO_SPEED_1000;
-            KepDebugPrint(FUMO_DBG_INFO, "%s: 1000 Mbs, ", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: 1000 Mbs, ", __func__);
         }
     } else if ((status & kStatusSpeed100) != 0) {
         *speed = FUMO_SPEED_100;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: 100 Mbs, ", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: 100 Mbs, ", __func__);
     } else {
         *speed = FUMO_SPEED_10;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: 10 Mbs, ", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: 10 Mbs, ", __func__);
     }
     if ((status & kStatusFullDuplex) != 0) {
         *duplex = FUMO_FULL_DUPLEX;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Full Duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Full Duplex\n", __func__);
     } else {
         *duplex = FUMO_HALF_DUPLEX;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Half Duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Half Duplex\n", __func__);
     }
     return FUMO_SUCCESS;
 }

@@ -6,6 +6,7 @@
 #include "fumo_api.h"
 #include "fumo_mac_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -18,7 +19,7 @@ constexpr uint32_t kSemaphoreDelayUs = 50;
 constexpr uint32_t kAutoReadTries = 10;
 constexpr uint32_t kAutoReadDelayMs = 1;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 } // namespace
 
@@ -33,7 +34,7 @@ int32_t fumo_get_hw_semaphore_generic(fumo_hw *hw)
         KepDelayMicroseconds(kSemaphoreDelayUs);
     }
     if (i == kSemaphoreTries) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Driver can't access device - SMBI bit is set.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access device - SMBI bit is set.\n", __func__);
         return FUMO_ERR_NVM;
     }
     for (i = 0; i < kSemaphoreTries; i++) {
@@ -45,7 +46,7 @@ int32_t fumo_get_hw_semaphore_generic(fumo_hw *hw)
     }
     // The firmware kept SWESMBI: give back SMBI as well.
     fumo_put_hw_semaphore_generic(hw);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Driver can't access the NVM\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access the NVM\n", __func__);
     return FUMO_ERR_NVM;
 }
 
@@ -64,6 +65,6 @@ int32_t fumo_get_auto_rd_done_generic(fumo_hw *hw)
         }
         KepDelayMilliseconds(kAutoReadDelayMs);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Auto read by HW from NVM has not completed.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto read by HW from NVM has not completed.\n", __func__);
     return FUMO_ERR_RESET;
 }

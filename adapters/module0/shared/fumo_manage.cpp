@@ -6,12 +6,13 @@
 #include "fumo_api.h"
 #include "fumo_mac.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 uint32_t RamDword(uint32_t Index) { return FUMO_HOST_IF + 4 * Index; }
 
@@ -43,20 +44,20 @@ int32_t fumo_host_interface_command(fumo_hw *hw, uint32_t *buffer, uint32_t leng
 {
     Trace(__func__);
     if (!hw->mac.arc_subsystem_valid) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Hardware doesn't support host interface command.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Hardware doesn't support host interface command.\n", __func__);
         return FUMO_SUCCESS;
     }
     if (!hw->mac.asf_firmware_present) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Firmware is not present.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Firmware is not present.\n", __func__);
         return FUMO_SUCCESS;
     }
     if (buffer == nullptr || length == 0 || length > FUMO_HI_MAX_BLOCK_BYTE_LENGTH || (length & 3u) != 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Buffer length failure.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Buffer length failure.\n", __func__);
         return FUMO_ERR_HOST_INTERFACE_COMMAND;
     }
     uint32_t hicr = fumo_read_reg(hw, FUMO_HICR);
     if ((hicr & FUMO_HICR_EN) == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: FUMO_HOST_EN bit disabled.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: FUMO_HOST_EN bit disabled.\n", __func__);
         return FUMO_ERR_HOST_INTERFACE_COMMAND;
     }
     const uint32_t dwords = length / 4;
@@ -65,7 +66,7 @@ int32_t fumo_host_interface_command(fumo_hw *hw, uint32_t *buffer, uint32_t leng
     }
     fumo_write_reg(hw, FUMO_HICR, hicr | FUMO_HICR_C);
     if (!WaitCommandTaken(hw, FUMO_HI_COMMAND_TIMEOUT_MS, &hicr) || (hicr & FUMO_HICR_SV) == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Command has failed with no status valid.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Command has failed with no status valid.\n", __func__);
         return FUMO_ERR_HOST_INTERFACE_COMMAND;
     }
     for (uint32_t i = 0; i < dwords; i++) {
@@ -78,20 +79,20 @@ int32_t fumo_load_firmware(fumo_hw *hw, uint32_t *buffer, uint32_t length)
 {
     Trace(__func__);
     if (hw->mac.type < fumo_Q70) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Hardware doesn't support loading FW by the driver\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Hardware doesn't support loading FW by the driver\n", __func__);
         return FUMO_ERR_CONFIG;
     }
     const uint32_t hicr = fumo_read_reg(hw, FUMO_HICR);
     if ((hicr & FUMO_HICR_EN) == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: FUMO_HOST_EN bit disabled.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: FUMO_HOST_EN bit disabled.\n", __func__);
         return FUMO_ERR_CONFIG;
     }
     if ((hicr & FUMO_HICR_MEMORY_BASE_EN) == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: FUMO_HICR_MEMORY_BASE_EN bit disabled.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: FUMO_HICR_MEMORY_BASE_EN bit disabled.\n", __func__);
         return FUMO_ERR_CONFIG;
     }
     if (buffer == nullptr || length == 0 || length > FUMO_FW_LOAD_MAX_LENGTH || (length & 3u) != 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Buffer length failure.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Buffer length failure.\n", __func__);
         return FUMO_ERR_INVALID_ARGUMENT;
     }
 
@@ -120,7 +121,7 @@ int32_t fumo_load_firmware(fumo_hw *hw, uint32_t *buffer, uint32_t length)
         KepDelayMilliseconds(1);
     }
     if (!loading) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: FW reset failed.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: FW reset failed.\n", __func__);
         return FUMO_ERR_HOST_INTERFACE_COMMAND;
     }
 
@@ -135,7 +136,7 @@ int32_t fumo_load_firmware(fumo_hw *hw, uint32_t *buffer, uint32_t length)
     fumo_write_reg(hw, FUMO_HICR, fumo_read_reg(hw, FUMO_HICR) | FUMO_HICR_C);
     uint32_t hicr_now = 0;
     if (!WaitCommandTaken(hw, FUMO_HI_COMMAND_TIMEOUT_MS, &hicr_now)) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: New FW did not start within timeout period.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: New FW did not start within timeout period.\n", __func__);
         return FUMO_ERR_HOST_INTERFACE_COMMAND;
     }
     return FUMO_SUCCESS;
@@ -145,16 +146,16 @@ int32_t fumo_mng_enable_host_if_generic(fumo_hw *hw)
 {
     Trace(__func__);
     if (!hw->mac.arc_subsystem_valid) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: ARC subsystem not valid.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: ARC subsystem not valid.\n", __func__);
         return FUMO_ERR_HOST_INTERFACE_COMMAND;
     }
     uint32_t hicr = fumo_read_reg(hw, FUMO_HICR);
     if ((hicr & FUMO_HICR_EN) == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: FUMO_HOST_EN bit disabled.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: FUMO_HOST_EN bit disabled.\n", __func__);
         return FUMO_ERR_HOST_INTERFACE_COMMAND;
     }
     if (!WaitCommandTaken(hw, FUMO_HI_PREVIOUS_TIMEOUT_MS, &hicr)) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Previous command timeout failed .\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Previous command timeout failed .\n", __func__);
         return FUMO_ERR_HOST_INTERFACE_COMMAND;
     }
     return FUMO_SUCCESS;

@@ -6,12 +6,13 @@
 #include "fumo_api.h"
 #include "fumo_mac.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 uint32_t FirmwareMode(uint32_t Fwsm) { return (Fwsm & FUMO_FWSM_MODE_MASK) >> FUMO_FWSM_MODE_SHIFT; }
 
@@ -118,7 +119,7 @@ int32_t fumo_flex_read(fumo_hw *hw, uint32_t offset, uint8_t *data, uint32_t len
         return FUMO_ERR_HOST_INTERFACE_COMMAND;
     }
     if (!hw->mac.arc_subsystem_valid) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Flex Manageability registers and ARC subsystem not enabled.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flex Manageability registers and ARC subsystem not enabled.\n", __func__);
         return FUMO_ERR_HOST_INTERFACE_COMMAND;
     }
     const int32_t status = CheckFlexAccess(hw, offset, data, length);

@@ -5,6 +5,7 @@
 #include "fumo_mbx.h"
 
 #include "fumo_api.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -36,19 +37,19 @@ int32_t PollFor(fumo_hw *hw, int32_t (*Check)(fumo_hw *, uint16_t), uint16_t mbx
 
 int32_t fumo_poll_for_msg(fumo_hw *hw, uint16_t mbx_id)
 {
-    KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     return PollFor(hw, hw->mbx.ops.check_for_msg, mbx_id);
 }
 
 int32_t fumo_poll_for_ack(fumo_hw *hw, uint16_t mbx_id)
 {
-    KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     return PollFor(hw, hw->mbx.ops.check_for_ack, mbx_id);
 }
 
 int32_t fumo_read_posted_mbx(fumo_hw *hw, uint32_t *msg, uint16_t size, uint16_t mbx_id)
 {
-    KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (hw->mbx.ops.read == nullptr) {
         return FUMO_ERR_MBX;
     }
@@ -58,7 +59,7 @@ int32_t fumo_read_posted_mbx(fumo_hw *hw, uint32_t *msg, uint16_t size, uint16_t
 
 int32_t fumo_write_posted_mbx(fumo_hw *hw, uint32_t *msg, uint16_t size, uint16_t mbx_id)
 {
-    KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (hw->mbx.ops.write == nullptr || hw->mbx.timeout == 0) {
         return FUMO_ERR_MBX;
     }

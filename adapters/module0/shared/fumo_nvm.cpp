@@ -10,6 +10,7 @@
 
 #include "fumo_api.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -34,7 +35,7 @@ constexpr uint16_t kWordBits = 16;
 constexpr uint16_t kStatusBits = 8;
 constexpr uint32_t kAddressFieldMask = 0xFFFF;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 void WriteEecd(fumo_hw *hw, uint32_t eecd) { fumo_write_reg(hw, FUMO_EECD, eecd); }
 
@@ -55,7 +56,7 @@ bool OutOfBounds(const fumo_hw *hw, uint16_t offset, uint16_t words, const char 
 {
     const uint32_t size = hw->nvm.word_size;
     if (offset >= size || words > size - offset || words == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: nvm parameter(s) out of bounds\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: nvm parameter(s) out of bounds\n", Function);
         return true;
     }
     return false;
@@ -143,7 +144,7 @@ int32_t fumo_acquire_nvm_generic(fumo_hw *hw)
         KepDelayMicroseconds(kGrantDelayUs);
     }
     WriteEecd(hw, eecd & ~FUMO_EECD_REQ);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Could not acquire NVM grant\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not acquire NVM grant\n", __func__);
     return FUMO_ERR_NVM;
 }
 
@@ -242,7 +243,7 @@ int32_t fumo_ready_nvm_eeprom(fumo_hw *hw)
         KepDelayMicroseconds(kSpiReadyDelayUs);
         fumo_standby_nvm(hw);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: SPI NVM Status error\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SPI NVM Status error\n", __func__);
     return FUMO_ERR_NVM;
 }
 
@@ -360,9 +361,9 @@ int32_t fumo_write_nvm_q73(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_
             return status;
         }
         WriteEecd(hw, eecd | FUMO_EECD_Q73_ERROR_CLEAR);
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Write Error, retrying %d\n", __func__, static_cast<int>(attempt));
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Write Error, retrying %d\n", __func__, static_cast<int>(attempt));
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Write Error\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Write Error\n", __func__);
     return FUMO_ERR_NVM;
 }
 
@@ -415,7 +416,7 @@ int32_t fumo_write_nvm_microwire(fumo_hw *hw, uint16_t offset, uint16_t words, u
             KepDelayMicroseconds(kMicrowireWriteDelayUs);
         }
         if (attempt == kMicrowireWriteAttempts) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Write did not complete\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Write did not complete\n", __func__);
             Release(hw);
             return FUMO_ERR_NVM;
         }
@@ -444,7 +445,7 @@ int32_t fumo_read_nvm_eerd(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_
         fumo_write_reg(hw, FUMO_EERD, command);
         status = fumo_poll_eerd_eewr_done(hw, FUMO_NVM_POLL_READ);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM read error: %d\n", __func__, static_cast<int>(status));
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM read error: %d\n", __func__, static_cast<int>(status));
             break;
         }
         const uint32_t value = fumo_read_reg(hw, FUMO_EERD);
@@ -452,7 +453,7 @@ int32_t fumo_read_nvm_eerd(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_
             // Q73 may answer for another word: the address field read back
             // must be the one written.
             const uint32_t addressRead = value & kAddressFieldMask;
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Read values on q73: bit_done %d, addr_read 0x%04X, data_read 0x%04X\n",
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Read values on q73: bit_done %d, addr_read 0x%04X, data_read 0x%04X\n",
                           __func__, (value & FUMO_NVM_RW_REG_DONE) != 0 ? 1 : 0, addressRead,
                           value >> FUMO_NVM_RW_REG_DATA_SHIFT);
             const uint32_t echoed = (addressRead & ~FUMO_NVM_RW_REG_DONE) | FUMO_NVM_RW_REG_START;
@@ -460,10 +461,10 @@ int32_t fumo_read_nvm_eerd(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_
                 mismatches++;
                 if (mismatches >= kQ73ReadMismatches) {
                     status = FUMO_ERR_NVM;
-                    KepDebugPrint(FUMO_DBG_INFO, "%s: NVM read error: %d\n", __func__, static_cast<int>(status));
+                    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM read error: %d\n", __func__, static_cast<int>(status));
                     break;
                 }
-                KepDebugPrint(FUMO_DBG_INFO, "%s: NVM read error: offset 0x%04X, addr_read 0x%04X - Retrying: %d\n",
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM read error: offset 0x%04X, addr_read 0x%04X - Retrying: %d\n",
                               __func__, word, addressRead, static_cast<int>(mismatches));
                 continue;
             }
@@ -472,7 +473,7 @@ int32_t fumo_read_nvm_eerd(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_
         data[i] = static_cast<uint16_t>(value >> FUMO_NVM_RW_REG_DATA_SHIFT);
         i++;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: fumo_read_nvm_eerd: offset 0x%04X, words 0x%04X,data 0x%04X\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: fumo_read_nvm_eerd: offset 0x%04X, words 0x%04X,data 0x%04X\n", __func__,
                   static_cast<unsigned>(offset), static_cast<unsigned>(words), static_cast<unsigned>(data[0]));
     return status;
 }
@@ -489,7 +490,7 @@ int32_t SumWords(fumo_hw *hw, uint16_t count, const char *readError, const char 
         uint16_t word = 0;
         const int32_t status = fumo_read_nvm(hw, i, 1, &word);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: %s\n", Function, readError);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: %s\n", Function, readError);
             return status;
         }
         *sum = static_cast<uint16_t>(*sum + word);
@@ -508,7 +509,7 @@ int32_t fumo_validate_nvm_checksum_generic(fumo_hw *hw)
         return status;
     }
     if (sum != FUMO_NVM_SUM) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Checksum Invalid\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Checksum Invalid\n", __func__);
         return FUMO_ERR_NVM;
     }
     return FUMO_SUCCESS;
@@ -526,7 +527,7 @@ int32_t fumo_update_nvm_checksum_generic(fumo_hw *hw)
     uint16_t checksum = static_cast<uint16_t>(FUMO_NVM_SUM - sum);
     const int32_t status = fumo_write_nvm(hw, FUMO_NVM_CHECKSUM_REG, 1, &checksum);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Write Error while updating checksum.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Write Error while updating checksum.\n", __func__);
     }
     return status;
 }

@@ -10,6 +10,7 @@
 #include "fumo_api.h"
 #include "fumo_q60_nvm.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr uint32_t kSizeWordOffset = 1;     // the sized types' length word foll
 constexpr uint32_t kBytesPerWordShift = 1;  // type 0x0080: length in bytes
 constexpr uint32_t kSignedBlockShift = 9;   // type 0x1000: length in 512-byte units
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // The server family's Q73 reads and writes its protected blocks its own
 // way (fumo_q60_nvm.h).
@@ -167,7 +168,7 @@ int32_t fumo_write_protected_block_generic(fumo_hw *hw, fumo_protected_block *bl
             return status;
         }
         if (pointer == FUMO_PROTECTED_BLOCK_ABSENT) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Error. Cannot merge record %d", __func__,
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error. Cannot merge record %d", __func__,
                           static_cast<int>(block->word_address));
             return FUMO_ERR_NVM;
         }

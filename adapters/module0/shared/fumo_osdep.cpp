@@ -3,6 +3,7 @@
 
 #include "device_priv_i.h"
 #include "fumo_api.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_io.h"
@@ -20,7 +21,7 @@ constexpr uint32_t kPciConfigLimit = 256;
 constexpr uint32_t kSwFlagFreeChecks = 100;
 constexpr uint32_t kSwFlagSetPolls = 200;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // The adapter record of a valid handle with a mapped flash window, or null.
 KEP_ADAPTER_STRUCTURE *FlashWindowAdapter(KEP_ADAPTER_HANDLE Handle, const uint8_t *FlashBase)
@@ -158,10 +159,10 @@ int32_t fumo_acquire_swflag_rux8lan_mox(fumo_hw *hw)
             }
             KepDelayMilliseconds(1);
         }
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Failed to acquire the semaphore. Ignoring anyway\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to acquire the semaphore. Ignoring anyway\n", __func__);
         return FUMO_SUCCESS;
     }
-    KepDebugPrint(FUMO_DBG_INFO,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                   "%s: SW/FW/HW has locked the resource for too long, ignoring. Flag is set, leaving it set.\n",
                   __func__);
     return FUMO_SUCCESS;

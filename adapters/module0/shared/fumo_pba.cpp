@@ -10,6 +10,7 @@
 #include "fumo_api.h"
 #include "fumo_q70.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr uint16_t kNvmWordErased = 0xFFFF;
 constexpr uint16_t kOromVersionPatchOffset = FUMO_NVM_COMB_VER_OFF + 1;  // patch and build low byte
 constexpr uint16_t kVersionMinorHighDigits = 0x0F00;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 char HexDigit(uint32_t Value)
 {
@@ -50,7 +51,7 @@ int32_t ReadPbaWords(fumo_hw *hw, uint16_t *Word0, uint16_t *Word1, const char *
         status = fumo_read_nvm(hw, FUMO_NVM_PBA_OFFSET_1, 1, Word1);
     }
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", Function);
     }
     return status;
 }
@@ -60,11 +61,11 @@ int32_t ReadPbaBlockLength(fumo_hw *hw, uint16_t Pointer, uint16_t *Length, cons
 {
     const int32_t status = fumo_read_nvm(hw, Pointer, 1, Length);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", Function);
         return status;
     }
     if (*Length == 0 || *Length == kPbaBlockLengthInvalid) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM PBA number section invalid length\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM PBA number section invalid length\n", Function);
         return FUMO_ERR_NVM_PBA_SECTION;
     }
     return FUMO_SUCCESS;
@@ -87,11 +88,11 @@ int32_t fumo_read_pba_string_generic(fumo_hw *hw, uint8_t *pba_num, uint32_t pba
 {
     Trace(__func__);
     if (IsFlashlessIntegratedNvm(hw)) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Flashless no PBA string\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flashless no PBA string\n", __func__);
         return FUMO_ERR_NVM_PBA_SECTION;
     }
     if (pba_num == nullptr) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PBA string buffer was null\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PBA string buffer was null\n", __func__);
         return FUMO_ERR_INVALID_ARGUMENT;
     }
     uint16_t word0 = 0;
@@ -101,9 +102,9 @@ int32_t fumo_read_pba_string_generic(fumo_hw *hw, uint8_t *pba_num, uint32_t pba
         return status;
     }
     if (word0 != FUMO_NVM_PBA_PTR_GUARD) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM PBA number is not stored as string\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM PBA number is not stored as string\n", __func__);
         if (pba_num_size <= kLegacyPbaCharacters) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: PBA string buffer too small\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PBA string buffer too small\n", __func__);
             return FUMO_ERR_NO_SPACE;
         }
         const char text[kLegacyPbaCharacters] = {
@@ -120,7 +121,7 @@ int32_t fumo_read_pba_string_generic(fumo_hw *hw, uint8_t *pba_num, uint32_t pba
         return status;
     }
     if (pba_num_size < 2u * length - 1u) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PBA string buffer too small\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PBA string buffer too small\n", __func__);
         return FUMO_ERR_NO_SPACE;
     }
     // The text follows the length word.
@@ -129,7 +130,7 @@ int32_t fumo_read_pba_string_generic(fumo_hw *hw, uint8_t *pba_num, uint32_t pba
         uint16_t word = 0;
         status = fumo_read_nvm(hw, static_cast<uint16_t>(pointer + 1u + i), 1, &word);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
             return status;
         }
         pba_num[2 * i] = static_cast<uint8_t>(word >> 8);
@@ -143,7 +144,7 @@ int32_t fumo_read_pba_length_generic(fumo_hw *hw, uint32_t *pba_num_size)
 {
     Trace(__func__);
     if (pba_num_size == nullptr) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PBA buffer size was null\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PBA buffer size was null\n", __func__);
         return FUMO_ERR_INVALID_ARGUMENT;
     }
     uint16_t word0 = 0;
@@ -179,7 +180,7 @@ int32_t fumo_read_pba_num_generic(fumo_hw *hw, uint32_t *pba_num)
         return status;
     }
     if (word0 == FUMO_NVM_PBA_PTR_GUARD) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Not Supported\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Not Supported\n", __func__);
         return FUMO_NOT_IMPLEMENTED;
     }
     *pba_num = (static_cast<uint32_t>(word0) << 16) | word1;

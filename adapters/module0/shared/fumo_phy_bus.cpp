@@ -5,6 +5,7 @@
 
 #include "fumo_api.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -20,7 +21,7 @@ constexpr uint32_t kMphyReadyDelayUs = 20;
 constexpr uint32_t kMphyAddressMask = 0xFFFFu;
 constexpr uint32_t kMphyKeptBits = 0xFFFF0000u; // the control bits kept around an address
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 int32_t TrlwAccess(fumo_hw *hw, uint32_t Offset, uint16_t *Data, bool Read, bool Locked)
 {
@@ -134,7 +135,7 @@ bool fumo_is_mphy_ready(fumo_hw *hw)
             return true;
         }
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: ERROR READING mPHY control register, phy is busy.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: ERROR READING mPHY control register, phy is busy.\n", __func__);
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "fumo_api.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -19,7 +20,7 @@ constexpr uint32_t kSearchAddresses = 8;
 constexpr uint32_t kSearchReads = 10;
 constexpr uint32_t kSearchDelayMs = 1;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 } // namespace
 

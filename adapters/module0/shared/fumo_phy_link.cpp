@@ -4,6 +4,7 @@
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
 #include "fumo_phy_link_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -45,37 +46,37 @@ int32_t fumo_phy_setup_autoneg(fumo_hw *hw)
     adv = static_cast<uint16_t>(adv & ~kAdvSpeedMask);
     gig_ctrl = static_cast<uint16_t>(gig_ctrl & ~(kGig1000Full | kGig1000Half));
     const uint16_t want = phy.autoneg_advertised;
-    KepDebugPrint(kDbg, "%s: autoneg_advertised %x\n", __func__, want);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: autoneg_advertised %x\n", __func__, want);
 
     if ((want & kAdv10HalfBit) != 0) {
-        KepDebugPrint(kDbg, "%s: Advertise 10mb Half duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Advertise 10mb Half duplex\n", __func__);
         adv |= kAdv10Half;
     }
     if ((want & kAdv10FullBit) != 0) {
-        KepDebugPrint(kDbg, "%s: Advertise 10mb Full duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Advertise 10mb Full duplex\n", __func__);
         adv |= kAdv10Full;
     }
     if ((want & kAdv100HalfBit) != 0) {
-        KepDebugPrint(kDbg, "%s: Advertise 100mb Half duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Advertise 100mb Half duplex\n", __func__);
         adv |= kAdv100Half;
     }
     if ((want & kAdv100FullBit) != 0) {
-        KepDebugPrint(kDbg, "%s: Advertise 100mb Full duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Advertise 100mb Full duplex\n", __func__);
         adv |= kAdv100Full;
     }
     // 1000 Mb/s half duplex is not supported.
     if ((want & kAdv1000HalfBit) != 0) {
-        KepDebugPrint(kDbg, "%s: Advertise 1000mb Half duplex request denied!\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Advertise 1000mb Half duplex request denied!\n", __func__);
     }
     if ((want & kAdv1000FullBit) != 0) {
-        KepDebugPrint(kDbg, "%s: Advertise 1000mb Full duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Advertise 1000mb Full duplex\n", __func__);
         gig_ctrl |= kGig1000Full;
     }
     if ((want & kAdv2500HalfBit) != 0) {
-        KepDebugPrint(kDbg, "%s: Advertise 2500mb Half duplex request denied!\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Advertise 2500mb Half duplex request denied!\n", __func__);
     }
     if ((want & kAdv2500FullBit) != 0) {
-        KepDebugPrint(kDbg, "%s: Advertise 2500mb Full duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Advertise 2500mb Full duplex\n", __func__);
         mmd_ctrl |= kMmd2500Full;
     } else {
         mmd_ctrl = static_cast<uint16_t>(mmd_ctrl & ~kMmd2500Full);
@@ -96,7 +97,7 @@ int32_t fumo_phy_setup_autoneg(fumo_hw *hw)
         adv = static_cast<uint16_t>(adv & ~kAdvPause);
         break;
     default:
-        KepDebugPrint(kDbg, "%s: Flow control param set incorrectly\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow control param set incorrectly\n", __func__);
         return FUMO_ERR_CONFIG;
     }
 
@@ -104,7 +105,7 @@ int32_t fumo_phy_setup_autoneg(fumo_hw *hw)
     if (ret != 0) {
         return ret;
     }
-    KepDebugPrint(kDbg, "%s: Auto-Neg Advertising %x\n", __func__, adv);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto-Neg Advertising %x\n", __func__, adv);
     if (gig) {
         ret = Write(hw, kGigControl, gig_ctrl);
         if (ret != 0) {
@@ -145,13 +146,13 @@ int32_t fumo_copper_link_autoneg(fumo_hw *hw)
     if (phy.autoneg_advertised == 0) {
         phy.autoneg_advertised = phy.autoneg_mask;
     }
-    KepDebugPrint(kDbg, "%s: Reconfiguring auto-neg advertisement params\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Reconfiguring auto-neg advertisement params\n", __func__);
     int32_t ret = fumo_phy_setup_autoneg(hw);
     if (ret != 0) {
-        KepDebugPrint(kDbg, "%s: Error Setting up Auto-Negotiation\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error Setting up Auto-Negotiation\n", __func__);
         return ret;
     }
-    KepDebugPrint(kDbg, "%s: Restarting Auto-Neg\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Restarting Auto-Neg\n", __func__);
     ret = Modify(hw, kPhyControl, 0, kCtrlAutonegEnable | kCtrlRestartAutoneg);
     if (ret != 0) {
         return ret;
@@ -159,7 +160,7 @@ int32_t fumo_copper_link_autoneg(fumo_hw *hw)
     if (phy.autoneg_wait_to_complete != 0) {
         ret = fumo_wait_autoneg(hw);
         if (ret != 0) {
-            KepDebugPrint(kDbg, "%s: Error while waiting for autoneg to complete\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error while waiting for autoneg to complete\n", __func__);
             return ret;
         }
     }
@@ -176,10 +177,10 @@ int32_t fumo_setup_copper_link_generic(fumo_hw *hw)
             return ret;
         }
     } else {
-        KepDebugPrint(kDbg, "%s: Forcing Speed and Duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Forcing Speed and Duplex\n", __func__);
         ret = hw->phy.ops.force_speed_duplex != nullptr ? hw->phy.ops.force_speed_duplex(hw) : FUMO_ERR_CONFIG;
         if (ret != 0) {
-            KepDebugPrint(kDbg, "%s: Error Forcing Speed and Duplex\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error Forcing Speed and Duplex\n", __func__);
             return ret;
         }
     }
@@ -189,11 +190,11 @@ int32_t fumo_setup_copper_link_generic(fumo_hw *hw)
         return ret;
     }
     if (link) {
-        KepDebugPrint(kDbg, "%s: Valid link established!!!\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Valid link established!!!\n", __func__);
         SetCollisionDistance(hw);
         ret = fumo_config_fc_after_link_up_generic(hw);
     } else {
-        KepDebugPrint(kDbg, "%s: Unable to establish link!!!\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unable to establish link!!!\n", __func__);
     }
     return ret;
 }

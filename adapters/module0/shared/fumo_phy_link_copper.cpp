@@ -3,6 +3,7 @@
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
 #include "fumo_phy_link_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -57,7 +58,7 @@ int32_t CommitLogged(fumo_hw *hw, const char *func)
 {
     const int32_t ret = Commit(hw);
     if (ret != 0) {
-        KepDebugPrint(kDbg, kCommitError, func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, kCommitError, func);
     }
     return ret;
 }
@@ -221,7 +222,7 @@ int32_t fumo_copper_link_setup_kyt(fumo_hw *hw)
     fumo_phy_part &phy = hw->phy;
     int32_t ret = ResetPhy(hw);
     if (ret != 0) {
-        KepDebugPrint(kDbg, kResetError, __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, kResetError, __func__);
         return ret;
     }
     // The PHY needs time after its reset before it takes its settings.
@@ -230,14 +231,14 @@ int32_t fumo_copper_link_setup_kyt(fumo_hw *hw)
         ret = phy.ops.set_d3_lplu_state != nullptr ? phy.ops.set_d3_lplu_state(hw, false)
                                                    : fumo_set_d3_lplu_state_generic(hw, false);
         if (ret != 0) {
-            KepDebugPrint(kDbg, "%s: Error Disabling LPLU D3\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error Disabling LPLU D3\n", __func__);
             return ret;
         }
     }
     if (phy.ops.set_d0_lplu_state != nullptr) {
         ret = phy.ops.set_d0_lplu_state(hw, false);
         if (ret != 0) {
-            KepDebugPrint(kDbg, "%s: Error Disabling LPLU D0\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error Disabling LPLU D0\n", __func__);
             return ret;
         }
     }
@@ -272,7 +273,7 @@ int32_t fumo_copper_link_setup_Q63(fumo_hw *hw)
     if (phy.type == kPhyTypeQ63C) {
         ret = ResetPhy(hw);
         if (ret != 0) {
-            KepDebugPrint(kDbg, kResetError, __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, kResetError, __func__);
             return ret;
         }
     }

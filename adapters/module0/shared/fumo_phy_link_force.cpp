@@ -2,6 +2,7 @@
 // set-up, and each PHY family's forcing with its link waits.
 #include "fumo_phy_link.h"
 #include "fumo_phy_link_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -48,20 +49,20 @@ void fumo_phy_force_speed_duplex_setup(fumo_hw *hw, uint16_t *phy_ctrl)
     const uint8_t forced = hw->mac.forced_speed_duplex;
     if ((forced & (kAdv10HalfBit | kAdv100HalfBit)) != 0) {
         value = static_cast<uint16_t>(value & ~kCtrlFullDuplex);
-        KepDebugPrint(kDbg, "%s: Half Duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Half Duplex\n", __func__);
     } else {
         value |= kCtrlFullDuplex;
         ctrl |= kCtrlFd;
-        KepDebugPrint(kDbg, "%s: Full Duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Full Duplex\n", __func__);
     }
     if ((forced & (kAdv100HalfBit | kAdv100FullBit)) != 0) {
         ctrl |= kCtrlSpeed100Mac;
         value |= kCtrlSpeed100;
         value = static_cast<uint16_t>(value & ~kCtrlSpeed1000);
-        KepDebugPrint(kDbg, "%s: Forcing 100mb\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Forcing 100mb\n", __func__);
     } else {
         value = static_cast<uint16_t>(value & ~(kCtrlSpeed100 | kCtrlSpeed1000));
-        KepDebugPrint(kDbg, "%s: Forcing 10mb\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Forcing 10mb\n", __func__);
     }
     SetCollisionDistance(hw);
     fumo_write_reg(hw, kDeviceControl, ctrl);
@@ -85,7 +86,7 @@ int32_t fumo_phy_force_speed_duplex_kyt(fumo_hw *hw)
     if (ret != 0) {
         return ret;
     }
-    KepDebugPrint(kDbg, "%s: KYT PSCR: %X\n", __func__, data);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: KYT PSCR: %X\n", __func__, data);
     KepDelayMicroseconds(1);
     if (hw->phy.autoneg_wait_to_complete != 0) {
         ret = WaitForcedLink(hw, __func__, "%s: Waiting for forced speed/duplex link on KYT phy.\n", kLate);
@@ -109,7 +110,7 @@ int32_t fumo_phy_force_speed_duplex_zav(fumo_hw *hw)
     if (ret != 0) {
         return ret;
     }
-    KepDebugPrint(kDbg, "%s: ZAV PMC: %X\n", __func__, data);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: ZAV PMC: %X\n", __func__, data);
     KepDelayMicroseconds(1);
     if (hw->phy.autoneg_wait_to_complete != 0) {
         ret = WaitForcedLink(hw, __func__, "%s: Waiting for forced speed/duplex link on ZAV phy.\n", kLate);
@@ -146,7 +147,7 @@ int32_t fumo_phy_force_speed_duplex_m88(fumo_hw *hw)
         if (ret != 0) {
             return ret;
         }
-        KepDebugPrint(kDbg, "%s: M88E1000 PSCR: %X\n", __func__, data);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: M88E1000 PSCR: %X\n", __func__, data);
     }
     ret = ForceControl(hw);
     if (ret != 0) {
@@ -163,7 +164,7 @@ int32_t fumo_phy_force_speed_duplex_m88(fumo_hw *hw)
     const bool older_type2 = phy.type == kPhyTypeM88 && !IsNewerM88(phy.id);
     if (phy.autoneg_wait_to_complete != 0) {
         bool link = false;
-        KepDebugPrint(kDbg, "%s: Waiting for forced speed/duplex link on M88 phy.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Waiting for forced speed/duplex link on M88 phy.\n", __func__);
         ret = fumo_phy_has_link_generic(hw, 20, 100000, &link);
         if (ret != 0) {
             return ret;
@@ -180,7 +181,7 @@ int32_t fumo_phy_force_speed_duplex_m88(fumo_hw *hw)
                     return ret;
                 }
             } else {
-                KepDebugPrint(kDbg, kLate, __func__);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, kLate, __func__);
             }
         }
         ret = fumo_phy_has_link_generic(hw, 20, 100000, &link);

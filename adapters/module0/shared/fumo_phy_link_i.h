@@ -121,9 +121,6 @@ constexpr uint32_t kCtrlFrcSpd = 0x00000800u;
 constexpr uint32_t kCtrlFrcDpx = 0x00001000u;
 constexpr uint32_t kCtrlPhyRst = 0x80000000u;
 
-// The debug category of the routines' messages.
-constexpr uint32_t kDbg = FUMO_DBG_INFO;
-
 // Register access through the record's PHY operations; -3 without one.
 int32_t Read(fumo_hw *hw, uint32_t offset, uint16_t *data);
 int32_t Write(fumo_hw *hw, uint32_t offset, uint16_t data);

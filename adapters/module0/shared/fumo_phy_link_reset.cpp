@@ -4,6 +4,7 @@
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
 #include "fumo_phy_link_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -130,7 +131,7 @@ int32_t fumo_phy_reset_dsp_generic(fumo_hw *hw)
 
 int32_t fumo_phy_init_script_kyt3(fumo_hw *hw)
 {
-    KepDebugPrint(kDbg, "%s: Running KYT 3 PHY init script\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Running KYT 3 PHY init script\n", __func__);
     for (const ScriptWrite &step : kKyt3Script) {
         // A step that fails leaves the next ones to run: the script is best effort.
         static_cast<void>(Write(hw, step.offset, step.value));

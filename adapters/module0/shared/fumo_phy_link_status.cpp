@@ -4,6 +4,7 @@
 
 #include "fumo_phy_link.h"
 #include "fumo_phy_link_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 using namespace fumo_link;
@@ -106,7 +107,7 @@ int32_t RequireLink(fumo_hw *hw, const char *func)
         return ret;
     }
     if (!link) {
-        KepDebugPrint(kDbg, kNoLink, func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, kNoLink, func);
         return FUMO_ERR_CONFIG;
     }
     return 0;
@@ -401,7 +402,7 @@ int32_t fumo_get_phy_info_m88(fumo_hw *hw)
 {
     fumo_phy_part &phy = hw->phy;
     if (phy.media_type != FUMO_MEDIA_TYPE_COPPER) {
-        KepDebugPrint(kDbg, "%s: Phy info is only valid for copper media\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Phy info is only valid for copper media\n", __func__);
         return FUMO_ERR_CONFIG;
     }
     int32_t ret = RequireLink(hw, __func__);

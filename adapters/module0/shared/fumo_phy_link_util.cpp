@@ -1,6 +1,7 @@
 // The copper link routines' PHY access helpers, waits and the link probe.
 #include "fumo_phy_link.h"
 #include "fumo_phy_link_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -61,13 +62,13 @@ void WaitMicroseconds(uint32_t usec)
 int32_t WaitForcedLink(fumo_hw *hw, const char *func, const char *waiting_message, const char *late_message)
 {
     bool link = false;
-    KepDebugPrint(kDbg, waiting_message, func);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, waiting_message, func);
     int32_t ret = fumo_phy_has_link_generic(hw, 20, 100000, &link);
     if (ret != 0) {
         return ret;
     }
     if (!link && late_message != nullptr) {
-        KepDebugPrint(kDbg, late_message, func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, late_message, func);
     }
     return fumo_phy_has_link_generic(hw, 20, 100000, &link);
 }

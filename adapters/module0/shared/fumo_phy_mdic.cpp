@@ -6,6 +6,7 @@
 
 #include "fumo_api.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -23,7 +24,7 @@ constexpr uint32_t kI2cDataMask = 0x0000FFFFu;
 constexpr uint32_t kSfpByteMask = 0x000000FFu;
 constexpr uint32_t kSfpKeptByteMask = 0x0000FF00u;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 uint16_t Swap(uint16_t Value) { return static_cast<uint16_t>((Value >> 8) | (Value << 8)); }
 
@@ -47,7 +48,7 @@ bool MdicAttempt(fumo_hw *hw, uint32_t Offset, uint32_t Command, bool Read, uint
         }
     }
     if (!ready) {
-        KepDebugPrint(FUMO_DBG_INFO, Read ? "%s: MDI Read did not complete\n" : "%s: MDI Write did not complete\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, Read ? "%s: MDI Read did not complete\n" : "%s: MDI Write did not complete\n",
                       Read ? "fumo_read_phy_reg_mdic" : "fumo_write_phy_reg_mdic");
         return false;
     }
@@ -57,11 +58,11 @@ bool MdicAttempt(fumo_hw *hw, uint32_t Offset, uint32_t Command, bool Read, uint
     const uint32_t echoed = (mdic & FUMO_MDIC_REG_MASK) >> FUMO_MDIC_REG_SHIFT;
     bool good = true;
     if ((mdic & FUMO_MDIC_ERROR) != 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: MDI Error\n", function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: MDI Error\n", function);
         good = false;
     }
     if (echoed != Offset) {
-        KepDebugPrint(FUMO_DBG_INFO, offsetText, function, static_cast<int>(Offset), static_cast<int>(echoed));
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, offsetText, function, static_cast<int>(Offset), static_cast<int>(echoed));
         good = false;
     }
     if (hw->mac.type == fumo_vog2lan) {
@@ -82,7 +83,7 @@ int32_t MdicAccess(fumo_hw *hw, uint32_t Offset, uint32_t Command, bool Read, ui
         if (attempt >= retries) {
             return FUMO_ERR_PHY;
         }
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Perform retry on PHY transaction...\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Perform retry on PHY transaction...\n",
                       Read ? "fumo_read_phy_reg_mdic" : "fumo_write_phy_reg_mdic");
         KepDelayMilliseconds(kMdicRetryDelayMs);
     }
@@ -95,7 +96,7 @@ bool MdicOffsetValid(uint32_t Offset, const char *Function)
     if (Offset <= FUMO_MDIC_MAX_REG) {
         return true;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: PHY register %u is out of range\n", Function, Offset);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY register %u is out of range\n", Function, Offset);
     return false;
 }
 
@@ -117,12 +118,12 @@ bool I2cPoll(fumo_hw *hw, uint32_t *I2ccmd)
 int32_t I2cFinish(fumo_hw *hw, bool read, const char *func, uint32_t *i2ccmd)
 {
     if (!I2cPoll(hw, i2ccmd)) {
-        KepDebugPrint(FUMO_DBG_INFO,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                       read ? "%s: I2CCMD Read did not complete\n" : "%s: I2CCMD Write did not complete\n", func);
         return FUMO_ERR_PHY;
     }
     if ((*i2ccmd & FUMO_I2CCMD_ERROR) != 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: I2CCMD Error bit set\n", func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2CCMD Error bit set\n", func);
         return FUMO_ERR_PHY;
     }
     return FUMO_SUCCESS;
@@ -133,12 +134,12 @@ int32_t I2cFinish(fumo_hw *hw, bool read, const char *func, uint32_t *i2ccmd)
 int32_t I2cTargetValid(fumo_hw *hw, uint32_t Offset, const char *Function)
 {
     if (hw->phy.addr == 0 || hw->phy.addr > FUMO_I2CCMD_MAX_PHY) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PHY I2C Address %d is out of range.\n", Function,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY I2C Address %d is out of range.\n", Function,
                       static_cast<int>(hw->phy.addr));
         return FUMO_ERR_CONFIG;
     }
     if (Offset > FUMO_I2CCMD_MAX_REG) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PHY register %u is out of range\n", Function, Offset);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY register %u is out of range\n", Function, Offset);
         return FUMO_ERR_PARAM;
     }
     return FUMO_SUCCESS;
@@ -232,7 +233,7 @@ int32_t fumo_read_sfp_data_byte(fumo_hw *hw, uint16_t offset, uint8_t *data)
 {
     Trace(__func__);
     if (offset > FUMO_SFP_MAX_ADDRESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: I2CCMD command address exceeds upper limit\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2CCMD command address exceeds upper limit\n", __func__);
         return FUMO_ERR_PHY;
     }
     if (data == nullptr) {
@@ -254,7 +255,7 @@ int32_t fumo_write_sfp_data_byte(fumo_hw *hw, uint16_t offset, uint8_t data)
 {
     Trace(__func__);
     if (offset > FUMO_SFP_MAX_ADDRESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: I2CCMD command address exceeds upper limit\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2CCMD command address exceeds upper limit\n", __func__);
         return FUMO_ERR_PHY;
     }
     const uint32_t address = static_cast<uint32_t>(offset) << FUMO_I2CCMD_REG_SHIFT;
@@ -268,7 +269,7 @@ int32_t fumo_write_sfp_data_byte(fumo_hw *hw, uint16_t offset, uint8_t data)
         }
         if ((i2ccmd & FUMO_I2CCMD_ERROR) != 0) {
             // A failed read leaves no word to keep the other byte of.
-            KepDebugPrint(FUMO_DBG_INFO, "%s: I2CCMD Error bit set\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2CCMD Error bit set\n", __func__);
             return FUMO_ERR_PHY;
         }
         if (writing) {
@@ -277,7 +278,7 @@ int32_t fumo_write_sfp_data_byte(fumo_hw *hw, uint16_t offset, uint8_t data)
         fumo_write_reg(hw, FUMO_I2CCMD, address | (i2ccmd & kSfpKeptByteMask) | data);
         writing = true;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: I2CCMD Write did not complete\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2CCMD Write did not complete\n", __func__);
     return FUMO_ERR_PHY;
 }
 

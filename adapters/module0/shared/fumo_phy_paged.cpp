@@ -6,6 +6,7 @@
 
 #include "fumo_api.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr uint32_t kGpyDeviceShift = 16;
 constexpr uint32_t kGpyDeviceMask = 0xFFu;
 constexpr uint32_t kGpyAddressMask = 0xFFFFu;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // Runs one register access under the PHY semaphore, taking and releasing it
 // unless the caller already holds it.
@@ -70,7 +71,7 @@ int32_t fumo_write_phy_reg_m88(fumo_hw *hw, uint32_t offset, uint16_t data)
 int32_t fumo_set_page_kyt(fumo_hw *hw, uint16_t page)
 {
     Trace(__func__);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Setting page %d (0x%x)\n", __func__, page >> FUMO_PHY_PAGE_SHIFT, page);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Setting page %d (0x%x)\n", __func__, page >> FUMO_PHY_PAGE_SHIFT, page);
     hw->phy.addr = 1;
     return fumo_write_phy_reg_mdic(hw, FUMO_PHY_REG_PAGE_31, page);
 }

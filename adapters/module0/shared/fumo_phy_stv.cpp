@@ -5,6 +5,7 @@
 
 #include "fumo_api.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr uint16_t kZbtPhyControlPowerDown = 0x0800;
 constexpr uint32_t kZbtPowerDownDebugReg = 67;
 constexpr uint16_t kZbtPowerDownDebugValue = 0x7EFF;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 int32_t Mdic(fumo_hw *hw, uint32_t Reg, uint16_t *Data, bool Read)
 {
@@ -109,12 +110,12 @@ int32_t ZbtAccess(fumo_hw *hw, uint32_t Offset, uint16_t *Data, bool Read, bool 
         }
         if (status == FUMO_SUCCESS) {
             if (!Read) {
-                KepDebugPrint(FUMO_DBG_INFO, "%s: writing PHY page %d reg %d value 0x%04x\n", "__fumo_write_phy_reg_zbt",
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: writing PHY page %d reg %d value 0x%04x\n", "__fumo_write_phy_reg_zbt",
                               static_cast<int>(page), static_cast<int>(reg), *Data);
             }
             status = Mdic(hw, reg & FUMO_MDIC_MAX_REG, Data, Read);
             if (status == FUMO_SUCCESS && Read) {
-                KepDebugPrint(FUMO_DBG_INFO, "%s: read PHY page %d reg %d value 0x%04x\n", "__fumo_read_phy_reg_zbt",
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: read PHY page %d reg %d value 0x%04x\n", "__fumo_read_phy_reg_zbt",
                               static_cast<int>(page), static_cast<int>(reg), *Data);
             }
         }
@@ -180,19 +181,19 @@ int32_t fumo_enable_phy_wakeup_reg_access_stv(fumo_hw *hw, uint16_t *phy_reg)
     hw->phy.addr = kHighPhyAddress;
     int32_t status = fumo_set_page_kyt(hw, static_cast<uint16_t>(FUMO_PHY_PORT_CTRL_PAGE << FUMO_PHY_PAGE_SHIFT));
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Could not set Port Control page\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not set Port Control page\n", __func__);
         return status;
     }
     status = fumo_read_phy_reg_mdic(hw, kWakeupControlReg, phy_reg);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Could not read PHY register %d.%d\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not read PHY register %d.%d\n", __func__,
                       static_cast<int>(FUMO_PHY_PORT_CTRL_PAGE), static_cast<int>(kWakeupControlReg));
         return status;
     }
     const uint16_t enabled = static_cast<uint16_t>((*phy_reg & ~kWakeupEnableClear) | kWakeupEnableSet);
     status = fumo_write_phy_reg_mdic(hw, kWakeupControlReg, enabled);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Could not write PHY register %d.%d\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not write PHY register %d.%d\n", __func__,
                       static_cast<int>(FUMO_PHY_PORT_CTRL_PAGE), static_cast<int>(kWakeupControlReg));
         return status;
     }
@@ -207,12 +208,12 @@ int32_t fumo_disable_phy_wakeup_reg_access_stv(fumo_hw *hw, uint16_t *phy_reg)
     }
     int32_t status = fumo_set_page_kyt(hw, static_cast<uint16_t>(FUMO_PHY_PORT_CTRL_PAGE << FUMO_PHY_PAGE_SHIFT));
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Could not set Port Control page\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not set Port Control page\n", __func__);
         return status;
     }
     status = fumo_write_phy_reg_mdic(hw, kWakeupControlReg, *phy_reg);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Could not restore PHY register %d.%d\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not restore PHY register %d.%d\n", __func__,
                       static_cast<int>(FUMO_PHY_PORT_CTRL_PAGE), static_cast<int>(kWakeupControlReg));
     }
     return status;
@@ -227,7 +228,7 @@ int32_t fumo_access_phy_wakeup_reg_stv(fumo_hw *hw, uint32_t offset, uint16_t *d
     const uint32_t page = fumo_phy_page_of(offset);
     const uint32_t reg = fumo_phy_reg_of(offset);
     if (hw->mac.type == fumo_voglan && (fumo_read_reg(hw, kPhyCtrl) & kPhyCtrlGbeDisable) == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Attempting to access page %d while gig enabled.\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Attempting to access page %d while gig enabled.\n", __func__,
                       static_cast<int>(page));
     }
     uint16_t saved = 0;
@@ -235,13 +236,13 @@ int32_t fumo_access_phy_wakeup_reg_stv(fumo_hw *hw, uint32_t offset, uint16_t *d
     if (!page_set) {
         status = fumo_enable_phy_wakeup_reg_access_stv(hw, &saved);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Could not enable PHY wakeup reg access\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not enable PHY wakeup reg access\n", __func__);
             return status;
         }
     }
     status = fumo_write_phy_reg_mdic(hw, kWakeupAddressOpcode, static_cast<uint16_t>(reg));
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Could not write address opcode to page %d\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not write address opcode to page %d\n", __func__,
                       static_cast<int>(page));
         return status;
     }
@@ -251,11 +252,11 @@ int32_t fumo_access_phy_wakeup_reg_stv(fumo_hw *hw, uint32_t offset, uint16_t *d
         status = fumo_write_phy_reg_mdic(hw, kWakeupDataOpcode, *data);
     }
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Could not access PHY reg %d.%d\n", __func__, static_cast<int>(page),
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not access PHY reg %d.%d\n", __func__, static_cast<int>(page),
                       static_cast<int>(reg));
         return status;
     }
-    KepDebugPrint(FUMO_DBG_INFO,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                   read ? "%s: Read PHY page %d reg %d value 0x%04x\n" : "%s: Wrote PHY page %d reg %d value 0x%04x\n",
                   __func__, static_cast<int>(page), static_cast<int>(reg), *data);
     if (!page_set) {
@@ -325,12 +326,12 @@ int32_t fumo_access_phy_debug_regs_zbt(fumo_hw *hw, uint32_t offset, uint16_t *d
     const uint32_t dataPort = vog ? kZbtDebugDataVog : kZbtDebugData;
     int32_t status = fumo_write_phy_reg_mdic(hw, addressPort, static_cast<uint16_t>(offset & kZbtDebugMask));
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Could not write the Address Offset port register\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not write the Address Offset port register\n", __func__);
         return status;
     }
     status = Mdic(hw, dataPort, data, read);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Could not access the Data port register\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not access the Data port register\n", __func__);
     }
     return status;
 }

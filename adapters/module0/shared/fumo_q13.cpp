@@ -10,6 +10,7 @@
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 
 using namespace fumo_legacy;
@@ -123,7 +124,7 @@ int32_t fumo_reset_hw_Q13(fumo_hw *hw)
     QuiesceForReset(hw, __func__);
     KepDelayMilliseconds(kPreResetSettleMs);
     const uint32_t ctrl = fumo_read_reg(hw, kCtrl) | kCtrlGlobalReset;
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Issuing a global reset to Q13/Q31/Q32 MAC\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Issuing a global reset to Q13/Q31/Q32 MAC\n", __func__);
     if (IsLateRevision(hw)) {
         fumo_write_reg(hw, kCtrlDuplicate, ctrl);
     } else {
@@ -140,9 +141,9 @@ int32_t fumo_init_hw_Q13(fumo_hw *hw)
 {
     Trace(__func__);
     if (fumo_id_led_init(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error initializing identification LED\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error initializing identification LED\n", __func__);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Initializing the IEEE VLAN\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Initializing the IEEE VLAN\n", __func__);
     if (IsFirstPair(hw)) {
         fumo_write_reg(hw, kVlanEtherType, 0);
     }
@@ -168,7 +169,7 @@ int32_t fumo_read_mac_addr_Q13(fumo_hw *hw)
         uint16_t word = 0;
         const int32_t status = fumo_read_nvm(hw, i, 1, &word);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
             return status;
         }
         hw->mac.perm_addr[2 * i] = static_cast<uint8_t>(word);

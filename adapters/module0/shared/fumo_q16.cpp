@@ -10,6 +10,7 @@
 #include "fumo_nvm.h"
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
+#include "kepdebugcategories.h"
 
 using namespace fumo_legacy;
 using fumo_q16::FirstRevision;
@@ -38,7 +39,7 @@ bool KytOnly(fumo_hw *hw, const char *Function)
     if (IsKyt(hw)) {
         return true;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Supported only on KYT (Rev 1) PHY.\n", Function);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Supported only on KYT (Rev 1) PHY.\n", Function);
     return false;
 }
 
@@ -158,7 +159,7 @@ void fumo_init_script_state_Q16(fumo_hw *hw, bool state)
 {
     Trace(__func__);
     if (!IsKyt(hw)) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Initialization script not necessary.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Initialization script not necessary.\n", __func__);
         return;
     }
     hw->dev_spec._Q16.phy_init_script = state ? 1 : 0;

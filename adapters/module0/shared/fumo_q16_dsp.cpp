@@ -6,6 +6,7 @@
 #include "fumo_legacy_i.h"
 #include "fumo_mac.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 
 using namespace fumo_legacy;
@@ -96,7 +97,7 @@ int32_t AfterLinkUp(fumo_hw *hw)
     uint16_t duplex = 0;
     int32_t status = fumo_get_speed_and_duplex(hw, &speed, &duplex);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error getting link speed and duplex\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error getting link speed and duplex\n",
                       "fumo_config_dsp_after_link_change_Q16");
         return status;
     }

@@ -9,6 +9,7 @@
 #include "fumo_mac.h"
 #include "fumo_phy_link.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 
 using namespace fumo_legacy;
@@ -123,7 +124,7 @@ int32_t fumo_reset_hw_Q16(fumo_hw *hw)
         fumo_write_flush(hw);
         KepDelayMilliseconds(kPhyResetSettleMs);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Issuing a global reset to Q16/Q33 MAC\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Issuing a global reset to Q16/Q33 MAC\n", __func__);
     if (hw->mac.type == fumo_Q16 || hw->mac.type == fumo_Q16_rev2) {
         WriteControlThroughIoWindow(hw, ctrl | kCtrlGlobalReset);
     } else {
@@ -135,7 +136,7 @@ int32_t fumo_reset_hw_Q16(fumo_hw *hw)
         static_cast<void>(fumo_phy_init_script_Q16(hw));
         SetLedControl(hw);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Masking off all interrupts\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Masking off all interrupts\n", __func__);
     fumo_write_reg(hw, kImc, kAllInterrupts);
     static_cast<void>(fumo_read_reg(hw, kIcr));
     return FUMO_SUCCESS;
@@ -182,7 +183,7 @@ int32_t fumo_init_hw_Q16(fumo_hw *hw)
     Trace(__func__);
     fumo_dev_spec_Q16 &spec = hw->dev_spec._Q16;
     if (fumo_id_led_init(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error initializing identification LED\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error initializing identification LED\n", __func__);
     }
     const int32_t read = fumo_read_phy_reg(hw, kPhySpeedPowerDown, &spec.spd_default);
     if (read != FUMO_SUCCESS) {
@@ -191,7 +192,7 @@ int32_t fumo_init_hw_Q16(fumo_hw *hw)
     const uint32_t pba = fumo_read_reg(hw, kPba);
     spec.tx_fifo_start = (pba & kPbaLowMask) << kPbaStartShift;
     spec.tx_fifo_size = (pba >> kPbaSizeShift) * kPbaSizeUnit;
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Initializing the IEEE VLAN\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Initializing the IEEE VLAN\n", __func__);
     fumo_clear_vfta(hw);
     fumo_init_rx_addrs_generic(hw, hw->mac.rar_entry_count);
     ZeroMulticastTable(hw, __func__);

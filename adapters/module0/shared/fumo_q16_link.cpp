@@ -8,6 +8,7 @@
 #include "fumo_mac.h"
 #include "fumo_phy_link.h"
 #include "fumo_phy_link_i.h"
+#include "kepdebugcategories.h"
 
 using namespace fumo_legacy;
 using namespace fumo_q16;
@@ -81,7 +82,7 @@ int32_t fumo_check_for_link_Q16(fumo_hw *hw)
     fumo_config_collision_dist(hw);
     status = fumo_config_fc_after_link_up_generic(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error configuring flow control\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error configuring flow control\n", __func__);
     }
     return status;
 }

@@ -10,6 +10,7 @@
 #include "fumo_osdep.h"
 #include "fumo_rar_entry.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -54,7 +55,7 @@ constexpr uint32_t kQ17Counters[] = {
     0x405C, 0x4060, 0x4064, 0x4068, 0x406C, 0x4070, 0x40D8, 0x40DC, 0x40E0, 0x40E4, 0x40E8, 0x40EC,
 };
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 bool HasMwiErratum(const fumo_hw *hw) { return hw->revision_id == kRevisionWithMwiErratum; }
 
@@ -145,7 +146,7 @@ int32_t fumo_read_mac_addr_Q17(fumo_hw *hw)
         uint16_t word = 0;
         const int32_t status = fumo_read_nvm(hw, i, 1, &word);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
             return status;
         }
         address[2 * i] = static_cast<uint8_t>(word);
@@ -162,17 +163,17 @@ int32_t fumo_reset_hw_Q17(fumo_hw *hw)
 {
     Trace(__func__);
     if (HasMwiErratum(hw)) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Disabling MWI on Q17 rev 2\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Disabling MWI on Q17 rev 2\n", __func__);
         fumo_pci_clear_mwi(hw);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Masking off all interrupts\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Masking off all interrupts\n", __func__);
     fumo_write_reg(hw, kImc, kAllInterrupts);
     fumo_write_reg(hw, kRctl, 0);
     fumo_write_reg(hw, kTctl, kTctlPadShortPackets);
     fumo_write_flush(hw);
     // Let pending transactions finish before the reset.
     KepDelayMilliseconds(kPreResetSettleMs);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Issuing a global reset to Q17/Q19 MAC\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Issuing a global reset to Q17/Q19 MAC\n", __func__);
     fumo_write_reg(hw, kCtrl, fumo_read_reg(hw, kCtrl) | kCtrlReset);
     fumo_reload_nvm(hw);
     KepDelayMilliseconds(kPostResetSettleMs);
@@ -190,7 +191,7 @@ int32_t fumo_init_hw_Q17(fumo_hw *hw)
     fumo_write_reg(hw, kVet, 0);
     fumo_clear_vfta(hw);
     if (HasMwiErratum(hw)) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Disabling MWI on Q17 rev 2.0\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Disabling MWI on Q17 rev 2.0\n", __func__);
         fumo_pci_clear_mwi(hw);
         fumo_write_reg(hw, kRctl, kRctlReset);
         fumo_write_flush(hw);
@@ -203,7 +204,7 @@ int32_t fumo_init_hw_Q17(fumo_hw *hw)
         KepDelayMilliseconds(kReceiverReleaseMs);
         RestoreMwi(hw);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Zeroing the MTA\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Zeroing the MTA\n", __func__);
     const uint32_t mta = fumo_array_register_base(hw, kMta);
     for (uint32_t i = 0; i < hw->mac.mta_reg_count; i++) {
         fumo_write_reg(hw, mta + 4 * i, 0);
@@ -226,7 +227,7 @@ int32_t fumo_setup_link_Q17(fumo_hw *hw)
     // Q17 does not send pause frames.
     hw->fc.requested_mode &= ~FUMO_FC_TX_PAUSE;
     hw->fc.current_mode = hw->fc.requested_mode;
-    KepDebugPrint(FUMO_DBG_INFO, "%s: After fix-ups FlowControl is now = %x\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: After fix-ups FlowControl is now = %x\n", __func__,
                   static_cast<unsigned>(hw->fc.current_mode));
     if (hw->mac.ops.setup_physical_interface != nullptr) {
         status = hw->mac.ops.setup_physical_interface(hw);
@@ -234,7 +235,7 @@ int32_t fumo_setup_link_Q17(fumo_hw *hw)
             return status;
         }
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Initializing Flow Control address, type and timer regs\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Initializing Flow Control address, type and timer regs\n", __func__);
     fumo_write_reg(hw, kFcal, kFlowControlAddressLow);
     fumo_write_reg(hw, kFcah, kFlowControlAddressHigh);
     fumo_write_reg(hw, kFct, kFlowControlType);

@@ -10,6 +10,7 @@
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 
 using namespace fumo_legacy;
@@ -27,7 +28,7 @@ bool TbiApplies(fumo_hw *hw, const char *Function)
     if (IsQ19(hw)) {
         return true;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: TBI compatibility workaround for Q19 only.\n", Function);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: TBI compatibility workaround for Q19 only.\n", Function);
     return false;
 }
 
@@ -121,7 +122,7 @@ int32_t fumo_init_phy_params_Q19(fumo_hw *hw)
     if (!fumo_init_phy_disabled_Q19(hw)) {
         const int32_t status = ops.reset(hw);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Resetting PHY during init failed.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Resetting PHY during init failed.\n", __func__);
             return status;
         }
         KepDelayMilliseconds(kPhyResetSettleMs);

@@ -6,6 +6,7 @@
 #include "fumo_legacy_i.h"
 #include "fumo_mac.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 
 using namespace fumo_legacy;
@@ -52,7 +53,7 @@ int32_t fumo_reset_hw_Q19(fumo_hw *hw)
     fumo_set_tbi_sbp_Q19(hw, false);
     KepDelayMilliseconds(kPreResetSettleMs);
     const uint32_t ctrl = fumo_read_reg(hw, kCtrl);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Issuing a global reset to Q19/Q30 MAC\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Issuing a global reset to Q19/Q30 MAC\n", __func__);
     if (hw->mac.type == fumo_Q19) {
         fumo_write_reg(hw, kCtrl, ctrl | kCtrlGlobalReset);
     } else {
@@ -85,7 +86,7 @@ int32_t fumo_setup_link_Q19(fumo_hw *hw)
         uint16_t word = 0;
         const int32_t status = fumo_read_nvm(hw, kNvmInitControl2, 1, &word);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
             return FUMO_ERR_NVM;
         }
         const uint32_t pins = static_cast<uint32_t>(word & kSwdpioExtMask) >> kSwdpioExtShift;

@@ -9,6 +9,7 @@
 #include "fumo_phy_link.h"
 #include "fumo_phy_link_i.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 
 using namespace fumo_legacy;
@@ -92,10 +93,10 @@ int32_t fumo_setup_copper_link_Q19(fumo_hw *hw)
             return status;
         }
     } else {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Forcing Speed and Duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Forcing Speed and Duplex\n", __func__);
         status = fumo_phy_force_speed_duplex_Q19(hw);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Error Forcing Speed and Duplex\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error Forcing Speed and Duplex\n", __func__);
             return status;
         }
     }
@@ -105,10 +106,10 @@ int32_t fumo_setup_copper_link_Q19(fumo_hw *hw)
         return status;
     }
     if (!up) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Unable to establish link!!!\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unable to establish link!!!\n", __func__);
         return FUMO_SUCCESS;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Valid link established!!!\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Valid link established!!!\n", __func__);
     status = ConfigureMacAfterLink(hw);
     if (status != FUMO_SUCCESS) {
         return status;
@@ -235,13 +236,13 @@ int32_t fumo_check_for_copper_link_Q19(fumo_hw *hw)
     } else {
         status = fumo_config_mac_to_phy_Q19(hw);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Error configuring MAC to PHY settings\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error configuring MAC to PHY settings\n", __func__);
             return status;
         }
     }
     status = fumo_config_fc_after_link_up_generic(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error configuring flow control\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error configuring flow control\n", __func__);
     }
     if (!fumo_tbi_compatibility_enabled_Q19(hw)) {
         return status;
@@ -250,7 +251,7 @@ int32_t fumo_check_for_copper_link_Q19(fumo_hw *hw)
     uint16_t duplex = 0;
     status = fumo_get_speed_and_duplex(hw, &speed, &duplex);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error getting link speed and duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error getting link speed and duplex\n", __func__);
         return status;
     }
     const bool sbp = fumo_tbi_sbp_enabled_Q19(hw);
@@ -278,17 +279,17 @@ int32_t fumo_check_for_fiber_link_Q19(fumo_hw *hw)
             hw->mac.autoneg_failed = 1;
             return FUMO_SUCCESS;
         }
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NOT RXing /C/, disable AutoNeg and force link.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NOT RXing /C/, disable AutoNeg and force link.\n", __func__);
         fumo_write_reg(hw, kTxcw, hw->mac.txcw & ~kTxcwAutoneg);
         fumo_write_reg(hw, kCtrl, fumo_read_reg(hw, kCtrl) | kCtrlSetLinkUp | kCtrlFullDuplex);
         const int32_t fc = fumo_config_fc_after_link_up_generic(hw);
         if (fc != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Error configuring flow control\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error configuring flow control\n", __func__);
         }
         return fc;
     }
     if ((ctrl & kCtrlSetLinkUp) != 0 && orderedSets) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: RXing /C/, enable AutoNeg and stop forcing link.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: RXing /C/, enable AutoNeg and stop forcing link.\n", __func__);
         fumo_write_reg(hw, kTxcw, hw->mac.txcw);
         fumo_write_reg(hw, kCtrl, ctrl & ~kCtrlSetLinkUp);
         hw->mac.serdes_has_link = 1;
@@ -305,12 +306,12 @@ int32_t fumo_setup_fiber_link_Q19(fumo_hw *hw)
     if (status != FUMO_SUCCESS) {
         return status;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Auto-negotiation enabled\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto-negotiation enabled\n", __func__);
     fumo_write_reg(hw, kCtrl, ctrl & ~kCtrlLinkReset);
     fumo_write_flush(hw);
     KepDelayMilliseconds(kFiberSettleMs);
     if ((fumo_read_reg(hw, kCtrl) & kCtrlNoSignal) != 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: No signal detected\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: No signal detected\n", __func__);
         return FUMO_SUCCESS;
     }
     return fumo_poll_fiber_serdes_link_generic(hw);

@@ -6,6 +6,7 @@
 
 #include "fumo_legacy_i.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 
 using namespace fumo_legacy;
@@ -43,7 +44,7 @@ void WriteAndSettle(fumo_hw *hw, uint32_t ctrl)
 int32_t CheckRegister(uint32_t offset, const char *Function)
 {
     if (offset > kMaxRegister) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PHY Address %d is out of range\n", Function, static_cast<int>(offset));
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY Address %d is out of range\n", Function, static_cast<int>(offset));
         return FUMO_ERR_PARAM;
     }
     return FUMO_SUCCESS;

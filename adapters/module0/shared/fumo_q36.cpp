@@ -10,6 +10,7 @@
 #include "fumo_phy_link.h"
 #include "fumo_q36_i.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 
 using namespace fumo_q36;
@@ -57,7 +58,7 @@ void CleanUpSmbi(fumo_hw *hw)
     }
     const uint32_t swsm = fumo_read_reg(hw, kSwsm);
     if ((swsm & kSwsmSmbi) != 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Please update your Q36 Bootagent\n", "fumo_init_mac_params_Q36");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Please update your Q36 Bootagent\n", "fumo_init_mac_params_Q36");
     }
     fumo_write_reg(hw, kSwsm, swsm & ~kSwsmSmbi);
     spec.smbi_timeout_count = 0;
@@ -200,7 +201,7 @@ int32_t fumo_init_phy_params_Q36(fumo_hw *hw)
         if (q39) {
             ops.set_d0_lplu_state = fumo_set_d0_lplu_state_Q39;
             ops.set_d3_lplu_state = fumo_set_d3_lplu_state_Q39;
-            KepDebugPrint(FUMO_DBG_INFO, "Shared code requesting mutex init, we ignore\n");
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Shared code requesting mutex init, we ignore\n");
         }
         break;
     }
@@ -210,7 +211,7 @@ int32_t fumo_init_phy_params_Q36(fumo_hw *hw)
 
     const int32_t status = fumo_get_phy_id_Q36(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error getting PHY ID\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error getting PHY ID\n", __func__);
         return status;
     }
     bool known = false;
@@ -227,7 +228,7 @@ int32_t fumo_init_phy_params_Q36(fumo_hw *hw)
         break;
     }
     if (!known) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PHY ID unknown: type = 0x%08x\n", __func__, phy.id);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY ID unknown: type = 0x%08x\n", __func__, phy.id);
         return FUMO_ERR_PHY;
     }
     return FUMO_SUCCESS;

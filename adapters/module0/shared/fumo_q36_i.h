@@ -3,13 +3,14 @@
 
 #include <cstdint>
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 #include "fumo_api.h"
 
 namespace fumo_q36 {
 
-inline void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+inline void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 constexpr uint32_t kCtrl = 0x00000;
 constexpr uint32_t kCtrlSetLinkUp = 0x00000040;       // bit 6

@@ -9,6 +9,7 @@
 #include "fumo_phy_link.h"
 #include "fumo_q36_i.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 
 using namespace fumo_q36;
@@ -43,7 +44,7 @@ constexpr uint32_t kPhyHangRegister2 = 10;
 void Move(fumo_hw *hw, uint32_t state, const char *line)
 {
     hw->dev_spec._Q36.serdes_link_state = state;
-    KepDebugPrint(FUMO_DBG_INFO, line, "fumo_check_for_serdes_link_Q36");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, line, "fumo_check_for_serdes_link_Q36");
 }
 
 // A synchronized, valid receive configuration: the state machine proper.
@@ -88,7 +89,7 @@ int32_t SerdesSynchronized(fumo_hw *hw, uint32_t ctrl, uint32_t status, uint32_t
         fumo_write_reg(hw, kCtrl, ctrl | kCtrlSetLinkUp | kCtrlFullDuplex);
         const int32_t fc = fumo_config_fc_after_link_up_generic(hw);
         if (fc != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Error config flow control\n", "fumo_check_for_serdes_link_Q36");
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error config flow control\n", "fumo_check_for_serdes_link_Q36");
             return fc;
         }
         mac.serdes_has_link = 1;
@@ -190,7 +191,7 @@ int32_t fumo_get_cfg_done_Q36(fumo_hw *hw)
         }
         KepDelayMilliseconds(1);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: MNG configuration cycle has not completed.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: MNG configuration cycle has not completed.\n", __func__);
     return FUMO_ERR_RESET;
 }
 

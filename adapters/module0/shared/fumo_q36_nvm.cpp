@@ -9,6 +9,7 @@
 #include "fumo_nvm.h"
 #include "fumo_q36_i.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 
 using namespace fumo_q36;
@@ -145,7 +146,7 @@ int32_t fumo_write_nvm_eewr_Q36(fumo_hw *hw, uint16_t offset, uint16_t words, ui
     Trace(__func__);
     const fumo_nvm_part &nvm = hw->nvm;
     if (data == nullptr || offset >= nvm.word_size || words > nvm.word_size - offset || words == 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: nvm parameter(s) out of bounds\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: nvm parameter(s) out of bounds\n", __func__);
         return FUMO_ERR_NVM;
     }
     for (uint32_t i = 0; i < words; i++) {

@@ -9,6 +9,7 @@
 #include "fumo_manage.h"
 #include "fumo_q36_i.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 
 using namespace fumo_q36;
@@ -72,7 +73,7 @@ int32_t fumo_reset_hw_Q36(fumo_hw *hw)
         ownership = fumo_get_hw_semaphore_Q39(hw);
     }
     const uint32_t ctrl = fumo_read_reg(hw, kCtrl);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Issuing a global reset to MAC\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Issuing a global reset to MAC\n", __func__);
     fumo_write_reg(hw, kCtrl, ctrl | kCtrlGlobalReset);
     if (ownership == FUMO_SUCCESS) {
         if (type == fumo_Q38) {
@@ -159,9 +160,9 @@ int32_t fumo_init_hw_Q36(fumo_hw *hw)
     const uint32_t type = hw->mac.type;
     fumo_initialize_hw_bits_Q36(hw);
     if (hw->mac.ops.id_led_init == nullptr || hw->mac.ops.id_led_init(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error initializing identification LED\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error initializing identification LED\n", __func__);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Initializing the IEEE VLAN\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Initializing the IEEE VLAN\n", __func__);
     if (hw->mac.ops.clear_vfta != nullptr) {
         hw->mac.ops.clear_vfta(hw);
     }
@@ -171,7 +172,7 @@ int32_t fumo_init_hw_Q36(fumo_hw *hw)
     }
     fumo_init_rx_addrs_generic(hw, rar_count);
 
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Zeroing the MTA\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Zeroing the MTA\n", __func__);
     for (uint32_t i = 0; i < kMtaEntries; i++) {
         fumo_write_reg(hw, kMta + 4 * i, 0);
     }

@@ -7,6 +7,7 @@
 #include "fumo_nvm.h"
 #include "fumo_q36_i.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_time.h"
 
 using namespace fumo_q36;
@@ -27,7 +28,7 @@ int32_t fumo_get_hw_semaphore_Q36(fumo_hw *hw)
         KepDelayMicroseconds(kPollDelayUs);
     }
     if (i == smbiTries) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Driver can't access device - SMBI bit is set.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access device - SMBI bit is set.\n", __func__);
         spec.smbi_timeout_count++;
     }
     for (i = 0; i < tries; i++) {
@@ -38,7 +39,7 @@ int32_t fumo_get_hw_semaphore_Q36(fumo_hw *hw)
         KepDelayMicroseconds(kPollDelayUs);
     }
     fumo_put_hw_semaphore_Q36(hw);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Driver can't access the NVM\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access the NVM\n", __func__);
     return FUMO_ERR_NVM;
 }
 
@@ -61,7 +62,7 @@ int32_t fumo_get_hw_semaphore_Q38(fumo_hw *hw)
         KepDelayMilliseconds(kMdioDelayMs);
     }
     fumo_put_hw_semaphore_Q38(hw);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Driver can't access the PHY\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access the PHY\n", __func__);
     return FUMO_ERR_PHY;
 }
 
@@ -74,10 +75,10 @@ void fumo_put_hw_semaphore_Q38(fumo_hw *hw)
 int32_t fumo_get_hw_semaphore_Q39(fumo_hw *hw)
 {
     Trace(__func__);
-    KepDebugPrint(FUMO_DBG_INFO, "Shared code requesting mutex acquire, we ignore\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Shared code requesting mutex acquire, we ignore\n");
     const int32_t status = fumo_get_hw_semaphore_Q38(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "Shared code requesting mutex release, we ignore\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Shared code requesting mutex release, we ignore\n");
     }
     return status;
 }
@@ -86,7 +87,7 @@ void fumo_put_hw_semaphore_Q39(fumo_hw *hw)
 {
     Trace(__func__);
     fumo_put_hw_semaphore_Q38(hw);
-    KepDebugPrint(FUMO_DBG_INFO, "Shared code requesting mutex release, we ignore\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Shared code requesting mutex release, we ignore\n");
 }
 
 int32_t fumo_acquire_nvm_Q36(fumo_hw *hw)

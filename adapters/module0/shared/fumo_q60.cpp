@@ -11,6 +11,7 @@
 #include "fumo_q60_regs.h"
 #include "fumo_q70.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 using namespace fumo_q60_regs;
@@ -50,7 +51,7 @@ constexpr uint32_t kFamilyCounters[] = {
     0x4108, 0x410C, 0x4110, 0x4118, 0x411C, 0x4120, 0x402C, 0x4128, 0x412C, 0x4130, 0x4134, 0x4138,
 };
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 const MacTypeParameters *ParametersOf(uint32_t MacType)
 {
@@ -92,7 +93,7 @@ int32_t fumo_init_mac_params_Q60(fumo_hw *hw)
     Trace(__func__);
     const MacTypeParameters *row = ParametersOf(hw->mac.type);
     if (row == nullptr) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Hardware not supported\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Hardware not supported\n", __func__);
         return FUMO_ERR_CONFIG;
     }
 
@@ -190,7 +191,7 @@ void fumo_write_vfta_q73(fumo_hw *hw, uint32_t offset, uint32_t value)
 {
     Trace(__func__);
     if (offset >= kVftaEntries) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: VLAN filter table offset %u out of range\n", __func__, offset);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: VLAN filter table offset %u out of range\n", __func__, offset);
         return;
     }
     // These MACs may drop a single write to the table: write it repeatedly.

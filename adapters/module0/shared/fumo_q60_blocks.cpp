@@ -8,6 +8,7 @@
 #include "fumo_api.h"
 #include "fumo_nvm.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr uint16_t kSdpBitsQ61 = 0x0700;
 constexpr uint16_t kSdpBitsQ64 = 0x0720;
 constexpr uint16_t kSettingsBitsQ73 = 0x0001;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // One table row: offset, type, indirect, word count, mask (adjust 0, no buffer).
 constexpr fumo_protected_block Row(uint32_t offset, uint32_t type, uint8_t indirect, uint32_t count, uint16_t mask)
@@ -117,7 +118,7 @@ int32_t BlockStart(fumo_hw *hw, const fumo_protected_block *block, uint16_t *ima
         }
     }
     if (pointer == FUMO_PROTECTED_BLOCK_ABSENT) {
-        KepDebugPrint(FUMO_DBG_INFO, absentMessage, Function, static_cast<int>(block->word_address));
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, absentMessage, Function, static_cast<int>(block->word_address));
         return FUMO_ERR_NVM;
     }
     if (block->block_type == FUMO_PROTECTED_BLOCK_Q73_POINTER) {

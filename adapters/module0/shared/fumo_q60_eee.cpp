@@ -6,6 +6,7 @@
 #include "fumo_api.h"
 #include "fumo_phy.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -29,7 +30,7 @@ constexpr uint8_t kMmdPcs = 3;
 constexpr uint16_t kMmdPcsStatus = 1;
 constexpr uint16_t kMmdPcsLpiStatus = 0x0C00;   // transmit or receive LPI received
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 bool IsQ74EeePhy(const fumo_hw *hw) { return hw->phy.id == kQ74EeePhyA || hw->phy.id == kQ74EeePhyB; }
 
@@ -57,7 +58,7 @@ int32_t fumo_set_eee_q73(fumo_hw *hw, bool adv1G, bool adv100M)
         advertise = WithBit32(advertise, FUMO_EEE_ADV_1G, adv1G);
         advertise = WithBit32(advertise, FUMO_EEE_ADV_100M, adv100M);
         if ((fumo_read_reg(hw, FUMO_EEE_SETUP) & FUMO_EEE_SETUP_LPI_CLK_STOP) != 0) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: LPI Clock Stop Bit should not be set!\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: LPI Clock Stop Bit should not be set!\n", __func__);
         }
         control |= FUMO_EEE_LPI_ENABLE;
     }

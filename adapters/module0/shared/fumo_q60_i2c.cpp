@@ -11,6 +11,7 @@
 #include "fumo_nvm.h"
 #include "fumo_q60.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -30,7 +31,7 @@ constexpr uint32_t kReadRetryDelayMs = 100;
 constexpr uint8_t kReadBit = 0x01;
 constexpr uint16_t kI2cSemaphore = FUMO_SWFW_PHY0_SM;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 void WriteI2c(fumo_hw *hw, uint32_t i2cctl)
 {
@@ -138,10 +139,10 @@ int32_t fumo_read_i2c_byte_generic(fumo_hw *hw, uint8_t byte_offset, uint8_t dev
         KepDelayMilliseconds(kReadRetryDelayMs);
         fumo_i2c_bus_clear(hw);
         if (attempt < kReadAttempts) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: I2C byte read error - Retrying.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2C byte read error - Retrying.\n", __func__);
         }
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: I2C byte read error.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2C byte read error.\n", __func__);
     return status;
 }
 
@@ -154,7 +155,7 @@ int32_t fumo_write_i2c_byte_generic(fumo_hw *hw, uint8_t byte_offset, uint8_t de
     const int32_t status = WriteTransfer(hw, byte_offset, dev_addr, data);
     if (status != FUMO_SUCCESS) {
         fumo_i2c_bus_clear(hw);
-        KepDebugPrint(FUMO_DBG_INFO, "%s: I2C byte write error.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2C byte write error.\n", __func__);
     }
     ReleaseBus(hw);
     return status;
@@ -240,7 +241,7 @@ int32_t fumo_clock_out_i2c_bit(fumo_hw *hw, bool data)
     Trace(__func__);
     uint32_t i2cctl = fumo_read_reg(hw, FUMO_I2CPARAMS);
     if (fumo_set_i2c_data(hw, &i2cctl, data) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: I2C data was not set to %X\n", __func__, data ? 1u : 0u);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2C data was not set to %X\n", __func__, data ? 1u : 0u);
         return FUMO_ERR_I2C;
     }
     (void)fumo_raise_i2c_clk(hw, &i2cctl);
@@ -284,7 +285,7 @@ int32_t fumo_get_i2c_ack(fumo_hw *hw)
     }
     int32_t status = FUMO_SUCCESS;
     if (fumo_get_i2c_data(&i2cctl)) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: I2C ack was not received.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2C ack was not received.\n", __func__);
         status = FUMO_ERR_I2C;
     }
     fumo_lower_i2c_clk(hw, &i2cctl);
@@ -302,7 +303,7 @@ int32_t fumo_set_i2c_data(fumo_hw *hw, uint32_t *i2cctl, bool data)
     KepDelayMicroseconds(kDataSetupUs);
     *i2cctl = fumo_read_reg(hw, FUMO_I2CPARAMS);
     if (fumo_get_i2c_data(i2cctl) != data) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error - I2C data was not set to %X.\n", __func__, data ? 1u : 0u);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error - I2C data was not set to %X.\n", __func__, data ? 1u : 0u);
         return FUMO_ERR_I2C;
     }
     return FUMO_SUCCESS;

@@ -9,6 +9,7 @@
 #include "fumo_phy_link.h"
 #include "fumo_q60_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -24,7 +25,7 @@ constexpr uint32_t kFifoFlushMs = 2;
 // The PHY whose init script runs when the MAC found no NVM.
 constexpr uint32_t kPhyTypeKyt3 = 6;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 uint16_t PhySemaphoreOfPort(const fumo_hw *hw)
 {
@@ -48,9 +49,9 @@ int32_t fumo_init_hw_Q60(fumo_hw *hw)
 {
     Trace(__func__);
     if (fumo_id_led_init(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error initializing identification LED\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error initializing identification LED\n", __func__);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Initializing the IEEE VLAN\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Initializing the IEEE VLAN\n", __func__);
     fumo_clear_vfta(hw);
     const int32_t status = fumo_init_hw_base(hw);
     hw->dev_spec._Q60.mtu = FUMO_Q60_DEFAULT_MTU;
@@ -62,11 +63,11 @@ int32_t fumo_init_hw_base(fumo_hw *hw)
 {
     Trace(__func__);
     fumo_init_rx_addrs_generic(hw, hw->mac.rar_entry_count);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Zeroing the MTA\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Zeroing the MTA\n", __func__);
     for (uint32_t i = 0; i < hw->mac.mta_reg_count; i++) {
         fumo_write_reg(hw, kMta + 4 * i, 0);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Zeroing the UTA\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Zeroing the UTA\n", __func__);
     for (uint32_t i = 0; i < hw->mac.uta_reg_count; i++) {
         fumo_write_reg(hw, kUta + 4 * i, 0);
     }
@@ -104,7 +105,7 @@ int32_t fumo_get_cfg_done_Q60(fumo_hw *hw)
         KepDelayMilliseconds(kCfgDonePollMs);
     }
     if (poll == kCfgDonePolls) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: MNG configuration cycle has not completed.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: MNG configuration cycle has not completed.\n", __func__);
     }
     if ((fumo_read_reg(hw, kEecd) & kEecdPresent) == 0 && hw->phy.type == kPhyTypeKyt3) {
         static_cast<void>(fumo_phy_init_script_kyt3(hw));
@@ -153,7 +154,7 @@ void fumo_rx_fifo_flush_base(fumo_hw *hw)
         disabled = (enabled & kRxdctlQueueEnable) == 0;
     }
     if (!disabled) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Queue disable timed out after 10ms\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Queue disable timed out after 10ms\n", __func__);
     }
 
     fumo_write_reg(hw, kRfctl, (rfctl & ~kRfctlLengthErrorCheck) | kRfctlIpv6ExtensionDisable);

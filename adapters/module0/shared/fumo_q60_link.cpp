@@ -9,6 +9,7 @@
 #include "fumo_phy_link.h"
 #include "fumo_q60_phy_i.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -21,7 +22,7 @@ constexpr uint32_t kSerdesPowerSettleMs = 1;
 constexpr uint8_t kMediaPortCopper = 1;
 constexpr uint8_t kMediaPortFiber = 2;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 bool IsQ60OrQ61(const fumo_hw *hw) { return hw->mac.type == fumo_Q60 || hw->mac.type == fumo_Q61; }
 
@@ -52,7 +53,7 @@ int32_t ReadCompatibilityWord(fumo_hw *hw, uint16_t *Word)
 {
     const int32_t status = fumo_read_nvm(hw, kNvmCompatibilityWord, 1, Word);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", "fumo_setup_serdes_link_Q60");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", "fumo_setup_serdes_link_Q60");
     }
     return status;
 }
@@ -126,10 +127,10 @@ int32_t fumo_setup_serdes_link_Q60(fumo_hw *hw)
         }
         fumo_write_reg(hw, kPcsAnadv, advertisement);
         pcsLctl = (pcsLctl & ~kPcsLctlAutonegKeepMask) | kPcsLctlAutonegEnableRestart;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Configuring Autoneg:PCS_LCTL=0x%08X\n", __func__, pcsLctl);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Configuring Autoneg:PCS_LCTL=0x%08X\n", __func__, pcsLctl);
     } else {
         pcsLctl = (pcsLctl & kPcsLctlForcedLowKeep) | kPcsLctlForcedSpeedAndLink | (pcsLctl & ~kPcsLctlForcedHighClear);
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Configuring Forced Link:PCS_LCTL=0x%08X\n", __func__, pcsLctl);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Configuring Forced Link:PCS_LCTL=0x%08X\n", __func__, pcsLctl);
     }
     fumo_write_reg(hw, kPcsLctl, pcsLctl);
     if (!autoneg && !fumo_sgmii_active(hw)) {
@@ -164,7 +165,7 @@ int32_t fumo_setup_copper_link_Q60(fumo_hw *hw)
         KepDelayMilliseconds(kSgmiiResetSettleMs);
         status = fumo_phy_hw_reset(hw);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Error resetting the PHY.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error resetting the PHY.\n", __func__);
             return status;
         }
     }
@@ -241,8 +242,8 @@ int32_t fumo_get_pcs_speed_and_duplex_Q60(fumo_hw *hw, uint16_t *speed, uint16_t
     if (hw->mac.type == fumo_Q74 && (fumo_read_reg(hw, kStatus) & kStatusSpeedMask) == kStatusSpeed2500) {
         *speed = FUMO_SPEED_2500;
         *duplex = FUMO_FULL_DUPLEX;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: 2500 Mbs, ", __func__);
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Full Duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: 2500 Mbs, ", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Full Duplex\n", __func__);
     }
     return FUMO_SUCCESS;
 }
@@ -268,7 +269,7 @@ int32_t fumo_check_for_link_Q60(fumo_hw *hw)
     hw->mac.get_link_status = hw->mac.serdes_has_link == 0 ? 1 : 0;
     const int32_t status = fumo_config_fc_after_link_up_generic(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error configuring flow control\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error configuring flow control\n", __func__);
     }
     return status;
 }

@@ -7,13 +7,14 @@
 #include "fumo_api.h"
 #include "fumo_q60_phy_i.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 using namespace fumo_q60_phy_regs;
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // Smart power-down as the smart-speed setting asks; the default keeps it.
 uint32_t ApplySmartSpeed(const fumo_hw *hw, uint32_t Value, uint32_t Bit)

@@ -7,6 +7,7 @@
 #include "fumo_phy.h"
 #include "fumo_q60_phy_i.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr uint32_t kSfpAttempts = 3;
 constexpr uint32_t kSfpRetryDelayMs = 100;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // The module identified and known: 100BASE-FX modules keep the strapped
 // link mode; every other one gets SGMII for copper media and SerDes for the
@@ -105,7 +106,7 @@ int32_t fumo_set_sfp_media_type_Q60(fumo_hw *hw)
                 hw->phy.media_type = FUMO_MEDIA_TYPE_COPPER;
             } else {
                 hw->phy.media_type = FUMO_MEDIA_TYPE_UNKNOWN;
-                KepDebugPrint(FUMO_DBG_INFO, "%s: PHY module has not been recognized\n", __func__);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY module has not been recognized\n", __func__);
             }
         }
     }

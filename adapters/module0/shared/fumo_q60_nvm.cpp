@@ -7,6 +7,7 @@
 #include "fumo_nvm.h"
 #include "fumo_q60.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr uint16_t kUnsetWord = 0xFFFF;
 constexpr uint16_t kSections[] = {FUMO_NVM_SECTION_PORT0, FUMO_NVM_SECTION_PORT1, FUMO_NVM_SECTION_PORT2,
                                   FUMO_NVM_SECTION_PORT3};
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // Sum of count words from the offset; logs the caller's read error.
 int32_t SumSection(fumo_hw *hw, uint16_t offset, uint16_t count, const char *readError, const char *Function,
@@ -37,7 +38,7 @@ int32_t SumSection(fumo_hw *hw, uint16_t offset, uint16_t count, const char *rea
         uint16_t word = 0;
         const int32_t status = fumo_read_nvm(hw, static_cast<uint16_t>(offset + i), 1, &word);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: %s\n", Function, readError);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: %s\n", Function, readError);
             return status;
         }
         *sum = static_cast<uint16_t>(*sum + word);
@@ -143,7 +144,7 @@ int32_t fumo_validate_nvm_checksum_with_offset(fumo_hw *hw, uint16_t offset)
         return status;
     }
     if (sum != FUMO_NVM_SUM) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Checksum Invalid\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Checksum Invalid\n", __func__);
         return FUMO_ERR_NVM;
     }
     return FUMO_SUCCESS;
@@ -161,7 +162,7 @@ int32_t fumo_update_nvm_checksum_with_offset(fumo_hw *hw, uint16_t offset)
     uint16_t checksum = static_cast<uint16_t>(FUMO_NVM_SUM - sum);
     const int32_t status = fumo_write_nvm(hw, static_cast<uint16_t>(offset + FUMO_NVM_CHECKSUM_REG), 1, &checksum);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Write Error while updating checksum.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Write Error while updating checksum.\n", __func__);
     }
     return status;
 }
@@ -172,7 +173,7 @@ int32_t fumo_validate_nvm_checksum_Q64(fumo_hw *hw)
     uint16_t compat = 0;
     const int32_t status = fumo_read_nvm(hw, FUMO_NVM_COMPAT, 1, &compat);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
         return status;
     }
     // Without the compatibility bit only port 0's section is in use.
@@ -186,14 +187,14 @@ int32_t fumo_update_nvm_checksum_Q64(fumo_hw *hw)
     uint16_t compat = 0;
     int32_t status = fumo_read_nvm(hw, FUMO_NVM_COMPAT, 1, &compat);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error while updating checksum compatibility bit.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error while updating checksum compatibility bit.\n", __func__);
         return status;
     }
     if ((compat & FUMO_NVM_COMPAT_ALL_SECTIONS) == 0) {
         compat = static_cast<uint16_t>(compat | FUMO_NVM_COMPAT_ALL_SECTIONS);
         status = fumo_write_nvm(hw, FUMO_NVM_COMPAT, 1, &compat);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Write Error while updating checksum compatibility bit.\n",
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Write Error while updating checksum compatibility bit.\n",
                           __func__);
             return status;
         }

@@ -12,6 +12,7 @@
 #include "fumo_q60_nvm.h"
 #include "fumo_q60_phy_i.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -26,7 +27,7 @@ constexpr uint32_t kSgmiiSettleMs = 300;
 constexpr uint16_t kMediaSwapModeFiberCopper = 2;
 constexpr uint16_t kMediaSwapModeFiberCopperAuto = 3;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // Turns the copper/fiber media-swap link check on when the PHY's MAC
 // interface mode (page 2, register 16, bits 9-7) is one of the two modes
@@ -154,14 +155,14 @@ int32_t FindSgmiiPhyOverI2c(fumo_hw *hw)
         hw->phy.addr = address;
         uint16_t vendor = 0;
         if (fumo_read_phy_reg_sgmii_Q60(hw, kPhyIdHigh, &vendor) == FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Vendor ID 0x%08X read at address %u\n", "fumo_get_phy_id_Q60",
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Vendor ID 0x%08X read at address %u\n", "fumo_get_phy_id_Q60",
                           static_cast<uint32_t>(vendor), address);
             if (vendor == FUMO_Q60_PHY_VENDOR_M88) {
                 found = true;
                 break;
             }
         } else {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: PHY address %u was unreadable\n", "fumo_get_phy_id_Q60", address);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY address %u was unreadable\n", "fumo_get_phy_id_Q60", address);
         }
     }
     if (!found) {

@@ -9,6 +9,7 @@
 #include "fumo_phy.h"
 #include "fumo_q60_phy_i.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr uint32_t kScriptSettleMs = 1000;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 struct PhyWrite {
     uint32_t Register;
@@ -49,7 +50,7 @@ int32_t RunScript(fumo_hw *hw, const PhyWrite *Script, size_t Count, const char 
     }
     const int32_t status = fumo_phy_sw_reset(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error committing the PHY changes\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error committing the PHY changes\n", Function);
         return status;
     }
     KepDelayMilliseconds(kScriptSettleMs);
@@ -62,7 +63,7 @@ int32_t fumo_read_phy_reg_sgmii_Q60(fumo_hw *hw, uint32_t offset, uint16_t *data
 {
     Trace(__func__);
     if (offset >= kSgmiiRegisterLimit) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PHY Address %u is out of range\n", __func__, offset);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY Address %u is out of range\n", __func__, offset);
         return FUMO_ERR_PARAM;
     }
     int32_t status = fumo_acquire_phy(hw);
@@ -78,7 +79,7 @@ int32_t fumo_write_phy_reg_sgmii_Q60(fumo_hw *hw, uint32_t offset, uint16_t data
 {
     Trace(__func__);
     if (offset >= kSgmiiRegisterLimit) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PHY Address %d is out of range\n", __func__, static_cast<int>(offset));
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY Address %d is out of range\n", __func__, static_cast<int>(offset));
         return FUMO_ERR_PARAM;
     }
     int32_t status = fumo_acquire_phy(hw);
@@ -117,7 +118,7 @@ int32_t fumo_write_phy_reg_Q64(fumo_hw *hw, uint32_t offset, uint16_t data)
 int32_t fumo_phy_hw_reset_sgmii_Q60(fumo_hw *hw)
 {
     Trace(__func__);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Soft resetting SGMII attached PHY...\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Soft resetting SGMII attached PHY...\n", __func__);
     if (hw->phy.ops.write_reg == nullptr) {
         return FUMO_SUCCESS;
     }

@@ -7,6 +7,7 @@
 #include "fumo_mac.h"
 #include "fumo_q60_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -31,7 +32,7 @@ constexpr InitScriptRow kQ60InitScript[] = {
     {0x5B4C, 0x10, 0x00},
 };
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // Bus-primary requests off, every interrupt masked, reception and
 // transmission stopped, then a pause for what is in flight.
@@ -43,7 +44,7 @@ void Quiesce(fumo_hw *hw, const char *Function)
 void WaitForAutoRead(fumo_hw *hw, const char *Function)
 {
     if (fumo_get_auto_rd_done_generic(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Auto Read Done did not complete\n", Function);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto Read Done did not complete\n", Function);
     }
 }
 
@@ -85,7 +86,7 @@ int32_t fumo_reset_init_script_Q60(fumo_hw *hw)
     if (hw->mac.type != fumo_Q60) {
         return FUMO_SUCCESS;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Running reset init script for Q60\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Running reset init script for Q60\n", __func__);
     // Every value is written even when one is not taken; the first failure
     // is the result.
     int32_t result = FUMO_SUCCESS;
@@ -102,12 +103,12 @@ int32_t fumo_reset_hw_Q60(fumo_hw *hw)
 {
     Trace(__func__);
     if (fumo_disable_pcie_primary_generic(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PCI-E Primary disable polling has failed.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PCI-E Primary disable polling has failed.\n", __func__);
     }
     if (fumo_set_pcie_completion_timeout_q60(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PCI-E Set completion timeout has failed.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PCI-E Set completion timeout has failed.\n", __func__);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Masking off all interrupts\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Masking off all interrupts\n", __func__);
     fumo_write_reg(hw, kImc, kAllInterrupts);
     fumo_write_reg(hw, kRctl, 0);
     fumo_write_reg(hw, kTctl, kTctlPadShortPackets);
@@ -115,7 +116,7 @@ int32_t fumo_reset_hw_Q60(fumo_hw *hw)
     KepDelayMilliseconds(kQuiesceMs);
 
     const uint32_t ctrl = fumo_read_reg(hw, kCtrl);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Issuing a global reset to MAC\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Issuing a global reset to MAC\n", __func__);
     fumo_write_reg(hw, kCtrl, ctrl | kCtrlGlobalReset);
 
     WaitForAutoRead(hw, __func__);
@@ -166,7 +167,7 @@ int32_t fumo_reset_hw_Q64(fumo_hw *hw)
     static_cast<void>(fumo_read_reg(hw, kIcr));
 
     if (fumo_reset_mdicnfg_Q64(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Could not reset MDICNFG based on EEPROM\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not reset MDICNFG based on EEPROM\n", __func__);
     }
 
     const int32_t status = fumo_check_alt_mac_addr_generic(hw);
@@ -188,7 +189,7 @@ int32_t fumo_reset_mdicnfg_Q64(fumo_hw *hw)
     uint16_t word = 0;
     const int32_t status = fumo_read_nvm(hw, offset, 1, &word);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
         return status;
     }
     uint32_t mdicnfg = fumo_read_reg(hw, kMdicnfg);

@@ -5,6 +5,7 @@
 #include "fumo_api.h"
 #include "fumo_q60_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 using namespace fumo_q60_regs;
@@ -17,7 +18,7 @@ constexpr uint32_t kVlanAntiSpoofOffset = 7;
 
 constexpr uint16_t kRxPacketBufferKb[] = {36, 72, 144, 1, 2, 4, 8, 16, 35, 70, 140};
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // The switch control register of the MAC type; 0 when it has none.
 uint32_t SwitchControlOf(const fumo_hw *hw)
@@ -43,7 +44,7 @@ void fumo_set_pf_anti_spoofing(fumo_hw *hw, bool enable, int pf)
         return;
     }
     if (pf < 0 || pf > kLastAntiSpoofPf) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Invalid PF number %d\n", __func__, pf);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid PF number %d\n", __func__, pf);
         return;
     }
     uint32_t value = fumo_read_reg(hw, reg);

@@ -7,6 +7,7 @@
 #include "fumo_nvm.h"
 #include "fumo_q60_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -14,7 +15,7 @@ using namespace fumo_q60_regs;
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 } // namespace
 
@@ -38,7 +39,7 @@ int32_t fumo_acquire_swfw_sync_Q60(fumo_hw *hw, uint16_t mask)
         fumo_put_hw_semaphore_generic(hw);
         KepDelayMilliseconds(FUMO_SWFW_SYNC_WAIT_MS);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Driver can't access resource, SW_FW_SYNC timeout.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access resource, SW_FW_SYNC timeout.\n", __func__);
     return FUMO_ERR_SWFW_SYNC;
 }
 
@@ -52,7 +53,7 @@ void fumo_release_swfw_sync_Q60(fumo_hw *hw, uint16_t mask)
     if (!locked) {
         // A bit left taken would lock the firmware and the other ports out
         // until the next reset: clear it without the hardware semaphore.
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Hardware semaphore unavailable, releasing SW_FW_SYNC bits 0x%04X without it.\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Hardware semaphore unavailable, releasing SW_FW_SYNC bits 0x%04X without it.\n",
                       __func__, static_cast<unsigned>(mask));
     }
     const uint32_t swfw_sync = fumo_read_reg(hw, kSwFwSync);
@@ -72,10 +73,10 @@ int32_t fumo_acquire_nvm_Q60(fumo_hw *hw)
     const uint32_t eecd = fumo_read_reg(hw, kEecd);
     if (hw->mac.type == fumo_Q73 && (eecd & kEecdBitBangErrors) != 0) {
         fumo_write_reg(hw, kEecd, eecd | kEecdBitBangErrorClear);
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Nvm bit banging access error detected and cleared.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Nvm bit banging access error detected and cleared.\n", __func__);
     } else if (hw->mac.type == fumo_Q64 && (eecd & kEecdQ64BitBangError) != 0) {
         fumo_write_reg(hw, kEecd, eecd | kEecdQ64BitBangError);
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Nvm bit banging access error detected and cleared.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Nvm bit banging access error detected and cleared.\n", __func__);
     }
     status = fumo_acquire_nvm_generic(hw);
     if (status != FUMO_SUCCESS) {

@@ -8,6 +8,7 @@
 
 #include "fumo_api.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -37,7 +38,7 @@ constexpr uint8_t kThresholdRegister[] = {0x20, 0x19, 0x1A, 0x30};
 constexpr uint8_t kTemperatureRegister[] = {0x00, 0x01, 0x23, 0x2A};
 constexpr uint16_t kAllSensorCount = FUMO_MAX_THERMAL_SENSORS;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 bool HasSensorTable(const fumo_hw *hw) { return hw->mac.type == fumo_Q73 && hw->bus.func == 0; }
 

@@ -12,6 +12,7 @@
 #include "fumo_phy_link.h"
 #include "fumo_q66lan_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 using namespace fumo_q66lan_regs;
@@ -32,7 +33,7 @@ constexpr uint32_t kPhyAddress = 1;
 constexpr uint32_t kPhyResetDelayUs = 100;
 constexpr uint16_t kAutonegMask = 0x2F;   // 10/100 half and full, 1000 full
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "fumo_phy_link.h"
 #include "fumo_q66lan_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -22,7 +23,7 @@ constexpr uint32_t kQ66lanCounters[] = {
     0x40BC, 0x4100, 0x4124, 0x4104, 0x4108, 0x410C, 0x4110, 0x4118, 0x411C, 0x4120,
 };
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 void SetBits(fumo_hw *hw, uint32_t reg, uint32_t bits) { fumo_write_reg(hw, reg, fumo_read_reg(hw, reg) | bits); }
 void ClearBits(fumo_hw *hw, uint32_t reg, uint32_t bits) { fumo_write_reg(hw, reg, fumo_read_reg(hw, reg) & ~bits); }
@@ -37,7 +38,7 @@ void DisableFarEndLoopback(fumo_hw *hw, const char *Caller)
         status = fumo_write_trlw_reg_Q66lan(hw, kTrlwLoopback, static_cast<uint16_t>(value | kTrlwFarEndLoopbackOff));
     }
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error disabling far-end loopback\n", Caller);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error disabling far-end loopback\n", Caller);
     }
 }
 
@@ -64,7 +65,7 @@ int32_t fumo_reset_hw_Q66lan(fumo_hw *hw)
     if (status != FUMO_SUCCESS) {
         return status;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Issuing a global reset to MAC\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Issuing a global reset to MAC\n", __func__);
     fumo_write_reg(hw, kCtrl, ctrl | kCtrlReset);
     fumo_release_phy_Q66lan(hw);
 
@@ -104,12 +105,12 @@ int32_t fumo_init_hw_Q66lan(fumo_hw *hw)
     Trace(__func__);
     fumo_initialize_hw_bits_Q66lan(hw);
     if (fumo_id_led_init(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error initializing identification LED\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error initializing identification LED\n", __func__);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Initializing the IEEE VLAN\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Initializing the IEEE VLAN\n", __func__);
     fumo_clear_vfta(hw);
     fumo_init_rx_addrs_generic(hw, hw->mac.rar_entry_count);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Zeroing the MTA\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Zeroing the MTA\n", __func__);
     for (uint32_t i = 0; i < hw->mac.mta_reg_count; i++) {
         fumo_write_reg(hw, kMta + 4 * i, 0);
     }

@@ -9,6 +9,7 @@
 #include "fumo_phy_link.h"
 #include "fumo_q66lan_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -46,7 +47,7 @@ constexpr uint16_t kCableLengths[] = {0, 60, 115, 150, 150, 60, 115, 150, 180, 1
 constexpr uint32_t kCfgDonePolls = 100;
 constexpr uint32_t kCfgDoneDelayMs = 1;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // One Q67 register access under the PHY lock: page select, the optional
 // read-back of the page, then the register.
@@ -137,7 +138,7 @@ int32_t fumo_copper_link_setup_q67_Q66lan(fumo_hw *hw)
         }
         status = fumo_phy_sw_reset(hw);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Error Resetting the PHY\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error Resetting the PHY\n", __func__);
             return status;
         }
     }
@@ -188,7 +189,7 @@ int32_t fumo_phy_force_speed_duplex_Q66lan(fumo_hw *hw)
     if ((status = Write(hw, FUMO_Q67_PSCR, data)) != FUMO_SUCCESS) {
         return status;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Q67 PSCR: %X\n", __func__, static_cast<unsigned>(data));
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Q67 PSCR: %X\n", __func__, static_cast<unsigned>(data));
 
     if ((status = Read(hw, FUMO_Q67_CONTROL, &data)) != FUMO_SUCCESS) {
         return status;
@@ -201,7 +202,7 @@ int32_t fumo_phy_force_speed_duplex_Q66lan(fumo_hw *hw)
     KepDelayMicroseconds(kForceSettleUs);
 
     if (hw->phy.autoneg_wait_to_complete != 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Waiting for forced speed/duplex link on Q67 phy.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Waiting for forced speed/duplex link on Q67 phy.\n", __func__);
         bool link = false;
         if ((status = fumo_phy_has_link_generic(hw, kLinkTries, kLinkIntervalUs, &link)) != FUMO_SUCCESS) {
             return status;
@@ -255,7 +256,7 @@ int32_t fumo_get_cfg_done_Q66lan(fumo_hw *hw)
         }
         KepDelayMilliseconds(kCfgDoneDelayMs);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: MNG configuration cycle has not completed.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: MNG configuration cycle has not completed.\n", __func__);
     return FUMO_ERR_RESET;
 }
 

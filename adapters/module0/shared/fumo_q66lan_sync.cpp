@@ -7,6 +7,7 @@
 #include "fumo_mac.h"
 #include "fumo_nvm.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -17,7 +18,7 @@ constexpr uint16_t kWord25Set = 0x1000;     // bit 12
 constexpr uint16_t kWordWithBits9To6 = 27;
 constexpr uint16_t kWord27Clear = 0x03C0;   // bits 9-6
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 uint16_t PhyMaskOfPort(const fumo_hw *hw)
 {
@@ -46,7 +47,7 @@ int32_t fumo_acquire_swfw_sync_Q66lan(fumo_hw *hw, uint16_t mask)
         fumo_put_hw_semaphore_generic(hw);
         KepDelayMilliseconds(FUMO_Q66LAN_SWFW_WAIT_MS);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Driver can't access resource, SW_FW_SYNC timeout.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access resource, SW_FW_SYNC timeout.\n", __func__);
     return FUMO_ERR_SWFW_SYNC;
 }
 
@@ -59,7 +60,7 @@ void fumo_release_swfw_sync_Q66lan(fumo_hw *hw, uint16_t mask)
     }
     if (!locked) {
         // A bit left taken would lock the firmware out until the next reset.
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Hardware semaphore unavailable, releasing SW_FW_SYNC bits 0x%04X without it.\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Hardware semaphore unavailable, releasing SW_FW_SYNC bits 0x%04X without it.\n",
                       __func__, static_cast<unsigned>(mask));
     }
     const uint32_t swfw_sync = fumo_read_reg(hw, FUMO_Q66LAN_SW_FW_SYNC);

@@ -7,6 +7,7 @@
 #include "fumo_mac.h"
 #include "fumo_q66lan_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr uint32_t kStableReadAttempts = 5;
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 uint32_t Command(uint32_t offset)
 {

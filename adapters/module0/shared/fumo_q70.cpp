@@ -11,12 +11,13 @@
 #include "fumo_q60_nvm.h"
 #include "fumo_q70_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 } // namespace
 
@@ -85,7 +86,7 @@ int32_t fumo_wait_cfg_done_q70(fumo_hw *hw, const char *caller)
         }
         KepDelayMilliseconds(FUMO_Q7X_CFG_DONE_DELAY_MS);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: MNG configuration cycle has not completed.\n", caller);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: MNG configuration cycle has not completed.\n", caller);
     return FUMO_SUCCESS;
 }
 
@@ -106,7 +107,7 @@ int32_t fumo_init_hw_q70(fumo_hw *hw)
     }
     hw->phy.ops.get_cfg_done = fumo_get_cfg_done_q70;
     if (fumo_id_led_init(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error initializing identification LED\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error initializing identification LED\n", __func__);
     }
     return fumo_init_hw_base(hw);
 }

@@ -8,11 +8,12 @@
 #include "fumo_api.h"
 #include "fumo_q70_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 uint32_t InvmDword(fumo_hw *hw, uint32_t index) { return fumo_read_reg(hw, FUMO_INVM_DATA + 4 * index); }
 
@@ -74,7 +75,7 @@ int32_t fumo_read_invm_word_q70(fumo_hw *hw, uint8_t address, uint16_t *data)
             const uint32_t word = (dword >> FUMO_INVM_WORD_ADDRESS_SHIFT) & FUMO_INVM_WORD_ADDRESS_MASK;
             if (word == address) {
                 *data = static_cast<uint16_t>(dword >> FUMO_INVM_WORD_DATA_SHIFT);
-                KepDebugPrint(FUMO_DBG_INFO, "%s: Read INVM Word 0x%02x = %x", __func__, static_cast<unsigned>(address),
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Read INVM Word 0x%02x = %x", __func__, static_cast<unsigned>(address),
                               static_cast<unsigned>(*data));
                 return FUMO_SUCCESS;
             }
@@ -84,7 +85,7 @@ int32_t fumo_read_invm_word_q70(fumo_hw *hw, uint8_t address, uint16_t *data)
             i += FUMO_INVM_RSA_KEY_DWORDS;
         }
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Requested word 0x%02x not found in OTP\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Requested word 0x%02x not found in OTP\n", __func__,
                   static_cast<unsigned>(address));
     return FUMO_ERR_INVM_VALUE_NOT_FOUND;
 }
@@ -101,7 +102,7 @@ int32_t fumo_read_invm_q70(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_
         if (word <= kWordMacAddressLast) {
             const int32_t status = fumo_read_invm_word_q70(hw, static_cast<uint8_t>(word), out);
             if (status != FUMO_SUCCESS) {
-                KepDebugPrint(FUMO_DBG_INFO, "%s: MAC Addr not found in iNVM\n", __func__);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: MAC Addr not found in iNVM\n", __func__);
                 return status;
             }
             continue;
@@ -134,7 +135,7 @@ int32_t fumo_read_invm_q70(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_
             }
         }
         if (!mapped) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM word 0x%02x is not mapped.\n", __func__, static_cast<unsigned>(word));
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM word 0x%02x is not mapped.\n", __func__, static_cast<unsigned>(word));
             *out = FUMO_Q7X_NVM_WORD_ERASED;
         }
     }

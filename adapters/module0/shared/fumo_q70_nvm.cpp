@@ -10,12 +10,13 @@
 #include "fumo_q70_regs.h"
 #include "fumo_q7x_flash.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 void ReleaseNvm(fumo_hw *hw)
 {
@@ -54,7 +55,7 @@ int32_t fumo_write_sr_words_q70(fumo_hw *hw, uint16_t offset, uint16_t words, ui
 {
     const uint32_t size = hw->nvm.word_size;
     if (offset >= size || words > size - offset || words == 0 || data == nullptr) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: nvm parameter(s) out of bounds\n", caller);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: nvm parameter(s) out of bounds\n", caller);
         return FUMO_ERR_NVM;
     }
     for (uint32_t i = 0; i < words; i++) {
@@ -71,7 +72,7 @@ int32_t fumo_write_sr_words_q70(fumo_hw *hw, uint16_t offset, uint16_t words, ui
             KepDelayMicroseconds(FUMO_Q7X_SRWR_DELAY_US);
         }
         if (!done) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Shadow RAM write EEWR timed out\n", caller);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Shadow RAM write EEWR timed out\n", caller);
             return FUMO_ERR_NVM;
         }
     }
@@ -81,15 +82,15 @@ int32_t fumo_write_sr_words_q70(fumo_hw *hw, uint16_t offset, uint16_t words, ui
 int32_t fumo_commit_flash_q70(fumo_hw *hw, const char *caller)
 {
     if (fumo_pool_flash_update_done_q70(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Flash update time out\n", caller);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flash update time out\n", caller);
         return FUMO_ERR_NVM;
     }
     fumo_write_reg(hw, FUMO_EECD, fumo_read_reg(hw, FUMO_EECD) | FUMO_Q7X_EECD_FLUPD);
     if (fumo_pool_flash_update_done_q70(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Flash update time out\n", caller);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flash update time out\n", caller);
         return FUMO_ERR_NVM;
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Flash update complete\n", caller);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flash update complete\n", caller);
     return FUMO_SUCCESS;
 }
 
@@ -140,7 +141,7 @@ int32_t fumo_update_nvm_checksum_q70(fumo_hw *hw)
     uint16_t word = 0;
     int32_t status = fumo_read_nvm_eerd(hw, 0, 1, &word);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: EEPROM read failed\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
     if (hw->nvm.ops.acquire == nullptr || hw->nvm.ops.acquire(hw) != FUMO_SUCCESS) {
@@ -151,7 +152,7 @@ int32_t fumo_update_nvm_checksum_q70(fumo_hw *hw)
         status = fumo_read_nvm_eerd(hw, i, 1, &word);
         if (status != FUMO_SUCCESS) {
             ReleaseNvm(hw);
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error while updating checksum.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error while updating checksum.\n", __func__);
             return status;
         }
         sum = static_cast<uint16_t>(sum + word);
@@ -160,7 +161,7 @@ int32_t fumo_update_nvm_checksum_q70(fumo_hw *hw)
     status = fumo_write_nvm_srwr(hw, FUMO_NVM_CHECKSUM_REG, 1, &checksum);
     ReleaseNvm(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Write Error while updating checksum.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Write Error while updating checksum.\n", __func__);
         return status;
     }
     return fumo_update_flash_q70(hw);

@@ -9,12 +9,13 @@
 #include "fumo_phy.h"
 #include "fumo_q70_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 constexpr uint32_t kAttempts = 5;
 constexpr uint32_t kPhyPageSelect = 22;

@@ -10,12 +10,13 @@
 #include "fumo_q70_regs.h"
 #include "fumo_q7x_sync.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 } // namespace
 
@@ -32,12 +33,12 @@ int32_t fumo_get_hw_semaphore_q70(fumo_hw *hw)
         clear = fumo_q7x::WaitSmbiClear(hw, limit);
     }
     if (!clear) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Driver can't access device - SMBI bit is set.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access device - SMBI bit is set.\n", __func__);
         return FUMO_ERR_NVM;
     }
     if (!fumo_q7x::TakeSwesmbi(hw, limit)) {
         fumo_put_hw_semaphore_generic(hw);
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Driver can't access the NVM\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access the NVM\n", __func__);
         return FUMO_ERR_NVM;
     }
     return FUMO_SUCCESS;

@@ -14,12 +14,13 @@
 #include "fumo_q70.h"
 #include "fumo_q70_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 constexpr uint16_t kMulticastTableSize = 128;
 constexpr uint16_t kReceiveAddressEntries = 16;
@@ -101,10 +102,10 @@ int32_t fumo_reset_hw_q71(fumo_hw *hw)
     fumo_quiesce_pcie_for_reset_generic(hw, __func__, FUMO_TX_STOP_PAD_ONLY);
 
     const uint32_t ctrl = fumo_read_reg(hw, FUMO_Q7X_CTRL);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Issuing a global reset to MAC\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Issuing a global reset to MAC\n", __func__);
     fumo_write_reg(hw, FUMO_Q7X_CTRL, ctrl | FUMO_Q7X_CTRL_RST);
     if (fumo_get_auto_rd_done_generic(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Auto Read Done did not complete\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto Read Done did not complete\n", __func__);
     }
     fumo_write_reg(hw, FUMO_Q7X_IMC, FUMO_Q7X_IMC_ALL);
     static_cast<void>(fumo_read_reg(hw, FUMO_Q7X_ICR));
@@ -151,7 +152,7 @@ int32_t fumo_set_eee_q71(fumo_hw *hw, bool adv2p5G, bool adv1G, bool adv100M)
         ipcnfg |= (adv2p5G ? FUMO_Q71_IPCNFG_EEE_2_5G : 0u) | (adv1G ? FUMO_Q71_IPCNFG_EEE_1G : 0u) |
                   (adv100M ? FUMO_Q71_IPCNFG_EEE_100M : 0u);
         if ((fumo_read_reg(hw, FUMO_Q71_EEE_SU) & FUMO_Q71_EEE_SU_LPI_CLK_STP) != 0) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: LPI Clock Stop Bit should not be set!\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: LPI Clock Stop Bit should not be set!\n", __func__);
         }
         eeer |= FUMO_Q71_EEER_LPI_BITS;
     }
@@ -208,7 +209,7 @@ int32_t fumo_init_phy_params_q71(fumo_hw *hw)
     phy.ops.write_reg = fumo_write_phy_reg_gpy;
     const int32_t status = fumo_get_phy_id(hw);
     phy.id &= ~FUMO_Q71_PHY_ID_REVISION_BITS;
-    KepDebugPrint(FUMO_DBG_INFO, "%s: PHY ID value = 0x%08x\n", __func__, static_cast<unsigned>(phy.id));
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY ID value = 0x%08x\n", __func__, static_cast<unsigned>(phy.id));
     if (phy.id == FUMO_Q71_INTERNAL_PHY_ID) {
         phy.type = FUMO_Q71_PHY_TYPE_GPY;
         phy.ops.set_d0_lplu_state = fumo_set_d0_lplu_state_q71;
@@ -216,6 +217,6 @@ int32_t fumo_init_phy_params_q71(fumo_hw *hw)
         return status;
     }
     KepDelayMilliseconds(kPhyIdFailureDelayMs);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Failed to read PHY ID\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read PHY ID\n", __func__);
     return FUMO_ERR_Q71_PHY_ID;
 }

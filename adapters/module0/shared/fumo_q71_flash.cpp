@@ -11,12 +11,13 @@
 #include "fumo_q70_regs.h"
 #include "fumo_q7x_flash.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 // Programs the active bank's sector from the shadow RAM: shadow-RAM word i
 // goes to byte 2 x i of the bank, bank 0 at flash byte 0 and bank 1 at
@@ -29,7 +30,7 @@ int32_t ProgramFlashFromShadowRam(fumo_hw *hw, const char *caller)
     // no word lands on unerased flash.
     int32_t status = fumo_write_erase_flash_command_q71(hw, FUMO_Q71_FLSW_ERASE_SECTOR, base);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Sector erase failed\n", caller);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Sector erase failed\n", caller);
         return status;
     }
     for (uint32_t i = 0; i < FUMO_Q71_FLASH_SECTOR_WORDS; i++) {
@@ -44,7 +45,7 @@ int32_t ProgramFlashFromShadowRam(fumo_hw *hw, const char *caller)
         uint16_t word = 0;
         status = fumo_read_nvm_eerd(hw, static_cast<uint16_t>(i), 1, &word);
         if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Failed to read from EEPROM\n", caller);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read from EEPROM\n", caller);
             return status;
         }
         fumo_write_reg(hw, FUMO_Q71_FLSWDATA, word);
@@ -98,11 +99,11 @@ int32_t fumo_write_erase_flash_command_q71(fumo_hw *hw, uint32_t opcode, uint32_
             if ((fumo_read_reg(hw, FUMO_Q71_FLSWCTL) & FUMO_Q71_FLSWCTL_CMDV) != 0) {
                 return FUMO_SUCCESS;
             }
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Write flash command failed\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Write flash command failed\n", __func__);
             return FUMO_ERR_Q71_FLASH_COMMAND;
         }
         KepDelayMicroseconds(FUMO_Q71_FLSW_CMD_DELAY_US);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Flash transaction was not done\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flash transaction was not done\n", __func__);
     return FUMO_ERR_NVM;
 }

@@ -9,11 +9,12 @@
 #include "fumo_q70.h"
 #include "fumo_q70_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 constexpr uint16_t kBitDelayUs = 1;
 constexpr uint16_t kOpcodeBits = 8;
@@ -102,7 +103,7 @@ int32_t fumo_update_nvm_checksum_q71(fumo_hw *hw)
     uint16_t word = 0;
     int32_t status = fumo_read_nvm_eerd(hw, 0, 1, &word);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: EEPROM read failed\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
     if (hw->nvm.ops.acquire == nullptr || hw->nvm.ops.acquire(hw) != FUMO_SUCCESS) {
@@ -113,8 +114,8 @@ int32_t fumo_update_nvm_checksum_q71(fumo_hw *hw)
         status = fumo_read_nvm_eerd(hw, i, 1, &word);
         if (status != FUMO_SUCCESS) {
             hw->nvm.ops.release(hw);
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error while updating\n", __func__);
-            KepDebugPrint(FUMO_DBG_INFO, "%s: checksum.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error while updating\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: checksum.\n", __func__);
             return status;
         }
         sum = static_cast<uint16_t>(sum + word);
@@ -123,7 +124,7 @@ int32_t fumo_update_nvm_checksum_q71(fumo_hw *hw)
     status = __fumo_write_nvm_srwr(hw, FUMO_NVM_CHECKSUM_REG, 1, &checksum);
     hw->nvm.ops.release(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Write Error while updating checksum.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Write Error while updating checksum.\n", __func__);
         return status;
     }
     return fumo_update_flash_q71(hw);

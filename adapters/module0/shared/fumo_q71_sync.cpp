@@ -10,12 +10,13 @@
 #include "fumo_q70_regs.h"
 #include "fumo_q7x_sync.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 constexpr uint32_t kSemaphoreAttempts = 2000;
 
@@ -31,13 +32,13 @@ int32_t fumo_get_hw_semaphore_q71(fumo_hw *hw)
         clear = fumo_q7x::WaitSmbiClear(hw, kSemaphoreAttempts);
     }
     if (!clear) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Driver can't access device -\n", __func__);
-        KepDebugPrint(FUMO_DBG_INFO, "%s: SMBI bit is set.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access device -\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SMBI bit is set.\n", __func__);
         return FUMO_ERR_NVM;
     }
     if (!fumo_q7x::TakeSwesmbi(hw, kSemaphoreAttempts)) {
         fumo_put_hw_semaphore_generic(hw);
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Driver can't access the NVM\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access the NVM\n", __func__);
         return FUMO_ERR_NVM;
     }
     return FUMO_SUCCESS;

@@ -9,6 +9,7 @@
 #include "fumo_mac.h"
 #include "fumo_q70_regs.h"
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -62,7 +63,7 @@ inline int32_t AcquireSwfwSync(fumo_hw *hw, uint16_t mask, GetSemaphoreFn get_se
         fumo_put_hw_semaphore_generic(hw);
         KepDelayMilliseconds(FUMO_Q7X_SWFW_DELAY_MS);
     }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Driver can't access resource, SW_FW_SYNC timeout.\n", function);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access resource, SW_FW_SYNC timeout.\n", function);
     return FUMO_ERR_SWFW_SYNC;
 }
 
@@ -74,7 +75,7 @@ inline void ReleaseSwfwSync(fumo_hw *hw, uint16_t mask, GetSemaphoreFn get_semap
     uint32_t attempt = 0;
     while (get_semaphore(hw) != FUMO_SUCCESS) {
         if (++attempt >= attempts) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: Failed to release SW_FW_SYNC.\n", function);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to release SW_FW_SYNC.\n", function);
             return;
         }
     }

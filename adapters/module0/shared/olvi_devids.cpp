@@ -1,6 +1,7 @@
 // The 1-gigabit family's device-ID table, one device ID a row, grouped by
 // shared-code MAC type; and the two-row remap table.
 #include "olvi_devids.h"
+#include "kepvendorid.h"
 
 const KEP_FAMILY_DEVICE_ID_ROW olvi_device_id_table[] = {
     {0x1D00, fumo_Q17, 0},
@@ -254,10 +255,10 @@ uint16_t olvi_identify_device_id(uint16_t DeviceId)
 
 const KEP_FAMILY_DEVICE_ID_ROW *olvi_find_device_id(uint16_t VendorId, uint16_t DeviceId)
 {
-    return KepFindFamilyDeviceIdRow(olvi_device_id_table, olvi_device_id_count, OLVI_VENDOR_ID, VendorId, DeviceId);
+    return KepFindFamilyDeviceIdRow(olvi_device_id_table, olvi_device_id_count, KEP_VENDOR_ID, VendorId, DeviceId);
 }
 
 uint32_t olvi_mac_type_for_device_id(uint16_t DeviceId)
 {
-    return KepFamilyDeviceIdMacType(olvi_find_device_id(OLVI_VENDOR_ID, DeviceId), 0);
+    return KepFamilyDeviceIdMacType(olvi_find_device_id(KEP_VENDOR_ID, DeviceId), 0);
 }

@@ -9,7 +9,6 @@
 #include "fumo_mac_type.h"
 #include "kepfamilydevids.h"
 
-#define OLVI_VENDOR_ID 0x8086u
 
 typedef struct {
     uint16_t DeviceId;    // as the device reports it

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
 
 constexpr uint8_t kFillByte = 0xFF;
 constexpr uint8_t kReserved = 0;
@@ -225,7 +225,7 @@ KEP_STATUS _KepTeskHostIfFlashModuleUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t M
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskHostIfAdapter(Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(kDebugFlash, "%s: Invalid parameter - handle", "_KepTeskHostIfFlashModuleUpdate");
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s: Invalid parameter - handle", "_KepTeskHostIfFlashModuleUpdate");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     tesk_hw *hw = _KepTeskGetHw(Handle);
@@ -243,7 +243,7 @@ KEP_STATUS _KepTeskHostIfFlashModuleUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t M
         authenticated = _KepTeskHostIfAuthenticateModule(hw, buffer, id);
     }
     if (!authenticated) {
-        KepDebugPrint(kDebugFlash, "Error authenticating module 0x%02x\n", id);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error authenticating module 0x%02x\n", id);
         return KEP_STATUS_FLASH_AUTHENTICATION_FAILED;
     }
     if (Module != TESK_FLASH_MODULE_FIRMWARE) {
@@ -257,7 +257,7 @@ KEP_STATUS _KepTeskHostIfFlashModuleUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t M
     }
     for (uint32_t poll = 0; poll < kResetPolls; poll++) {
         if (tesk_read_reg(hw, TESK_FWRESETCNT) > before) {
-            KepDebugPrint(kDebugFlash, "Succesfully applied FW update\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Succesfully applied FW update\n");
             KepDelayMilliseconds(kAppliedSettleMs);
             return KEP_SUCCESS;
         }
@@ -279,7 +279,7 @@ uint8_t _KepTeskReadUpdateBehavior(KEP_ADAPTER_HANDLE Handle)
     uint8_t status = 0;
     const bool answered = tesk_get_hi_status(hw, &status) == TESK_SUCCESS;
     if (!sent || !answered) {
-        KepDebugPrint(kDebugFlash, "Unable to read Update Behavior 0x%02x\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Unable to read Update Behavior 0x%02x\n", status);
         return kBehaviorUnknown;
     }
     return buffer.Byte(TESK_HI_UPDATE_BEHAVIOR);

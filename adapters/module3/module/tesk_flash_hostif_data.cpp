@@ -4,6 +4,7 @@
 // flash ownership unless the caller already holds it.
 #include <algorithm>
 
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugFlash = 0x80000u;
 
 constexpr uint32_t kReadAlignment = 4;
 constexpr uint32_t kScaleLowest = 1;
@@ -67,13 +66,13 @@ KEP_STATUS _KepTeskHostIfReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offse
         {
             TeskFlashOwnershipScope ownership(Handle, false);
             if (ownership.Status() != KEP_SUCCESS) {
-                KepDebugPrint(kDebugFlash, "Failed to obtain flash ownership!\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "Failed to obtain flash ownership!\n");
                 return ownership.Status();
             }
             read = _KepTeskHostIfReadChunk(hw, command, Offset + done, chunk, bytes + done);
         }
         if (!read) {
-            KepDebugPrint(kDebugFlash, "Failed to read offset 0x%X, breaking!\n", Offset);
+            KepDebugPrint(KEP_DEBUG_FLASH, "Failed to read offset 0x%X, breaking!\n", Offset);
             return KEP_STATUS_FLASH_READ_FAILED;
         }
         if (Progress != nullptr) {
@@ -87,7 +86,7 @@ KEP_STATUS _KepTeskHostIfReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offse
 KEP_STATUS _KepTeskHostIfWriteFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Count, const void *Data,
                                         KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskHostIfWriteFlashData\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskHostIfWriteFlashData\n");
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskHostIfAdapter(Handle);
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -128,7 +127,7 @@ KEP_STATUS _KepTeskHostIfWriteFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offs
             }
         }
         if (!written) {
-            KepDebugPrint(kDebugFlash, "Failed to write sector 0x%X, breaking!\n", Offset + done);
+            KepDebugPrint(KEP_DEBUG_FLASH, "Failed to write sector 0x%X, breaking!\n", Offset + done);
             return KEP_STATUS_FLASH_WRITE_FAILED;
         }
         done += chunk;
@@ -138,15 +137,15 @@ KEP_STATUS _KepTeskHostIfWriteFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offs
 
 KEP_STATUS _KepTeskHostIfEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Size)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskHostIfEraseFlashRegion\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskHostIfEraseFlashRegion\n");
     if (_KepTeskHostIfAdapter(Handle) == nullptr) {
-        KepDebugPrint(kDebugFlash, "Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     uint32_t flashSize = 0;
     KEP_STATUS status = KepGetFlashSize(Handle, &flashSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Flash size cannot be defined - returned %08x\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash size cannot be defined - returned %08x\n", status);
         return status;
     }
     // Whole sectors from the one holding the offset to the one holding the
@@ -156,7 +155,7 @@ KEP_STATUS _KepTeskHostIfEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Of
     const uint64_t end =
         Size == 0 ? start : (static_cast<uint64_t>(Offset) + Size + kSectorMask) & ~kSectorMask;
     if (end > flashSize) {
-        KepDebugPrint(kDebugFlash, "Region offset: %08x + Region Size: %08x exceeded FlashSize: %08x\n", Offset, Size,
+        KepDebugPrint(KEP_DEBUG_FLASH, "Region offset: %08x + Region Size: %08x exceeded FlashSize: %08x\n", Offset, Size,
                       flashSize);
         return KEP_INVALID_PARAMETER;
     }
@@ -173,17 +172,17 @@ KEP_STATUS _KepTeskHostIfEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Of
         const uint8_t sectors = start + large < end ? TESK_HI_ERASE_SECTORS_LARGE : TESK_HI_ERASE_SECTORS_SMALL;
         TeskFlashOwnershipScope ownership(Handle, true);
         if (ownership.Status() != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "Issue with taking ownership of the Flash - returned %08X\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "Issue with taking ownership of the Flash - returned %08X\n",
                           ownership.Status());
             return ownership.Status();
         }
         const bool erased = _KepTeskHostIfEraseSectors(hw, command, static_cast<uint32_t>(start), sectors);
         status = ownership.Release();
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "Failed to release flash ownership - returned %08X\n", status);
+            KepDebugPrint(KEP_DEBUG_FLASH, "Failed to release flash ownership - returned %08X\n", status);
         }
         if (!erased) {
-            KepDebugPrint(kDebugFlash, "Failed to erase region 0x%X, breaking!\n", static_cast<uint32_t>(start));
+            KepDebugPrint(KEP_DEBUG_FLASH, "Failed to erase region 0x%X, breaking!\n", static_cast<uint32_t>(start));
             return KEP_STATUS_FLASH_WRITE_FAILED;
         }
         if (status != KEP_SUCCESS) {
@@ -197,25 +196,25 @@ KEP_STATUS _KepTeskHostIfEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Of
 KEP_STATUS _KepTeskHostIfWriteFlashRegion(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t Size, uint32_t Offset,
                                           KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskHostIfWriteFlashRegion\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskHostIfWriteFlashRegion\n");
     uint32_t flashSize = 0;
     KEP_STATUS status = KepGetFlashSize(Handle, &flashSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Flash size cannot be defined\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash size cannot be defined\n");
         return status;
     }
     if (Data == nullptr || Size == 0 || PassesFlash(Offset, Size, flashSize)) {
-        KepDebugPrint(kDebugFlash, "Flash image doesn't fit flash device\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash image doesn't fit flash device\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     status = KepEraseFlashRegion(Handle, Offset, Size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Flash region cannot be erased\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash region cannot be erased\n");
         return status;
     }
     status = _KepTeskHostIfWriteFlashData(Handle, Offset, Size, Data, Progress);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Flash region cannot be written\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash region cannot be written\n");
     }
     return status;
 }

@@ -4,6 +4,7 @@
 // the host interface as far as its window reaches and serially beyond.
 #include <algorithm>
 
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepflashspi.h"
 #include "kepos_debug.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugFlash = 0x80000u;
 
 constexpr uint32_t kValueReadBytes = 4;
 constexpr uint32_t kWholeScale = 100;
@@ -103,15 +102,15 @@ KEP_STATUS _KepJ47WriteFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint3
 KEP_STATUS _KepJ47ReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Count,
                                  KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepJ47ReadFlashImage\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepJ47ReadFlashImage\n");
     if (Count == nullptr || Buffer == nullptr || _KepTeskHostIfAdapter(Handle) == nullptr) {
-        KepDebugPrint(kDebugFlash, "Error: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t flashSize = 0;
     KEP_STATUS status = KepGetFlashSize(Handle, &flashSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Error: Getting Flash size failed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Getting Flash size failed\n");
         return status;
     }
     if (*Count < flashSize) {
@@ -125,21 +124,21 @@ KEP_STATUS _KepJ47ReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32
     const uint32_t scale =
         flashSize == 0 ? kWholeScale
                        : std::max<uint32_t>(1, static_cast<uint32_t>(uint64_t{hostIf} * kWholeScale / flashSize));
-    KepDebugPrint(kDebugFlash, "Setting data size to read via Host IF to 0x%x\n", hostIf);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Setting data size to read via Host IF to 0x%x\n", hostIf);
     status = _KepTeskHostIfReadFlashData(Handle, 0, hostIf, bytes, Progress, scale);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Error: Reading via Host Interface failed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Reading via Host Interface failed\n");
         return status;
     }
     if (hostIf < flashSize) {
-        KepDebugPrint(kDebugFlash, "Setting data size to read via serial Flash IF to 0x%x\n", flashSize - hostIf);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting data size to read via serial Flash IF to 0x%x\n", flashSize - hostIf);
         status = KepSerialReadFlashImageFromOffset(Handle, flashSize - hostIf, bytes + hostIf, hostIf, Progress,
                                                    scale);
         if (status != KEP_SUCCESS) {
             return status;
         }
     } else {
-        KepDebugPrint(kDebugFlash, "All Flash is read\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "All Flash is read\n");
     }
     *Count = flashSize;
     return KEP_SUCCESS;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kephandle.h"
 #include "kepmactypes.h"
 #include "kepregister.h"
@@ -50,7 +51,7 @@
 #define TESK_J46_ALL_SECTORS 0xFFFFFFFFu
 
 // The flash routines' debug category.
-#define TESK_FLASH_DEBUG 0x80200u
+#define TESK_FLASH_DEBUG (KEP_DEBUG_INIT | KEP_DEBUG_FLASH)
 
 // The register-table entries of a handle; null without an interface.
 const tesk_reg_values *_KepTeskFlashRegisters(KEP_ADAPTER_HANDLE Handle);

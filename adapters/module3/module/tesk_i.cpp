@@ -12,6 +12,8 @@
 
 #include "devicegen_i.h"
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
+#include "kepvendorid.h"
 #include "kepbringup.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
@@ -26,13 +28,8 @@
 #include "tesk_txrx.h"
 
 namespace {
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugInit = 0x200u;
-constexpr uint32_t kDebugInitEntry = 0x10200u;
-constexpr uint32_t kDebugDetail = 0x80000u;
-constexpr uint32_t kDebugFlashAddress = 0x80200u;
-constexpr uint32_t kDebugRelease = 0x400u;
-constexpr uint32_t kDebugAllocation = 0x200000u;
+constexpr uint32_t kDebugInitEntry = KEP_DEBUG_INIT | KEP_DEBUG_ENTRY;
+constexpr uint32_t kDebugFlashAddress = KEP_DEBUG_INIT | KEP_DEBUG_FLASH;
 constexpr uint32_t kResourceMemory = 2u; // BAR kind of a memory window
 constexpr uint32_t kRegisterBarIndex = 0;
 constexpr uint32_t kMsixBarIndex = 1;
@@ -60,7 +57,7 @@ bool BaseDriverPath(const KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Flags)
 void UnmapWindows(KEP_ADAPTER_STRUCTURE *Adapter, bool Log)
 {
     if (Log) {
-        KepDebugPrint(kDebugRelease, "Unmapping register set\n");
+        KepDebugPrint(KEP_DEBUG_RELEASE, "Unmapping register set\n");
     }
     if (Adapter->MappedRegisterBase != nullptr) {
         (void)KepUnmapAddress(Adapter->MappedRegisterBase, Adapter->RegisterPhysicalAddress,
@@ -73,7 +70,7 @@ void UnmapWindows(KEP_ADAPTER_STRUCTURE *Adapter, bool Log)
         Adapter->MsixTableMapping = nullptr;
     }
     if (Log) {
-        KepDebugPrint(kDebugRelease, "Unmapping flash BAR\n");
+        KepDebugPrint(KEP_DEBUG_RELEASE, "Unmapping flash BAR\n");
     }
     if (Adapter->FlashInfo.WindowBase != nullptr) {
         (void)KepUnmapAddress(Adapter->FlashInfo.WindowBase, 0, Adapter->FlashInfo.WindowSize);
@@ -113,7 +110,7 @@ KEP_STATUS ChooseRegisterRoute(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *Flags)
     if (BaseDriverPath(Adapter, *Flags)) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(kDebugInit, "Device could not get mapped memory address or access CSR via PCI I/O or Port I/O "
+    KepDebugPrint(KEP_DEBUG_INIT, "Device could not get mapped memory address or access CSR via PCI I/O or Port I/O "
                               "was forced\n");
     uint32_t flags = (*Flags & ~TESK_INIT_ROUTE_IO_PORTS) | TESK_INIT_ROUTE_PCI_IO;
     _KepTeskFillFunctionTable(Adapter, flags);
@@ -152,7 +149,7 @@ KEP_STATUS StartJ63(KEP_ADAPTER_STRUCTURE *Adapter, TESK_ADAPTER_INTERFACE *Inte
 {
     tesk_hw *hw = &Interface->Hw;
     if (_KepJ63ReadDebugFlashInfo(Adapter) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugInit, "ERROR: Failed to read NVM information.");
+        KepDebugPrint(KEP_DEBUG_INIT, "ERROR: Failed to read NVM information.");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     const bool blank = Interface->State.J63Nvm.BlankFlashDetected;
@@ -168,32 +165,32 @@ KEP_STATUS StartJ63(KEP_ADAPTER_STRUCTURE *Adapter, TESK_ADAPTER_INTERFACE *Inte
         KEP_STATUS status = _KepTeskCheckFwApiSupport(Adapter);
         if (status == KEP_STATUS_ADMINQ_API_NOT_SUPPORTED) {
             if ((Flags & TESK_INIT_FW_API_MISMATCH_WARNS) == 0) {
-                KepDebugPrint(kDebugInit, "ERROR: Adapter initialization failed due to FW API version mismatch.\n");
+                KepDebugPrint(KEP_DEBUG_INIT, "ERROR: Adapter initialization failed due to FW API version mismatch.\n");
                 return KEP_STATUS_ADMINQ_API_NOT_SUPPORTED;
             }
-            KepDebugPrint(kDebugInit,
+            KepDebugPrint(KEP_DEBUG_INIT,
                           "WARNING: FW API version mismatch ignored, adapter initialization will continue.\n");
         } else if (status != KEP_SUCCESS && status != KEP_STATUS_NOT_IMPLEMENTED) {
             // A check that is not built yet does not stop the bring-up.
-            KepDebugPrint(kDebugInit, "ERROR: Cannot check FW API version: %d\n", static_cast<int>(status));
+            KepDebugPrint(KEP_DEBUG_INIT, "ERROR: Cannot check FW API version: %d\n", static_cast<int>(status));
             return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
         }
         (void)_KepTeskSetupFwLogSupport(Adapter);
         if (!recovery) {
             status = _KepTeskGetCaps(Adapter);
             if (status != KEP_SUCCESS && status != KEP_STATUS_NOT_IMPLEMENTED) {
-                KepDebugPrint(kDebugInit, "ERROR: Failed to discover device/function capabilities\n");
+                KepDebugPrint(KEP_DEBUG_INIT, "ERROR: Failed to discover device/function capabilities\n");
                 return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
             }
         }
     }
     if (recovery) {
         if (hw->bus.func != 0) {
-            KepDebugPrint(kDebugInit, "Device is in recovery mode and PF context is not equal to zero.\n");
+            KepDebugPrint(KEP_DEBUG_INIT, "Device is in recovery mode and PF context is not equal to zero.\n");
             return KEP_STATUS_RECOVERY_MODE_PF_CONTEXT;
         }
         if ((Flags & TESK_INIT_START) != 0) {
-            KepDebugPrint(kDebugInit, "Device is in recovery mode.\n");
+            KepDebugPrint(KEP_DEBUG_INIT, "Device is in recovery mode.\n");
             return KEP_STATUS_RECOVERY_MODE;
         }
     }
@@ -243,7 +240,7 @@ void PrepareFlash(KEP_ADAPTER_STRUCTURE *Adapter, KEP_DEVICE *Device, TESK_ADAPT
         _KepTeskInitializeLinkSettings(Adapter, &Adapter->LinkSettings);
         ClearFlashWindowFacts(Adapter);
         (void)_KepTeskStoreFlashAddress(Adapter, Device, &flashAddress);
-        KepDebugPrint(kDebugInit, "Mapping the flash\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Mapping the flash\n");
         _KepTeskInstallFlashWindowOperations(Adapter);
         _KepTeskInitializeFlashAccess(Adapter);
         (void)_KepTeskMapAndIdFlash(Adapter);
@@ -312,7 +309,7 @@ uint64_t _KepTeskGetMacTypeFromSharedCode(tesk_hw *Hw)
         return 0;
     }
     Hw->mac.type = tesk_mac_unknown;
-    if (Hw->vendor_id != TESK_VENDOR_ID) {
+    if (Hw->vendor_id != KEP_VENDOR_ID) {
         return 0;
     }
     (void)tesk_set_mac_type(Hw);
@@ -321,7 +318,7 @@ uint64_t _KepTeskGetMacTypeFromSharedCode(tesk_hw *Hw)
 
 uint64_t _KepTeskGetMacTypeFromPci(const PCI_DEVICE *Image)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskGetMacTypeFromPci\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskGetMacTypeFromPci\n");
     if (Image == nullptr) {
         return 0;
     }
@@ -344,7 +341,7 @@ bool _KepTeskSetMacTypeFromIds(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     auto *hw = static_cast<tesk_hw *>(KEP_ALLOCATE(sizeof(tesk_hw)));
     if (hw == nullptr) {
-        KepDebugPrint(kDebugAllocation, "tesk_hw mem allocation failed!");
+        KepDebugPrint(KEP_DEBUG_MEMORY, "tesk_hw mem allocation failed!");
         return false;
     }
     std::memset(static_cast<void *>(hw), 0, sizeof(*hw));
@@ -375,7 +372,7 @@ void _KepTeskMapRegisters(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE *Devi
             }
         }
     }
-    KepDebugPrint(kDebugInit, "Hardware physical address: 0x%08x'%08x\n",
+    KepDebugPrint(KEP_DEBUG_INIT, "Hardware physical address: 0x%08x'%08x\n",
                   static_cast<uint32_t>(Adapter->RegisterPhysicalAddress >> 32),
                   static_cast<uint32_t>(Adapter->RegisterPhysicalAddress));
     if (MappedBase != nullptr) {
@@ -391,7 +388,7 @@ KEP_STATUS _KepTeskTestRegisterAccess(KEP_ADAPTER_STRUCTURE *Adapter)
     uint32_t value = 0;
     const KEP_STATUS status = _KepTeskReadMacRegister32(Adapter, TESK_REG_STATUS, &value);
     if (status == KEP_SUCCESS && value == 0xFFFFFFFFu) {
-        KepDebugPrint(kDebugInit,
+        KepDebugPrint(KEP_DEBUG_INIT,
                       "_KepTeskTestRegisterAccess: Cannot access to registers - the read register value is 0x%X\n",
                       value);
         return KEP_STATUS_CANNOT_ACCESS_REGISTERS;
@@ -505,19 +502,19 @@ KEP_STATUS _KepJ63ReadDebugFlashInfo(KEP_ADAPTER_HANDLE Handle)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(kDebugInit, "Adapter handle is not valid!\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Adapter handle is not valid!\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (interface == nullptr) {
-        KepDebugPrint(kDebugInit, "SIVO INTERFACE is NULL!\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "SIVO INTERFACE is NULL!\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     TESK_J63_NVM_FACTS &facts = interface->State.J63Nvm;
     uint32_t value = 0;
     KEP_STATUS status = KepReadMacRegister32(Handle, TESK_REG_J63_FLASH_STATUS, &value);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugInit, "Cannot read flash status register: %X\n", status);
+        KepDebugPrint(KEP_DEBUG_INIT, "Cannot read flash status register: %X\n", status);
         return status;
     }
     facts.NvmPresent = (value & 0x1u) != 0;
@@ -525,25 +522,25 @@ KEP_STATUS _KepJ63ReadDebugFlashInfo(KEP_ADAPTER_HANDLE Handle)
     facts.AltStructureEnabled = (value & 0x800000u) != 0;
     facts.ShadowRamReady = (value & 0x2000000u) != 0;
     facts.ShadowRamSize = 1024u << ((value >> 5) & 0x7u);
-    KepDebugPrint(kDebugDetail, "NVM Present                  : %s\n", YesNo(facts.NvmPresent));
-    KepDebugPrint(kDebugDetail, "Shadow RAM Size              : %d Bytes\n", static_cast<int>(facts.ShadowRamSize));
-    KepDebugPrint(kDebugDetail, "Bank 1 Valid                 : %s\n", YesNo(facts.Bank1Valid));
-    KepDebugPrint(kDebugDetail, "ALT Structure Enabled        : %s\n", YesNo(facts.AltStructureEnabled));
-    KepDebugPrint(kDebugDetail, "Shadow RAM Ready             : %s\n", YesNo(facts.ShadowRamReady));
+    KepDebugPrint(KEP_DEBUG_FLASH, "NVM Present                  : %s\n", YesNo(facts.NvmPresent));
+    KepDebugPrint(KEP_DEBUG_FLASH, "Shadow RAM Size              : %d Bytes\n", static_cast<int>(facts.ShadowRamSize));
+    KepDebugPrint(KEP_DEBUG_FLASH, "Bank 1 Valid                 : %s\n", YesNo(facts.Bank1Valid));
+    KepDebugPrint(KEP_DEBUG_FLASH, "ALT Structure Enabled        : %s\n", YesNo(facts.AltStructureEnabled));
+    KepDebugPrint(KEP_DEBUG_FLASH, "Shadow RAM Ready             : %s\n", YesNo(facts.ShadowRamReady));
     status = KepReadMacRegister32(Handle, TESK_REG_J63_FLASH_ACCESS, &value);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugInit, "Cannot read flash access register: %X\n", status);
+        KepDebugPrint(KEP_DEBUG_INIT, "Cannot read flash access register: %X\n", status);
         return status;
     }
     facts.BlankFlashDetected = (value & 0x40u) == 0;
-    KepDebugPrint(kDebugDetail, "Blank Flash Detected         : %s\n", YesNo(facts.BlankFlashDetected));
+    KepDebugPrint(KEP_DEBUG_FLASH, "Blank Flash Detected         : %s\n", YesNo(facts.BlankFlashDetected));
     facts.GlobalBlankFlashDetected = false;
     if (facts.BlankFlashDetected) {
         bool global = false;
         if (_KepTeskReadGlobalBlankFlash(Handle, &global) == KEP_SUCCESS) {
             facts.GlobalBlankFlashDetected = global;
         }
-        KepDebugPrint(kDebugDetail, "Global Blank Flash Detected  : %s\n", YesNo(facts.GlobalBlankFlashDetected));
+        KepDebugPrint(KEP_DEBUG_FLASH, "Global Blank Flash Detected  : %s\n", YesNo(facts.GlobalBlankFlashDetected));
     }
     return KEP_SUCCESS;
 }
@@ -592,7 +589,7 @@ KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
     uint16_t ioBase = 0;
     KepGetDeviceIoPortAddress(nullptr, Device, &ioBase);
     adapter->IoBase = ioBase;
-    KepDebugPrint(kDebugInit, "Hardware Port I/O address: 0x%04x\n", ioBase);
+    KepDebugPrint(KEP_DEBUG_INIT, "Hardware Port I/O address: 0x%04x\n", ioBase);
     // Steps 9 and 10.
     if (ChooseRegisterRoute(adapter, &flags) != KEP_SUCCESS) {
         return Abandon(adapter, KEP_STATUS_ADAPTER_INITIALIZATION_FAILED);
@@ -610,7 +607,7 @@ KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
     // Step 13.
     if (adapter->MacType == KEP_MAC_TYPE_10G_J63 && (flags & TESK_INIT_NVM_MASK) != 0 &&
         (flags & TESK_INIT_KEEP_DIRECT_NVM) == 0) {
-        KepDebugPrint(kDebugInit, "Switch to Tools ACI for EEPROM/NVM access\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Switch to Tools ACI for EEPROM/NVM access\n");
         hw->tools_aci_mode = true;
     }
     // Step 14.
@@ -641,7 +638,7 @@ KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
         _KepTeskSetExtendedControlBit28(adapter, true);
         (void)tesk_set_phy_power(hw, true);
         if (adapter->MacType == KEP_MAC_TYPE_10G_J63 && _KepTeskClearLinkEventMask(adapter) != KEP_SUCCESS) {
-            KepDebugPrint(kDebugInit, "Cannot clear Link Status Event mask.\n");
+            KepDebugPrint(KEP_DEBUG_INIT, "Cannot clear Link Status Event mask.\n");
         }
         _KepTeskSetDefaultCapabilities(adapter);
         _KepTeskSetDefaultOffloadConfigurations(adapter);
@@ -662,7 +659,7 @@ KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
 
 KEP_STATUS _KepTeskReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskReleaseAdapter\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskReleaseAdapter\n");
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
     if (adapter == nullptr) {
         return KEP_SUCCESS;
@@ -671,24 +668,24 @@ KEP_STATUS _KepTeskReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
     if (interface != nullptr) {
         tesk_hw *hw = &interface->Hw;
         if ((adapter->InitFlags & TESK_INIT_START) != 0) {
-            KepDebugPrint(kDebugRelease, "Stopping adapter\n");
+            KepDebugPrint(KEP_DEBUG_RELEASE, "Stopping adapter\n");
             (void)tesk_stop_adapter(hw);
             KepDelayMilliseconds(kStopDelayMs);
-            KepDebugPrint(kDebugRelease, "Resetting adapter\n");
+            KepDebugPrint(KEP_DEBUG_RELEASE, "Resetting adapter\n");
             (void)KepResetAdapter(Handle);
             _KepTeskSetExtendedControlBit28(Handle, false);
         }
         if (adapter->MacType == KEP_MAC_TYPE_10G_J63 && !hw->tools_aci_mode) {
             (void)_KepTeskShutdownAci(adapter);
         }
-        KepDebugPrint(kDebugRelease, "Freeing tx/rx resources\n");
+        KepDebugPrint(KEP_DEBUG_RELEASE, "Freeing tx/rx resources\n");
         _KepTeskFreeTxRxResources(adapter);
         _KepTeskFreeQueueRecords(interface);
     }
     UnmapWindows(adapter, true);
     _KepTeskFreeIpsecSaInfo(adapter);
-    KepDebugPrint(kDebugRelease, "Freed IpSec Sa Info structures.\n");
-    KepDebugPrint(kDebugRelease, "Freeing Adapter Interface\n");
+    KepDebugPrint(KEP_DEBUG_RELEASE, "Freed IpSec Sa Info structures.\n");
+    KepDebugPrint(KEP_DEBUG_RELEASE, "Freeing Adapter Interface\n");
     FreeInterface(adapter);
     return KEP_SUCCESS;
 }

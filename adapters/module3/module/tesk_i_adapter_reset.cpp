@@ -4,6 +4,7 @@
 // a MAC reset that failed is reported as the reset's failure.
 #include "devicegen_i.h"
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "keplink.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
@@ -17,7 +18,6 @@
 #include "tesk_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kControl = 0x00000u;
 constexpr uint32_t kLinkResetBit = 0x8u;
 constexpr uint32_t kLinkResetPolls = 10;
@@ -91,7 +91,7 @@ KEP_STATUS _KepTeskResetAdapter(KEP_ADAPTER_HANDLE Handle)
     _KepTeskInitializeLinkSettings(Handle, &adapter->LinkSettings);
     adapter->LinkSettings.LoopbackMode = requested;
     if (_KepTeskApplyLoopbackSettings(Handle, &adapter->LinkSettings) != KEP_SUCCESS) {
-        KepDebugPrint(kDebug, "Applying the loopback mode after the reset failed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Applying the loopback mode after the reset failed\n");
     }
     if ((KepGetOffloadCapabilities(Handle) & kDoubleVlanOffloads) != 0) {
         (void)KepSetDoubleVlan(Handle, false);
@@ -100,7 +100,7 @@ KEP_STATUS _KepTeskResetAdapter(KEP_ADAPTER_HANDLE Handle)
     // the start after it answered; a generation without a MAC reset of its
     // own reports the start.
     if (reset != TESK_SUCCESS && reset != TESK_NOT_IMPLEMENTED) {
-        KepDebugPrint(kDebug, "The MAC reset failed with %d\n", static_cast<int>(reset));
+        KepDebugPrint(KEP_DEBUG_FLASH, "The MAC reset failed with %d\n", static_cast<int>(reset));
         return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     return started;

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
@@ -17,7 +18,6 @@
 #include "tesk_i.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kMaxPhyAddress = 31;
 constexpr uint32_t kFilterKindEthertype = 0, kFilterKindFiveTuple = 1, kFilterKindGorlance = 2;
 constexpr uint32_t kFilterCounts[] = {8, 128, 8191};
@@ -25,8 +25,6 @@ constexpr uint32_t kIpsecSaCount = 1024;
 constexpr uint32_t kVfConfigDword = 91;
 constexpr uint32_t kMaxPacketJ21 = 8128;
 constexpr uint32_t kMaxPacket = 15872;
-constexpr uint32_t kPhyResetDebugCategory = 0x800;
-constexpr uint32_t kPhyResetDebugMask = 0x40;
 // Interrupt registers.
 constexpr uint32_t kInterruptMaskSet = 0x880;
 constexpr uint32_t kInterruptMaskClear = 0x888;
@@ -123,11 +121,11 @@ uint32_t _KepTeskGetNumOfSupportedVfs(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepTeskGetPortIndex(KEP_ADAPTER_HANDLE Handle, uint32_t PortNumber, uint32_t *PortIndex)
 {
     if (_KepTeskGetInterface(Handle) == nullptr) {
-        KepDebugPrint(kDebug, "Handle is not valid\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Handle is not valid\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (PortIndex == nullptr) {
-        KepDebugPrint(kDebug, "PortIndex is null\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "PortIndex is null\n");
         return KEP_INVALID_PARAMETER;
     }
     *PortIndex = PortNumber;
@@ -219,11 +217,11 @@ KEP_STATUS _KepTeskResetPhy(KEP_ADAPTER_HANDLE Handle)
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(kDebug, "Calling into shared code to reset the PHY\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Calling into shared code to reset the PHY\n");
     uint32_t level = 0;
-    (void)KepPushDebugMaskIfEnabled(kPhyResetDebugCategory, kPhyResetDebugMask, &level, true);
+    (void)KepPushDebugMaskIfEnabled(KEP_DEBUG_RESET, KEP_DEBUG_SHARED_CODE, &level, true);
     const int32_t result = tesk_reset_phy(hw);
-    (void)KepPopDebugMaskIfEnabled(kPhyResetDebugCategory, level);
+    (void)KepPopDebugMaskIfEnabled(KEP_DEBUG_RESET, level);
     if (result == 0) {
         return KEP_SUCCESS;
     }
@@ -265,17 +263,17 @@ KEP_STATUS _KepJ63ReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *Serial)
     constexpr uint32_t kSerialNumberCapability = 3;
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
     if (adapter == nullptr || !KEP_IS_ADAPTER_VALID(adapter)) {
-        KepDebugPrint(kDebug, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Serial == nullptr) {
-        KepDebugPrint(kDebug, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t capability = 0;
     (void)KepReadPciExConfigDword(adapter->DeviceLocation, kCapabilityDword, &capability);
     if ((capability & 0xFFFFu) != kSerialNumberCapability) {
-        KepDebugPrint(kDebug, "Incorrect capability ID for Serial Number\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Incorrect capability ID for Serial Number\n");
         return KEP_STATUS_CAPABILITY_NOT_FOUND;
     }
     uint32_t low = 0, high = 0;

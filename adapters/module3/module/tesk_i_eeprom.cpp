@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepeepromcrc.h"
 #include "kepmactypes.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugDetail = 0x80000u;
 
 // The shared-code result of a buffer write that counts as done.
 constexpr int32_t kSharedBufferWriteDone = -37;
@@ -55,7 +54,7 @@ bool ChecksumHolds(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     uint16_t checksum = 0;
     const bool valid = _KepTeskCalculateEepromChecksum(Adapter, &checksum) == KEP_SUCCESS;
-    KepDebugPrint(kDebugDetail, "Checksum is %s\n", valid ? "Correct" : "Incorrect");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Checksum is %s\n", valid ? "Correct" : "Incorrect");
     return valid;
 }
 
@@ -164,7 +163,7 @@ KEP_STATUS _KepTeskUpdateEepromChecksum(KEP_ADAPTER_HANDLE Handle)
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskUpdateEepromChecksum to update checksum in EEPROM\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskUpdateEepromChecksum to update checksum in EEPROM\n");
     return tesk_update_eeprom_checksum(hw) == TESK_SUCCESS ? KEP_SUCCESS : KEP_STATUS_EEPROM_WRITE_FAILED;
 }
 
@@ -261,7 +260,7 @@ KEP_STATUS _KepTeskComputeEepromSizeWord(KEP_ADAPTER_HANDLE Handle, uint16_t *Si
 
 KEP_STATUS _KepTeskCalculateEepromSizeWord(KEP_ADAPTER_HANDLE Handle, uint16_t *SizeWord)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskCalculateEepromSizeWord to calculate the EEPROM size value to be "
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskCalculateEepromSizeWord to calculate the EEPROM size value to be "
                                "written to the EEPROM\n");
     return _KepTeskComputeEepromSizeWord(Handle, SizeWord, nullptr, false);
 }
@@ -275,7 +274,7 @@ KEP_STATUS _KepTeskUpdateEepromSizeWord(KEP_ADAPTER_HANDLE Handle, uint16_t *Ima
     if (adapter->EepromInfo.Kind != KEP_EEPROM_KIND_SPI) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskUpdateEepromSizeWord to update the EEPROM size in the EEPROM\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskUpdateEepromSizeWord to update the EEPROM size in the EEPROM\n");
     const bool withImage = UseImage != 0 && Image != nullptr;
     uint16_t computed = 0;
     KEP_STATUS status = _KepTeskComputeEepromSizeWord(Handle, &computed, Image, withImage);
@@ -314,7 +313,7 @@ KEP_STATUS _KepTeskVerifyEepromSizeWord(KEP_ADAPTER_HANDLE Handle)
     if (adapter->EepromInfo.Kind != KEP_EEPROM_KIND_SPI) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskVerifyEepromSizeWord to verify the EEPROM size is set correctly in "
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskVerifyEepromSizeWord to verify the EEPROM size is set correctly in "
                                "the EEPROM\n");
     uint16_t expected = 0;
     KEP_STATUS status = KepCalculateEepromSizeWord(Handle, &expected);
@@ -338,7 +337,7 @@ bool _KepTeskIsNvmWordReadOnly(KEP_ADAPTER_HANDLE, uint32_t Offset)
 
 void _KepTeskFillEepromInfo(KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskFillEepromInfo\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskFillEepromInfo\n");
     const tesk_eeprom_info &shared = HwOf(Adapter)->eeprom;
     KEP_EEPROM_INFO &info = Adapter->EepromInfo;
     if (shared.type == TESK_EEPROM_TYPE_SPI) {
@@ -362,12 +361,12 @@ void _KepTeskFillEepromInfo(KEP_ADAPTER_STRUCTURE *Adapter)
 
 bool _KepTeskAreStoredSettingsWorkable(KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskAreStoredSettingsWorkable\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskAreStoredSettingsWorkable\n");
     _KepTeskFillEepromInfo(Adapter);
     if (Adapter->MacType >= KEP_MAC_TYPE_10G_J47 && Adapter->EepromInfo.Kind == KEP_EEPROM_KIND_SHADOW_RAM) {
         return true;
     }
-    KepDebugPrint(kDebugDetail, "Verifying EEPROM checksum\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Verifying EEPROM checksum\n");
     if (ChecksumHolds(Adapter)) {
         return true;
     }
@@ -381,8 +380,8 @@ bool _KepTeskAreStoredSettingsWorkable(KEP_ADAPTER_STRUCTURE *Adapter)
 
 void _KepTeskSetEepromMode(KEP_ADAPTER_STRUCTURE *Adapter, uint16_t AddressBits)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskSetEepromMode\n");
-    KepDebugPrint(kDebugDetail, "Setting SPI %d bit address EEPROM\n", AddressBits);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskSetEepromMode\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Setting SPI %d bit address EEPROM\n", AddressBits);
     tesk_hw *hw = HwOf(Adapter);
     KEP_EEPROM_INFO &info = Adapter->EepromInfo;
     info.Kind = KEP_EEPROM_KIND_SPI;
@@ -396,43 +395,43 @@ void _KepTeskSetEepromMode(KEP_ADAPTER_STRUCTURE *Adapter, uint16_t AddressBits)
 
 bool _KepTeskDoesEepromAccessWork(KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskDoesEepromAccessWork to test EEPROM settingsby trial and error\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskDoesEepromAccessWork to test EEPROM settingsby trial and error\n");
     tesk_hw *hw = HwOf(Adapter);
     const uint16_t word = static_cast<uint16_t>(hw->eeprom.word_size - 1u);
     uint16_t saved = 0;
-    KepDebugPrint(kDebugDetail, "Reading word 0x%x from EEPROM to save it off.\n", word);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Reading word 0x%x from EEPROM to save it off.\n", word);
     if (tesk_read_eeprom(hw, word, &saved) != TESK_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to read word 0x%x from EEPROM", word);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read word 0x%x from EEPROM", word);
         return false;
     }
-    KepDebugPrint(kDebugDetail, "Writing 0x%x to word 0x%x in EEPROM\n", kTrialPattern, word);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Writing 0x%x to word 0x%x in EEPROM\n", kTrialPattern, word);
     if (tesk_write_eeprom(hw, word, kTrialPattern) != TESK_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to write word 0x%x to EEPROM", word);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to write word 0x%x to EEPROM", word);
         return false;
     }
     uint16_t back = 0;
     const bool read = tesk_read_eeprom(hw, word, &back) == TESK_SUCCESS;
-    KepDebugPrint(kDebugDetail, "Read 0x%x from word 0x%x in EEPROM\n", back, word);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Read 0x%x from word 0x%x in EEPROM\n", back, word);
     if (!read || back != kTrialPattern) {
-        KepDebugPrint(kDebugDetail, "Current settings do not work. EEPROM detection not yet complete.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Current settings do not work. EEPROM detection not yet complete.\n");
         return false;
     }
-    KepDebugPrint(kDebugDetail, "Current settings work. EEPROM detection succeeded\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Current settings work. EEPROM detection succeeded\n");
     if (tesk_write_eeprom(hw, word, saved) != TESK_SUCCESS) {
-        KepDebugPrint(kDebugDetail, " ERROR: Failed to write word 0x%x to EEPROM", word);
+        KepDebugPrint(KEP_DEBUG_FLASH, " ERROR: Failed to write word 0x%x to EEPROM", word);
     }
     return true;
 }
 
 void _KepTeskDetermineEepromType(KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskDetermineEepromType\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskDetermineEepromType\n");
     tesk_hw *hw = HwOf(Adapter);
     if (_KepTeskAreStoredSettingsWorkable(Adapter)) {
         if (hw->eeprom.type == TESK_EEPROM_TYPE_NONE) {
             _KepTeskSetEepromMode(Adapter, hw->eeprom.address_bits);
         }
-        KepDebugPrint(kDebugDetail, "Initial settings for EEPROM addressing works, usiing %d bit addressing.\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "Initial settings for EEPROM addressing works, usiing %d bit addressing.\n",
                       hw->eeprom.address_bits);
         Adapter->EepromInfo.SettingsKnown = 1;
         return;
@@ -440,16 +439,16 @@ void _KepTeskDetermineEepromType(KEP_ADAPTER_STRUCTURE *Adapter)
     _KepTeskSetEepromMode(Adapter, kWideAddressBits);
     if (_KepTeskDoesEepromAccessWork(Adapter)) {
         Adapter->EepromInfo.SettingsKnown = 1;
-        KepDebugPrint(kDebugDetail, "Manually detected working 16 bit addressing mode.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Manually detected working 16 bit addressing mode.\n");
         return;
     }
     _KepTeskSetEepromMode(Adapter, kNarrowAddressBits);
     if (_KepTeskDoesEepromAccessWork(Adapter)) {
         Adapter->EepromInfo.SettingsKnown = 1;
-        KepDebugPrint(kDebugDetail, "Manually detected working 8 bit addressing mode.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Manually detected working 8 bit addressing mode.\n");
         return;
     }
-    KepDebugPrint(kDebugDetail,
+    KepDebugPrint(KEP_DEBUG_FLASH,
                   "EEPROM addressing mode manual detection not succeeded. No working addressing mode.\n");
 }
 
@@ -459,7 +458,7 @@ KEP_STATUS _KepTeskManuallyDetectEeprom(KEP_ADAPTER_HANDLE Handle)
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskManuallyDetectEeprom\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskManuallyDetectEeprom\n");
     tesk_hw *hw = HwOf(adapter);
     hw->eeprom.word_size = static_cast<uint16_t>(kLargestEepromWords);
     _KepTeskDetermineEepromType(adapter);
@@ -471,7 +470,7 @@ KEP_STATUS _KepTeskManuallyDetectEeprom(KEP_ADAPTER_HANDLE Handle)
         _KepTeskFillEepromInfo(adapter);
         return KEP_SUCCESS;
     }
-    KepDebugPrint(kDebugDetail, "Unable to detect EEPROM\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Unable to detect EEPROM\n");
     _KepTeskFillEepromInfo(adapter);
     return KEP_STATUS_EEPROM_IMAGE_BAD;
 }
@@ -480,26 +479,26 @@ KEP_STATUS _KepTeskInitializeEepromSettings(KEP_ADAPTER_HANDLE Handle)
 {
     KEP_ADAPTER_STRUCTURE *adapter = AdapterOf(Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(kDebugDetail, "Error: invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     tesk_hw *hw = HwOf(adapter);
-    KepDebugPrint(kDebugDetail, "Setting shared code EEPROM settings..\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Setting shared code EEPROM settings..\n");
     const int32_t init = tesk_init_eeprom_params(hw);
     if (init != TESK_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "Error: Failed to init EEPROM parameters, status: %d\n", init);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Failed to init EEPROM parameters, status: %d\n", init);
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     hw->eeprom.semaphore_delay = 0;
     KEP_STATUS status = KEP_SUCCESS;
     if (hw->eeprom.type == TESK_EEPROM_TYPE_NONE) {
-        KepDebugPrint(kDebugDetail,
+        KepDebugPrint(KEP_DEBUG_FLASH,
                       "Manually detecting EEPROM settings because EEPROM image and EEC is invalid\n");
         status = _KepTeskManuallyDetectEeprom(adapter);
     } else {
-        KepDebugPrint(kDebugDetail, "Shared code settings seem to work - bypassing manual EEPROM detection.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Shared code settings seem to work - bypassing manual EEPROM detection.\n");
         _KepTeskFillEepromInfo(adapter);
-        KepDebugPrint(kDebugDetail, "Validating EEPROM settings work\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Validating EEPROM settings work\n");
         if (_KepTeskAreStoredSettingsWorkable(adapter)) {
             hw->eeprom.semaphore_delay = TESK_EEPROM_SEMAPHORE_DELAY_MS;
             return KEP_SUCCESS;
@@ -507,12 +506,12 @@ KEP_STATUS _KepTeskInitializeEepromSettings(KEP_ADAPTER_HANDLE Handle)
         if (adapter->MacType > KEP_MAC_TYPE_10G_J23) {
             return KEP_SUCCESS;
         }
-        KepDebugPrint(kDebugDetail,
+        KepDebugPrint(KEP_DEBUG_FLASH,
                       "Manually detecting EEPROM settings because EEPROM image validation failed.\n");
         status = _KepTeskManuallyDetectEeprom(adapter);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "Error: Failed to manually detect EEPROM, status: %X\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Failed to manually detect EEPROM, status: %X\n", status);
     }
     return status;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugError = 0x80000u;
-constexpr uint32_t kDebugNvm = 0x40000u;
 
 // A pointer whose low 15 bits are all ones names no table; bit 15 counts
 // the start in 4 KB units of 2048 words.
@@ -127,7 +125,7 @@ KEP_STATUS ReadAllEntries(Reader Read, std::vector<TESK_NVM_FEATURE_ENTRY> *Entr
     Entries->assign(count, TESK_NVM_FEATURE_ENTRY{});
     status = Read(Entries->data(), &count);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugError, "%s", ReadFailure);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s", ReadFailure);
         return status;
     }
     Entries->resize(count);
@@ -138,13 +136,13 @@ KEP_STATUS ReadAllEntries(Reader Read, std::vector<TESK_NVM_FEATURE_ENTRY> *Entr
 
 KEP_STATUS _KepTeskReadNvmConfig(KEP_ADAPTER_HANDLE Handle, TESK_NVM_FEATURE_ENTRY *Entries, uint32_t *Count)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskReadNvmConfig\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskReadNvmConfig\n");
     if (!IsOurAdapter(Handle)) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Count == nullptr) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint16_t pointer = 0;
@@ -165,11 +163,11 @@ KEP_STATUS _KepTeskReadNvmConfig(KEP_ADAPTER_HANDLE Handle, TESK_NVM_FEATURE_ENT
         return status;
     }
     if (length == 0 || length > eepromWords) {
-        KepDebugPrint(kDebugNvm, "Invalid value of Feature Config Length.\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "Invalid value of Feature Config Length.\n");
         return KEP_STATUS_EEPROM_READ_FAILED;
     }
     if (length < kWordsPerEntry) {
-        KepDebugPrint(kDebugNvm, "No preservation of Feature Configuration on device.\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "No preservation of Feature Configuration on device.\n");
         return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     const uint32_t pairs = length / kWordsPerEntry;
@@ -192,13 +190,13 @@ KEP_STATUS _KepTeskReadNvmConfig(KEP_ADAPTER_HANDLE Handle, TESK_NVM_FEATURE_ENT
 KEP_STATUS _KepTeskReadNvmConfigFromBuffer(KEP_ADAPTER_HANDLE Handle, const uint16_t *Image, uint32_t ImageWords,
                                            TESK_NVM_FEATURE_ENTRY *Entries, uint32_t *Count)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskReadNvmConfigFromBuffer\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskReadNvmConfigFromBuffer\n");
     if (!IsOurAdapter(Handle)) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Count == nullptr || Image == nullptr) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t start = 0;
@@ -208,7 +206,7 @@ KEP_STATUS _KepTeskReadNvmConfigFromBuffer(KEP_ADAPTER_HANDLE Handle, const uint
     }
     const uint16_t length = Image[start];
     if (length < kWordsPerEntry) {
-        KepDebugPrint(kDebugNvm, "No preservation of Feature Configuration in the image.\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "No preservation of Feature Configuration in the image.\n");
         return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     const uint32_t pairs = length / kWordsPerEntry;
@@ -226,13 +224,13 @@ KEP_STATUS _KepTeskReadNvmConfigFromBuffer(KEP_ADAPTER_HANDLE Handle, const uint
 KEP_STATUS _KepTeskWriteNvmConfigToBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords,
                                           const TESK_NVM_FEATURE_ENTRY *Entries, uint32_t Count)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskWriteNvmConfigToBuffer\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskWriteNvmConfigToBuffer\n");
     if (!IsOurAdapter(Handle)) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Image == nullptr || (Entries == nullptr && Count != 0)) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t start = 0;
@@ -246,7 +244,7 @@ KEP_STATUS _KepTeskWriteNvmConfigToBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t *I
     }
     // More entries than the table holds would run over the words after it.
     if (Count > pairs) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     for (uint32_t i = 0; i < Count; i++) {
@@ -258,7 +256,7 @@ KEP_STATUS _KepTeskWriteNvmConfigToBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t *I
 
 KEP_STATUS _KepTeskPreserveFeatureConfig(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords, void *)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskPreserveFeatureConfig\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskPreserveFeatureConfig\n");
     std::vector<TESK_NVM_FEATURE_ENTRY> device;
     KEP_STATUS status = ReadAllEntries(
         [Handle](TESK_NVM_FEATURE_ENTRY *Entries, uint32_t *Count) {
@@ -289,22 +287,22 @@ KEP_STATUS _KepTeskPreserveFeatureConfig(KEP_ADAPTER_HANDLE Handle, uint16_t *Im
     status = _KepTeskWriteNvmConfigToBuffer(Handle, Image, ImageWords, image.data(),
                                             static_cast<uint32_t>(image.size()));
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugError, "Error: Feature Configuration preservation failed.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Feature Configuration preservation failed.\n");
     }
     return status;
 }
 
 KEP_STATUS _KepTeskWriteNvmConfiguration(KEP_ADAPTER_HANDLE Handle, const void *Data, uint32_t Size, uint32_t Kind)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskWriteNvmConfiguration\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskWriteNvmConfiguration\n");
     if (!IsOurAdapter(Handle)) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     // The data must fit the host-interface RAM behind the header: beyond it
     // lie the interface's control registers.
     if ((Data == nullptr && Size != 0) || Size > TESK_HI_MAX_BLOCK_BYTE_LENGTH - kHeaderBytes) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     tesk_hw *hw = _KepTeskGetHw(Handle);
@@ -336,7 +334,7 @@ KEP_STATUS _KepTeskWriteNvmConfiguration(KEP_ADAPTER_HANDLE Handle, const void *
                tesk_get_hi_status(hw, nullptr) == TESK_SUCCESS;
     }
     if (!sent) {
-        KepDebugPrint(kDebugError, "Failed to write byte 0x%X, breaking!\n", 0u);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to write byte 0x%X, breaking!\n", 0u);
         return KEP_STATUS_FLASH_WRITE_FAILED;
     }
     return KEP_SUCCESS;
@@ -355,9 +353,9 @@ KEP_STATUS _KepTeskWriteNvmImmediateFields(KEP_ADAPTER_HANDLE Handle, void *Data
 KEP_STATUS _KepTeskWriteImmediateField(KEP_ADAPTER_HANDLE Handle, uint16_t FieldId, uint16_t Value, uint16_t *Image,
                                        uint32_t ImageWords)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskWriteImmediateField\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskWriteImmediateField\n");
     if (!IsOurAdapter(Handle)) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     uint16_t pointer = 0;
@@ -366,7 +364,7 @@ KEP_STATUS _KepTeskWriteImmediateField(KEP_ADAPTER_HANDLE Handle, uint16_t Field
         return status;
     }
     if (HasNoTable(pointer)) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid Immediate Field module pointer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid Immediate Field module pointer\n");
         return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
     }
     uint16_t size = 0;
@@ -376,7 +374,7 @@ KEP_STATUS _KepTeskWriteImmediateField(KEP_ADAPTER_HANDLE Handle, uint16_t Field
         return status;
     }
     if (size == 0 || size > eepromWords) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid Immediate Field module size\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid Immediate Field module size\n");
         return KEP_STATUS_EEPROM_READ_FAILED;
     }
     for (uint32_t k = 0; k < size; k += kWordsPerEntry) {
@@ -397,7 +395,7 @@ KEP_STATUS _KepTeskWriteImmediateField(KEP_ADAPTER_HANDLE Handle, uint16_t Field
         Image[word] = Value;
         return KEP_SUCCESS;
     }
-    KepDebugPrint(kDebugError, "ERROR: Did not found requested Immediate Field ID (0x%X)\n", FieldId);
+    KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Did not found requested Immediate Field ID (0x%X)\n", FieldId);
     return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
 }
 
@@ -408,7 +406,7 @@ KEP_STATUS _KepTeskGetMinimalRollbackRevision(KEP_ADAPTER_HANDLE Handle, uint32_
     }
     const bool usable = KepIsFlashModuleSupported(Handle, Module) && KepIsFlashModuleSigned(Handle, Module);
     if (!usable) {
-        KepDebugPrint(kDebugNvm, "ERROR: Failed to get minimal valid revision, wrong module.\n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed to get minimal valid revision, wrong module.\n");
     }
     const RollbackWords *row = nullptr;
     for (const RollbackWords &words : kRollbackWords) {
@@ -418,7 +416,7 @@ KEP_STATUS _KepTeskGetMinimalRollbackRevision(KEP_ADAPTER_HANDLE Handle, uint32_
     uint16_t high = 0;
     if (!usable || row == nullptr || KepReadEeprom16(Handle, row->Low, &low) != KEP_SUCCESS ||
         KepReadEeprom16(Handle, row->High, &high) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugNvm, "ERROR: Failed to get minimal rollback version \n");
+        KepDebugPrint(KEP_DEBUG_EEPROM, "ERROR: Failed to get minimal rollback version \n");
         return KEP_STATUS_EEPROM_READ_FAILED;
     }
     *Revision = static_cast<uint32_t>(high) << 16 | low;

@@ -6,6 +6,7 @@
 
 #include "devicegen_ops_i.h"
 #include "kepdrivers.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepflashimage.h"
 #include "kepflashlayer.h"
@@ -49,8 +50,7 @@ using namespace tesk_slot_conditions;
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10200u;
-constexpr uint32_t kDebugInit = 0x200u;
+constexpr uint32_t kDebugEntry = KEP_DEBUG_INIT | KEP_DEBUG_ENTRY;
 
 #define TESK_SLOT(Index, Operation, Condition, Implementation) KEP_SLOT_LIST_CHECK(Index, Operation)
 #define TESK_SLOT_EMPTY TESK_SLOT
@@ -227,13 +227,13 @@ KEP_STATUS _KepTeskForceAccessToFlashByRegisters(KEP_ADAPTER_HANDLE Handle, uint
     KepDebugPrint(kDebugEntry, "Entering _KepTeskForceAccessToFlashByRegisters\n");
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(kDebugInit, "Returning early, parameter invalid\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Returning early, parameter invalid\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_DEVICE device = {};
     KEP_STATUS status = KepGetDeviceInformation(adapter->DeviceLocation, &device);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugInit, "KepGetDeviceInformation returning %08X\n", status);
+        KepDebugPrint(KEP_DEBUG_INIT, "KepGetDeviceInformation returning %08X\n", status);
         return status;
     }
     if (adapter->FlashInfo.WindowBase != nullptr) {
@@ -246,12 +246,12 @@ KEP_STATUS _KepTeskForceAccessToFlashByRegisters(KEP_ADAPTER_HANDLE Handle, uint
     uint64_t flashAddress = 0;
     status = _KepTeskStoreFlashAddress(adapter, &device, &flashAddress);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugInit, "_KepTeskStoreFlashAddress failed 0x%08X\n", status);
+        KepDebugPrint(KEP_DEBUG_INIT, "_KepTeskStoreFlashAddress failed 0x%08X\n", status);
         return status;
     }
     status = _KepTeskMapAndIdFlash(adapter);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugInit, "_KepTeskMapAndIdFlash returning %08X\n", status);
+        KepDebugPrint(KEP_DEBUG_INIT, "_KepTeskMapAndIdFlash returning %08X\n", status);
         return status;
     }
     _KepTeskFillFunctionTable(adapter, InitFlags & 0xFFF9u);

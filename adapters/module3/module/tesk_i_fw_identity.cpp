@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugDetail = 0x80000u;
 
 // The opt-in query: a header and four data bytes; bit 0 of reply byte 4.
 constexpr uint32_t kOptInRequestBytes = 8u;
@@ -59,7 +58,7 @@ int32_t SendRequest(tesk_hw *Hw, uint8_t Command, uint8_t DataBytes, uint32_t *B
 
 KEP_STATUS RevisionFailure(KEP_STATUS Status)
 {
-    KepDebugPrint(kDebugDetail, "%s return error: %s \n", "_KepJ47UpdateMinimalSecurityRevision",
+    KepDebugPrint(KEP_DEBUG_FLASH, "%s return error: %s \n", "_KepJ47UpdateMinimalSecurityRevision",
                   KepGetStatusCodeTextOrEmpty(Status));
     return Status;
 }
@@ -76,22 +75,22 @@ bool _KepJ47IsOptInSupported(KEP_ADAPTER_HANDLE Handle)
         const uint8_t command = tesk_hi_get_byte(buffer, TESK_HI_HDR_CMD);
         const uint8_t status = tesk_hi_get_byte(buffer, TESK_HI_HDR_STATUS);
         if (sent != TESK_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "%s command sending failure: 0x%x \n", __func__, static_cast<unsigned>(sent));
+            KepDebugPrint(KEP_DEBUG_FLASH, "%s command sending failure: 0x%x \n", __func__, static_cast<unsigned>(sent));
         } else if (command != TESK_HI_CMD_OPT_IN_QUERY) {
-            KepDebugPrint(kDebugDetail, "%s FW returned bad command: 0x%x \n", __func__, command);
+            KepDebugPrint(KEP_DEBUG_FLASH, "%s FW returned bad command: 0x%x \n", __func__, command);
         } else if (status != TESK_HI_STATUS_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "%s FW return status: 0x%x \n", __func__, status);
+            KepDebugPrint(KEP_DEBUG_FLASH, "%s FW return status: 0x%x \n", __func__, status);
         } else {
             supported = (tesk_hi_get_byte(buffer, kOptInAnswerByte) & kOptInAnswerBit) != 0;
         }
     }
-    KepDebugPrint(kDebugDetail, "%s return %s \n", __func__, supported ? "TRUE" : "FALSE");
+    KepDebugPrint(KEP_DEBUG_FLASH, "%s return %s \n", __func__, supported ? "TRUE" : "FALSE");
     return supported;
 }
 
 KEP_STATUS _KepJ47UpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void *Mask)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     tesk_hw *hw = HwOf(Handle);
     if (hw == nullptr) {
         return RevisionFailure(KEP_STATUS_ADAPTER_HANDLE_INVALID);
@@ -102,11 +101,11 @@ KEP_STATUS _KepJ47UpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void 
     uint64_t mask = 0;
     std::memcpy(&mask, Mask, sizeof(mask));
     if ((mask & ~TESK_J47_SECURITY_REVISION_MODULES) != 0) {
-        KepDebugPrint(kDebugDetail, "Modules passed to function as an argument are not supported \n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Modules passed to function as an argument are not supported \n");
         return RevisionFailure(KEP_INVALID_PARAMETER);
     }
     if (mask != TESK_J47_SECURITY_REVISION_MODULES) {
-        KepDebugPrint(kDebugDetail, "No all supported Modules are selected \n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "No all supported Modules are selected \n");
         return RevisionFailure(KEP_STATUS_NOT_IMPLEMENTED);
     }
     uint32_t buffer[kRevisionRequestBytes / sizeof(uint32_t)];
@@ -114,20 +113,20 @@ KEP_STATUS _KepJ47UpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void 
     const uint8_t command = tesk_hi_get_byte(buffer, TESK_HI_HDR_CMD);
     const uint8_t status = tesk_hi_get_byte(buffer, TESK_HI_HDR_STATUS);
     if (sent != TESK_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "%s command sending failure: 0x%x \n", __func__, static_cast<unsigned>(sent));
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s command sending failure: 0x%x \n", __func__, static_cast<unsigned>(sent));
         return RevisionFailure(KEP_STATUS_HOST_INTERFACE_SEND_FAILED);
     }
     if (command != TESK_HI_CMD_MIN_SECURITY_REVISION) {
-        KepDebugPrint(kDebugDetail, "%s FW returned bad command: 0x%x \n", __func__, command);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s FW returned bad command: 0x%x \n", __func__, command);
         return RevisionFailure(KEP_STATUS_HOST_INTERFACE_SEND_FAILED);
     }
     if (status != TESK_HI_STATUS_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "%s FW return status: 0x%x \n", __func__, status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s FW return status: 0x%x \n", __func__, status);
         return RevisionFailure(KEP_STATUS_HOST_INTERFACE_SEND_FAILED);
     }
     const int32_t checksum = tesk_update_eeprom_checksum(hw);
     if (checksum != TESK_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "%s Failed to update checksum: 0x%x \n", __func__,
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s Failed to update checksum: 0x%x \n", __func__,
                       static_cast<unsigned>(checksum));
         return RevisionFailure(KEP_STATUS_EEPROM_WRITE_FAILED);
     }
@@ -154,7 +153,7 @@ KEP_STATUS _KepTeskSendHostInterfaceCmd(KEP_ADAPTER_HANDLE Handle, void *Buffer,
     }
     const KEP_STATUS status =
         sent == TESK_ERR_INVALID_ARGUMENT ? KEP_INVALID_PARAMETER : KEP_STATUS_HOST_INTERFACE_SEND_FAILED;
-    KepDebugPrint(kDebugDetail, "Host Interface command sending failure: %s\n", KepGetStatusCodeTextOrEmpty(status));
+    KepDebugPrint(KEP_DEBUG_FLASH, "Host Interface command sending failure: %s\n", KepGetStatusCodeTextOrEmpty(status));
     return status;
 }
 
@@ -169,7 +168,7 @@ KEP_STATUS _KepJ46GetFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Text)
     uint16_t pointer = 0;
     KEP_STATUS status = KepReadEeprom16(Handle, kWordFirmwareModulePointer, &pointer);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "Error reading eeprom");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error reading eeprom");
         return status;
     }
     const uint32_t base = (pointer & kPointerMask) * kSectorBytes;
@@ -185,7 +184,7 @@ KEP_STATUS _KepJ46GetFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Text)
         }
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "Error reading flash");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error reading flash");
         return status;
     }
     std::snprintf(static_cast<char *>(Text), TESK_FIRMWARE_VERSION_TEXT_SIZE, "DATE:%d-%d-%d REV:%d.%d", date >> 8,
@@ -205,11 +204,11 @@ KEP_STATUS _KepTeskGetFirmwareStatus(KEP_ADAPTER_HANDLE Handle, void *Corrupted)
     uint32_t value = 0;
     const KEP_STATUS status = KepReadMacRegister32(Handle, hw->reg_values->fwsm, &value);
     if (status != KEP_SUCCESS) {
-        KEP_LOG_CALL_ERROR(kDebugDetail, "KepReadMacRegister32", status);
+        KEP_LOG_CALL_ERROR(KEP_DEBUG_FLASH, "KepReadMacRegister32", status);
         return status;
     }
     const uint32_t corrupted = (value & kFirmwareValidBit) != 0 ? 0u : 1u;
-    KepDebugPrint(kDebugDetail, corrupted == 0 ? "Firmware is valid.\n" : "Firmware is corrupted!.\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, corrupted == 0 ? "Firmware is valid.\n" : "Firmware is corrupted!.\n");
     std::memcpy(Corrupted, &corrupted, sizeof(corrupted));
     return KEP_SUCCESS;
 }
@@ -228,19 +227,19 @@ KEP_STATUS _KepTeskReadPbaNumber(KEP_ADAPTER_HANDLE Handle, uint32_t *PbaNumber)
 
 KEP_STATUS _KepTeskReadPartNumberString(KEP_ADAPTER_HANDLE Handle, char *Buffer, uint32_t *Size)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     tesk_hw *hw = HwOf(Handle);
     if (hw == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Buffer == nullptr || Size == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameters\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameters\n");
         return KEP_INVALID_PARAMETER;
     }
     const KEP_STATUS settings = _KepTeskInitializeEepromSettings(Handle);
     if (settings != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to detect EEPROM\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to detect EEPROM\n");
         return settings;
     }
     const int32_t result = tesk_read_pba_string(hw, reinterpret_cast<uint8_t *>(Buffer), *Size);

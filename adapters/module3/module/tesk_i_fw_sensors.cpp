@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 #include "tesk_api.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugDetail = 0x80000u;
 
 // Bit 0 of the firmware status register: the thermal sensor is enabled;
 // then bit 20 of the status register reports an over-temperature.
@@ -50,7 +49,7 @@ bool KwbxArgumentsFit(uint32_t Address, uint32_t DeviceType)
 
 KEP_STATUS _KepTeskReadThermalData(KEP_ADAPTER_HANDLE Handle, void *Record)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskReadThermalData");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskReadThermalData");
     tesk_hw *hw = HwOf(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -64,7 +63,7 @@ KEP_STATUS _KepTeskReadThermalData(KEP_ADAPTER_HANDLE Handle, void *Record)
 
 KEP_STATUS _KepTeskCheckOverheating(KEP_ADAPTER_HANDLE Handle, bool *Overheated)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepTeskCheckOverheating");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepTeskCheckOverheating");
     tesk_hw *hw = HwOf(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -91,7 +90,7 @@ KEP_STATUS _KepTeskCheckOverheating(KEP_ADAPTER_HANDLE Handle, bool *Overheated)
 
 KEP_STATUS _KepJ47EmTCheckOverheating(KEP_ADAPTER_HANDLE Handle, bool *Overheated)
 {
-    KepDebugPrint(kDebugEntry, "Entering _KepJ47EmTCheckOverheating");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepJ47EmTCheckOverheating");
     if (Overheated == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -111,7 +110,7 @@ KEP_STATUS _KepTeskReadKwbxRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Address,
         return KEP_INVALID_PARAMETER;
     }
     if (tesk_read_kwbx_sb_reg(hw, Address, DeviceType, Value) != TESK_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "Error reading from SB KWBX");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error reading from SB KWBX");
         return KEP_STATUS_KWBX_ACCESS_FAILED;
     }
     return KEP_SUCCESS;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugDetail = 0x80000u;
 
 constexpr uint32_t kWordFlashSize = 0;
 constexpr uint32_t kWordFlashModule4 = 4;
@@ -138,7 +137,7 @@ KEP_STATUS _KepTeskMergeProtectedBlocks(tesk_hw *Hw, BlockList *Current, uint16_
     KEP_STATUS status = FetchBlocks(Hw, kAllCategories, Image, ImageWords, &incoming, KEP_STATUS_EEPROM_READ_FAILED,
                                     KEP_STATUS_EEPROM_READ_FAILED);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "Error: Cannot read new EEPROM blocks!\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Cannot read new EEPROM blocks!\n");
         return status;
     }
     uint32_t kept = 0;
@@ -154,7 +153,7 @@ KEP_STATUS _KepTeskMergeProtectedBlocks(tesk_hw *Hw, BlockList *Current, uint16_
             continue; // the new image has no such block: it is dropped
         }
         if (match->size != block.size) {
-            KepDebugPrint(kDebugDetail, "Cannot merge config data with new EEPROM image!\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Cannot merge config data with new EEPROM image!\n");
             return KEP_STATUS_CANNOT_MERGE_EEPROM_IMAGES;
         }
         Current->Blocks[kept++] = block;
@@ -276,14 +275,14 @@ KEP_STATUS _KepTeskWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, uint16_t *I
             return KepUpdateEepromChecksumAndCrc(Handle);
         }
     }
-    KepDebugPrint(kDebugDetail, "Writing EEPOM buffer did ont succeed, trying write by word");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Writing EEPOM buffer did ont succeed, trying write by word");
     for (uint32_t word = 0; word < words; word++) {
         if (Current != nullptr && Current[word] == Image[word]) {
             continue;
         }
         status = KepWriteEeprom16(Handle, word, Image[word]);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "Writing EEPOM word failed, terminating the loop.");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Writing EEPOM word failed, terminating the loop.");
             // A partly written image keeps the checksum it had, so that it
             // does not pass for a whole one.
             return status;
@@ -303,7 +302,7 @@ KEP_STATUS KepTeskWriteEepromImageKeepConfig(KEP_ADAPTER_HANDLE Handle, uint16_t
                                              uint8_t WriteToDevice, uint16_t *Current, uint32_t ClassMask,
                                              void *Blocks, uint16_t BlockCount)
 {
-    KepDebugPrint(kDebugEntry, "Entering KepTeskWriteEepromImageKeepConfig\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering KepTeskWriteEepromImageKeepConfig\n");
     BlockList current;
     current.Blocks = static_cast<tesk_protected_block *>(Blocks);
     current.Count = Blocks != nullptr ? BlockCount : 0;
@@ -320,7 +319,7 @@ KEP_STATUS KepTeskWriteEepromImageKeepConfig(KEP_ADAPTER_HANDLE Handle, uint16_t
                              KEP_STATUS_EEPROM_READ_FAILED);
         if (status != KEP_SUCCESS) {
             if (status == KEP_STATUS_EEPROM_READ_FAILED) {
-                KepDebugPrint(kDebugDetail, "Error: Cannot read current EEPROM blocks!\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "Error: Cannot read current EEPROM blocks!\n");
             }
             return status;
         }
@@ -340,11 +339,11 @@ KEP_STATUS KepTeskWriteEepromImageKeepConfig(KEP_ADAPTER_HANDLE Handle, uint16_t
     }
     if (current.Count != 0) {
         if (tesk_read_protected_blocks(hw, current.Blocks, current.Count, Current, Count) != TESK_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "Error: Cannot read current EEPROM blocks content!\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Error: Cannot read current EEPROM blocks content!\n");
             return KEP_STATUS_EEPROM_READ_FAILED;
         }
         if (tesk_write_protected_blocks(hw, current.Blocks, current.Count, Image, Count) != TESK_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "Error: Cannot write current EEPROM blocks content!\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Error: Cannot write current EEPROM blocks content!\n");
             return KEP_STATUS_EEPROM_WRITE_FAILED;
         }
     }

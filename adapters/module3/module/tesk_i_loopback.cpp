@@ -3,6 +3,7 @@
 // back changed; the module records the mode it applied.
 #include "tesk_i_loopback.h"
 
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -14,7 +15,6 @@
 #include "tesk_loopback_variants.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kMacCsrSemaphore = TESK_GSSR_MAC_CSR_SM;
 constexpr uint32_t kAnalogPageRegister = 1;
 constexpr uint32_t kLastAnalogPage = 14;
@@ -90,7 +90,7 @@ void AnalogChange(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint8_t Keep, ui
 
 KEP_STATUS ApplyMacLoopback(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebug, "Entering MAC loopback\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Entering MAC loopback\n");
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (AboveJ23(Handle)) {
         Change(Handle, kMacControl2, 0, 0x1u);
@@ -112,7 +112,7 @@ KEP_STATUS ApplyMacLoopback(KEP_ADAPTER_HANDLE Handle)
             }
         }
     }
-    KepDebugPrint(kDebug, "Applied MAC loopback mode.\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Applied MAC loopback mode.\n");
     Record(Handle, KEP_LOOPBACK_MAC);
     return KEP_SUCCESS;
 }
@@ -130,7 +130,7 @@ KEP_STATUS ClearMacLoopback(KEP_ADAPTER_HANDLE Handle)
     } else {
         Change(Handle, kMacControl2, 0x1u, 0);
     }
-    KepDebugPrint(kDebug, "Cleared MAC loopback mode.\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Cleared MAC loopback mode.\n");
     Record(Handle, KEP_LOOPBACK_NONE);
     return KEP_SUCCESS;
 }
@@ -177,11 +177,11 @@ KEP_STATUS ApplyPhyLoopback(KEP_ADAPTER_HANDLE Handle)
     if (MacType(Handle) == KEP_MAC_TYPE_10G_J63) {
         status = _KepJ63ApplyPhyLoopbackMode(Handle);
     } else if (MacType(Handle) == KEP_MAC_TYPE_10G_J47) {
-        KepDebugPrint(kDebug, "Setting up PHY System Interface - System Loopback\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting up PHY System Interface - System Loopback\n");
         status = PhyChange(Handle, kJ47SystemInterface, kMmdVendor, 0xFFFF, kJ47SystemLoopbackBits);
         Change(Handle, kMacControl2, 0, 0x1u);
     } else if (ClauseTwentyTwoPhy(type)) {
-        KepDebugPrint(kDebug, "Setting M88E1500 PHY into loopback at 1000 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting M88E1500 PHY into loopback at 1000 Mbps\n");
         uint16_t value = 0;
         status = KepReadPhyRegister16(Handle, 0, &value);
         if (status == KEP_SUCCESS) {
@@ -191,7 +191,7 @@ KEP_STATUS ApplyPhyLoopback(KEP_ADAPTER_HANDLE Handle)
             status = SetPhyLinkMode(Handle, kLinkMode1G);
         }
     } else {
-        KepDebugPrint(kDebug, "Setting up PHY 10G PCS DSQ System Loopback\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting up PHY 10G PCS DSQ System Loopback\n");
         status = PhyChange(Handle, kPcsControl, kMmdPcs, 0xFFFF, kPcsLoopbackBit);
         if (AboveJ23(Handle)) {
             Change(Handle, kMacControl2, 0, 0x1u);
@@ -199,7 +199,7 @@ KEP_STATUS ApplyPhyLoopback(KEP_ADAPTER_HANDLE Handle)
     }
     if (status == KEP_SUCCESS) {
         Record(Handle, KEP_LOOPBACK_PHY);
-        KepDebugPrint(kDebug, "Applied PHY loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Applied PHY loopback mode.\n");
     }
     return status;
 }
@@ -229,13 +229,13 @@ KEP_STATUS ClearPhyLoopback(KEP_ADAPTER_HANDLE Handle)
             status = SetPhyLinkMode(Handle, kLinkModeAuto);
         }
     } else {
-        KepDebugPrint(kDebug, "Undo PHY 10G PCS DSQ System Loopback\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Undo PHY 10G PCS DSQ System Loopback\n");
         if (AboveJ23(Handle)) {
             Change(Handle, kMacControl2, 0x1u, 0);
         }
         status = PhyChange(Handle, kPcsControl, kMmdPcs, static_cast<uint16_t>(~kPcsLoopbackBit), 0);
     }
-    KepDebugPrint(kDebug, "Cleared PHY loopback mode.\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Cleared PHY loopback mode.\n");
     Record(Handle, KEP_LOOPBACK_NONE);
     return status;
 }
@@ -250,7 +250,7 @@ KEP_STATUS ApplyTransceiverLoopback(KEP_ADAPTER_HANDLE Handle)
 {
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (MacType(Handle) == KEP_MAC_TYPE_10G_J21) {
-        KepDebugPrint(kDebug, "Setting up Pirrow loopback\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting up Pirrow loopback\n");
         AnalogChange(Handle, kAnalogLoopbackRegister, 0xFF, kAnalogTransceiverBit);
         AnalogChange(Handle, 7, 0xFF, 0x10);
         Record(Handle, KEP_LOOPBACK_TRANSCEIVER);
@@ -259,7 +259,7 @@ KEP_STATUS ApplyTransceiverLoopback(KEP_ADAPTER_HANDLE Handle)
     if (MacType(Handle) != KEP_MAC_TYPE_10G_J23) {
         return _KepTeskApplyEmbeddedTransceiverLoopback(Handle);
     }
-    KepDebugPrint(kDebug, "Setting up Zethra loopback\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Setting up Zethra loopback\n");
     Change(Handle, kAutoControl, kLinkModeMask, (3u << kLinkModeShift) | kAutoControlRestart);
     (void)tesk_reset_pipeline_J23(hw);
     const int32_t taken = tesk_acquire_swfw_semaphore(hw, kMacCsrSemaphore);
@@ -269,7 +269,7 @@ KEP_STATUS ApplyTransceiverLoopback(KEP_ADAPTER_HANDLE Handle)
         AnalogChange(Handle, 0, 0xFF, 0x01);
         tesk_release_swfw_semaphore(hw, kMacCsrSemaphore);
     }
-    KepDebugPrint(kDebug, "Applied transceiver loopback mode.\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Applied transceiver loopback mode.\n");
     Record(Handle, KEP_LOOPBACK_TRANSCEIVER);
     return taken == 0 ? KEP_SUCCESS : static_cast<KEP_STATUS>(taken);
 }
@@ -278,7 +278,7 @@ KEP_STATUS ClearTransceiverLoopback(KEP_ADAPTER_HANDLE Handle)
 {
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (MacType(Handle) == KEP_MAC_TYPE_10G_J21) {
-        KepDebugPrint(kDebug, "Clearing Pirrow loopback\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Clearing Pirrow loopback\n");
         AnalogChange(Handle, kAnalogLoopbackRegister, 0xFE, 0);
         AnalogChange(Handle, 7, 0xEF, 0);
         Record(Handle, KEP_LOOPBACK_NONE);
@@ -287,7 +287,7 @@ KEP_STATUS ClearTransceiverLoopback(KEP_ADAPTER_HANDLE Handle)
     if (MacType(Handle) != KEP_MAC_TYPE_10G_J23) {
         return _KepTeskClearEmbeddedTransceiverLoopback(Handle);
     }
-    KepDebugPrint(kDebug, "Clearing Zethra loopback\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Clearing Zethra loopback\n");
     const int32_t taken = tesk_acquire_swfw_semaphore(hw, kMacCsrSemaphore);
     if (taken == 0) {
         (void)_KepTeskWriteAnalogRegister(Handle, kAnalogPageRegister, kJ23TransceiverPage);
@@ -298,7 +298,7 @@ KEP_STATUS ClearTransceiverLoopback(KEP_ADAPTER_HANDLE Handle)
     const uint32_t kept = _KepTeskGetInterface(Handle)->State.KeptAutoControl & kLinkModeMask;
     Change(Handle, kAutoControl, kLinkModeMask, kept | kAutoControlRestart);
     (void)tesk_reset_pipeline_J23(hw);
-    KepDebugPrint(kDebug, "Cleared transceiver loopback mode.\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Cleared transceiver loopback mode.\n");
     Record(Handle, KEP_LOOPBACK_NONE);
     return taken == 0 ? KEP_SUCCESS : static_cast<KEP_STATUS>(taken);
 }
@@ -500,7 +500,7 @@ KEP_STATUS _KepTeskApplyLoopbackSettings(KEP_ADAPTER_HANDLE Handle, const KEP_LI
     uint32_t current = KEP_LOOPBACK_NONE;
     KEP_STATUS status = _KepTeskGetLoopbackMode(Handle, &current);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebug, "_KepTeskGetLoopbackMode failed!\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "_KepTeskGetLoopbackMode failed!\n");
         return status;
     }
     if (current == Settings->LoopbackMode) {
@@ -509,12 +509,12 @@ KEP_STATUS _KepTeskApplyLoopbackSettings(KEP_ADAPTER_HANDLE Handle, const KEP_LI
     }
     status = _KepTeskRevertLoopbackMode(Handle, current);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebug, "_KepTeskRevertLoopbackMode failed!\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "_KepTeskRevertLoopbackMode failed!\n");
         return status;
     }
     status = _KepTeskApplyLoopbackMode(Handle, Settings->LoopbackMode);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebug, "_KepTeskApplyLoopbackMode failed!\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "_KepTeskApplyLoopbackMode failed!\n");
     }
     return status;
 }

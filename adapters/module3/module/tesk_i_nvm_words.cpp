@@ -6,6 +6,7 @@
 // or through its image-or-device word routines when an image is given.
 #include <cstdio>
 
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepeepromcrc.h"
 #include "kepflash.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugDetail = 0x80000u;
 
 // NVM words.
 constexpr uint32_t kWordSwapJ47 = 1;
@@ -214,16 +213,16 @@ KEP_STATUS FindSerialMacAddress(KEP_ADAPTER_HANDLE Handle, bool ParameterValid, 
 {
     KEP_ADAPTER_STRUCTURE *adapter = AdapterOf(Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid adapter handle.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid adapter handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (!ParameterValid) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     const KEP_STATUS status = _KepTeskGetSerialMacAddressLocation(adapter, Image, ImageWords, Location, Found);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to get serial MAC address location.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to get serial MAC address location.\n");
     }
     return status;
 }
@@ -232,7 +231,7 @@ KEP_STATUS FindSerialMacAddress(KEP_ADAPTER_HANDLE Handle, bool ParameterValid, 
 
 KEP_STATUS _KepITeskReadSerialMacAddress(KEP_ADAPTER_HANDLE Handle, uint16_t *Words)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", "_KepITeskReadSerialMacAddress");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", "_KepITeskReadSerialMacAddress");
     uint32_t location = 0;
     bool found = false;
     KEP_STATUS status = FindSerialMacAddress(Handle, Words != nullptr, nullptr, 0, &location, &found);
@@ -245,7 +244,7 @@ KEP_STATUS _KepITeskReadSerialMacAddress(KEP_ADAPTER_HANDLE Handle, uint16_t *Wo
     }
     for (uint32_t i = 0; i < kMacWords; i++) {
         if ((status = KepReadEeprom16(Handle, location + i, &Words[i])) != KEP_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "ERROR: Failed to read EEPROM from address %X.\n", location + i);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read EEPROM from address %X.\n", location + i);
             return status;
         }
     }
@@ -255,7 +254,7 @@ KEP_STATUS _KepITeskReadSerialMacAddress(KEP_ADAPTER_HANDLE Handle, uint16_t *Wo
 KEP_STATUS _KepTeskWriteSerialMacAddress(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords,
                                          const uint8_t *Address)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s.\n", "_KepTeskWriteSerialMacAddress");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", "_KepTeskWriteSerialMacAddress");
     uint32_t location = 0;
     bool found = false;
     KEP_STATUS status = FindSerialMacAddress(Handle, Address != nullptr, Image, ImageWords, &location, &found);
@@ -273,7 +272,7 @@ KEP_STATUS _KepTeskWriteSerialMacAddress(KEP_ADAPTER_HANDLE Handle, uint16_t *Im
                 Image[location + i] = words[i];
             }
         } else if ((status = KepWriteEeprom16(Handle, location + i, words[i])) != KEP_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "ERROR: Failed to write EERPOM at address %X.\n", location + i);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to write EERPOM at address %X.\n", location + i);
             return status;
         }
     }
@@ -635,7 +634,7 @@ KEP_STATUS _KepTeskUpdateManageabilityCrcs(KEP_ADAPTER_HANDLE Handle, uint16_t *
         }
         const uint32_t location = base + entries[i];
         if (mac == KEP_MAC_TYPE_10G_J47EM_A && location >= limit) {
-            KepDebugPrint(kDebugDetail, "Module (0x%X) location (0x%X) exceeds EEPROM size (0x%X)\n", i, location,
+            KepDebugPrint(KEP_DEBUG_FLASH, "Module (0x%X) location (0x%X) exceeds EEPROM size (0x%X)\n", i, location,
                           limit);
             continue;
         }

@@ -2,13 +2,13 @@
 // hardware, and an adapter opened to run (init flag bit 31) gets its
 // transmit and receive resources, its rings and the transmit and receive
 // defaults.
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "tesk_api.h"
 #include "tesk_i.h"
 #include "tesk_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 } // namespace
 
 KEP_STATUS _KepTeskStartAdapter(KEP_ADAPTER_HANDLE Handle)
@@ -23,40 +23,40 @@ KEP_STATUS _KepTeskStartAdapter(KEP_ADAPTER_HANDLE Handle)
     }
     const int32_t started = tesk_start_hw(hw);
     if ((adapter->InitFlags & TESK_INIT_START) == 0) {
-        KepDebugPrint(kDebug, "Skipping TX/RX register setup.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Skipping TX/RX register setup.\n");
         return KEP_SUCCESS;
     }
     KEP_STATUS status = _KepTeskAllocateTransmitResources(Handle, TESK_DEFAULT_COUNT, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebug, "KepTeskStartAdapter failed to allocate TX resources\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "KepTeskStartAdapter failed to allocate TX resources\n");
         return status;
     }
     status = _KepTeskAllocateReceiveResources(Handle, TESK_DEFAULT_COUNT, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebug, "KepTeskStartAdapter failed to allocate RX resources\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "KepTeskStartAdapter failed to allocate RX resources\n");
         return status;
     }
-    KepDebugPrint(kDebug, "Setting up tx/rx resources and programming HW descriptor ring locations\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Setting up tx/rx resources and programming HW descriptor ring locations\n");
     status = _KepTeskSetupRings(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebug, "KepTeskStartAdapter setup TX and RX resources failed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "KepTeskStartAdapter setup TX and RX resources failed\n");
         return status;
     }
     if (started != 0) {
-        KepDebugPrint(kDebug, "Skipping TX/RX register setup.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Skipping TX/RX register setup.\n");
         return KEP_SUCCESS;
     }
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     (void)_KepTeskSetTxFifoLayout(Handle, interface->TxFifoLayout);
     (void)_KepTeskSetRxFifoLayout(Handle, interface->RxFifoLayout);
-    KepDebugPrint(kDebug, "Setup tx and rx defaults\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Setup tx and rx defaults\n");
     status = KepTeskSetupTxDefaults(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebug, "KepTeskSetupTxDefaults failed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "KepTeskSetupTxDefaults failed\n");
     }
     status = KepTeskSetupRxDefaults(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebug, "KepTeskSetupRxDefaults failed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "KepTeskSetupRxDefaults failed\n");
     }
     return status;
 }

@@ -4,6 +4,7 @@
 // with its wait for the firmware to come back.
 #include "device_priv_i.h"
 #include "kepadminq.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
-constexpr uint32_t kDebugEntry = 0x10000u;
 
 // Activation flags of the access layer (the update flags).
 constexpr uint32_t kFlagEmprAllowed = TESK_J63_UPDATE_EMPR_ALLOWED;
@@ -61,11 +60,11 @@ TESK_J63_FLASH_STATE *FlashState(KEP_ADAPTER_HANDLE Handle)
 // Step 2's answer to a firmware without the command.
 KEP_STATUS NotSupported(uint32_t Flags)
 {
-    KepDebugPrint(kDebugFlash, "Write and activate function not supported\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Write and activate function not supported\n");
     if (Flags != 0) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(kDebugFlash, "ERROR: Activation failed\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Activation failed\n");
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
@@ -106,7 +105,7 @@ uint16_t _KepJ63ActivationCommandFlags(uint32_t Flags, bool *Skip, bool *EmprAll
 
 KEP_STATUS _KepJ63WriteActivate(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", "_KepJ63WriteActivate");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", "_KepJ63WriteActivate");
     TESK_J63_FLASH_STATE *state = FlashState(Handle);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (state == nullptr || hw == nullptr) {
@@ -118,7 +117,7 @@ KEP_STATUS _KepJ63WriteActivate(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
     const uint16_t command = _KepJ63ActivationCommandFlags(Flags, &skip, &emprAllowed, &clearEmprAvailable);
     // Step 1.
     if (skip) {
-        KepDebugPrint(kDebugFlash, "Activation intentionally skipped\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Activation intentionally skipped\n");
         return KEP_SUCCESS;
     }
     state->EmprAllowed = false;
@@ -135,7 +134,7 @@ KEP_STATUS _KepJ63WriteActivate(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
         return NotSupported(Flags);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Activation failed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Activation failed\n");
         return status;
     }
     // Step 3.
@@ -149,15 +148,15 @@ KEP_STATUS _KepJ63WriteActivate(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
     // adds up; a revert drops those writes and needs none. A firmware that
     // cannot recalculate still activates.
     if ((command & kCmdRevert) == 0 && tesk_nvm_recalculate_checksum(hw) != 0) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to update checksum\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to update checksum\n");
     }
     if (tesk_nvm_write_activate(hw, command, nullptr) != 0) {
-        KepDebugPrint(kDebugFlash, "Admin Queue command failed: %d (%s)\n", static_cast<int>(hw->aci_last_status),
+        KepDebugPrint(KEP_DEBUG_FLASH, "Admin Queue command failed: %d (%s)\n", static_cast<int>(hw->aci_last_status),
                       _KepTeskAciStatusText(hw->aci_last_status));
         if (hw->aci_last_status == kAciNotImplemented || hw->aci_last_status == kAciBadOpcode) {
             status = NotSupported(Flags);
         } else {
-            KepDebugPrint(kDebugFlash, "ERROR: Activation failed\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Activation failed\n");
             status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
     }
@@ -179,7 +178,7 @@ KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE Handle, const KEP_ADMINQ_DE
         uint32_t nvmType = 0;
         const KEP_STATUS status = KepGetFlashModulePointerOffset(Handle, TESK_J63_MODULE_NVM, &nvmType);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "Error! Cannot get flash module pointer offset\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Error! Cannot get flash module pointer offset\n");
             return status;
         }
         const uint16_t moduleType = KepAdminQGetParameter16(Descriptor, TESK_NVM_PARAM_MODULE_TYPE);
@@ -193,23 +192,23 @@ KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE Handle, const KEP_ADMINQ_DE
         switch (level) {
         case 0:
             state->RequiredResetLevel = TESK_J63_RESET_LEVEL_POR;
-            KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: POR\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Required reset type from Admin Command 0x0703: POR\n");
             break;
         case 1:
             state->RequiredResetLevel = TESK_J63_RESET_LEVEL_PERST;
-            KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: PERST\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Required reset type from Admin Command 0x0703: PERST\n");
             break;
         case kAnswerLevelEmpr:
             if (state->EmprAllowed) {
                 state->RequiredResetLevel = TESK_J63_RESET_LEVEL_EMPR;
-                KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: EMPR\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "Required reset type from Admin Command 0x0703: EMPR\n");
             } else {
                 state->RequiredResetLevel = TESK_J63_RESET_LEVEL_PERST;
-                KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: PERST\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "Required reset type from Admin Command 0x0703: PERST\n");
             }
             break;
         default:
-            KepDebugPrint(kDebugFlash, "Obtained invalid reset level from Admin Command 0x0703\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Obtained invalid reset level from Admin Command 0x0703\n");
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
         return KEP_SUCCESS;
@@ -222,23 +221,23 @@ KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE Handle, const KEP_ADMINQ_DE
         // (flag 0x80) makes EMPR the level, which the EMP reset then completes.
         if (state->EmprAllowed && state->EmprAnnounced && state->RequiredResetLevel == TESK_J63_RESET_LEVEL_PERST) {
             state->RequiredResetLevel = TESK_J63_RESET_LEVEL_EMPR;
-            KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: EMPR\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Required reset type from Admin Command 0x0703: EMPR\n");
         }
         if (hw->dev_caps.common_cap.reset_restrict_support == 0) {
-            KepDebugPrint(kDebugFlash, "Post update reset restriction is not supported\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Post update reset restriction is not supported\n");
             return KEP_SUCCESS;
         }
         if (state->RequiredResetLevel == TESK_J63_RESET_LEVEL_POR) {
-            KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703 is POR: 0x0707 response "
+            KepDebugPrint(KEP_DEBUG_FLASH, "Required reset type from Admin Command 0x0703 is POR: 0x0707 response "
                                        "ignored, EMPR disabled\n");
             state->EmprAvailable = false;
             return KEP_SUCCESS;
         }
         state->EmprAvailable = (KepAdminQGetParameter8(Descriptor, TESK_NVM_ACTIVATE_PARAM_RESPONSE) & TESK_NVM_ACTIVATE_EMPR_AVAILABLE) != 0;
         if (state->EmprAvailable) {
-            KepDebugPrint(kDebugFlash, "Based on 0x0707 response EMPR is enabled\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Based on 0x0707 response EMPR is enabled\n");
         } else {
-            KepDebugPrint(kDebugFlash, "Based on 0x0707 response EMPR is disabled\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Based on 0x0707 response EMPR is disabled\n");
             if (state->EmprAllowed && state->RequiredResetLevel == TESK_J63_RESET_LEVEL_EMPR) {
                 state->RequiredResetLevel = TESK_J63_RESET_LEVEL_PERST;
             }
@@ -251,9 +250,9 @@ KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE Handle, const KEP_ADMINQ_DE
 KEP_STATUS _KepJ63BitBangWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, uint32_t,
                                                  KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (Image == nullptr) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     return KepWriteFlashImage(Handle, Image, Size, Progress);
@@ -272,7 +271,7 @@ KEP_STATUS _KepJ63WaitForResetCompletion(KEP_ADAPTER_HANDLE Handle, uint32_t Pre
         const uint32_t counter = KepReadMacRegister32Value(Handle, TESK_J63_REG_EMPR_COUNTER);
         const uint32_t interfaceState = KepReadMacRegister32Value(Handle, interfaceRegister);
         if (counter > Previous && (interfaceState & kInterfaceUpBit) != 0) {
-            KepDebugPrint(kDebugFlash, "Reset completed\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Reset completed\n");
             done = true;
         }
     }
@@ -286,41 +285,41 @@ KEP_STATUS _KepJ63ActivateNewFirmware(KEP_ADAPTER_HANDLE Handle)
     TESK_J63_FLASH_STATE *state = FlashState(Handle);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (!KepIsAdapterHandleValid(Handle) || state == nullptr || hw == nullptr) {
-        KepDebugPrint(kDebugFlash, "Invalid adapter handle!");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Invalid adapter handle!");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (hw->dev_caps.common_cap.reset_restrict_support != 0 && !state->EmprAvailable) {
-        KepDebugPrint(kDebugFlash, "Cannot perform EMPR as it's not available\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Cannot perform EMPR as it's not available\n");
         return KEP_STATUS_EMPR_NOT_POSSIBLE;
     }
     // Step 2.
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         return status;
     }
     bool taken = false;
     status = _KepJ63TakeFlashOwnershipUnlessHeld(Handle, true, &taken);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Releasing Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Releasing Tools ACI\n");
         (void)_KepTeskReleaseToolsAci(Handle);
         return status;
     }
     // Step 3.
     bool recovery = false;
     if (_KepTeskIsRecoveryMode(Handle, &recovery) == KEP_SUCCESS && recovery) {
-        KepDebugPrint(kDebugFlash, "%s\n", KepGetStatusCodeTextOrEmpty(KEP_STATUS_FW_NOT_ACTIVATED_RECOVERY_MODE));
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s\n", KepGetStatusCodeTextOrEmpty(KEP_STATUS_FW_NOT_ACTIVATED_RECOVERY_MODE));
         status = KEP_STATUS_FW_NOT_ACTIVATED_RECOVERY_MODE;
     } else {
         // Step 4.
         const uint32_t previous = KepReadMacRegister32Value(Handle, TESK_J63_REG_EMPR_COUNTER);
         if (tesk_aci_nvm_update_empr(hw) != 0) {
-            KepDebugPrint(kDebugFlash, "ERROR: EMP reset failed\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: EMP reset failed\n");
             status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
         } else {
             status = _KepJ63WaitForResetCompletion(Handle, previous);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(kDebugFlash, "ERROR: EMP reset was not finished\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: EMP reset was not finished\n");
             } else {
                 state->EmprAvailable = false;
             }
@@ -328,7 +327,7 @@ KEP_STATUS _KepJ63ActivateNewFirmware(KEP_ADAPTER_HANDLE Handle)
     }
     // Step 5.
     _KepJ63GiveBackFlashOwnership(Handle, taken);
-    KepDebugPrint(kDebugFlash, "Releasing Tools ACI\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Releasing Tools ACI\n");
     (void)_KepTeskReleaseToolsAci(Handle);
     return status;
 }

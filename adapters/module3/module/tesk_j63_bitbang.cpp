@@ -3,14 +3,13 @@
 // samples on the rising edge) and one read of the chip's data line, most
 // significant bit first; a command is one select-shift-deselect transaction
 // that always ends with the chip deselected.
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 #include "tesk_j63_bitbang.h"
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugError = 0x80000u;
 
 uint32_t DataLine(uint32_t Bit) { return Bit << TESK_J63_BIT_BANG_DATA_OUT_SHIFT; }
 
@@ -18,9 +17,9 @@ uint32_t DataLine(uint32_t Bit) { return Bit << TESK_J63_BIT_BANG_DATA_OUT_SHIFT
 
 KEP_STATUS _KepJ63ShiftByte(KEP_ADAPTER_HANDLE Handle, uint8_t *Byte, bool Send)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (Byte == nullptr) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint8_t incoming = 0;
@@ -30,19 +29,19 @@ KEP_STATUS _KepJ63ShiftByte(KEP_ADAPTER_HANDLE Handle, uint8_t *Byte, bool Send)
         const uint32_t data = Send ? (*Byte >> bit) & 1u : 1u;
         status = KepWriteMacRegister32(Handle, TESK_J63_REG_BIT_BANG, DataLine(data) | TESK_J63_BIT_BANG_ENABLE);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugError, "ERROR while lowering the clock\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR while lowering the clock\n");
             break;
         }
         status = KepWriteMacRegister32(Handle, TESK_J63_REG_BIT_BANG,
                                        DataLine(data) | TESK_J63_BIT_BANG_ENABLE | TESK_J63_BIT_BANG_CLOCK);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugError, "ERROR while raising the clock\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR while raising the clock\n");
             break;
         }
         uint32_t value = 0;
         status = KepReadMacRegister32(Handle, TESK_J63_REG_BIT_BANG, &value);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugError, "ERROR: Could not read SI IN\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not read SI IN\n");
             break;
         }
         if ((value & TESK_J63_BIT_BANG_DATA_IN) != 0) {
@@ -58,14 +57,14 @@ KEP_STATUS _KepJ63ShiftByte(KEP_ADAPTER_HANDLE Handle, uint8_t *Byte, bool Send)
 KEP_STATUS _KepJ63BitBang(KEP_ADAPTER_HANDLE Handle, const uint8_t *Command, uint32_t CommandLength, uint8_t *Answer,
                           uint32_t AnswerLength)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (Command == nullptr || CommandLength == 0 || (AnswerLength > 0 && Answer == nullptr)) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = KepWriteMacRegister32(Handle, TESK_J63_REG_BIT_BANG, TESK_J63_BIT_BANG_START);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugError, "ERROR: Cound not enable bit bang\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Cound not enable bit bang\n");
         return status;
     }
     KEP_STATUS failure = KEP_SUCCESS;
@@ -73,19 +72,19 @@ KEP_STATUS _KepJ63BitBang(KEP_ADAPTER_HANDLE Handle, const uint8_t *Command, uin
         uint8_t byte = Command[i];
         failure = _KepJ63ShiftByte(Handle, &byte, true);
         if (failure != KEP_SUCCESS) {
-            KepDebugPrint(kDebugError, "ERROR: Could not push a byte to the flash chip\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not push a byte to the flash chip\n");
         }
     }
     for (uint32_t i = 0; i < AnswerLength && failure == KEP_SUCCESS; i++) {
         failure = _KepJ63ShiftByte(Handle, &Answer[i], false);
         if (failure != KEP_SUCCESS) {
-            KepDebugPrint(kDebugError, "ERROR: Could not fetch a byte from the flash chip\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not fetch a byte from the flash chip\n");
         }
     }
     // The chip is released whatever happened, so the next command starts clean.
     status = KepWriteMacRegister32(Handle, TESK_J63_REG_BIT_BANG, TESK_J63_BIT_BANG_END);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugError, "ERROR: Cound not release CE\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Cound not release CE\n");
     }
     return failure != KEP_SUCCESS ? failure : status;
 }

@@ -3,16 +3,15 @@
 // blank-flash mode. Each routine logs its entry and runs the shared step
 // of the same name (kepspibitbang.h) over the J63 road below, whose
 // transaction is _KepJ63BitBang.
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "tesk_j63_bitbang.h"
 #include "tesk_j63_flash.h"
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugError = 0x80000u;
 
-void LogEntry(const char *Name) { KepDebugPrint(kDebugEntry, "Entering %s\n", Name); }
+void LogEntry(const char *Name) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Name); }
 
 bool J63InGlobalBlankMode(KEP_ADAPTER_HANDLE Handle)
 {
@@ -35,7 +34,7 @@ const KEP_SPI_BIT_BANG_ROAD kTeskJ63BitBangRoad = {
     _KepJ63BitBangProgramBlank,
     _KepJ63BitBangErase,
     J63InGlobalBlankMode,
-    kDebugError,
+    KEP_DEBUG_FLASH,
     "\n",
 };
 
@@ -128,7 +127,7 @@ KEP_STATUS _KepJ63BitBangVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t StartOf
     (void)StartOffset;
     LogEntry(__func__);
     if (Length == 0) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid parameters\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameters\n");
         return KEP_INVALID_PARAMETER;
     }
     return KepSpiBitBangVerifyFlash(&kTeskJ63BitBangRoad, Handle, Image, Length, MismatchOffset, Progress);
@@ -145,7 +144,7 @@ KEP_STATUS _KepJ63BitBangWriteFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image,
 {
     LogEntry(__func__);
     if (Length == 0) {
-        KepDebugPrint(kDebugError, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     return KepSpiBitBangWriteFlashImage(&kTeskJ63BitBangRoad, Handle, Image, Length, Progress);

@@ -3,6 +3,7 @@
 // firmware otherwise), the usable size the register path works within
 // (re-probed once in debug mode), and the J63 step of the flash mapping,
 // which falls back to the flash the BAR exposes when probing fails.
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
 constexpr uint32_t kProbes = 12u;
 constexpr uint32_t kFirstStep = 0x800000u;
 // The flash ID a J63 reports: its part is never identified.
@@ -102,7 +102,7 @@ KEP_STATUS _KepJ63DiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
         const KEP_STATUS read = mode == TESK_J63_FLASH_MODE_BLANK ? _KepJ63ReadFlash32ByRegisters(Handle, probe, &value)
                                                                   : _KepJ63ReadFlash32(Handle, probe, &value);
         good = read == KEP_SUCCESS;
-        KepDebugPrint(kDebugFlash, "%s (0x%X) 0x%X/0x%X\n", __func__, probe, step / 2u, read);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s (0x%X) 0x%X/0x%X\n", __func__, probe, step / 2u, read);
         step /= 2u;
     }
     // Step 3.
@@ -113,14 +113,14 @@ KEP_STATUS _KepJ63DiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     }
     _KepJ63GiveBackFlashOwnership(Handle, taken);
     // Step 4.
-    KepDebugPrint(kDebugFlash, "Estimated flash size: 0x%X\n", *Size);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Estimated flash size: 0x%X\n", *Size);
     return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepJ63SpiGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
     if (Size == nullptr) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
@@ -132,7 +132,7 @@ KEP_STATUS _KepJ63SpiGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     TESK_J63_NVM_FACTS &facts = interface->State.J63Nvm;
     if (facts.FlashSizeBit && !facts.FlashSizeDiscovered &&
         _KepJ63DiscoverFlashSize(Handle, &info.FlashSize) == KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Flash size updated to: 0x%X (debug mode ON).\n", info.FlashSize);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash size updated to: 0x%X (debug mode ON).\n", info.FlashSize);
         facts.FlashSizeDiscovered = true;
         const uint64_t physical = interface->State.FlashPhysicalAddress;
         if (info.WindowBase != nullptr) {
@@ -145,10 +145,10 @@ KEP_STATUS _KepJ63SpiGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
             }
         }
         info.WindowSize = info.FlashSize;
-        KepDebugPrint(kDebugFlash, "%s: Flash was re-mapped.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s: Flash was re-mapped.\n", __func__);
     }
     *Size = info.WindowSize;
-    KepDebugPrint(kDebugFlash, "Usable flash size: 0x%X\n", *Size);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Usable flash size: 0x%X\n", *Size);
     return KEP_SUCCESS;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
 // Bits 7-6 of a bank's first word read 01 in a valid bank.
 constexpr uint16_t kBankValidMask = 0xC0u;
 constexpr uint16_t kBankValid = 0x40u;
@@ -67,11 +67,11 @@ bool BankIsValid(uint16_t FirstWord) { return (FirstWord & kBankValidMask) == kB
 KEP_STATUS PickBank(bool FirstValid, bool SecondValid, uint32_t *Offset)
 {
     if (FirstValid && SecondValid) {
-        KepDebugPrint(kDebugFlash, "ERROR: both banks marked %s\n", "valid");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: both banks marked %s\n", "valid");
         return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
     }
     if (!FirstValid && !SecondValid) {
-        KepDebugPrint(kDebugFlash, "ERROR: both banks marked %s\n", "not valid");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: both banks marked %s\n", "not valid");
         return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
     }
     *Offset = FirstValid ? 0u : TESK_J63_SHADOW_RAM_BANK_BYTES;
@@ -100,13 +100,13 @@ KEP_STATUS _KepJ63FindShadowRamValidBank(KEP_ADAPTER_HANDLE Handle, TESK_J63_REA
     uint16_t first = 0;
     KEP_STATUS status = Read(Handle, 0, &first);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Flash read failed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Flash read failed\n");
         return status;
     }
     uint16_t second = 0;
     status = Read(Handle, TESK_J63_SHADOW_RAM_BANK_BYTES, &second);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: flash read failed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: flash read failed\n");
         return status;
     }
     return PickBank(BankIsValid(first), BankIsValid(second), Offset);
@@ -136,7 +136,7 @@ KEP_STATUS _KepJ63GetFlashModuleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Modul
     if (Module == TESK_J63_MODULE_SHADOW_RAM) {
         const KEP_STATUS status = _KepJ63GetShadowRamValidBankOffset(Handle, Offset);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "ERROR: Failed to get Shadow Ram offset.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to get Shadow Ram offset.\n");
         }
         return status;
     }
@@ -152,7 +152,7 @@ KEP_STATUS _KepJ63GetFlashModuleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Modul
         status = KepReadEeprom16(Handle, pointerWord, &pointer);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to read module (%d) pointer\n", static_cast<int>(Module));
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read module (%d) pointer\n", static_cast<int>(Module));
         return status;
     }
     uint32_t offset = PointerToBytes(pointer);
@@ -160,13 +160,13 @@ KEP_STATUS _KepJ63GetFlashModuleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Modul
     uint16_t control = 0;
     status = KepReadEeprom16(Handle, TESK_SR_CONTROL_WORD, &control);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to read NVM Control Word.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read NVM Control Word.\n");
         return status;
     }
     uint32_t size = 0;
     status = _KepJ63GetFlashModuleSize(Handle, Module, &size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to read Module size.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read Module size.\n");
         return status;
     }
     // Step 4.
@@ -213,7 +213,7 @@ KEP_STATUS _KepJ63GetFlashModuleOffsetFromImage(KEP_ADAPTER_HANDLE Handle, void 
     uint32_t bank = 0;
     KEP_STATUS status = _KepJ63GetShadowRamValidBankOffsetFromImage(Handle, Image, ImageSize, &bank);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to get Shadow Ram offset from image.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to get Shadow Ram offset from image.\n");
         return status;
     }
     if (Module == TESK_J63_MODULE_SHADOW_RAM) {
@@ -228,12 +228,12 @@ KEP_STATUS _KepJ63GetFlashModuleOffsetFromImage(KEP_ADAPTER_HANDLE Handle, void 
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     uint32_t offset = PointerToBytes(pointer);
-    KepDebugPrint(kDebugFlash, "Module 0x%X%s offset in image: 0x%X\n", Module, row->Name, offset);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Module 0x%X%s offset in image: 0x%X\n", Module, row->Name, offset);
     if ((control & row->SecondBankBit) != 0) {
         uint32_t size = 0;
         status = _KepJ63GetFlashModuleSizeFromBuffer(Handle, Module, Image, ImageSize, &size);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "ERROR: Failed to read Module size from image.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read Module size from image.\n");
             return status;
         }
         offset += size;
@@ -251,18 +251,18 @@ KEP_STATUS _KepJ63GetModuleFromComboImage(KEP_ADAPTER_HANDLE Handle, uint32_t Mo
     }
     uint32_t size = 0;
     if (_KepJ63GetFlashModuleSizeFromBuffer(Handle, Module, Image, ImageSize, &size) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to read Module size from image.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read Module size from image.\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     uint32_t offset = 0;
     if (_KepJ63GetFlashModuleOffsetFromImage(Handle, Image, ImageSize, Module, &offset) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to read Module offset from image.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read Module offset from image.\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     // A module that does not lie wholly inside the image is refused too, so
     // that no caller reads past its end.
     if (offset > ImageSize || static_cast<uint64_t>(offset) + size > ImageSize) {
-        KepDebugPrint(kDebugFlash, "ERROR: Module offset = %x exceeds buf size = %x\n", offset, ImageSize);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Module offset = %x exceeds buf size = %x\n", offset, ImageSize);
         return KEP_INVALID_PARAMETER;
     }
     *ModuleStart = static_cast<uint8_t *>(Image) + offset;

@@ -3,6 +3,7 @@
 // blank-flash modes there is no resource and both calls succeed at once.
 #include "device_priv_i.h"
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
-constexpr uint32_t kDebugFlashError = 0x880000u;
+constexpr uint32_t kDebugFlashError = KEP_DEBUG_FLASH | KEP_DEBUG_FAILURE;
 // The Tools-ACI status the firmware gives when another agent holds the resource.
 constexpr uint32_t kAciStatusNotPermitted = 1u;
 
@@ -72,12 +72,12 @@ KEP_STATUS _KepJ63AcquireFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool ForWrite
     TESK_J63_FLASH_STATE *state = FlashState(Handle);
     // Step 2.
     if (state->FlashOwned) {
-        KepDebugPrintWithLocation(kDebugFlash, __func__, __LINE__, "Flash ownership already taken - skipping\n");
+        KepDebugPrintWithLocation(KEP_DEBUG_FLASH, __func__, __LINE__, "Flash ownership already taken - skipping\n");
         return KEP_SUCCESS;
     }
     // Step 3.
     if (IsBlankMode(_KepJ63GetFlashMode(Handle))) {
-        KepDebugPrintWithLocation(kDebugFlash, __func__, __LINE__,
+        KepDebugPrintWithLocation(KEP_DEBUG_FLASH, __func__, __LINE__,
                                   "Blank flash mode detected - flash ownership is not required\n");
         return KEP_SUCCESS;
     }
@@ -98,7 +98,7 @@ KEP_STATUS _KepJ63AcquireFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool ForWrite
                                                                 : KEP_STATUS_ADMINQ_COMMAND_FAILED;
     } else {
         // Step 6.
-        KepDebugPrint(kDebugFlash, "FLASH ownership succesfully acquired (%s) \n", ForWrite ? "Write" : "Read");
+        KepDebugPrint(KEP_DEBUG_FLASH, "FLASH ownership succesfully acquired (%s) \n", ForWrite ? "Write" : "Read");
         state->FlashOwned = true;
     }
     // Step 7.
@@ -113,11 +113,11 @@ KEP_STATUS _KepJ63ReleaseFlashOwnership(KEP_ADAPTER_HANDLE Handle)
     }
     TESK_J63_FLASH_STATE *state = FlashState(Handle);
     if (!state->FlashOwned) {
-        KepDebugPrintWithLocation(kDebugFlash, __func__, __LINE__, "Flash ownership not taken - skipping\n");
+        KepDebugPrintWithLocation(KEP_DEBUG_FLASH, __func__, __LINE__, "Flash ownership not taken - skipping\n");
         return KEP_SUCCESS;
     }
     if (IsBlankMode(_KepJ63GetFlashMode(Handle))) {
-        KepDebugPrintWithLocation(kDebugFlash, __func__, __LINE__,
+        KepDebugPrintWithLocation(KEP_DEBUG_FLASH, __func__, __LINE__,
                                   "Blank flash mode detected - flash ownership is not required\n");
         return KEP_SUCCESS;
     }
@@ -128,7 +128,7 @@ KEP_STATUS _KepJ63ReleaseFlashOwnership(KEP_ADAPTER_HANDLE Handle)
     }
     tesk_release_nvm(_KepTeskGetHw(Handle));
     state->FlashOwned = false;
-    KepDebugPrintWithLocation(kDebugFlash, __func__, __LINE__, "FLASH ownership released\n");
+    KepDebugPrintWithLocation(KEP_DEBUG_FLASH, __func__, __LINE__, "FLASH ownership released\n");
     (void)_KepTeskReleaseToolsAci(Handle);
     return KEP_SUCCESS;
 }
@@ -153,6 +153,6 @@ void _KepJ63GiveBackFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool Taken)
     if (!Taken) {
         return;
     }
-    KepDebugPrint(kDebugFlash, "Releasing FLASH ownership\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Releasing FLASH ownership\n");
     (void)KepReleaseFlashOwnership(Handle);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
-constexpr uint32_t kDebugEntry = 0x10000u;
 // Retries of one busy piece, and the pause with the resource given back.
 constexpr uint32_t kBusyRetries = 4u;
 constexpr uint32_t kRetryPauseMs = 50u;
@@ -56,7 +55,7 @@ bool LastWasBusy(tesk_hw *Hw) { return Hw->aci_last_status == TESK_ACI_RC_EBUSY;
 // so that the firmware can finish what kept it busy.
 KEP_STATUS RetakeAfterBusy(KEP_ADAPTER_HANDLE Handle, bool *Taken)
 {
-    KepDebugPrint(kDebugFlash, "Reacquire NVM semaphore\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Reacquire NVM semaphore\n");
     (void)KepReleaseFlashOwnership(Handle);
     *Taken = false;
     KepDelayMilliseconds(kRetryPauseMs);
@@ -81,7 +80,7 @@ KEP_STATUS ReadSmall(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Bytes,
     status = _KepJ63TakeFlashOwnershipUnlessHeld(Handle, false, &taken);
     if (status == KEP_SUCCESS) {
         if (tesk_aci_read_nvm(hw, TESK_NVM_MODULE_FLAT, Offset, Length, Bytes, true, false) != 0) {
-            KepDebugPrint(kDebugFlash, "ERROR: Admin command 0x0701 failed with status: %d\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Admin command 0x0701 failed with status: %d\n",
                           static_cast<int>(hw->aci_last_status));
             status = KEP_STATUS_FLASH_READ_FAILED;
         }
@@ -122,13 +121,13 @@ KEP_STATUS ReadPieces(KEP_ADAPTER_HANDLE Handle, uint16_t ModuleType, uint32_t O
             retries = 0;
             continue;
         }
-        KepDebugPrint(kDebugFlash, "%s", Texts.PieceError);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s", Texts.PieceError);
         if (LastWasBusy(hw) && retries < kBusyRetries) {
             ++retries;
             status = RetakeAfterBusy(Handle, &taken);
             continue;
         }
-        KepDebugPrint(kDebugFlash, "ERROR: Admin command 0x0701 failed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Admin command 0x0701 failed\n");
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     _KepJ63GiveBackFlashOwnership(Handle, taken);
@@ -139,13 +138,13 @@ KEP_STATUS ReadPieces(KEP_ADAPTER_HANDLE Handle, uint16_t ModuleType, uint32_t O
 
 bool _KepJ63IsFlashModuleSupported(KEP_ADAPTER_HANDLE, uint32_t Module)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     return FindModule(Module) != nullptr;
 }
 
 KEP_STATUS _KepJ63GetFlashModulePointerOffset(KEP_ADAPTER_HANDLE, uint32_t Module, uint32_t *Word)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     const ModuleRow *row = FindModule(Module);
     if (row == nullptr || Word == nullptr || row->Module == TESK_J63_MODULE_SHADOW_RAM) {
         return KEP_INVALID_PARAMETER;
@@ -156,7 +155,7 @@ KEP_STATUS _KepJ63GetFlashModulePointerOffset(KEP_ADAPTER_HANDLE, uint32_t Modul
 
 KEP_STATUS _KepJ63GetFlashModuleSize(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t *Size)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", "_KepJ63GetFlashModuleSize");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", "_KepJ63GetFlashModuleSize");
     const ModuleRow *row = FindModule(Module);
     if (row == nullptr || Size == nullptr) {
         return KEP_INVALID_PARAMETER;
@@ -175,7 +174,7 @@ KEP_STATUS _KepJ63GetFlashModuleSize(KEP_ADAPTER_HANDLE Handle, uint32_t Module,
 
 KEP_STATUS _KepJ63ReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (Value == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -184,7 +183,7 @@ KEP_STATUS _KepJ63ReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t
 
 KEP_STATUS _KepJ63ReadFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (Value == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -198,7 +197,7 @@ KEP_STATUS _KepJ63ReadFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16
 
 KEP_STATUS _KepJ63ReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (Value == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -213,25 +212,25 @@ KEP_STATUS _KepJ63ReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32
 
 KEP_STATUS _KepJ63ReadFlashBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void *Buffer, uint32_t Length)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     KEP_STATUS status = KEP_SUCCESS;
     bool toolsTaken = false;
     if (Buffer == nullptr || Length == 0 || !KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kDebugFlash, "Improper parameters detected\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Improper parameters detected\n");
         status = KEP_INVALID_PARAMETER;
     } else if (_KepTeskGetHw(Handle) == nullptr) {
-        KepDebugPrint(kDebugFlash, "HW pointer is equal NULL\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "HW pointer is equal NULL\n");
         status = KEP_INVALID_PARAMETER;
     } else if ((status = _KepTeskAcquireToolsAci(Handle)) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Request for Tools AQ failed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Request for Tools AQ failed\n");
     } else {
         toolsTaken = true;
         uint32_t flashSize = 0;
         status = KepGetFlashSize(Handle, &flashSize);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "Attempt to read Flash size failed\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Attempt to read Flash size failed\n");
         } else if (static_cast<uint64_t>(Offset) + Length > flashSize) {
-            KepDebugPrint(kDebugFlash, "Flash too small\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Flash too small\n");
             status = KEP_INVALID_PARAMETER;
         } else {
             std::memset(Buffer, 0xFF, Length);
@@ -240,7 +239,7 @@ KEP_STATUS _KepJ63ReadFlashBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, vo
         }
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: NVM Buffer read failed (0x%X)\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NVM Buffer read failed (0x%X)\n", status);
     }
     if (toolsTaken) {
         (void)_KepTeskReleaseToolsAci(Handle);
@@ -251,21 +250,21 @@ KEP_STATUS _KepJ63ReadFlashBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, vo
 KEP_STATUS _KepJ63ReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Offset, void *Buffer,
                                   uint32_t Length)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     const ModuleRow *row = FindModule(Module);
     if (row == nullptr || Buffer == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: NVM Module read failed (0x%X)\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NVM Module read failed (0x%X)\n", status);
         return status;
     }
     uint32_t size = 0;
     status = _KepJ63GetFlashModuleSize(Handle, Module, &size);
     if (status == KEP_SUCCESS && Offset < size) {
         if (static_cast<uint64_t>(Offset) + Length > size) {
-            KepDebugPrint(kDebugFlash, "ERROR: Requested Offset+BufferSize overlaps module size.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Requested Offset+BufferSize overlaps module size.\n");
             status = KEP_INVALID_PARAMETER;
         } else {
             // The banked modules are read by their module type inside the
@@ -286,7 +285,7 @@ KEP_STATUS _KepJ63ReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, ui
         }
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: NVM Module read failed (0x%X)\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NVM Module read failed (0x%X)\n", status);
     }
     (void)_KepTeskReleaseToolsAci(Handle);
     return status;
@@ -295,7 +294,7 @@ KEP_STATUS _KepJ63ReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, ui
 KEP_STATUS _KepJ63ReadFlashImageByPages(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length,
                                         KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (Buffer == nullptr || Length == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -303,7 +302,7 @@ KEP_STATUS _KepJ63ReadFlashImageByPages(KEP_ADAPTER_HANDLE Handle, void *Buffer,
     uint32_t flashSize = 0;
     KEP_STATUS status = hw != nullptr ? KepGetFlashSize(Handle, &flashSize) : KEP_STATUS_ADAPTER_HANDLE_INVALID;
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to getting Flash Size\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to getting Flash Size\n");
         return status;
     }
     if (*Length < flashSize) {
@@ -312,7 +311,7 @@ KEP_STATUS _KepJ63ReadFlashImageByPages(KEP_ADAPTER_HANDLE Handle, void *Buffer,
     }
     status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to acquire Tools ACI\n");
         return status;
     }
     bool taken = false;
@@ -323,13 +322,13 @@ KEP_STATUS _KepJ63ReadFlashImageByPages(KEP_ADAPTER_HANDLE Handle, void *Buffer,
         const uint32_t page = std::min(TESK_J63_NVM_PAGE_BYTES, flashSize - offset);
         if (tesk_aci_read_nvm(hw, TESK_NVM_MODULE_FLAT, offset, static_cast<uint16_t>(page), bytes + offset, true,
                               false) != 0) {
-            KepDebugPrint(kDebugFlash, "ERROR: Flash read failed\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Flash read failed\n");
             if (LastWasBusy(hw) && retries < kBusyRetries) {
                 ++retries;
                 status = RetakeAfterBusy(Handle, &taken);
                 continue;
             }
-            KepDebugPrint(kDebugFlash, "ERROR: AQ 0x0701 failed\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: AQ 0x0701 failed\n");
             status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
             break;
         }

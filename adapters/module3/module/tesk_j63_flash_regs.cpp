@@ -5,6 +5,7 @@
 // a failed result is tried again, up to four attempts in all.
 
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "tesk_flash_regs.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
 constexpr uint32_t kAttempts = 4u;
 constexpr uint32_t kDefaultTotalUs = 500000u;
 constexpr uint32_t kDefaultStepUs = 10000u;
@@ -62,24 +62,24 @@ KEP_STATUS _KepJ63ReadFlashDwords(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, vo
     const uint32_t words = Count / 4u;
     for (uint32_t attempt = 0; attempt < kAttempts; attempt++) {
         if (_KepJ63WaitFlashIdle(Handle, kBusyTotalUs, kShortStepUs)) {
-            KepDebugPrint(kDebugFlash, "ERROR: Flash is busy. Read did not succeed.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Flash is busy. Read did not succeed.\n");
             return KEP_STATUS_RESOURCE_UNAVAILABLE;
         }
         SetUpOperation(Handle, TESK_J63_FLASH_COMMAND_READ, Offset, Count);
         _KepTeskFlashWrite(Handle, TESK_J63_REG_FLASH_CONTROL,
                            TESK_J63_FLASH_START_READ + (words << TESK_J63_FLASH_START_READ_WORDS_SHIFT));
         if (_KepJ63WaitFlashIdle(Handle, kBusyTotalUs, kLongStepUs)) {
-            KepDebugPrint(kDebugFlash, "ERROR: Flash is busy. Read flash dword failed (Offset: 0x%X).\n", Offset);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Flash is busy. Read flash dword failed (Offset: 0x%X).\n", Offset);
             return KEP_STATUS_FLASH_READ_FAILED;
         }
         const uint32_t result = Result(Handle);
         if ((result & TESK_J63_FLASH_RESULT_SIZE_MISMATCH) != 0) {
-            KepDebugPrint(kDebugFlash,
+            KepDebugPrint(KEP_DEBUG_FLASH,
                           "ERROR: Read flash dword failed, expected data size mismatch (Offset: 0x%X).\n", Offset);
             continue;
         }
         if ((result & TESK_J63_FLASH_RESULT_FAILED) != 0) {
-            KepDebugPrint(kDebugFlash, "ERROR: Read flash dword failed (Offset: 0x%X).\n", Offset);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Read flash dword failed (Offset: 0x%X).\n", Offset);
             continue;
         }
         uint8_t *bytes = static_cast<uint8_t *>(Buffer);
@@ -88,7 +88,7 @@ KEP_STATUS _KepJ63ReadFlashDwords(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, vo
         }
         return KEP_SUCCESS;
     }
-    KepDebugPrint(kDebugFlash, "Maximum read trials achieved\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Maximum read trials achieved\n");
     return KEP_STATUS_FLASH_READ_FAILED;
 }
 
@@ -138,9 +138,9 @@ KEP_STATUS _KepJ63SpiWriteFlashDwords(KEP_ADAPTER_HANDLE Handle, uint32_t Offset
     }
     const uint8_t *bytes = static_cast<const uint8_t *>(Data);
     for (uint32_t attempt = 0; attempt < kAttempts; attempt++) {
-        KepDebugPrint(kDebugFlash, "Write flash: offset 0x%X, size %dB.\n", Offset, static_cast<int>(Count));
+        KepDebugPrint(KEP_DEBUG_FLASH, "Write flash: offset 0x%X, size %dB.\n", Offset, static_cast<int>(Count));
         if (_KepJ63WaitFlashIdle(Handle, kBusyTotalUs, kLongStepUs)) {
-            KepDebugPrint(kDebugFlash, "ERROR: Write flash not started - flash is busy.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Write flash not started - flash is busy.\n");
             return KEP_STATUS_RESOURCE_UNAVAILABLE;
         }
         SetUpOperation(Handle, TESK_J63_FLASH_COMMAND_WRITE, Offset, Count);
@@ -149,28 +149,28 @@ KEP_STATUS _KepJ63SpiWriteFlashDwords(KEP_ADAPTER_HANDLE Handle, uint32_t Offset
         }
         _KepTeskFlashWrite(Handle, TESK_J63_REG_FLASH_CONTROL, TESK_J63_FLASH_START_WRITE);
         if (_KepJ63WaitFlashIdle(Handle, kBusyTotalUs, kShortStepUs)) {
-            KepDebugPrint(kDebugFlash, "ERROR: Write flash failed - flash is busy. Index = %u\n", attempt);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Write flash failed - flash is busy. Index = %u\n", attempt);
             return KEP_STATUS_FLASH_WRITE_FAILED;
         }
         const uint32_t result = Result(Handle);
         if ((result & TESK_J63_FLASH_RESULT_SIZE_MISMATCH) != 0) {
-            KepDebugPrint(kDebugFlash, "ERROR: Write flash failed - expected data size mismatch. Index = %u\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Write flash failed - expected data size mismatch. Index = %u\n",
                           attempt);
             return KEP_STATUS_FLASH_WRITE_FAILED;
         }
         if ((result & TESK_J63_FLASH_RESULT_FAILED) == 0) {
             return KEP_SUCCESS;
         }
-        KepDebugPrint(kDebugFlash, "ERROR: Write flash failed - error on SPI. Index = %u\n", attempt);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Write flash failed - error on SPI. Index = %u\n", attempt);
     }
-    KepDebugPrint(kDebugFlash, "Maximum write trials achieved\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Maximum write trials achieved\n");
     return KEP_STATUS_FLASH_WRITE_FAILED;
 }
 
 KEP_STATUS _KepJ63SpiWriteFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, const void *Data)
 {
     if (Data == nullptr) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     return _KepJ63SpiWriteFlashDwords(Handle, Offset, Data, 4u);
@@ -181,32 +181,32 @@ KEP_STATUS _KepJ63SpiEraseFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector
     uint32_t size = 0;
     KEP_STATUS status = _KepJ63SpiGetFlashSize(Handle, &size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Get flash size failed.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Get flash size failed.\n");
         return status;
     }
     const uint64_t offset = static_cast<uint64_t>(Sector) * TESK_J63_FLASH_SECTOR_BYTES;
     if (offset >= size) {
-        KepDebugPrint(kDebugFlash, "ERROR: Offset out of flash size.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Offset out of flash size.\n");
         return KEP_INVALID_PARAMETER;
     }
     const uint32_t at = static_cast<uint32_t>(offset);
     for (uint32_t attempt = 0; attempt < kAttempts; attempt++) {
         if (_KepJ63WaitFlashIdle(Handle, kBusyTotalUs, kShortStepUs)) {
-            KepDebugPrint(kDebugFlash, "ERROR: Flash is busy. Erase did not succeed.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Flash is busy. Erase did not succeed.\n");
             return KEP_STATUS_FLASH_NOT_ERASED;
         }
         SetUpOperation(Handle, TESK_J63_FLASH_COMMAND_ERASE, at, TESK_J63_FLASH_ERASE_SIZE);
         _KepTeskFlashWrite(Handle, TESK_J63_REG_FLASH_CONTROL, TESK_J63_FLASH_START_WRITE);
         if (_KepJ63WaitFlashIdle(Handle, kBusyTotalUs, kShortStepUs)) {
-            KepDebugPrint(kDebugFlash,
+            KepDebugPrint(KEP_DEBUG_FLASH,
                           "ERROR: Flash is busy. Erase failed in the middle of operation (Offset: 0x%X).\n", at);
             return KEP_STATUS_FLASH_NOT_ERASED;
         }
         if ((Result(Handle) & TESK_J63_FLASH_RESULT_FAILED) == 0) {
             return KEP_SUCCESS;
         }
-        KepDebugPrint(kDebugFlash, "ERROR: Erase flash sector failed, try one more time (Offset: 0x%X).\n", at);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Erase flash sector failed, try one more time (Offset: 0x%X).\n", at);
     }
-    KepDebugPrint(kDebugFlash, "Maximum erase trials achieved\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Maximum erase trials achieved\n");
     return KEP_STATUS_FLASH_NOT_ERASED;
 }

@@ -9,6 +9,7 @@
 
 #include "devicegen_i.h"
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepfunctiontable.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
@@ -20,10 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugVersion = 0x200u;
-constexpr uint32_t kDebugCaps = 0x80000u;
-constexpr uint32_t kDebugReset = 0x800u;
 constexpr uint32_t kVersionTextSize = 64u;
 // Interface minor versions outside (4, 9] draw a warning.
 constexpr uint32_t kOldestQuietMinor = 4u;
@@ -56,12 +53,12 @@ KEP_STATUS _KepTeskGetFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Text)
     char *text = static_cast<char *>(Text);
     if (tesk_aci_get_fw_ver(hw) != 0) {
         text[0] = '\0';
-        KepDebugPrint(kDebugVersion, "Failed to fetch firmware version\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Failed to fetch firmware version\n");
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     } else {
         std::snprintf(text, kVersionTextSize, "FW:%d.%d API:%d.%d.%d", hw->fw_maj_ver, hw->fw_min_ver,
                       hw->api_maj_ver, hw->api_min_ver, hw->api_patch);
-        KepDebugPrint(kDebugVersion, "%s\n", text);
+        KepDebugPrint(KEP_DEBUG_INIT, "%s\n", text);
     }
     (void)_KepTeskReleaseToolsAci(Handle);
     return status;
@@ -72,10 +69,10 @@ KEP_STATUS _KepTeskCheckFwApiSupport(KEP_ADAPTER_HANDLE Handle)
     // Step 1.
     char *buffer = static_cast<char *>(std::calloc(kVersionTextSize, 1));
     if (buffer == nullptr) {
-        KepDebugPrint(kDebugEntry, "Could not allocate memory for the buffer.");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Could not allocate memory for the buffer.");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     // Step 2.
     KEP_STATUS status = _KepTeskGetFirmwareVersion(Handle, buffer);
     std::free(buffer);
@@ -113,32 +110,32 @@ KEP_STATUS _KepJ63GetDeviceCapability(KEP_ADAPTER_HANDLE Handle, uint16_t Capabi
                                       uint8_t OutputSize)
 {
     // Step 1.
-    KepDebugPrint(kDebugCaps, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Entering %s\n", __func__);
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kDebugCaps, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr) {
-        KepDebugPrint(kDebugCaps, "ERROR: Invalid hardware pointer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid hardware pointer\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Output == nullptr || OutputSize != kCapsElementSize) {
-        KepDebugPrint(kDebugCaps, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     // Step 2.
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugCaps, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         return status;
     }
     // Step 3.
     uint8_t *list = static_cast<uint8_t *>(std::malloc(kCapsBufferSize));
     if (list == nullptr) {
-        KepDebugPrint(kDebugCaps, "ERROR: Failed to allocate memory for buffer storing capabilities\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to allocate memory for buffer storing capabilities\n");
         (void)_KepTeskReleaseToolsAci(Handle);
-        KepDebugPrint(kDebugCaps, "Releasing Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Releasing Tools ACI\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     // Step 4: the function list first, then the device list.
@@ -148,7 +145,7 @@ KEP_STATUS _KepJ63GetDeviceCapability(KEP_ADAPTER_HANDLE Handle, uint16_t Capabi
         std::memset(list, 0, kCapsBufferSize);
         uint32_t count = kCapsMaxElements;
         if (tesk_aci_list_caps(hw, list, kCapsBufferSize, &count, opcode) != 0) {
-            KepDebugPrint(kDebugCaps, "ERROR: Failed to get capabilities\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to get capabilities\n");
             status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
             break;
         }
@@ -159,7 +156,7 @@ KEP_STATUS _KepJ63GetDeviceCapability(KEP_ADAPTER_HANDLE Handle, uint16_t Capabi
             const uint8_t *element = list + i * kCapsElementSize;
             const uint16_t id = static_cast<uint16_t>(element[0] | (element[1] << 8));
             if (id == CapabilityId) {
-                KepDebugPrint(kDebugCaps, "Found capability with ID %X\n", static_cast<unsigned>(CapabilityId));
+                KepDebugPrint(KEP_DEBUG_FLASH, "Found capability with ID %X\n", static_cast<unsigned>(CapabilityId));
                 std::memcpy(Output, element, kCapsElementSize);
                 status = KEP_SUCCESS;
                 break;
@@ -171,11 +168,11 @@ KEP_STATUS _KepJ63GetDeviceCapability(KEP_ADAPTER_HANDLE Handle, uint16_t Capabi
     }
     // Step 5.
     if (status == KEP_STATUS_NOT_SET) {
-        KepDebugPrint(kDebugCaps, "Did not find capability with ID %X\n", static_cast<unsigned>(CapabilityId));
+        KepDebugPrint(KEP_DEBUG_FLASH, "Did not find capability with ID %X\n", static_cast<unsigned>(CapabilityId));
     }
     // Step 6.
     (void)_KepTeskReleaseToolsAci(Handle);
-    KepDebugPrint(kDebugCaps, "Releasing Tools ACI\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Releasing Tools ACI\n");
     std::free(list);
     return status;
 }
@@ -226,7 +223,7 @@ KEP_STATUS _KepJ63ResetAdapterEx(KEP_ADAPTER_HANDLE Handle, uint32_t Kind)
     }
     KEP_STATUS status = _KepJ63ActivateNewFirmware(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugReset, "EMP Reset was not successfull - new FW was not activated.\n");
+        KepDebugPrint(KEP_DEBUG_RESET, "EMP Reset was not successfull - new FW was not activated.\n");
         return status;
     }
     // Step 3.

@@ -4,6 +4,7 @@
 // Both are given back, in the reverse order, when the hold goes.
 #pragma once
 
+#include "kepdebugcategories.h"
 #include "kephandle.h"
 #include "kepos_debug.h"
 #include "kepstatus.h"
@@ -19,7 +20,7 @@ public:
     {
         m_status = _KepTeskAcquireToolsAci(Handle);
         if (m_status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "%s", ToolsMessage);
+            KepDebugPrint(KEP_DEBUG_FLASH, "%s", ToolsMessage);
             return;
         }
         m_tools = true;
@@ -41,7 +42,6 @@ public:
     bool ToolsHeld() const { return m_tools; }
 
 private:
-    static constexpr uint32_t kDebugDetail = 0x80000u;
     KEP_ADAPTER_HANDLE m_handle;
     KEP_STATUS m_status = KEP_SUCCESS;
     bool m_tools = false;

@@ -4,6 +4,7 @@
 #include "tesk_j63_mac.h"
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugMac = 0x80000u;
-constexpr uint32_t kDebugEntry = 0x10000u;
 
 // The addresses an image takes over from the device, in this order.
 struct PreservedAddress {
@@ -68,7 +67,7 @@ void _KepJ63WordsToMac(uint32_t Type, const uint16_t *Words, uint8_t *Address)
 
 KEP_STATUS _KepJ63WriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint8_t *Address, uint32_t Index)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (!KepIsAdapterHandleValid(Handle) || hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -111,7 +110,7 @@ KEP_STATUS _KepJ63WriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Typ
 
 KEP_STATUS _KepJ63WriteMacAddressToEeprom(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint8_t *Address)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -146,7 +145,7 @@ KEP_STATUS _KepJ63WriteMacAddressToImageByIndex(KEP_ADAPTER_HANDLE Handle, uint3
 
 KEP_STATUS _KepJ63WriteMacAddressToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", __func__);
     if (Image == nullptr || Count == 0) {
         return KEP_INVALID_PARAMETER;
     }
@@ -158,7 +157,7 @@ KEP_STATUS _KepJ63WriteMacAddressToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Im
         const KEP_STATUS status = _KepJ63WriteMacAddressToImageByIndex(Handle, entry.Type, entry.Index, Image, Count);
         if (status != KEP_SUCCESS) {
             const bool serial = entry.Type == TESK_J63_MAC_TYPE_SERIAL;
-            KepDebugPrint(kDebugMac, "%s",
+            KepDebugPrint(KEP_DEBUG_FLASH, "%s",
                           serial ? "Error: Failed to preserve PCIe Serial MAC Address.\n"
                                  : "Error: Failed to preserve Port/PF/LAN MAC Address.\n");
             return status;

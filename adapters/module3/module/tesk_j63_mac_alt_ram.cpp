@@ -5,6 +5,7 @@
 // bits 31-24), the second bytes 0 and 1 in bits 15-0 (byte 0 in bits
 // 15-8) and the valid flag in bit 31.
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 #include "tesk_i.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugAltRam = 0x80000u;
 
 // The first of the port's two words, when both lie inside the alternate
 // RAM; Failure is the caller's failure status.
@@ -22,12 +22,12 @@ KEP_STATUS MacAddressWord(KEP_ADAPTER_HANDLE Handle, const char *Routine, KEP_ST
 {
     uint32_t size = 0;
     if (KepGetAltRamSize(Handle, &size) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugAltRam, "Failed to get AltRam size\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to get AltRam size\n");
         return Failure;
     }
     const uint32_t word = TESK_J63_ALT_RAM_MAC_STRIDE * _KepTeskGetHw(Handle)->bus.func;
     if (word + 1u >= size) {
-        KepDebugPrint(kDebugAltRam, "%s: address: %x is beyond AltRAM size\n", Routine, word);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s: address: %x is beyond AltRAM size\n", Routine, word);
         return Failure;
     }
     *Word = word;
@@ -39,11 +39,11 @@ KEP_STATUS CheckAddress(KEP_ADAPTER_HANDLE Handle, const char *Routine, uint32_t
 {
     uint32_t size = 0;
     if (KepGetAltRamSize(Handle, &size) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugAltRam, "Failed to get AltRam size\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to get AltRam size\n");
         return Failure;
     }
     if (Address >= size) {
-        KepDebugPrint(kDebugAltRam, "%s: address: %x is beyond AltRAM size\n", Routine, Address);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s: address: %x is beyond AltRAM size\n", Routine, Address);
         return Failure;
     }
     return KEP_SUCCESS;
@@ -75,7 +75,7 @@ KEP_STATUS _KepJ63ReadAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint
     }
     TeskToolsAciHold tools(Handle);
     if (!tools.Ok() || tesk_aci_alternate_read(hw, Address, Value, Address, nullptr) != 0) {
-        KepDebugPrint(kDebugAltRam, "_KepJ63ReadAltRam32: read failed at address: %x\n", Address);
+        KepDebugPrint(KEP_DEBUG_FLASH, "_KepJ63ReadAltRam32: read failed at address: %x\n", Address);
         return KEP_STATUS_ALTRAM_READ_FAILED;
     }
     return KEP_SUCCESS;
@@ -94,7 +94,7 @@ KEP_STATUS _KepJ63WriteAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uin
     TeskToolsAciHold tools(Handle);
     // One address/value pair: the command's second pair repeats it.
     if (!tools.Ok() || tesk_aci_alternate_write(hw, Address, Value, Address, Value) != 0) {
-        KepDebugPrint(kDebugAltRam, "_KepJ63WriteAltRam32: write failed at address: %x\n", Address);
+        KepDebugPrint(KEP_DEBUG_FLASH, "_KepJ63WriteAltRam32: write failed at address: %x\n", Address);
         return KEP_STATUS_ALTRAM_WRITE_FAILED;
     }
     return KEP_SUCCESS;
@@ -104,7 +104,7 @@ KEP_STATUS _KepJ63ReadAltRamMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *Addre
 {
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (Address == nullptr || !KepIsAdapterHandleValid(Handle) || hw == nullptr) {
-        KepDebugPrint(kDebugAltRam, "_KepJ63ReadAltRamMacAddress: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "_KepJ63ReadAltRamMacAddress: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t word = 0;
@@ -116,7 +116,7 @@ KEP_STATUS _KepJ63ReadAltRamMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *Addre
     uint32_t low = 0;
     TeskToolsAciHold tools(Handle);
     if (!tools.Ok() || tesk_aci_alternate_read(hw, word, &high, word + 1u, &low) != 0) {
-        KepDebugPrint(kDebugAltRam,
+        KepDebugPrint(KEP_DEBUG_FLASH,
                       "_KepJ63ReadAltRamMacAddress: Failed to read alternate MAC address at address: %x\n", word);
         return KEP_STATUS_ALTRAM_READ_FAILED;
     }
@@ -134,7 +134,7 @@ KEP_STATUS _KepJ63WriteAltRamMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *Addr
 {
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (Address == nullptr || !KepIsAdapterHandleValid(Handle) || hw == nullptr) {
-        KepDebugPrint(kDebugAltRam, "_KepJ63WriteAltRamMacAddress: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "_KepJ63WriteAltRamMacAddress: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t word = 0;
@@ -148,7 +148,7 @@ KEP_STATUS _KepJ63WriteAltRamMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *Addr
     const uint32_t low = TESK_J63_ALT_RAM_MAC_VALID | static_cast<uint32_t>(Address[0]) << 8 | Address[1];
     TeskToolsAciHold tools(Handle);
     if (!tools.Ok() || tesk_aci_alternate_write(hw, word, high, word + 1u, low) != 0) {
-        KepDebugPrint(kDebugAltRam,
+        KepDebugPrint(KEP_DEBUG_FLASH,
                       "_KepJ63WriteAltRamMacAddress: Failed to write alternate MAC address at address: %x\n", word);
         return KEP_STATUS_ALTRAM_WRITE_FAILED;
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
 constexpr uint32_t kTextSize = 64u;
 // Netlist word 3 holds n in its low 10 bits; the block starts at word 2n + 6
 // and must reach word 47 of the block inside the module.
@@ -48,12 +48,12 @@ uint32_t Word32(const uint8_t *Module, uint32_t Word)
 KEP_STATUS PrintVersion(const uint8_t *Module, uint32_t Size, char *Text)
 {
     if (Size < (kNodeCountWord + 1u) * 2u) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to determine start of Netlist ID Block\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to determine start of Netlist ID Block\n");
         return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
     }
     const uint32_t first = 2u * (Word16(Module, kNodeCountWord) & kNodeCountMask) + kBlockBase;
     if ((first + kBlockLastWord) * 2u >= Size) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to determine start of Netlist ID Block\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to determine start of Netlist ID Block\n");
         return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
     }
     std::snprintf(Text, kTextSize, "%X.%X.%X-%X.%X.%X.%X", Word32(Module, first + kMajorWord),
@@ -68,11 +68,11 @@ KEP_STATUS PrintVersion(const uint8_t *Module, uint32_t Size, char *Text)
 KEP_STATUS _KepJ63GetNetlistVersion(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageSize, void *Text)
 {
     if (!KepIsAdapterHandleValid(Handle) || _KepTeskGetInterface(Handle) == nullptr) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Text == nullptr) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     char *text = static_cast<char *>(Text);
@@ -82,7 +82,7 @@ KEP_STATUS _KepJ63GetNetlistVersion(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, 
         const KEP_STATUS status =
             _KepJ63GetModuleFromComboImage(Handle, TESK_J63_MODULE_NETLIST, Image, ImageSize, &module, &size);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "ERROR: Problem getting SR module pointer\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Problem getting SR module pointer\n");
             return status;
         }
         return PrintVersion(static_cast<const uint8_t *>(module), size, text);
@@ -90,27 +90,27 @@ KEP_STATUS _KepJ63GetNetlistVersion(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, 
     uint32_t flashSize = 0;
     KEP_STATUS status = KepGetFlashSize(Handle, &flashSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to read flash size\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read flash size\n");
         return status;
     }
     uint32_t size = 0;
     status = _KepJ63GetFlashModuleSize(Handle, TESK_J63_MODULE_NETLIST, &size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to read Netlist module size.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read Netlist module size.\n");
         return status;
     }
     if (size > flashSize) {
-        KepDebugPrint(kDebugFlash, "ERROR: Incorrect Netlist module size\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Incorrect Netlist module size\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     uint8_t *module = size != 0 ? static_cast<uint8_t *>(std::malloc(size)) : nullptr;
     if (module == nullptr) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to allocate buffer for Netlist\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to allocate buffer for Netlist\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     status = _KepJ63ReadFlashModule(Handle, TESK_J63_MODULE_NETLIST, 0, module, size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Could not read Netlist module\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not read Netlist module\n");
     } else {
         status = PrintVersion(module, size, text);
     }
@@ -122,12 +122,12 @@ KEP_STATUS _KepJ63WriteNvmConfig(KEP_ADAPTER_HANDLE Handle, void *Entries, uint1
                                  bool Immediate)
 {
     if (!KepIsAdapterHandleValid(Handle) || _KepTeskGetInterface(Handle) == nullptr) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (Entries == nullptr || Length == 0) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     bool taken = false;
@@ -146,12 +146,12 @@ KEP_STATUS _KepJ63ReadNvmConfig(KEP_ADAPTER_HANDLE Handle, uint32_t FieldId, voi
                                 uint16_t *Count, bool Immediate)
 {
     if (!KepIsAdapterHandleValid(Handle) || _KepTeskGetInterface(Handle) == nullptr) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (Buffer == nullptr || Length == 0 || Count == nullptr) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint8_t flags = Immediate ? kCfgImmediate : 0u;

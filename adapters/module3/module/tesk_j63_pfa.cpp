@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugPfa = 0x80000u;
-constexpr uint32_t kDebugEntry = 0x10000u;
 constexpr uint32_t kPfaPointerWord = 0x40u;
 constexpr uint16_t kPointerUnsetMask = 0x7FFFu;
 constexpr uint16_t kPfaLengthUnset = 0xFFFFu;
@@ -47,19 +46,19 @@ KEP_STATUS PfaPlace(KEP_ADAPTER_HANDLE Handle, const uint16_t *Image, uint32_t I
                     uint16_t *Length)
 {
     if (_KepJ63ReadSrWord(Handle, kPfaPointerWord, Pointer, Image, ImageCount) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugPfa, "Can't read PFA offset\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Can't read PFA offset\n");
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     if (!PointerIsSet(*Pointer)) {
-        KepDebugPrint(kDebugPfa, "ERROR: PFA pointer is not set\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: PFA pointer is not set\n");
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     if (_KepJ63ReadSrWord(Handle, *Pointer, Length, Image, ImageCount) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugPfa, "Can't read PFA offset\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Can't read PFA offset\n");
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     if (*Length == 0 || *Length == kPfaLengthUnset) {
-        KepDebugPrint(kDebugPfa, "ERROR: PFA size is not set\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: PFA size is not set\n");
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     uint32_t words = ImageCount;
@@ -67,7 +66,7 @@ KEP_STATUS PfaPlace(KEP_ADAPTER_HANDLE Handle, const uint16_t *Image, uint32_t I
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     if (*Length > words) {
-        KepDebugPrint(kDebugPfa, "ERROR: Invalid PFA size value.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid PFA size value.\n");
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     return KEP_SUCCESS;
@@ -97,15 +96,15 @@ KEP_STATUS _KepJ63ReadPfa(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t I
                           uint16_t *Words)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kDebugPfa, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (_KepTeskGetInterface(Handle) == nullptr) {
-        KepDebugPrint(kDebugPfa, "ERROR: Invalid adapter structure\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid adapter structure\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Length == nullptr) {
-        KepDebugPrint(kDebugPfa, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint16_t pointer = 0;
@@ -129,7 +128,7 @@ KEP_STATUS _KepJ63ReadPfa(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t I
 KEP_STATUS _KepJ63FindPfaSubmoduleOffsetInBuffer(KEP_ADAPTER_HANDLE, uint16_t Type, uint16_t *Pfa, uint16_t Count,
                                                  uint32_t *Offset)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s SubmoduleId %X.\n", __func__, static_cast<unsigned>(Type));
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s SubmoduleId %X.\n", __func__, static_cast<unsigned>(Type));
     if (Pfa == nullptr || Count == 0 || Offset == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -153,13 +152,13 @@ KEP_STATUS _KepJ63FindPfaSubmoduleOffsetInBuffer(KEP_ADAPTER_HANDLE, uint16_t Ty
 KEP_STATUS _KepJ63FindPfaSubmoduleInBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t Type, uint16_t *Pfa, uint16_t Count,
                                            void *Data, void *Length)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", __func__);
     if (Type == 0xFFFFu) {
-        KepDebugPrint(kDebugPfa, "Invalid argument\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Invalid argument\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Pfa == nullptr || Count == 0) {
-        KepDebugPrint(kDebugPfa, "PFA buffer not provided\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "PFA buffer not provided\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t offset = 0;
@@ -201,14 +200,14 @@ KEP_STATUS _KepJ63FindPfaSubmoduleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Typ
             status = _KepJ63FindPfaSubmoduleOffsetInBuffer(Handle, static_cast<uint16_t>(Type), words.data(),
                                                            length, &offset);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(kDebugPfa, "There is no such section in PFA. \n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "There is no such section in PFA. \n");
             }
         }
         if (status == KEP_SUCCESS) {
             *Offset = pointer + offset;
         }
     }
-    KepDebugPrint(kDebugPfa, "Releasing Tools ACI\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Releasing Tools ACI\n");
     return status;
 }
 
@@ -261,30 +260,30 @@ KEP_STATUS _KepJ63ListPfaSubmodules(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, 
 KEP_STATUS _KepJ63GetMacAddressOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint32_t Index, uint32_t *Offset,
                                       const uint16_t *Image, uint32_t ImageCount)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s Type %X Index %X.\n", __func__, Type, Index);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s Type %X Index %X.\n", __func__, Type, Index);
     if (!KepIsAdapterHandleValid(Handle) || _KepTeskGetHw(Handle) == nullptr) {
-        KepDebugPrint(kDebugPfa, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Offset == nullptr) {
-        KepDebugPrint(kDebugPfa, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint16_t tlv = 0;
     if (Type == kMacTypeLan || Type == kMacTypePort || Type == kMacTypePf) {
         if (Index > kLanMacLastIndex) {
-            KepDebugPrint(kDebugPfa, "ERROR: Invalid MAC address index\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid MAC address index\n");
         } else {
             tlv = kLanMacTlv;
         }
     } else if (Type == kMacTypeSerial) {
         if (Index != 0) {
-            KepDebugPrint(kDebugPfa, "ERROR: Invalid MAC address index\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid MAC address index\n");
         } else {
             tlv = kSerialMacTlv;
         }
     } else {
-        KepDebugPrint(kDebugPfa, "ERROR: Invalid MAC address type\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid MAC address type\n");
     }
     uint16_t pointer = 0;
     uint16_t length = 0;
@@ -320,12 +319,12 @@ KEP_STATUS _KepJ63GetMacAddressOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Type, 
     if (tlv == 0 ||
         _KepJ63FindPfaSubmoduleInBuffer(Handle, tlv, words.data(), length, static_cast<void *>(&data),
                                         &tlvLength) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugPfa, "PFA has no submodule 0x%X.\n", static_cast<unsigned>(tlv));
+        KepDebugPrint(KEP_DEBUG_FLASH, "PFA has no submodule 0x%X.\n", static_cast<unsigned>(tlv));
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     offset = static_cast<uint32_t>(data - words.data());
     if (tlvLength < (Index + 1u) * kMacEntryWords) {
-        KepDebugPrint(kDebugPfa, "%s Offset not inside submodule.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s Offset not inside submodule.\n", __func__);
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     *Offset = pointer + offset + kMacEntryWords * Index;
@@ -356,7 +355,7 @@ KEP_STATUS _KepJ63ReadMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Type
     for (uint32_t i = 0; status == KEP_SUCCESS && i < kMacWords; ++i) {
         status = _KepJ63ReadSrWord(Handle, offset + i, &words[i], nullptr, 0);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugPfa, "Failed to read Shadow RAM\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Failed to read Shadow RAM\n");
         }
     }
     if (status != KEP_SUCCESS) {

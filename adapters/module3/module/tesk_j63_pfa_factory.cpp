@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
 #include "tesk_j63_flash.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugPfa = 0x80000u;
 constexpr uint16_t kPointerUnsetMask = 0x7FFFu;
 constexpr uint32_t kWordsPerUnit = TESK_SR_4K_UNIT / 2u;
 // The longest TLV walk a PFA block allows (its counts are 16-bit).
@@ -38,29 +38,29 @@ KEP_STATUS _KepJ63GetFactorySettingsTlvOffset(KEP_ADAPTER_HANDLE Handle, uint32_
     TeskJ63Hold hold(Handle, false, "ERROR: Could not acquire Tools ACI.\n");
     if (hold.Status() != KEP_SUCCESS) {
         if (hold.ToolsHeld()) {
-            KepDebugPrint(kDebugPfa, "ERROR: Failed to acquire flash ownership.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to acquire flash ownership.\n");
         }
         return hold.Status();
     }
     uint16_t pointer = 0;
     KEP_STATUS status = _KepJ63ReadSrWord(Handle, TESK_J63_SR_FACTORY_SETTINGS_POINTER, &pointer, nullptr, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugPfa, "ERROR: Can't read offset of Factory Settings.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Can't read offset of Factory Settings.\n");
         return status;
     }
     if (!PointerIsSet(pointer)) {
-        KepDebugPrint(kDebugPfa, "ERROR: Factory Settings pointer is not set.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Factory Settings pointer is not set.\n");
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     uint16_t sizeWord = 0;
     status = _KepJ63ReadSrWord(Handle, TESK_J63_SR_FACTORY_SETTINGS_SIZE, &sizeWord, nullptr, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugPfa, "ERROR: Can't read size of Factory Settings.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Can't read size of Factory Settings.\n");
         return status;
     }
     const uint32_t units = sizeWord & TESK_J63_FACTORY_SETTINGS_SIZE_MASK;
     if (units == 0 || units == TESK_J63_FACTORY_SETTINGS_SIZE_MASK) {
-        KepDebugPrint(kDebugPfa, "ERROR: Factory Settings size is not set.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Factory Settings size is not set.\n");
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     const uint32_t start = PointerWords(pointer);
@@ -76,7 +76,7 @@ KEP_STATUS _KepJ63GetFactorySettingsTlvOffset(KEP_ADAPTER_HANDLE Handle, uint32_
                                                    words.data() + TESK_J63_FACTORY_SETTINGS_HEADER_WORDS,
                                                    static_cast<uint16_t>(walk), &offset);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugPfa, "ERROR: In PFA of Factory Settings there is no TLV with id: 0x%X.\n", Type);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: In PFA of Factory Settings there is no TLV with id: 0x%X.\n", Type);
         return status;
     }
     *Offset = start + offset + TESK_J63_FACTORY_SETTINGS_HEADER_WORDS;

@@ -1,6 +1,7 @@
 // J63 PHY-interface ownership: a firmware state between the PHY-control
 // command that takes the interface and the one that gives it back, sent
 // under Tools-ACI ownership.
+#include "kepdebugcategories.h"
 #include "keplink.h"
 #include "kepos_debug.h"
 #include "device_priv_i.h"
@@ -11,8 +12,6 @@
 #include "tesk_tools_aci.h"
 
 namespace {
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugDetail = 0x80000u;
 // The option byte of the command: this access layer keeps no PHY-control
 // option for the adapter, so none is given.
 constexpr uint8_t kNoOption = 0u;
@@ -40,20 +39,20 @@ KEP_STATUS _KepJ63SetPhyInterfaceOwnership(KEP_ADAPTER_HANDLE Handle, bool Extra
 
 KEP_STATUS _KepJ63AcquirePhyInterface(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", __func__);
     const KEP_STATUS status = _KepJ63SetPhyInterfaceOwnership(Handle, false, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "Error %x during acquiring Phy Interface\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error %x during acquiring Phy Interface\n", status);
     }
     return status;
 }
 
 KEP_STATUS _KepJ63ReleasePhyInterface(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", __func__);
     const KEP_STATUS status = _KepJ63SetPhyInterfaceOwnership(Handle, false, false);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "Error %x during releasing Phy Interface\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error %x during releasing Phy Interface\n", status);
     }
     return status;
 }

@@ -3,6 +3,7 @@
 // an update, and whether it takes a unified update; and the NVM sanitize
 // operation on the same firmware command road.
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
 #include "tesk_j63_flash.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
 
 // The field a query copies out of the module state or the capabilities.
 template <typename Out, typename Read>
@@ -50,20 +50,20 @@ KEP_STATUS _KepJ63SanitizeOperate(KEP_ADAPTER_HANDLE Handle, uint8_t)
 {
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (!KepIsAdapterHandleValid(Handle) || hw == nullptr) {
-        KepDebugPrint(kDebugFlash, "Invalid adapter handle!");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Invalid adapter handle!");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Acquiring Tools ACI failed.");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Acquiring Tools ACI failed.");
         return status;
     }
     const int32_t result = tesk_nvm_sanitize_clean(hw);
     if (result == TESK_ERR_ACI_ERROR) {
-        KepDebugPrint(kDebugFlash, "ERROR: Clean operation has failed");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Clean operation has failed");
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     } else if (result != TESK_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: NVM sanitization admin command failed: %d (%s)\n", static_cast<int>(result),
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NVM sanitization admin command failed: %d (%s)\n", static_cast<int>(result),
                       _KepTeskGetLastAciStatusText(Handle));
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }

@@ -4,6 +4,7 @@
 // table does not offer.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
@@ -29,11 +30,11 @@ KEP_STATUS UnderToolsAci(KEP_ADAPTER_HANDLE Handle, const char *AcquireText, con
 {
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "%s", AcquireText);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s", AcquireText);
         return status;
     }
     if (Send(HwOf(Handle)) != 0) {
-        KepDebugPrint(kDebugDetail, "%s", Failure);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s", Failure);
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     (void)_KepTeskReleaseToolsAci(Handle);
@@ -53,26 +54,26 @@ uint16_t _KepJ63SetEomMarker(uint16_t Marker)
 
 KEP_STATUS _KepJ63IsEomDone(KEP_ADAPTER_HANDLE Handle, bool *Done)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", __func__);
     if (HwOf(Handle) == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Done == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint16_t word = 0;
     KEP_STATUS status = _KepJ63ReadShadowRamBuffer16(Handle, TESK_J63_SR_FACTORY_SETTINGS, 1u, &word);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "Could not read Factory Settings word.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Could not read Factory Settings word.\n");
         return status;
     }
     const uint32_t at = (word & kAreaUnitMask) * kAreaUnitBytes + TESK_J63_FACTORY_EOM_MARKER;
     uint16_t marker = 0;
     status = KepReadFlash16(Handle, at, &marker);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "Could not read Password word from the flash.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Could not read Password word from the flash.\n");
         return status;
     }
     // The marker is a password word: it is compared, never logged.
@@ -84,11 +85,11 @@ KEP_STATUS _KepJ63ReadFuseBits(KEP_ADAPTER_HANDLE Handle, uint32_t FuseAddress, 
                                uint16_t Length)
 {
     if (HwOf(Handle) == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid adapter handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Buffer == nullptr || Length == 0 || Value == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint16_t answer = 0;
@@ -107,11 +108,11 @@ KEP_STATUS _KepJ63ReadFuseBits(KEP_ADAPTER_HANDLE Handle, uint32_t FuseAddress, 
 KEP_STATUS _KepJ63IsFuseEomDone(KEP_ADAPTER_HANDLE Handle, bool *Done)
 {
     if (HwOf(Handle) == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid adapter handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Done == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint8_t byte = 0;
@@ -131,12 +132,12 @@ KEP_STATUS _KepJ63ProgramFuseBits(KEP_ADAPTER_HANDLE Handle, uint32_t FuseAddres
                                   uint16_t Length)
 {
     if (HwOf(Handle) == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid adapter handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Data == nullptr || BitCount == 0 || Length == 0 ||
         Length < (static_cast<uint64_t>(BitCount) + kBitsPerByte - 1u) / kBitsPerByte) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     return UnderToolsAci(Handle, "ERROR: Failed to acquire Tools ACI\n", "ERROR: Failed to program fuse bits\n",
@@ -146,7 +147,7 @@ KEP_STATUS _KepJ63ProgramFuseBits(KEP_ADAPTER_HANDLE Handle, uint32_t FuseAddres
 KEP_STATUS _KepJ63PerformFuseEom(KEP_ADAPTER_HANDLE Handle)
 {
     if (HwOf(Handle) == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid adapter handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     const uint8_t zero = 0;

@@ -3,6 +3,7 @@
 
 #include "device_priv_i.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
@@ -35,7 +36,7 @@ WriteHold::WriteHold(KEP_ADAPTER_HANDLE Handle) : m_handle(Handle)
     }
     m_status = _KepTeskAcquireToolsAci(Handle);
     if (m_status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         return;
     }
     m_tools = true;
@@ -44,7 +45,7 @@ WriteHold::WriteHold(KEP_ADAPTER_HANDLE Handle) : m_handle(Handle)
 void WriteHold::Release()
 {
     if (m_tools) {
-        KepDebugPrint(kDebugDetail, "Releasing Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Releasing Tools ACI\n");
         (void)_KepTeskReleaseToolsAci(m_handle);
         m_tools = false;
     }
@@ -60,7 +61,7 @@ KEP_STATUS CheckModuleLength(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_
         return status;
     }
     if (size != Length) {
-        KepDebugPrint(kDebugDetail, "Incorrect buffer size\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Incorrect buffer size\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     return KEP_SUCCESS;

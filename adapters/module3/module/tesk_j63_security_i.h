@@ -11,8 +11,6 @@
 
 namespace tesk_j63_security {
 
-constexpr uint32_t kDebugDetail = 0x80000u;
-constexpr uint32_t kDebugEntry = 0x10000u;
 
 uint32_t Le32(const uint8_t *Bytes);
 uint32_t Words32(const uint16_t *Words);

@@ -3,6 +3,7 @@
 // image of a lower revision can be written afterwards.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -36,22 +37,22 @@ KEP_STATUS ReadTlv(KEP_ADAPTER_HANDLE Handle, Tlv *T)
     uint32_t offset = 0;
     KEP_STATUS status = KepFindPfaSubmoduleOffset(Handle, T->Type, nullptr, 0, &offset);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read TLV offset for ID 0x%X\n", status, T->Type);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read TLV offset for ID 0x%X\n", status, T->Type);
         return status;
     }
     uint32_t size = 0;
     status = KepGetPfaSubmoduleSize(Handle, T->Type, nullptr, 0, &size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read TLV size for ID 0x%X\n", status, T->Type);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read TLV size for ID 0x%X\n", status, T->Type);
         return status;
     }
     if (size != T->Words) {
-        KepDebugPrint(kDebugDetail, T->SizeText, T->Type);
+        KepDebugPrint(KEP_DEBUG_FLASH, T->SizeText, T->Type);
         return KEP_STATUS_NVM_MINSECREV_NOT_UPDATED;
     }
     status = KepReadEepromBuffer16(Handle, offset, size, T->Value);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read TLV value for ID 0x%X\n", status, T->Type);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read TLV value for ID 0x%X\n", status, T->Type);
     }
     return status;
 }
@@ -65,7 +66,7 @@ KEP_STATUS ModuleSrev(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t *Srev
         uint32_t size = 0;
         const KEP_STATUS status = _KepJ63GetFlashModuleSize(Handle, Module, &size);
         if (status != KEP_SUCCESS || size < kTrailingSrevFromEnd) {
-            KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read module %d size\n", status,
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read module %d size\n", status,
                           static_cast<int>(Module));
             return status != KEP_SUCCESS ? status : KEP_STATUS_FLASH_IMAGE_BAD;
         }
@@ -73,7 +74,7 @@ KEP_STATUS ModuleSrev(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t *Srev
     }
     const KEP_STATUS status = ReadDeviceModule32(Handle, Module, offset, Srev);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read module %d Security Revision\n", status,
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read module %d Security Revision\n", status,
                       static_cast<int>(Module));
     }
     return status;
@@ -89,7 +90,7 @@ KEP_STATUS Raise(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint16_t ValidBit, 
         return status;
     }
     if (srev >= Words32(&T->Value[Word])) {
-        KepDebugPrint(kDebugDetail, "MinSecRev will be updated for module %d\n", static_cast<int>(Module));
+        KepDebugPrint(KEP_DEBUG_FLASH, "MinSecRev will be updated for module %d\n", static_cast<int>(Module));
         T->Value[0] = static_cast<uint16_t>(T->Value[0] | ValidBit);
         T->Value[Word] = static_cast<uint16_t>(srev);
         T->Value[Word + 1u] = static_cast<uint16_t>(srev >> 16);
@@ -110,13 +111,13 @@ KEP_STATUS WriteTlv(KEP_ADAPTER_HANDLE Handle, Tlv *T)
     }
     if (tesk_aci_update_nvm(hw, static_cast<uint16_t>(T->Type), kTlvDataOffset, static_cast<uint16_t>(2u * T->Words),
                             bytes, false, TESK_NVM_PRESERVED_FIELD_ARRAY_TLV) != 0) {
-        KepDebugPrint(kDebugDetail, "Admin Queue command failed: %d (%s)\n", static_cast<int>(hw->aci_last_status),
+        KepDebugPrint(KEP_DEBUG_FLASH, "Admin Queue command failed: %d (%s)\n", static_cast<int>(hw->aci_last_status),
                       _KepTeskGetLastAciStatusText(Handle));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     const KEP_STATUS status = KepUpdateEepromChecksum(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to update checksum\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to update checksum\n");
     }
     return status;
 }
@@ -152,7 +153,7 @@ KEP_STATUS RaiseUnderHold(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
         }
         if (status == KEP_SUCCESS && netlistRaised) {
             if (HwOf(Handle)->dev_caps.common_cap.netlist_auth == 0) {
-                KepDebugPrint(kDebugDetail, "Error updating MinSrev: Netlist authentication is not supported\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "Error updating MinSrev: Netlist authentication is not supported\n");
                 return KEP_STATUS_NVM_MINSECREV_NOT_UPDATED;
             }
             status = WriteTlv(Handle, &netlist);
@@ -170,7 +171,7 @@ KEP_STATUS RaiseUnderHold(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
     }
     // Step 6.
     if (!raised && !netlistRaised) {
-        KepDebugPrint(kDebugDetail, "Security Revision won't be updated for any module\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Security Revision won't be updated for any module\n");
         return KEP_STATUS_NVM_MINSECREV_NOT_UPDATED;
     }
     return KEP_SUCCESS;
@@ -181,7 +182,7 @@ KEP_STATUS RaiseUnderHold(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
 KEP_STATUS _KepJ63UpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void *Modules)
 {
     if (HwOf(Handle) == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     // Step 1.
@@ -190,17 +191,17 @@ KEP_STATUS _KepJ63UpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void 
         std::memcpy(&flags, Modules, sizeof(flags));
     }
     if ((flags & ~TESK_J63_MIN_SREV_RAISE_ALL) != 0) {
-        KepDebugPrint(kDebugDetail, "Modules passed to function as an argument are not supported\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Modules passed to function as an argument are not supported\n");
         return KEP_INVALID_PARAMETER;
     }
     if (flags == 0) {
-        KepDebugPrint(kDebugDetail, "None of supported modules was passed to function as an argument\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "None of supported modules was passed to function as an argument\n");
         return KEP_INVALID_PARAMETER;
     }
     // Step 2.
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         return status;
     }
     bool taken = false;
@@ -211,7 +212,7 @@ KEP_STATUS _KepJ63UpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void 
     }
     // Step 7.
     _KepJ63GiveBackFlashOwnership(Handle, taken);
-    KepDebugPrint(kDebugDetail, "Releasing Tools Q\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Releasing Tools Q\n");
     (void)_KepTeskReleaseToolsAci(Handle);
     return status;
 }
@@ -219,10 +220,10 @@ KEP_STATUS _KepJ63UpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void 
 bool _KepJ63IsOptInSupported(KEP_ADAPTER_HANDLE Handle)
 {
     if (HwOf(Handle) == nullptr) {
-        KepDebugPrint(kDebugDetail, "%s invalid handle passed\n", __func__);
-        KepDebugPrint(kDebugDetail, "%s returns %s \n", __func__, "FALSE");
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s invalid handle passed\n", __func__);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s returns %s \n", __func__, "FALSE");
         return false;
     }
-    KepDebugPrint(kDebugDetail, "%s returns %s \n", __func__, "TRUE");
+    KepDebugPrint(KEP_DEBUG_FLASH, "%s returns %s \n", __func__, "TRUE");
     return true;
 }

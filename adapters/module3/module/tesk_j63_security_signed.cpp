@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -41,7 +42,7 @@ KEP_STATUS FactorySettingsTlvOffset(KEP_ADAPTER_HANDLE Handle, uint16_t Type, ui
 {
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Could not acquire Tools ACI.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI.\n");
         return status;
     }
     bool taken = false;
@@ -50,18 +51,18 @@ KEP_STATUS FactorySettingsTlvOffset(KEP_ADAPTER_HANDLE Handle, uint16_t Type, ui
     uint16_t size = 0;
     if (status == KEP_SUCCESS && _KepJ63ReadSrWord(Handle, TESK_J63_SR_FACTORY_SETTINGS, &pointer, nullptr, 0) !=
                                      KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Can't read offset of Factory Settings.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Can't read offset of Factory Settings.\n");
         status = KEP_STATUS_EEPROM_IMAGE_BAD;
     } else if (status == KEP_SUCCESS && !PointerIsSet(pointer)) {
-        KepDebugPrint(kDebugDetail, "ERROR: Factory Settings pointer is not set.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Factory Settings pointer is not set.\n");
         status = KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     if (status == KEP_SUCCESS &&
         _KepJ63ReadSrWord(Handle, TESK_J63_SR_FACTORY_SETTINGS_SIZE, &size, nullptr, 0) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Can't read size of Factory Settings.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Can't read size of Factory Settings.\n");
         status = KEP_STATUS_EEPROM_IMAGE_BAD;
     } else if (status == KEP_SUCCESS && ((size & kSizeMask) == 0 || (size & kSizeMask) == kSizeMask)) {
-        KepDebugPrint(kDebugDetail, "ERROR: Factory Settings size is not set.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Factory Settings size is not set.\n");
         status = KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     const uint32_t start = (pointer & kPointerUnits) != 0 ? (pointer & kPointerValueMask) * kWordsPerUnit : pointer;
@@ -79,7 +80,7 @@ KEP_STATUS FactorySettingsTlvOffset(KEP_ADAPTER_HANDLE Handle, uint16_t Type, ui
         uint32_t found = 0;
         const uint16_t words = static_cast<uint16_t>(count > UINT16_MAX ? UINT16_MAX : count);
         if (_KepJ63FindPfaSubmoduleOffsetInBuffer(Handle, Type, block.data(), words, &found) != KEP_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "ERROR: In PFA of Factory Settings there is no TLV with id: 0x%X.\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: In PFA of Factory Settings there is no TLV with id: 0x%X.\n",
                           static_cast<unsigned>(Type));
             status = KEP_STATUS_EEPROM_IMAGE_BAD;
         } else {
@@ -112,7 +113,7 @@ KEP_STATUS _KepJ63IsNetlistSigned(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data
 {
     // Step 1.
     if (Signed == nullptr || (Data == nullptr) != (Length == 0)) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameters\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameters\n");
         return KEP_INVALID_PARAMETER;
     }
     *Signed = false;
@@ -120,7 +121,7 @@ KEP_STATUS _KepJ63IsNetlistSigned(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data
     if (Data != nullptr) {
         // Step 2.
         if (Length < TESK_J63_CSS_HEADER_BYTES) {
-            KepDebugPrint(kDebugDetail, "ERROR 0x%X: Buffer does not seem to contain CSS\n", 0u);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Buffer does not seem to contain CSS\n", 0u);
             return KEP_SUCCESS;
         }
         std::memcpy(header, Data + Length - TESK_J63_CSS_HEADER_BYTES, sizeof(header));
@@ -129,17 +130,17 @@ KEP_STATUS _KepJ63IsNetlistSigned(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data
         uint32_t size = 0;
         KEP_STATUS status = KepGetFlashModuleSize(Handle, TESK_J63_MODULE_NETLIST, &size);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "ERROR: Could get flash module Netlist size\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could get flash module Netlist size\n");
             return status;
         }
         if (size < TESK_J63_CSS_HEADER_BYTES) {
-            KepDebugPrint(kDebugDetail, "ERROR 0x%X: Netlist module does not seem to contain CSS\n", 0u);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Netlist module does not seem to contain CSS\n", 0u);
             return KEP_SUCCESS;
         }
         status = KepReadFlashModule(Handle, TESK_J63_MODULE_NETLIST, size - TESK_J63_CSS_HEADER_BYTES, header,
                                     sizeof(header));
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read CSS header from netlist module\n", status);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read CSS header from netlist module\n", status);
             return status;
         }
     }
@@ -147,17 +148,17 @@ KEP_STATUS _KepJ63IsNetlistSigned(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data
     uint32_t assigned = 0;
     const KEP_STATUS read = KepReadMacRegister32(Handle, TESK_J63_REG_ASSIGNED_DEVICE_ID, &assigned);
     if (read != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read assigned Device ID\n", read);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read assigned Device ID\n", read);
         return KEP_STATUS_NETLIST_SIGNATURE_UNKNOWN;
     }
     // Step 5.
     if (KepGetLe16(header + TESK_J63_CSS_DEVICE_ID) != (assigned & 0xFFFFu)) {
-        KepDebugPrint(kDebugDetail, "NVM Blank Device ID is different than Assigned Device ID\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "NVM Blank Device ID is different than Assigned Device ID\n");
     } else if (Le32(header + TESK_J63_CSS_LAD_MODULE_ID) == TESK_J63_CSS_NETLIST_LAD_ID) {
-        KepDebugPrint(kDebugDetail, "Netlist module is signed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Netlist module is signed\n");
         *Signed = true;
     } else {
-        KepDebugPrint(kDebugDetail, "lad_module_id is different than 8\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "lad_module_id is different than 8\n");
     }
     return KEP_SUCCESS;
 }
@@ -173,11 +174,11 @@ KEP_STATUS _KepJ63GetTlvMinSecRev(KEP_ADAPTER_HANDLE Handle, uint32_t Module, ui
     uint32_t length = 0;
     KEP_STATUS status = KepGetPfaSubmoduleSize(Handle, type, nullptr, 0, &length);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read TLV size for ID 0x%X\n", status, type);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read TLV size for ID 0x%X\n", status, type);
         return status;
     }
     if (length != expected) {
-        KepDebugPrint(kDebugDetail, "ERROR: Incorrect TlvSize for ID 0x%X\n", type);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Incorrect TlvSize for ID 0x%X\n", type);
         return KEP_STATUS_TLV_PARSE_FAILED;
     }
     if (Words == nullptr) {
@@ -185,19 +186,19 @@ KEP_STATUS _KepJ63GetTlvMinSecRev(KEP_ADAPTER_HANDLE Handle, uint32_t Module, ui
         return KEP_SUCCESS;
     }
     if (*Size != length) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Given size is different than size of TLV field\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Given size is different than size of TLV field\n",
                       KEP_STATUS_TLV_PARSE_FAILED);
         return KEP_STATUS_TLV_PARSE_FAILED;
     }
     uint32_t offset = 0;
     status = KepFindPfaSubmoduleOffset(Handle, type, nullptr, 0, &offset);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read TLV offset for ID 0x%X \n", status, type);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read TLV offset for ID 0x%X \n", status, type);
         return status;
     }
     status = KepReadEepromBuffer16(Handle, offset, length, Words);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read TLV value for ID 0x%X \n", status, type);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read TLV value for ID 0x%X \n", status, type);
     }
     return status;
 }
@@ -205,31 +206,31 @@ KEP_STATUS _KepJ63GetTlvMinSecRev(KEP_ADAPTER_HANDLE Handle, uint32_t Module, ui
 KEP_STATUS _KepJ63GetFactoryNetlistMinSecRev(KEP_ADAPTER_HANDLE Handle, uint32_t *Value)
 {
     if (Value == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameters\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameters\n");
         return KEP_INVALID_PARAMETER;
     }
     const uint32_t type = TESK_J63_TLV_NETLIST_MIN_SREV;
     uint32_t offset = 0;
     KEP_STATUS status = FactorySettingsTlvOffset(Handle, static_cast<uint16_t>(type), &offset);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read TLV offset for ID 0x%X \n", status, type);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read TLV offset for ID 0x%X \n", status, type);
         return status;
     }
     // The length word sits in the flash right before the TLV's data.
     uint16_t length = 0;
     status = KepReadFlash16(Handle, 2u * (offset - 1u), &length);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read TLV size for ID 0x%X\n", status, type);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read TLV size for ID 0x%X\n", status, type);
         return status;
     }
     if (length != TESK_J63_TLV_NETLIST_MIN_SREV_WORDS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Incorrect TlvSize for ID 0x%X\n", type);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Incorrect TlvSize for ID 0x%X\n", type);
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     uint8_t bytes[kNetlistTlvBytes] = {};
     status = KepReadFlashBuffer(Handle, 2u * offset, bytes, sizeof(bytes));
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read TLV value for ID 0x%X\n", status, type);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read TLV value for ID 0x%X\n", status, type);
         return status;
     }
     *Value = Le32(bytes + kNetlistTlvValue);
@@ -240,30 +241,30 @@ KEP_STATUS _KepJ63IsSecurityCheckDisabled(KEP_ADAPTER_HANDLE Handle, bool *Disab
 {
     tesk_hw *hw = HwOf(Handle);
     if (hw == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Disabled == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     // The capabilities are read afresh without the NVM held; write
     // ownership is taken again and left held for the caller.
-    KepDebugPrint(kDebugDetail, "Releasing FLASH ownership\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Releasing FLASH ownership\n");
     (void)KepReleaseFlashOwnership(Handle);
     if (!InRecoveryMode(Handle)) {
         const KEP_STATUS status = _KepTeskRefreshCapabilities(Handle);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "Cannot discover device capabilities\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Cannot discover device capabilities\n");
             return status;
         }
     }
     const KEP_STATUS status = KepAcquireFlashOwnership(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to acquire flash ownership\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to acquire flash ownership\n");
         return status;
     }
     *Disabled = hw->dev_caps.common_cap.sec_rev_disabled != 0;
-    KepDebugPrint(kDebugDetail, *Disabled ? "Security check disabled\n" : "Security check enabled\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, *Disabled ? "Security check disabled\n" : "Security check enabled\n");
     return KEP_SUCCESS;
 }

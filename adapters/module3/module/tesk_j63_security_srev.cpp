@@ -4,6 +4,7 @@
 // rules for signed and unsigned images.
 #include <vector>
 
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
@@ -53,7 +54,7 @@ KEP_STATUS ReadDeviceSrev(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t H
 {
     const KEP_STATUS status = ReadDeviceModule32(Handle, Module, Header + TESK_J63_CSS_SREV, Srev);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Could not read module %d Security Revision\n", status,
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Could not read module %d Security Revision\n", status,
                       static_cast<int>(Module));
     }
     return status;
@@ -63,7 +64,7 @@ KEP_STATUS SecurityCheckState(KEP_ADAPTER_HANDLE Handle, bool *Disabled)
 {
     const KEP_STATUS status = _KepJ63IsSecurityCheckDisabled(Handle, Disabled);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Cannot determine security check enablement\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Cannot determine security check enablement\n");
     }
     return status;
 }
@@ -74,14 +75,14 @@ KEP_STATUS CheckSignedModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_
 {
     uint32_t reference = 0;
     if (Min.OptedIn) {
-        KepDebugPrint(kDebugDetail, "Image Security Revision will be compared with MinSecRev as it's valid\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Image Security Revision will be compared with MinSecRev as it's valid\n");
         reference = Min.Value;
     } else {
         const KEP_STATUS status = ReadDeviceSrev(Handle, Module, Header, &reference);
         if (status != KEP_SUCCESS) {
             return status;
         }
-        KepDebugPrint(kDebugDetail,
+        KepDebugPrint(KEP_DEBUG_FLASH,
                       "Image Security Revision will be compared with Security Revision from CSS header\n");
     }
     bool disabled = false;
@@ -93,11 +94,11 @@ KEP_STATUS CheckSignedModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_
         return KEP_SUCCESS;
     }
     if (InRecoveryMode(Handle)) {
-        KepDebugPrint(kDebugDetail, "Image Security Revision - %d is lower than Security Revision on device - %d\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "Image Security Revision - %d is lower than Security Revision on device - %d\n",
                       static_cast<int>(ImageSrev), static_cast<int>(reference));
         return KEP_STATUS_LOWER_SECURITY_REVISION;
     }
-    KepDebugPrint(kDebugDetail, "ERROR 0x%X: Module %d has Security Revision lower than on device\n",
+    KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Module %d has Security Revision lower than on device\n",
                   KEP_STATUS_LOWER_SECURITY_REVISION, static_cast<int>(Module));
     return disabled ? KEP_SUCCESS : KEP_STATUS_LOWER_SECURITY_REVISION;
 }
@@ -120,7 +121,7 @@ KEP_STATUS CheckNetlist(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, uint32_t
     bool imageSigned = false;
     status = _KepJ63IsNetlistSigned(Handle, Data, Length, &imageSigned);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to verify whether Netlist is signed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to verify whether Netlist is signed\n");
         return status;
     }
     if (InRecoveryMode(Handle) && !Min.Readable) {
@@ -128,18 +129,18 @@ KEP_STATUS CheckNetlist(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, uint32_t
             bool deviceSigned = false;
             status = _KepJ63IsNetlistSigned(Handle, nullptr, 0, &deviceSigned);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(kDebugDetail, "ERROR: Failed to verify whether current Netlist is signed\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to verify whether current Netlist is signed\n");
                 return status;
             }
             if (deviceSigned) {
-                KepDebugPrint(kDebugDetail, "ERROR: Recovery mode, PFA cannot be parsed, trying to program unsigned "
+                KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Recovery mode, PFA cannot be parsed, trying to program unsigned "
                                             "netlist while current one is signed\n");
                 return KEP_STATUS_UNSIGNED_MODULE;
             }
             return KEP_SUCCESS;
         }
         if (ImageSrev < deviceSrev) {
-            KepDebugPrint(kDebugDetail, "ERROR 0x%X: Reject update, Module %d has Security Revision lower than one on "
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Reject update, Module %d has Security Revision lower than one on "
                                         "device\n",
                           KEP_STATUS_NVM_UPDATE_FAILED, static_cast<int>(module));
             return KEP_STATUS_NVM_UPDATE_FAILED;
@@ -148,33 +149,33 @@ KEP_STATUS CheckNetlist(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, uint32_t
     }
     if (!imageSigned) {
         if (Min.OptedIn) {
-            KepDebugPrint(kDebugDetail, "ERROR: Reject update, opted but unsigned\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Reject update, opted but unsigned\n");
             return KEP_STATUS_UNSIGNED_MODULE;
         }
         return KEP_SUCCESS;
     }
     if (!Min.OptedIn) {
-        KepDebugPrint(kDebugDetail, "Accept updated. Normal mode, signed Netlist, not opted in\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Accept updated. Normal mode, signed Netlist, not opted in\n");
         return KEP_SUCCESS;
     }
     if (disabled) {
-        KepDebugPrint(kDebugDetail, "Accept updated. Both modes, signed Netlist, security version check disabled\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Accept updated. Both modes, signed Netlist, security version check disabled\n");
         return KEP_SUCCESS;
     }
     bool deviceSigned = false;
     status = _KepJ63IsNetlistSigned(Handle, nullptr, 0, &deviceSigned);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to verify whether current Netlist is signed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to verify whether current Netlist is signed\n");
         return status;
     }
     uint32_t other = deviceSrev;
     if (!deviceSigned && _KepJ63GetFactoryNetlistMinSecRev(Handle, &other) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "Failed to get min srev from factory settings, SREV is skipped\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to get min srev from factory settings, SREV is skipped\n");
         return KEP_SUCCESS;
     }
     const uint32_t reference = Min.Value < other ? Min.Value : other;
     if (ImageSrev < reference) {
-        KepDebugPrint(kDebugDetail, "ERROR 0x%X: Module %d has Security Revision lower than one on device\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Module %d has Security Revision lower than one on device\n",
                       KEP_STATUS_LOWER_SECURITY_REVISION, static_cast<int>(module));
         return KEP_STATUS_LOWER_SECURITY_REVISION;
     }
@@ -211,13 +212,13 @@ KEP_STATUS _KepJ63CheckSecurityRevision(KEP_ADAPTER_HANDLE Handle, uint32_t Modu
     Minimum min;
     status = ReadMinimum(Handle, Module, &min);
     if (status != KEP_SUCCESS && !netlist) {
-        KepDebugPrint(kDebugDetail, "ERROR: Could not get min sec rev from PFA\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not get min sec rev from PFA\n");
         return KEP_STATUS_NVM_UPDATE_FAILED;
     }
     // Step 4.
     if ((!headerFirst && Length < TESK_J63_CSS_HEADER_BYTES) ||
         static_cast<uint64_t>(header) + TESK_J63_CSS_SREV + 4u > Length) {
-        KepDebugPrint(kDebugDetail, "ERROR: Searching for Security Revision beyond the buffer size\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Searching for Security Revision beyond the buffer size\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     const uint32_t imageSrev = Le32(Data + header + TESK_J63_CSS_SREV);

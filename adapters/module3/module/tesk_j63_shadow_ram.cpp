@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEeprom = 0x80000u;
-constexpr uint32_t kDebugEntry = 0x10000u;
 constexpr uint32_t kBusyAttempts = 50u;
 constexpr uint32_t kBusyPauseMs = 10u;
 // The shared code's "not supported" status of a buffer read.
@@ -53,14 +52,14 @@ bool ShadowRamWords(KEP_ADAPTER_HANDLE Handle, uint32_t *Words)
 
 KEP_STATUS _KepJ63ReadShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint16_t *Value)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s.\n", "_KepJ63ReadShadowRam16");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", "_KepJ63ReadShadowRam16");
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     uint32_t words = 0;
     if (Value == nullptr || !ShadowRamWords(Handle, &words) || Word >= words) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Offset is beyond Shadow RAM limit.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Offset is beyond Shadow RAM limit.\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
@@ -81,11 +80,11 @@ KEP_STATUS _KepJ63ReadShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint
             }
             const uint32_t left = kBusyAttempts - 1u - attempt;
             KepDelayMilliseconds(kBusyPauseMs);
-            KepDebugPrint(kDebugEeprom, "Device is busy let's try another again (%d trials left)\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "Device is busy let's try another again (%d trials left)\n",
                           static_cast<int>(left));
         }
         if (!read) {
-            KepDebugPrint(kDebugEeprom, "ERROR: Failed to read the Shadow RAM word 0x%x\n", Word);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read the Shadow RAM word 0x%x\n", Word);
             status = KEP_STATUS_EEPROM_READ_FAILED;
         }
         _KepJ63GiveBackFlashOwnership(Handle, taken);
@@ -164,13 +163,13 @@ KEP_STATUS _KepJ63GetNvmVersionString(KEP_ADAPTER_HANDLE Handle, char *Text)
         if (status == KEP_SUCCESS) {
             status = KepReadFlash16(Handle, bank + kFlashNvmVersionOffset, &version);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(kDebugEeprom, "ERROR: Read of NVM version from FLASH failed.\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Read of NVM version from FLASH failed.\n");
             }
         }
         if (status == KEP_SUCCESS) {
             status = KepReadFlash16(Handle, bank + kFlashNvmMapVersionOffset, &map);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(kDebugEeprom, "ERROR: Read of NVM Map version from FLASH failed.\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Read of NVM Map version from FLASH failed.\n");
             }
         }
     } else {
@@ -190,14 +189,14 @@ KEP_STATUS _KepJ63GetNvmVersionString(KEP_ADAPTER_HANDLE Handle, char *Text)
 
 KEP_STATUS _KepJ63ReadPartNumberString(KEP_ADAPTER_HANDLE Handle, char *Buffer, uint32_t *Size)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (!KepIsAdapterHandleValid(Handle) || hw == nullptr) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Buffer == nullptr || Size == nullptr || *Size == 0) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
@@ -209,7 +208,7 @@ KEP_STATUS _KepJ63ReadPartNumberString(KEP_ADAPTER_HANDLE Handle, char *Buffer, 
     if (status == KEP_SUCCESS) {
         const int32_t shared = tesk_read_pba_string(hw, reinterpret_cast<uint8_t *>(Buffer), *Size);
         if (shared < 0) {
-            KepDebugPrint(kDebugEeprom, "ERROR: Failed to read Part Number string (error code: %d)\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read Part Number string (error code: %d)\n",
                           static_cast<int>(shared));
             status = KEP_STATUS_EEPROM_READ_FAILED;
         }
@@ -222,15 +221,15 @@ KEP_STATUS _KepJ63ReadPartNumberString(KEP_ADAPTER_HANDLE Handle, char *Buffer, 
 KEP_STATUS _KepJ63ReadETrackId(KEP_ADAPTER_HANDLE Handle, uint32_t *ETrackId)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (_KepTeskGetHw(Handle) == nullptr) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Invalid Hw pointer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid Hw pointer\n");
         return KEP_INVALID_PARAMETER;
     }
     if (ETrackId == nullptr) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint16_t low = 0;
@@ -238,12 +237,12 @@ KEP_STATUS _KepJ63ReadETrackId(KEP_ADAPTER_HANDLE Handle, uint32_t *ETrackId)
     if (InRecoveryMode(Handle)) {
         KEP_STATUS status = _KepJ63ReadFlashModule(Handle, TESK_J63_MODULE_NVM, kETrackLowInNvmModule, &low, 2);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugEeprom, "ERROR: Failed to read ETrack low from NVM bank.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read ETrack low from NVM bank.\n");
             return status;
         }
         status = _KepJ63ReadFlashModule(Handle, TESK_J63_MODULE_NVM, kETrackHighInNvmModule, &high, 2);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugEeprom, "ERROR: Failed to read ETrack high from NVM bank.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read ETrack high from NVM bank.\n");
             return KEP_STATUS_EEPROM_READ_FAILED;
         }
     } else {
@@ -252,7 +251,7 @@ KEP_STATUS _KepJ63ReadETrackId(KEP_ADAPTER_HANDLE Handle, uint32_t *ETrackId)
             status = KepReadEeprom16(Handle, kETrackHighWord, &high);
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugEeprom, "ERROR: Read of ETrack from EEPROM failed.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Read of ETrack from EEPROM failed.\n");
             return status;
         }
     }

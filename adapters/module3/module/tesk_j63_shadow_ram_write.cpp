@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEeprom = 0x80000u;
-constexpr uint32_t kDebugEntry = 0x10000u;
 // The command-interface status of a write to a read-only word.
 constexpr uint32_t kAciReadOnly = 1u;
 constexpr uint16_t kPointerUnsetMask = 0x7FFFu;
@@ -58,40 +57,40 @@ KEP_STATUS ValidateChecksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Checksum, KEP_S
 
 KEP_STATUS _KepJ63WriteShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint16_t Value)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s.\n", "_KepJ63WriteShadowRam16");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", "_KepJ63WriteShadowRam16");
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (!KepIsAdapterHandleValid(Handle) || hw == nullptr) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Invalid adapter handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (InRecoveryMode(Handle)) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Cannot write to EEPROM in recovery mode\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Cannot write to EEPROM in recovery mode\n");
         return KEP_STATUS_EEPROM_WRITE_FAILED;
     }
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         return status;
     }
     uint32_t words = 0;
     status = KepGetEepromSize(Handle, &words);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Failed to determine Shadow RAM size\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to determine Shadow RAM size\n");
     } else if (Word >= words) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Incorect word offset\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Incorect word offset\n");
         status = KEP_INVALID_PARAMETER;
     }
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugEeprom, "Working in the normal NVM programming mode\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Working in the normal NVM programming mode\n");
         bool taken = false;
         status = _KepJ63TakeFlashOwnershipUnlessHeld(Handle, true, &taken);
         if (status == KEP_SUCCESS) {
             if (tesk_write_sr_word_aci(hw, Word, &Value) != 0) {
                 if (hw->aci_last_status == kAciReadOnly) {
-                    KepDebugPrint(kDebugEeprom, "ERROR: Failed to write the Shadow RAM RO word 0x%x\n", Word);
+                    KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to write the Shadow RAM RO word 0x%x\n", Word);
                     status = KEP_STATUS_RO_WORD_WRITE_FAILED;
                 } else {
-                    KepDebugPrint(kDebugEeprom, "ERROR: Failed to write the Shadow RAM word 0x%x\n", Word);
+                    KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to write the Shadow RAM word 0x%x\n", Word);
                     status = KEP_STATUS_EEPROM_WRITE_FAILED;
                 }
             }
@@ -104,7 +103,7 @@ KEP_STATUS _KepJ63WriteShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uin
 
 KEP_STATUS _KepJ63DumpShadowRam(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", "_KepJ63DumpShadowRam");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", "_KepJ63DumpShadowRam");
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -119,11 +118,11 @@ KEP_STATUS _KepJ63DumpShadowRam(KEP_ADAPTER_HANDLE Handle)
     // A firmware that does not commit on write-activate commits on the
     // last command of a write: one word of the LAN MAC TLV written back
     // as it is in the flash.
-    KepDebugPrint(kDebugEeprom, "AQ 0x707 failed, trying to read and write Shadow RAM word\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "AQ 0x707 failed, trying to read and write Shadow RAM word\n");
     uint32_t offset = 0;
     KEP_STATUS status = KepFindPfaSubmoduleOffset(Handle, TESK_J63_PFA_TLV_LAN_MAC, nullptr, 0, &offset);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugEeprom, "ERROR 0x%X: Cannot get TLV offset\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Cannot get TLV offset\n", status);
         return status;
     }
     uint16_t value = 0;
@@ -132,7 +131,7 @@ KEP_STATUS _KepJ63DumpShadowRam(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     if (tesk_aci_update_nvm(hw, TESK_NVM_MODULE_FLAT, 2u * offset, sizeof(value), &value, true, 0) != 0) {
-        KepDebugPrint(kDebugEeprom, "Admin command failed: %d (%s)\n", static_cast<int>(hw->aci_last_status),
+        KepDebugPrint(KEP_DEBUG_FLASH, "Admin command failed: %d (%s)\n", static_cast<int>(hw->aci_last_status),
                       _KepTeskAciStatusText(hw->aci_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
@@ -141,7 +140,7 @@ KEP_STATUS _KepJ63DumpShadowRam(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepJ63UpdateShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s.\n", "_KepJ63UpdateShadowRamSwChecksum");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", "_KepJ63UpdateShadowRamSwChecksum");
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (!KepIsAdapterHandleValid(Handle) || hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -152,16 +151,16 @@ KEP_STATUS _KepJ63UpdateShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle)
     }
     const int32_t shared = tesk_nvm_recalculate_checksum(hw);
     if (shared == TESK_ERR_NVM_CHECKSUM) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Failed to update checksum\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to update checksum\n");
         return KEP_STATUS_FIRMWARE_CHECKSUM_FAILED;
     }
     if (shared != 0) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Admin command failed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Admin command failed\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     const KEP_STATUS status = _KepJ63DumpShadowRam(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Failed to commit SR content fo flash\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to commit SR content fo flash\n");
     }
     return status;
 }
@@ -172,7 +171,7 @@ KEP_STATUS _KepJ63CalculateShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle, uint16
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Checksum == nullptr) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     return ValidateChecksum(Handle, Checksum, KEP_STATUS_EEPROM_CRC_COMPUTATION_FAILED,
@@ -186,9 +185,9 @@ KEP_STATUS _KepJ63VerifyShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepJ63UpdateChecksumInBuffer(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", "_KepJ63UpdateChecksumInBuffer");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", "_KepJ63UpdateChecksumInBuffer");
     if (Image == nullptr) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     void *start = nullptr;
@@ -196,7 +195,7 @@ KEP_STATUS _KepJ63UpdateChecksumInBuffer(KEP_ADAPTER_HANDLE Handle, void *Image,
     KEP_STATUS status =
         _KepJ63GetModuleFromComboImage(Handle, TESK_J63_MODULE_SHADOW_RAM, Image, ImageSize, &start, &bytes);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Failed to get active ShadowRam\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to get active ShadowRam\n");
         return status;
     }
     uint16_t *bank = static_cast<uint16_t *>(start);
@@ -204,29 +203,29 @@ KEP_STATUS _KepJ63UpdateChecksumInBuffer(KEP_ADAPTER_HANDLE Handle, void *Image,
     uint16_t length = 0;
     status = _KepJ63ReadPfa(Handle, bank, count, &length, nullptr);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Failed to get PFA size\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to get PFA size\n");
         return status;
     }
     std::vector<uint16_t> pfa(length, 0);
     status = _KepJ63ReadPfa(Handle, bank, count, &length, pfa.data());
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Failed to read PFA module\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read PFA module\n");
         return status;
     }
     uint16_t pointer = 0;
     status = _KepJ63ReadSrWord(Handle, TESK_SR_PFA_PTR, &pointer, bank, count);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugEeprom, "Can't read PFA offset\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Can't read PFA offset\n");
         return status;
     }
     if (!PointerIsSet(pointer)) {
-        KepDebugPrint(kDebugEeprom, "ERROR: PFA pointer is not set\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: PFA pointer is not set\n");
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     uint32_t offset = 0;
     status = _KepJ63FindPfaSubmoduleOffset(Handle, TESK_J63_PFA_TLV_SW_CHECKSUM, bank, count, &offset);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugEeprom, "ERROR: Failed to get Checksum offset\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to get Checksum offset\n");
         return status;
     }
     if (offset < pointer || offset - pointer >= length || offset >= count) {
@@ -241,6 +240,6 @@ KEP_STATUS _KepJ63UpdateChecksumInBuffer(KEP_ADAPTER_HANDLE Handle, void *Image,
     }
     const uint16_t checksum = static_cast<uint16_t>(kChecksumTarget - sum);
     bank[offset] = checksum;
-    KepDebugPrint(kDebugEeprom, "Calculated checksum 0x%X \n", static_cast<unsigned>(checksum));
+    KepDebugPrint(KEP_DEBUG_FLASH, "Calculated checksum 0x%X \n", static_cast<unsigned>(checksum));
     return KEP_SUCCESS;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
 #include "tesk_j63_flash.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
 constexpr uint32_t kVpdPointerWord = 0x2Fu;
 constexpr uint32_t kAltAutoLoadPointerWord = 0x3Eu;
 constexpr uint32_t kChecksumByte = 126u; // word 0x3F
@@ -50,7 +50,7 @@ KEP_STATUS _KepJ63SpiGetShadowRamValidBankOffset(KEP_ADAPTER_HANDLE Handle, uint
 KEP_STATUS _KepJ63SpiCalculateChecksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Checksum)
 {
     if (Checksum == nullptr) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t words = 0;
@@ -62,19 +62,19 @@ KEP_STATUS _KepJ63SpiCalculateChecksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Chec
     uint32_t bank = 0;
     status = _KepJ63SpiGetShadowRamValidBankOffset(Handle, &bank);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Failed to get Shadow RAM pointer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to get Shadow RAM pointer\n");
         return status;
     }
     uint16_t vpd = 0;
     status = _KepJ63ReadFlash16ByRegisters(Handle, bank + 2u * kVpdPointerWord, &vpd);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Failed to get VPD pointer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to get VPD pointer\n");
         return status;
     }
     uint16_t alternate = 0;
     status = _KepJ63ReadFlash16ByRegisters(Handle, bank + 2u * kAltAutoLoadPointerWord, &alternate);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Failed to get PCIe ALT Auto-Load pointer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to get PCIe ALT Auto-Load pointer\n");
         return status;
     }
     uint32_t vpdStart = 0;
@@ -82,7 +82,7 @@ KEP_STATUS _KepJ63SpiCalculateChecksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Chec
     uint32_t altStart = 0;
     uint32_t altEnd = 0;
     if (!AreaOf(vpd, size, &vpdStart, &vpdEnd) || !AreaOf(alternate, size, &altStart, &altEnd)) {
-        KepDebugPrint(kDebugFlash, "Pointers in Shadow RAM are corrupted");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Pointers in Shadow RAM are corrupted");
         return KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED;
     }
     // The bank is read a block at a time; the sum goes word by word.
@@ -92,7 +92,7 @@ KEP_STATUS _KepJ63SpiCalculateChecksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Chec
         if (at % TESK_J63_FLASH_BLOCK_BYTES == 0) {
             status = _KepJ63ReadFlashDwords(Handle, bank + at, block, sizeof(block));
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(kDebugFlash, "Failed to read flash at offset: %x\n", bank + at);
+                KepDebugPrint(KEP_DEBUG_FLASH, "Failed to read flash at offset: %x\n", bank + at);
                 return status;
             }
         }
@@ -110,13 +110,13 @@ KEP_STATUS _KepJ63SpiUpdateChecksum(KEP_ADAPTER_HANDLE Handle)
     uint32_t bank = 0;
     KEP_STATUS status = _KepJ63SpiGetShadowRamValidBankOffset(Handle, &bank);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to get ShadowRam pointer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to get ShadowRam pointer\n");
         return status;
     }
     uint16_t checksum = 0;
     status = _KepJ63SpiCalculateChecksum(Handle, &checksum);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed calculate checksum\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed calculate checksum\n");
         return status;
     }
     const uint32_t at = bank + kChecksumByte;
@@ -125,13 +125,13 @@ KEP_STATUS _KepJ63SpiUpdateChecksum(KEP_ADAPTER_HANDLE Handle)
     uint32_t length = TESK_J63_FLASH_SECTOR_BYTES;
     status = _KepJ63SpiReadFlashSector(Handle, sectorNumber, sector.data(), &length);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to read flash sector\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read flash sector\n");
         return status;
     }
     KepPutLe16(sector.data() + at % TESK_J63_FLASH_SECTOR_BYTES, checksum);
     status = _KepJ63SpiWriteFlashSector(Handle, sectorNumber, sector.data(), TESK_J63_FLASH_SECTOR_BYTES);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to write new checksum\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to write new checksum\n");
     }
     return status;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kepadminq.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
 // The flash bytes that tell a flash holding an image from an erased one.
 constexpr uint32_t kImageProbeBytes = 10u;
 constexpr uint8_t kErased = 0xFFu;
@@ -48,23 +48,23 @@ bool FlashHoldsImage(KEP_ADAPTER_HANDLE Handle, KEP_STATUS *Status)
 // image's checksum made right again.
 KEP_STATUS PreserveMacAddresses(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size)
 {
-    KepDebugPrint(kDebugFlash, "Valid image found in flash - preserve MAC addresses\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Valid image found in flash - preserve MAC addresses\n");
     void *shadowRam = nullptr;
     uint32_t shadowRamSize = 0;
     KEP_STATUS status = _KepJ63GetModuleFromComboImage(Handle, TESK_J63_MODULE_SHADOW_RAM, Image, Size, &shadowRam,
                                                        &shadowRamSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Problem getting SR module pointer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Problem getting SR module pointer\n");
         return status;
     }
     status = _KepJ63WriteMacAddressToImage(Handle, static_cast<uint16_t *>(shadowRam), shadowRamSize / 2u);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Can not update image to write");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Can not update image to write");
         return status;
     }
     status = _KepJ63UpdateChecksumInBuffer(Handle, Image, Size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Can not update checksum in image");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Can not update checksum in image");
     }
     return status;
 }
@@ -79,7 +79,7 @@ bool BlockIsErased(const uint8_t *Block)
 KEP_STATUS WriteBlocks(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t Size,
                        KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(kDebugFlash, "Flash write started.\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Flash write started.\n");
     for (uint32_t offset = 0; offset < Size; offset += TESK_J63_FLASH_BLOCK_BYTES) {
         if (Progress != nullptr && offset % kProgressStep == 0) {
             Progress(static_cast<uint32_t>(static_cast<uint64_t>(offset) * kPercent / Size));
@@ -92,11 +92,11 @@ KEP_STATUS WriteBlocks(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t
         }
         const KEP_STATUS status = _KepJ63SpiWriteFlashDwords(Handle, offset, block, sizeof(block));
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "ERROR: Flash write failed on offset 0x%X (Status: 0x%X).\n", offset, status);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Flash write failed on offset 0x%X (Status: 0x%X).\n", offset, status);
             return status;
         }
     }
-    KepDebugPrint(kDebugFlash, "Flash write done.\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Flash write done.\n");
     if (Progress != nullptr) {
         Progress(kPercent);
     }
@@ -108,11 +108,11 @@ KEP_STATUS WriteBlocks(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t
 KEP_STATUS _KepJ63SpiReadFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector, void *Buffer, uint32_t *Length)
 {
     if (Buffer == nullptr || Length == nullptr) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid argument\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid argument\n");
         return KEP_INVALID_PARAMETER;
     }
     if (*Length < TESK_J63_FLASH_SECTOR_BYTES) {
-        KepDebugPrint(kDebugFlash, "ERROR: buf too small\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: buf too small\n");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     uint8_t *bytes = static_cast<uint8_t *>(Buffer);
@@ -123,7 +123,7 @@ KEP_STATUS _KepJ63SpiReadFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector,
     for (uint32_t i = 0; i < TESK_J63_FLASH_SECTOR_BYTES; i++) {
         const KEP_STATUS status = KepReadFlash8(Handle, static_cast<uint32_t>(start) + i, bytes + i);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "ERROR: flash read failed");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: flash read failed");
             return status;
         }
     }
@@ -134,20 +134,20 @@ KEP_STATUS _KepJ63SpiReadFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector,
 KEP_STATUS _KepJ63SpiWriteFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector, const void *Data, uint32_t Length)
 {
     if (Data == nullptr || Length < TESK_J63_FLASH_SECTOR_BYTES) {
-        KepDebugPrint(kDebugFlash, "ERROR: InvalidParameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: InvalidParameter\n");
         return KEP_INVALID_PARAMETER;
     }
     const uint32_t start = Sector * TESK_J63_FLASH_SECTOR_BYTES;
     KEP_STATUS status = _KepJ63SpiEraseFlashSector(Handle, Sector);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: failed to erase sector: 0x%X\n", Sector);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: failed to erase sector: 0x%X\n", Sector);
         return status;
     }
     const uint8_t *bytes = static_cast<const uint8_t *>(Data);
     for (uint32_t i = 0; i < TESK_J63_FLASH_SECTOR_BYTES; i += TESK_J63_FLASH_BLOCK_BYTES) {
         status = _KepJ63SpiWriteFlashDwords(Handle, start + i, bytes + i, TESK_J63_FLASH_BLOCK_BYTES);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "ERROR: failed to write sector: 0x%X, byte: 0x%X\n", start, i);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: failed to write sector: 0x%X, byte: 0x%X\n", start, i);
             return status;
         }
     }
@@ -164,13 +164,13 @@ KEP_STATUS _KepJ63SpiEraseFlashImage(KEP_ADAPTER_HANDLE Handle)
     uint32_t size = 0;
     status = KepGetFlashSize(Handle, &size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Get flash size failed.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Get flash size failed.\n");
     } else {
-        KepDebugPrint(kDebugFlash, "Flash erase started.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash erase started.\n");
         for (uint32_t sector = 0; sector < size / TESK_J63_FLASH_SECTOR_BYTES && status == KEP_SUCCESS; sector++) {
             status = _KepJ63SpiEraseFlashSector(Handle, sector);
         }
-        KepDebugPrint(kDebugFlash, "Flash erase done.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash erase done.\n");
     }
     _KepJ63GiveBackFlashOwnership(Handle, taken);
     return status;
@@ -180,18 +180,18 @@ KEP_STATUS _KepJ63SpiWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, u
                                        KEP_PROGRESS_CALLBACK Progress)
 {
     if (Image == nullptr || Size == 0) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     // An image larger than the flash is refused before anything is erased.
     uint32_t flashSize = 0;
     KEP_STATUS status = KepGetFlashSize(Handle, &flashSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Get flash size failed.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Get flash size failed.\n");
         return status;
     }
     if (Size > flashSize) {
-        KepDebugPrint(kDebugFlash, "ERROR: Image is larger than the flash.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Image is larger than the flash.\n");
         return KEP_INVALID_PARAMETER;
     }
     // Step 1.
@@ -209,7 +209,7 @@ KEP_STATUS _KepJ63SpiWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, u
         phyTaken = status == KEP_SUCCESS;
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Cannot read FW status\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Cannot read FW status\n");
         _KepJ63GiveBackFlashOwnership(Handle, taken);
         return status;
     }
@@ -222,7 +222,7 @@ KEP_STATUS _KepJ63SpiWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, u
     if (status == KEP_SUCCESS && (Flags & TESK_J63_SPI_WRITE_NO_ERASE) == 0) {
         status = KepEraseFlashImage(Handle);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "ERROR: Flash erase failed\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Flash erase failed\n");
         }
     }
     // Step 5.
@@ -253,14 +253,14 @@ KEP_STATUS _KepJ63SpiWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t 
     uint32_t word = 0;
     KEP_STATUS status = _KepJ63GetMacAddressOffset(Handle, Type, Index, &word, nullptr, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to get MAC address offset\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to get MAC address offset\n");
         return status;
     }
     // The offset is a word of the Shadow RAM: its bytes sit in the valid bank.
     uint32_t bank = 0;
     status = _KepJ63SpiGetShadowRamValidBankOffset(Handle, &bank);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to get MAC address offset\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to get MAC address offset\n");
         return status;
     }
     const uint32_t first = bank + 2u * word;
@@ -273,7 +273,7 @@ KEP_STATUS _KepJ63SpiWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t 
             uint32_t length = TESK_J63_FLASH_SECTOR_BYTES;
             status = _KepJ63SpiReadFlashSector(Handle, holder, sector.data(), &length);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(kDebugFlash, "ERROR: Failed to read Flash sector\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read Flash sector\n");
                 return status;
             }
             inHand = holder;
@@ -283,7 +283,7 @@ KEP_STATUS _KepJ63SpiWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t 
         if (last || (at + 1) / TESK_J63_FLASH_SECTOR_BYTES != inHand) {
             status = _KepJ63SpiWriteFlashSector(Handle, inHand, sector.data(), TESK_J63_FLASH_SECTOR_BYTES);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(kDebugFlash, "ERROR: Failed to replace Flash sector\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to replace Flash sector\n");
                 return status;
             }
         }

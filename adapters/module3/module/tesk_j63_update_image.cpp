@@ -6,6 +6,7 @@
 
 #include "device_priv_i.h"
 #include "devicegen_i.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
-constexpr uint32_t kDebugEntry = 0x10000u;
 // The module IDs an image may carry.
 constexpr uint32_t kFirstModule = 1u;
 constexpr uint32_t kLastModule = 27u;
@@ -59,7 +58,7 @@ void Report(KEP_PROGRESS_CALLBACK Progress, size_t Done, size_t Count)
 KEP_STATUS _KepJ63WriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, uint32_t Flags,
                                           KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (interface == nullptr || hw == nullptr) {
@@ -75,7 +74,7 @@ KEP_STATUS _KepJ63WriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image
     bool recovery = false;
     recovery = _KepTeskIsRecoveryMode(Handle, &recovery) == KEP_SUCCESS && recovery;
     if (tesk_get_caps(hw) != TESK_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Can't get device capabilities\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Can't get device capabilities\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     if (modules.empty()) {
@@ -91,18 +90,18 @@ KEP_STATUS _KepJ63WriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image
         if ((module == TESK_J63_MODULE_OPTION_ROM && skipOrom) || (module == TESK_J63_MODULE_NETLIST && skipNetlist)) {
             continue;
         }
-        KepDebugPrint(kDebugFlash, "Updating module 0x%X%s.\n", module, ModuleLabel(module));
+        KepDebugPrint(KEP_DEBUG_FLASH, "Updating module 0x%X%s.\n", module, ModuleLabel(module));
         void *data = nullptr;
         uint32_t size = 0;
         KEP_STATUS status = KepGetModuleFromComboImage(Handle, module, Image, Size, &data, &size);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "ERROR 0x%X: Cannot get module %d from image\n", status,
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Cannot get module %d from image\n", status,
                           static_cast<int>(module));
             return status;
         }
         status = _KepJ63UpdateFlashModuleEx(Handle, module, 0, data, size, Flags);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "ERROR 0x%X: Failed updating module %d\n", status, static_cast<int>(module));
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Failed updating module %d\n", status, static_cast<int>(module));
             return status;
         }
         Report(Progress, index + 1, modules.size());
@@ -121,7 +120,7 @@ KEP_STATUS _KepJ63WriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image
     }
     KEP_STATUS status = _KepJ63WriteActivate(Handle, (Flags & ~TESK_J63_UPDATE_ACTIVATE_ANY) | activation);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Write activate function failed with error 0x%x\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Write activate function failed with error 0x%x\n", status);
         return status;
     }
     if ((Flags & TESK_J63_UPDATE_NO_ACTIVATION_RESET) != 0) {
@@ -129,7 +128,7 @@ KEP_STATUS _KepJ63WriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image
     }
     status = KepResetAdapterEx(Handle, TESK_J63_RESET_KIND_EMPR);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Activate new firmware cmd failed with error 0x%x\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Activate new firmware cmd failed with error 0x%x\n", status);
     }
     return status;
 }
@@ -137,7 +136,7 @@ KEP_STATUS _KepJ63WriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image
 KEP_STATUS _KepJ63VerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize, uint32_t *FailedModule,
                             uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (_KepTeskGetHw(Handle) == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -146,7 +145,7 @@ KEP_STATUS _KepJ63VerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Ima
     }
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         return status;
     }
     const std::vector<uint32_t> modules = SupportedModules(Handle);
@@ -154,7 +153,7 @@ KEP_STATUS _KepJ63VerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Ima
         status = _KepGenericVerifyNvmModule(Handle, Image, ImageSize, modules[index], MismatchOffset, nullptr);
         if (status != KEP_SUCCESS) {
             *FailedModule = modules[index];
-            KepDebugPrint(kDebugFlash, "ERROR: module %d verification failed 0x%X\n", static_cast<int>(modules[index]),
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: module %d verification failed 0x%X\n", static_cast<int>(modules[index]),
                           status);
         } else {
             Report(Progress, index + 1, modules.size());

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
-constexpr uint32_t kDebugEntry = 0x10000u;
 // The image sizes the image check accepts.
 constexpr uint32_t kImageSizeMin = 0x7FF000u;
 constexpr uint32_t kImageSizeMax = 0x1000000u;
@@ -60,18 +59,18 @@ KEP_STATUS SendPackage(tesk_hw *hw, KEP_PREPARE_PACKAGE *Package, uint32_t Flags
             continue;
         }
         if (entry.Data == nullptr || entry.Length == 0) {
-            KepDebugPrint(kDebugFlash, "Buffer is NULL or empty for 0x070B module: %d.\n", static_cast<int>(i));
+            KepDebugPrint(KEP_DEBUG_FLASH, "Buffer is NULL or empty for 0x070B module: %d.\n", static_cast<int>(i));
             return KEP_INVALID_PARAMETER;
         }
         present++;
         remaining += EntrySelected(i, Flags) ? 1u : 0u;
     }
     if (present == 0) {
-        KepDebugPrint(kDebugFlash, "No modules for update, while there should be.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "No modules for update, while there should be.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (tesk_nvm_set_pkg_data(hw, false, Package->PackageData, Package->PackageDataLength) != TESK_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Command 0x070A failed!\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Command 0x070A failed!\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     uint8_t transfer = remaining < 2 ? TESK_NVM_COMP_TBL_FIRST_AND_LAST : TESK_NVM_COMP_TBL_FIRST;
@@ -82,7 +81,7 @@ KEP_STATUS SendPackage(tesk_hw *hw, KEP_PREPARE_PACKAGE *Package, uint32_t Flags
         }
         if (tesk_nvm_pass_component_tbl(hw, entry.Data, entry.Length, transfer, &Package->Response[i][0],
                                         &Package->Response[i][1]) != TESK_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "Command 0x070B failed!\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Command 0x070B failed!\n");
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
         remaining--;
@@ -95,7 +94,7 @@ KEP_STATUS SendPackage(tesk_hw *hw, KEP_PREPARE_PACKAGE *Package, uint32_t Flags
 
 KEP_STATUS _KepJ63IsPendingUpdate(KEP_ADAPTER_HANDLE Handle, void *Mask)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -106,7 +105,7 @@ KEP_STATUS _KepJ63IsPendingUpdate(KEP_ADAPTER_HANDLE Handle, void *Mask)
     // Step 1.
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         return status;
     }
     // Step 2.
@@ -116,7 +115,7 @@ KEP_STATUS _KepJ63IsPendingUpdate(KEP_ADAPTER_HANDLE Handle, void *Mask)
         caps->update_pending_netlist = 0;
     }
     if (tesk_get_caps(hw) != TESK_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Can't get device capabilities \n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Can't get device capabilities \n");
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     } else {
         // Step 3.
@@ -133,27 +132,27 @@ KEP_STATUS _KepJ63IsPendingUpdate(KEP_ADAPTER_HANDLE Handle, void *Mask)
         }
     }
     // Step 4.
-    KepDebugPrint(kDebugFlash, "Releasing Tools ACI\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Releasing Tools ACI\n");
     (void)_KepTeskReleaseToolsAci(Handle);
     return status;
 }
 
 KEP_STATUS _KepJ63CheckAndPerformRollback(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     // Step 1.
     if (!KepIsAdapterHandleValid(Handle) || _KepTeskGetHw(Handle) == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     if (InRecoveryMode(Handle)) {
-        KepDebugPrint(kDebugFlash, "Recovery mode detected, skiping checks for rollback.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Recovery mode detected, skiping checks for rollback.\n");
         return KEP_SUCCESS;
     }
     // Step 2.
     uint32_t pending = 0;
     KEP_STATUS status = _KepJ63IsPendingUpdate(Handle, &pending);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Pending Update function is failed with error 0x%x\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Pending Update function is failed with error 0x%x\n", status);
         return status;
     }
     // Step 3.
@@ -162,10 +161,10 @@ KEP_STATUS _KepJ63CheckAndPerformRollback(KEP_ADAPTER_HANDLE Handle, uint32_t Fl
         return KEP_SUCCESS;
     }
     // Step 4.
-    KepDebugPrint(kDebugFlash, "Revert is required to update a new image\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Revert is required to update a new image\n");
     status = _KepJ63WriteActivate(Handle, TESK_J63_UPDATE_REVERT);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "Write activate function failed with error 0x%x\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Write activate function failed with error 0x%x\n", status);
     }
     return status;
 }
@@ -174,21 +173,21 @@ KEP_STATUS _KepJ63PrepareUpdate(KEP_ADAPTER_HANDLE Handle, void *Package, uint32
                                 uint32_t ImageSize, uint8_t CheckImage, uint32_t Flags)
 {
     // Step 1.
-    KepDebugPrint(kDebugEntry, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", __func__);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     const uint32_t mode = _KepJ63GetFlashMode(Handle);
     if (mode == TESK_J63_FLASH_MODE_BLANK || mode == TESK_J63_FLASH_MODE_GLOBAL_BLANK) {
-        KepDebugPrint(kDebugFlash, "Blank mode detected - skipping preupdate image checks.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Blank mode detected - skipping preupdate image checks.\n");
         return KEP_SUCCESS;
     }
     // Step 2.
     KEP_STATUS status = KEP_SUCCESS;
     if (CheckImage != 0) {
         if (ImageSize < kImageSizeMin || ImageSize > kImageSizeMax) {
-            KepDebugPrint(kDebugFlash, "Incorrect image size.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Incorrect image size.\n");
             return KEP_STATUS_FLASH_IMAGE_BAD;
         }
         if ((Flags & TESK_J63_UPDATE_SKIP_IMAGE_CHECK) == 0) {
@@ -196,9 +195,9 @@ KEP_STATUS _KepJ63PrepareUpdate(KEP_ADAPTER_HANDLE Handle, void *Package, uint32
                                                                                  : kValidateAll;
             status = KepValidateImageForUpdate(Handle, validation, Image, ImageSize);
             if (status == KEP_STATUS_NETLIST_SIGNATURE_UNKNOWN) {
-                KepDebugPrint(kDebugFlash, "Cannot determine whether Netlist is signed\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "Cannot determine whether Netlist is signed\n");
             } else if (status != KEP_SUCCESS) {
-                KepDebugPrint(kDebugFlash, "Image check has failed.\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "Image check has failed.\n");
                 return status;
             }
         }
@@ -212,28 +211,28 @@ KEP_STATUS _KepJ63PrepareUpdate(KEP_ADAPTER_HANDLE Handle, void *Package, uint32
     bool taken = false;
     status = _KepJ63TakeFlashOwnershipUnlessHeld(Handle, true, &taken);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to acquire flash ownership\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to acquire flash ownership\n");
         return status;
     }
     // Steps 5 and 6.
     KEP_STATUS result = KEP_SUCCESS;
     auto *package = static_cast<KEP_PREPARE_PACKAGE *>(Package);
     if ((Flags & TESK_J63_UPDATE_UNIFIED) == 0) {
-        KepDebugPrint(kDebugFlash, "Flags indicated that uniform flow (pDCR153) should not be called.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flags indicated that uniform flow (pDCR153) should not be called.\n");
     } else if (hw->dev_caps.common_cap.nvm_unified_update == 0) {
-        KepDebugPrint(kDebugFlash, "Device caps indicated that uniform flow (pDCR153) should not be called.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Device caps indicated that uniform flow (pDCR153) should not be called.\n");
     } else if (package == nullptr || PackageSize < KEP_PREPARE_PACKAGE_MIN_SIZE) {
-        KepDebugPrint(kDebugFlash, "Buffer is NULL.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Buffer is NULL.\n");
         result = KEP_INVALID_PARAMETER;
     } else if (package->PackageData == nullptr) {
-        KepDebugPrint(kDebugFlash, "Buffer PackageData is NULL.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Buffer PackageData is NULL.\n");
         result = KEP_INVALID_PARAMETER;
     } else {
         result = SendPackage(hw, package, Flags);
     }
     // Step 7.
     if (taken) {
-        KepDebugPrint(kDebugFlash, "Releasing FLASH ownership\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Releasing FLASH ownership\n");
     }
     _KepJ63GiveBackFlashOwnership(Handle, taken);
     return result;

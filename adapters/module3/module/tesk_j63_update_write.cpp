@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFlash = 0x80000u;
-constexpr uint32_t kDebugEntry = 0x10000u;
 // A busy page is tried again at most this many times.
 constexpr uint32_t kPageRetries = 3u;
 constexpr uint32_t kReacquireDelayUs = 50u;
@@ -60,7 +59,7 @@ KEP_STATUS EraseUnderToolsAci(KEP_ADAPTER_HANDLE Handle, tesk_hw *hw, uint32_t M
     bool taken = false;
     status = _KepJ63TakeFlashOwnershipUnlessHeld(Handle, true, &taken);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: Failed to acquire flash ownership\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to acquire flash ownership\n");
         return status;
     }
     if (tesk_aci_erase_nvm(hw, typeId) != TESK_SUCCESS) {
@@ -81,24 +80,24 @@ KEP_STATUS WritePages(KEP_ADAPTER_HANDLE Handle, tesk_hw *hw, uint16_t TypeId, c
     uint32_t retries = 0;
     for (uint32_t offset = 0; offset < Length;) {
         const uint32_t index = offset / TESK_J63_NVM_PAGE_BYTES;
-        KepDebugPrint(kDebugFlash, "Updating page %d...\n", static_cast<int>(index));
+        KepDebugPrint(KEP_DEBUG_FLASH, "Updating page %d...\n", static_cast<int>(index));
         const uint32_t bytes = Length - offset < TESK_J63_NVM_PAGE_BYTES ? Length - offset : TESK_J63_NVM_PAGE_BYTES;
         const bool last = offset + bytes == Length;
         std::memcpy(page.data(), Data + offset, bytes);
         if (tesk_aci_update_nvm(hw, TypeId, offset, static_cast<uint16_t>(bytes), page.data(), last, 0) ==
             TESK_SUCCESS) {
             if (last) {
-                KepDebugPrint(kDebugFlash, "Flash module update complete.\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "Flash module update complete.\n");
             }
             offset += bytes;
             retries = 0;
             continue;
         }
-        KepDebugPrint(kDebugFlash, "ERROR: tesk_aci_update_nvm page %d failed\n", static_cast<int>(index));
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: tesk_aci_update_nvm page %d failed\n", static_cast<int>(index));
         if (++retries > kPageRetries || hw->aci_last_status != TESK_ACI_RC_EBUSY) {
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
-        KepDebugPrint(kDebugFlash, "Reacquire NVM semaphore\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Reacquire NVM semaphore\n");
         (void)_KepJ63ReleaseFlashOwnership(Handle);
         KepDelayMicroseconds(kReacquireDelayUs);
         const KEP_STATUS status = _KepJ63AcquireFlashOwnership(Handle, true);
@@ -113,7 +112,7 @@ KEP_STATUS WritePages(KEP_ADAPTER_HANDLE Handle, tesk_hw *hw, uint16_t TypeId, c
 
 KEP_STATUS _KepJ63EraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint32_t Module)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", "_KepJ63EraseFlashModuleFpa");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", "_KepJ63EraseFlashModuleFpa");
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -124,7 +123,7 @@ KEP_STATUS _KepJ63EraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint32_t Module
         (void)_KepTeskReleaseToolsAci(Handle);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: NVM module %d erase failed 0x%X\n", static_cast<int>(Module), status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NVM module %d erase failed 0x%X\n", static_cast<int>(Module), status);
     }
     return status;
 }
@@ -132,7 +131,7 @@ KEP_STATUS _KepJ63EraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint32_t Module
 KEP_STATUS _KepJ63WriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, const uint8_t *Data,
                                    uint32_t *Length, uint32_t Flags)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (interface == nullptr || hw == nullptr) {
@@ -153,7 +152,7 @@ KEP_STATUS _KepJ63WriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, c
     if (status != KEP_SUCCESS || *Length > moduleSize) {
         (void)_KepTeskReleaseToolsAci(Handle);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "ERROR: NVM module %d write failed 0x%X\n", static_cast<int>(Module), status);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NVM module %d write failed 0x%X\n", static_cast<int>(Module), status);
         }
         return status;
     }
@@ -165,9 +164,9 @@ KEP_STATUS _KepJ63WriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, c
     if (status == KEP_SUCCESS) {
         status = _KepJ63TakeFlashOwnershipUnlessHeld(Handle, true, &taken);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "ERROR: Failed to acquire flash ownership\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to acquire flash ownership\n");
         } else if (tesk_aci_get_fw_ver(hw) != TESK_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "ERROR: Could not get FW version\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not get FW version\n");
             status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
     }
@@ -181,17 +180,17 @@ KEP_STATUS _KepJ63WriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, c
     if (status == KEP_SUCCESS && (Flags & TESK_J63_UPDATE_ACTIVATE_ANY) != 0) {
         status = _KepJ63WriteActivate(Handle, Flags);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugFlash, "Write activate function failed with error 0x%x\n", status);
+            KepDebugPrint(KEP_DEBUG_FLASH, "Write activate function failed with error 0x%x\n", status);
         }
     }
     // Step 8.
     if (taken) {
-        KepDebugPrint(kDebugFlash, "Releasing FLASH ownership\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Releasing FLASH ownership\n");
     }
     _KepJ63GiveBackFlashOwnership(Handle, taken);
     (void)_KepTeskReleaseToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: NVM module %d write failed 0x%X\n", static_cast<int>(Module), status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NVM module %d write failed 0x%X\n", static_cast<int>(Module), status);
     }
     return status;
 }
@@ -199,36 +198,36 @@ KEP_STATUS _KepJ63WriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, c
 KEP_STATUS _KepJ63UpdateFlashModuleEx(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Offset, void *Data,
                                       uint32_t Length, uint32_t Flags)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     // Step 1.
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (!KepIsAdapterHandleValid(Handle) || interface == nullptr || Length == 0 || Data == nullptr) {
-        KepDebugPrint(kDebugFlash, "ERROR: Invalid parameters.\n");
-        KepDebugPrint(kDebugFlash, "ERROR: NVM Module (0x%X) update failed (0x%X).\n", Module, ModuleFailed(Module));
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameters.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NVM Module (0x%X) update failed (0x%X).\n", Module, ModuleFailed(Module));
         return ModuleFailed(Module);
     }
     if (Module == TESK_J63_MODULE_SHADOW_RAM || !KepIsFlashModuleSupported(Handle, Module)) {
-        KepDebugPrint(kDebugFlash, "Flash module unsupported or module == SHADOW RAM\n");
-        KepDebugPrint(kDebugFlash, "ERROR: NVM Module (0x%X) update failed (0x%X).\n", Module, ModuleFailed(Module));
+        KepDebugPrint(KEP_DEBUG_FLASH, "Flash module unsupported or module == SHADOW RAM\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NVM Module (0x%X) update failed (0x%X).\n", Module, ModuleFailed(Module));
         return ModuleFailed(Module);
     }
     // Step 2.
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: NVM Module (0x%X) update failed (0x%X).\n", Module, status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NVM Module (0x%X) update failed (0x%X).\n", Module, status);
         return ModuleFailed(Module);
     }
     uint32_t moduleSize = 0;
     uint32_t flashSize = 0;
     status = KepGetFlashModuleSize(Handle, Module, &moduleSize);
     if (status != KEP_SUCCESS || moduleSize == 0) {
-        KepDebugPrint(kDebugFlash, "Error reading module size.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error reading module size.\n");
         status = KEP_STATUS_FLASH_DOES_NOT_EXIST;
     } else if (KepGetFlashSize(Handle, &flashSize) == KEP_SUCCESS && moduleSize > flashSize) {
-        KepDebugPrint(kDebugFlash, "ERROR: Module size 0x%X exceeds flash size 0x%X\n", moduleSize, flashSize);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Module size 0x%X exceeds flash size 0x%X\n", moduleSize, flashSize);
         status = KEP_STATUS_FLASH_IMAGE_BAD;
     } else if (Offset >= moduleSize || moduleSize - Offset < Length) {
-        KepDebugPrint(kDebugFlash, "ERROR: Requested Offset + BufferSize overlaps module size 0x%X\n", moduleSize);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Requested Offset + BufferSize overlaps module size 0x%X\n", moduleSize);
         status = KEP_STATUS_FLASH_IMAGE_BAD;
     }
     // Step 3.
@@ -268,7 +267,7 @@ KEP_STATUS _KepJ63UpdateFlashModuleEx(KEP_ADAPTER_HANDLE Handle, uint32_t Module
     // Step 6.
     (void)_KepTeskReleaseToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugFlash, "ERROR: NVM Module (0x%X) update failed (0x%X).\n", Module, status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NVM Module (0x%X) update failed (0x%X).\n", Module, status);
         return ModuleFailed(Module);
     }
     return KEP_SUCCESS;

@@ -2,6 +2,7 @@
 // be written: its security revision and the CSS header fields that must
 // match the module on the device (LAD module ID, module size, device ID).
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
@@ -49,18 +50,18 @@ KEP_STATUS CompareField(KEP_ADAPTER_HANDLE Handle, uint32_t Module, const uint8_
 {
     const uint64_t at = static_cast<uint64_t>(Header) + Field.Offset;
     if (at + Field.Width > Length) {
-        KepDebugPrint(kDebugDetail, "%s", Field.Beyond);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s", Field.Beyond);
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     uint8_t device[4] = {};
     const KEP_STATUS status =
         KepReadFlashModule(Handle, Module, static_cast<uint32_t>(at), device, Field.Width);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, Field.Unreadable, status, static_cast<int>(Module));
+        KepDebugPrint(KEP_DEBUG_FLASH, Field.Unreadable, status, static_cast<int>(Module));
         return status;
     }
     if (FieldValue(device, Field.Width) != FieldValue(Data + at, Field.Width)) {
-        KepDebugPrint(kDebugDetail, Field.Differs, KEP_STATUS_FLASH_IMAGE_BAD, static_cast<int>(Module));
+        KepDebugPrint(KEP_DEBUG_FLASH, Field.Differs, KEP_STATUS_FLASH_IMAGE_BAD, static_cast<int>(Module));
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     return KEP_SUCCESS;
@@ -73,13 +74,13 @@ KEP_STATUS BothNetlistsSigned(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, ui
     bool imageSigned = false;
     KEP_STATUS status = _KepJ63IsNetlistSigned(Handle, Data, Length, &imageSigned);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to verify whether Netlist from image is signed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to verify whether Netlist from image is signed\n");
         return status;
     }
     bool deviceSigned = false;
     status = _KepJ63IsNetlistSigned(Handle, nullptr, 0, &deviceSigned);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to verify whether current Netlist on the device is signed\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to verify whether current Netlist on the device is signed\n");
         return status;
     }
     *Both = imageSigned && deviceSigned;
@@ -96,14 +97,14 @@ KEP_STATUS _KepJ63ValidateModuleForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t Mo
         return KEP_INVALID_PARAMETER;
     }
     if (_KepJ63IsFlashOwned(Handle)) {
-        KepDebugPrint(kDebugDetail, "Releasing FLASH ownership\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Releasing FLASH ownership\n");
         (void)KepReleaseFlashOwnership(Handle);
     }
     const bool netlist = Module == TESK_J63_MODULE_NETLIST;
     // Step 2.
     if (InRecoveryMode(Handle)) {
         if (netlist) {
-            KepDebugPrint(kDebugDetail, "Skip security checks for Netlist as FW is in recovery mode.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Skip security checks for Netlist as FW is in recovery mode.\n");
             return KEP_SUCCESS;
         }
     } else {
@@ -112,7 +113,7 @@ KEP_STATUS _KepJ63ValidateModuleForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t Mo
             return status;
         }
         if (netlist && HwOf(Handle)->dev_caps.common_cap.netlist_auth == 0) {
-            KepDebugPrint(kDebugDetail,
+            KepDebugPrint(KEP_DEBUG_FLASH,
                           "Skip security checks for Netlist as Netlist authentication is not supported\n");
             return KEP_SUCCESS;
         }
@@ -130,7 +131,7 @@ KEP_STATUS _KepJ63ValidateModuleForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t Mo
     const uint8_t *data = static_cast<const uint8_t *>(Data);
     const bool headerFirst = Module == TESK_J63_MODULE_NVM;
     if (!headerFirst && Length < TESK_J63_CSS_HEADER_BYTES) {
-        KepDebugPrint(kDebugDetail, "Incorrect buffer size\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Incorrect buffer size\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     const uint32_t header = headerFirst ? 0u : Length - TESK_J63_CSS_HEADER_BYTES;
@@ -138,7 +139,7 @@ KEP_STATUS _KepJ63ValidateModuleForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t Mo
     if ((Flags & TESK_J63_VALIDATE_SREV) != 0) {
         status = _KepJ63CheckSecurityRevision(Handle, Module, data, Length);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "ERROR 0x%X: Security check failed\n", status);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Security check failed\n", status);
             return status;
         }
     }
@@ -183,20 +184,20 @@ KEP_STATUS _KepJ63ValidateImageForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t Fla
         uint32_t length = 0;
         KEP_STATUS status = KepGetModuleFromComboImage(Handle, module, Image, Size, &start, &length);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "ERROR 0x%X: Cannot get module %d from image\n", status,
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Cannot get module %d from image\n", status,
                           static_cast<int>(module));
             return status;
         }
         status = _KepJ63ValidateModuleForUpdate(Handle, module, Flags, start, length);
         if (status == KEP_STATUS_NETLIST_SIGNATURE_UNKNOWN) {
             if (netlist) {
-                KepDebugPrint(kDebugDetail, "Cannot determine whether Netlist is signed\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "Cannot determine whether Netlist is signed\n");
             }
             unknown = status;
             continue;
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "ERROR 0x%X: Module %x cannot be updated\n", status, module);
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR 0x%X: Module %x cannot be updated\n", status, module);
             return status;
         }
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "kepadminq.h"
+#include "kepdebugcategories.h"
 #include "kephandle.h"
 #include "kepstatus.h"
 #include "tesk_j63_aci.h"
@@ -45,10 +46,7 @@
 #define TESK_J63_FLASH_MODE_GLOBAL_BLANK 5u
 
 // Debug categories of the ownership and send logs.
-#define TESK_DEBUG_TOOLS_ACI_ENTRY 0x10200u
-#define TESK_DEBUG_TOOLS_ACI_TRACE 0x10000u
-#define TESK_DEBUG_TOOLS_ACI_ERROR 0x800000u
-#define TESK_DEBUG_SEND_ADMINQ 0x200u
+#define TESK_DEBUG_TOOLS_ACI_ENTRY (KEP_DEBUG_INIT | KEP_DEBUG_ENTRY)
 
 // ---- Ownership ------------------------------------------------------------------------------
 [[nodiscard]] KEP_STATUS _KepTeskAcquireToolsAci(KEP_ADAPTER_HANDLE Handle);

@@ -2,6 +2,7 @@
 // ownership time stamp that the firmware shows to every tool, and the
 // nesting count of this module's own acquisitions. In blank-flash mode no
 // ownership is needed; outside tools_aci_mode the window is not used.
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -54,7 +55,7 @@ bool StampIsStale(uint32_t Now, uint32_t Stamp)
 KEP_STATUS TakeOwnership(KEP_ADAPTER_HANDLE Handle, TESK_ADAPTER_INTERFACE *Interface)
 {
     if ((ReadToolsReg(Handle, TESK_TOOLS_ACI_ENABLE) & TESK_TOOLS_ACI_ENABLE_BIT) == 0) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Tools ACI is not enabled\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Tools ACI is not enabled\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if ((ReadToolsReg(Handle, TESK_TOOLS_ACI_CONTROL) & TESK_J63_HICR_C) != 0) {
@@ -66,7 +67,7 @@ KEP_STATUS TakeOwnership(KEP_ADAPTER_HANDLE Handle, TESK_ADAPTER_INTERFACE *Inte
         takeable = StampIsStale(now, ReadToolsReg(Handle, TESK_TOOLS_ACI_TIMESTAMP));
     }
     if (!takeable) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Tools ACI is busy\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Tools ACI is busy\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     WriteToolsReg(Handle, TESK_TOOLS_ACI_DESC_WINDOW, TESK_TOOLS_ACI_OWNER_MARKER);
@@ -76,7 +77,7 @@ KEP_STATUS TakeOwnership(KEP_ADAPTER_HANDLE Handle, TESK_ADAPTER_INTERFACE *Inte
     tesk_hw *hw = &Interface->Hw;
     if (tesk_aci_set_pf_context(hw, static_cast<uint8_t>(hw->bus.func)) != TESK_SUCCESS) {
         (void)_KepTeskReleaseToolsAci(Handle);
-        KepDebugPrint(TESK_DEBUG_ACI, "ERROR: Failed to set PF context for Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "ERROR: Failed to set PF context for Tools ACI\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     return KEP_SUCCESS;
@@ -93,11 +94,11 @@ KEP_STATUS _KepTeskRefreshToolsAciTimestamp(KEP_ADAPTER_HANDLE Handle)
     const uint32_t now = NowSeconds();
     const uint32_t stamp = ReadToolsReg(Handle, TESK_TOOLS_ACI_TIMESTAMP);
     if (stamp != 0 && stamp != interface->State.ToolsAciTimestamp) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Cannot update CSR mechanism (timestamp overwrite).\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Cannot update CSR mechanism (timestamp overwrite).\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if (stamp != 0 && now - stamp > TESK_TOOLS_ACI_REFRESH_LIMIT_S) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Cannot update CSR mechanism (Tools ACI time-out).\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Cannot update CSR mechanism (Tools ACI time-out).\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     WriteToolsReg(Handle, TESK_TOOLS_ACI_TIMESTAMP, now);
@@ -119,7 +120,7 @@ KEP_STATUS _KepTeskAcquireToolsAci(KEP_ADAPTER_HANDLE Handle)
     tesk_hw *hw = &interface->Hw;
     KEP_STATUS status = KEP_SUCCESS;
     if (IsBlankFlashMode(Handle)) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_TRACE, "%s:%d: Blank flash mode detected - Tools ACI ownership is not required\n",
+        KepDebugPrint(KEP_DEBUG_ENTRY, "%s:%d: Blank flash mode detected - Tools ACI ownership is not required\n",
                       __func__, __LINE__);
         if (hw->tools_aci_mode) {
             interface->State.ToolsAciNesting++;
@@ -148,7 +149,7 @@ KEP_STATUS _KepTeskReleaseToolsAci(KEP_ADAPTER_HANDLE Handle)
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (IsBlankFlashMode(Handle)) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_TRACE, "%s:%d: Blank flash mode detected - Tools ACI ownership is not required\n",
+        KepDebugPrint(KEP_DEBUG_ENTRY, "%s:%d: Blank flash mode detected - Tools ACI ownership is not required\n",
                       __func__, __LINE__);
         return KEP_SUCCESS;
     }
@@ -157,7 +158,7 @@ KEP_STATUS _KepTeskReleaseToolsAci(KEP_ADAPTER_HANDLE Handle)
     }
     if (interface->State.ToolsAciNesting == 1) {
         if ((ReadToolsReg(Handle, TESK_TOOLS_ACI_ENABLE) & TESK_TOOLS_ACI_ENABLE_BIT) == 0) {
-            KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Tools ACI is not enabled \n");
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Tools ACI is not enabled \n");
             return KEP_STATUS_RESOURCE_UNAVAILABLE;
         }
         if ((ReadToolsReg(Handle, TESK_TOOLS_ACI_CONTROL) & TESK_J63_HICR_C) != 0) {

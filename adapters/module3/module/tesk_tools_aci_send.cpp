@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -73,22 +74,22 @@ uint32_t WaitForAnswer(tesk_hw *hw)
 
 void LogCsrFailure(const char *What, KEP_STATUS Status)
 {
-    KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "%s", What);
-    KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Error: CSR mechanism failed with VavStatus %x\n", Status);
+    KepDebugPrint(KEP_DEBUG_FAILURE, "%s", What);
+    KepDebugPrint(KEP_DEBUG_FAILURE, "Error: CSR mechanism failed with VavStatus %x\n", Status);
 }
 
 // The register protocol on the tools' window, with the window owned.
 int32_t ExecuteOnToolsWindow(tesk_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void *buf, uint16_t buf_size)
 {
     if ((tesk_read_reg(hw, TESK_TOOLS_ACI_ENABLE) & TESK_TOOLS_ACI_ENABLE_BIT) == 0) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "CSR mechanism is not enabled\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "CSR mechanism is not enabled\n");
         return TESK_ERR_ACI_DISABLED;
     }
     if ((tesk_read_reg(hw, TESK_TOOLS_ACI_CONTROL) & TESK_J63_HICR_C) != 0) {
         return TESK_ERR_ACI_BUSY;
     }
     if (buf_size > TESK_ACI_MAX_BUFFER_SIZE) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "BufferSize is too big\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "BufferSize is too big\n");
         return TESK_ERR_PARAM;
     }
     const uint16_t opcode = KepAdminQGetOpcode(desc);
@@ -97,7 +98,7 @@ int32_t ExecuteOnToolsWindow(tesk_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void *buf
     if (buf != nullptr) {
         KepAdminQSetFlags(desc, KepAdminQGetFlags(desc) | TESK_ACI_FLAG_BUF);
         if (buf_size == 0) {
-            KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Error: Invalid argument Buffer or BufferSize\n");
+            KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Invalid argument Buffer or BufferSize\n");
             return TESK_ERR_PARAM;
         }
         rounded = (buf_size & 0x3u) != 0 ? static_cast<uint16_t>((buf_size & ~0x3u) + 4u) : buf_size;
@@ -115,7 +116,7 @@ int32_t ExecuteOnToolsWindow(tesk_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void *buf
             WriteWords(hw, TESK_TOOLS_ACI_BUFFER_WINDOW, staging.get(), rounded / 4u);
         }
     } else if ((KepAdminQGetFlags(desc) & TESK_ACI_FLAG_BUF) != 0 && buf_size != 0) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Error: Invalid argument Buffer or BufferSize\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Invalid argument Buffer or BufferSize\n");
         return TESK_ERR_PARAM;
     }
     tesk_aci_debug(hw, desc, staging.get(), rounded);
@@ -140,22 +141,22 @@ int32_t ExecuteOnToolsWindow(tesk_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void *buf
         tesk_aci_debug(hw, desc, nullptr, 0);
     }
     if ((control & TESK_J63_HICR_C) != 0) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Error: Admin Command 0x%X Command Timeout\n",
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Admin Command 0x%X Command Timeout\n",
                       static_cast<unsigned>(opcode));
         return TESK_ERR_ACI_TIMEOUT;
     }
     if ((control & (TESK_J63_HICR_SV | TESK_J63_HICR_EV)) == 0) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Error: Admin Command 0x%X Invalid state of HICR register\n",
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Admin Command 0x%X Invalid state of HICR register\n",
                       static_cast<unsigned>(opcode));
         return TESK_ERR_ACI_ERROR;
     }
     if (KepAdminQGetOpcode(desc) != opcode) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Error: Admin Command failed because of bad opcode was returned\n");
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Admin Command failed because of bad opcode was returned\n");
         return TESK_ERR_ACI_ERROR;
     }
     const uint16_t retval = KepAdminQGetReturnValue(desc);
     if (retval != 0) {
-        KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Error: Admin Command failed with error %x\n",
+        KepDebugPrint(KEP_DEBUG_FAILURE, "Error: Admin Command failed with error %x\n",
                       static_cast<unsigned>(retval));
         hw->aci_last_status = retval;
         return TESK_ERR_ACI_ERROR;
@@ -172,7 +173,7 @@ int32_t ExecuteOnToolsWindow(tesk_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void *buf
 
 int32_t tesk_tools_aci_send_cmd(tesk_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void *buf, uint16_t buf_size)
 {
-    KepDebugPrint(TESK_DEBUG_TOOLS_ACI_TRACE, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (hw == nullptr || desc == nullptr) {
         return TESK_ERR_PARAM;
     }
@@ -208,7 +209,7 @@ int32_t tesk_aci_send_cmd(tesk_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void *buf, u
                                     : tesk_aci_send_cmd_sc(hw, desc, buf, buf_size);
         if (status == TESK_SUCCESS) {
             if (checkResetLevel && _KepJ63CheckResetLevel(hw->back, desc) != KEP_SUCCESS) {
-                KepDebugPrint(TESK_DEBUG_TOOLS_ACI_ERROR, "Cannot check required reset level\n");
+                KepDebugPrint(KEP_DEBUG_FAILURE, "Cannot check required reset level\n");
             }
             return TESK_SUCCESS;
         }
@@ -260,14 +261,14 @@ KEP_STATUS _KepTeskSendAdminQCmd(KEP_ADAPTER_HANDLE Handle, void *Descriptor, ui
     case TESK_SUCCESS:
         return KEP_SUCCESS;
     case TESK_ERR_ACI_TIMEOUT:
-        KepDebugPrint(TESK_DEBUG_SEND_ADMINQ, "ERROR: Send Admin Command timeout\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "ERROR: Send Admin Command timeout\n");
         return KEP_STATUS_ADMINQ_COMMAND_TIMEOUT;
     case TESK_ERR_ACI_ERROR:
-        KepDebugPrint(TESK_DEBUG_SEND_ADMINQ, "ERROR: Admin Command failed (ACI retval: 0x%X)\n",
+        KepDebugPrint(KEP_DEBUG_INIT, "ERROR: Admin Command failed (ACI retval: 0x%X)\n",
                       static_cast<unsigned>(KepAdminQGetReturnValue(&desc)));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     default:
-        KepDebugPrint(TESK_DEBUG_SEND_ADMINQ, "ERROR: Send Admin Command failed (HW error 0x%X)\n",
+        KepDebugPrint(KEP_DEBUG_INIT, "ERROR: Send Admin Command failed (HW error 0x%X)\n",
                       static_cast<unsigned>(status));
         return KEP_STATUS_ADMINQ_SEND_FAILED;
     }

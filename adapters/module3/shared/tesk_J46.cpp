@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_eeprom.h"
 #include "tesk_nvm_blocks.h"
@@ -95,7 +96,7 @@ int32_t tesk_init_eeprom_params_J46(tesk_hw *hw)
     // Size codes of 10 and above do not fit the 16-bit size and leave 0 there.
     const uint32_t code = (ReadEec(hw) & TESK_EEC_SIZE) >> TESK_EEC_SIZE_SHIFT;
     hw->eeprom.word_size = static_cast<uint16_t>(1u << (code + TESK_EEPROM_WORD_SIZE_SHIFT));
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Eeprom params: type = %d, size = %d\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Eeprom params: type = %d, size = %d\n", __func__,
                   static_cast<int>(hw->eeprom.type), static_cast<int>(hw->eeprom.word_size));
     return TESK_SUCCESS;
 }
@@ -131,7 +132,7 @@ int32_t tesk_calc_eeprom_checksum_J46(tesk_hw *hw)
     // with the unlocked EERD routines.
     uint16_t words[TESK_EEPROM_CHECKSUM];
     if (tesk_read_eerd_buffer_generic(hw, 0, TESK_EEPROM_CHECKSUM, words) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read failed\n", __func__);
         return TESK_ERR_EEPROM;
     }
     uint16_t checksum = 0;
@@ -149,7 +150,7 @@ int32_t tesk_calc_eeprom_checksum_J46(tesk_hw *hw)
         }
         uint16_t length = 0;
         if (tesk_read_eerd_word(hw, pointer, &length) != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read failed\n", __func__);
             return TESK_ERR_EEPROM;
         }
         if (length == 0 || length == 0xFFFFu || static_cast<uint32_t>(pointer) + length >= size) {
@@ -160,7 +161,7 @@ int32_t tesk_calc_eeprom_checksum_J46(tesk_hw *hw)
             const uint32_t n = std::min<uint32_t>(length - done, TESK_J46_SECTION_BLOCK_WORDS);
             if (tesk_read_eerd_buffer_generic(hw, static_cast<uint16_t>(pointer + 1 + done), static_cast<uint16_t>(n),
                                               block) != TESK_SUCCESS) {
-                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read failed\n", __func__);
                 return TESK_ERR_EEPROM;
             }
             for (uint32_t j = 0; j < n; j++) {
@@ -221,7 +222,7 @@ int32_t tesk_poll_flash_update_done_J46(tesk_hw *hw)
         }
         KepDelayMilliseconds(delay);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flash update status polling timed out\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flash update status polling timed out\n", __func__);
     return TESK_ERR_EEPROM;
 }
 
@@ -230,15 +231,15 @@ int32_t tesk_update_flash_J46(tesk_hw *hw)
     TESK_DEBUG_ENTER();
     int32_t status = tesk_poll_flash_update_done_J46(hw);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flash update time out\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flash update time out\n", __func__);
         return TESK_ERR_EEPROM;
     }
     StartFlashUpdate(hw);
     status = tesk_poll_flash_update_done_J46(hw);
     if (status == TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flash update complete\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flash update complete\n", __func__);
     } else {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flash update time out\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flash update time out\n", __func__);
     }
     // The first revision commits only one sector per start: when the shadow
     // RAM lives in sector 1, start once more.
@@ -246,7 +247,7 @@ int32_t tesk_update_flash_J46(tesk_hw *hw)
         StartFlashUpdate(hw);
         status = tesk_poll_flash_update_done_J46(hw);
         if (status == TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flash update complete\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flash update complete\n", __func__);
         }
     }
     return status;

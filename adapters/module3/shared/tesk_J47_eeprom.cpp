@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_eeprom.h"
 #include "tesk_host_if.h"
@@ -65,7 +66,7 @@ int32_t tesk_init_eeprom_params_J47(tesk_hw *hw)
     const uint32_t eec = tesk_read_reg(hw, tesk_reg_values_J47.eec);
     const uint32_t exponent = (eec & TESK_EEC_SIZE) >> TESK_EEC_SIZE_SHIFT;
     hw->eeprom.word_size = static_cast<uint16_t>((1u << TESK_EEPROM_WORD_SIZE_SHIFT) << exponent);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Eeprom params: type = %d, size = %d\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Eeprom params: type = %d, size = %d\n", __func__,
                   static_cast<int>(hw->eeprom.type), static_cast<int>(hw->eeprom.word_size));
     return TESK_SUCCESS;
 }
@@ -92,7 +93,7 @@ int32_t tesk_read_ee_hostif_buffer_J47(tesk_hw *hw, uint16_t offset, uint16_t wo
     TESK_DEBUG_ENTER();
     int32_t status = tesk_acquire_swfw_semaphore(hw, TESK_J47_READ_SEMAPHORE_MASK);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read buffer - semaphore failed\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read buffer - semaphore failed\n", __func__);
         return status;
     }
     uint32_t done = 0;
@@ -102,7 +103,7 @@ int32_t tesk_read_ee_hostif_buffer_J47(tesk_hw *hw, uint16_t offset, uint16_t wo
         BuildReadCommand(buffer, offset + done, n);
         status = tesk_hic_unlocked(hw, buffer, sizeof(buffer), TESK_HI_COMMAND_TIMEOUT_MS);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Host interface command failed\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Host interface command failed\n", __func__);
             break;
         }
         // Two words a dword; an odd count takes only the low half of the last.
@@ -131,12 +132,12 @@ int32_t tesk_write_ee_hostif_data_J47(tesk_hw *hw, uint16_t offset, uint16_t dat
     const int32_t status =
         tesk_host_interface_command(hw, buffer, sizeof(buffer), TESK_HI_COMMAND_TIMEOUT_MS, true);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: for offset %04x failed with status %d\n", __func__, offset, status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: for offset %04x failed with status %d\n", __func__, offset, status);
         return status;
     }
     const uint8_t reply = tesk_hi_get_byte(buffer, TESK_HI_HDR_STATUS);
     if (reply != TESK_HI_STATUS_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: for offset %04x host interface return status %02x\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: for offset %04x host interface return status %02x\n", __func__,
                       offset, reply);
         return TESK_ERR_HOST_INTERFACE_COMMAND;
     }
@@ -147,7 +148,7 @@ int32_t tesk_write_ee_hostif_J47(tesk_hw *hw, uint16_t offset, uint16_t data)
 {
     TESK_DEBUG_ENTER();
     if (tesk_acquire_swfw_semaphore(hw, TESK_GSSR_EEP_SM) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: write ee hostif failed to get semaphore", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: write ee hostif failed to get semaphore", __func__);
         return TESK_ERR_SWFW_SYNC;
     }
     const int32_t status = tesk_write_ee_hostif_data_J47(hw, offset, data);
@@ -160,13 +161,13 @@ int32_t tesk_write_ee_hostif_buffer_J47(tesk_hw *hw, uint16_t offset, uint16_t w
     TESK_DEBUG_ENTER();
     int32_t status = tesk_acquire_swfw_semaphore(hw, TESK_GSSR_EEP_SM);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM write buffer - semaphore failed\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM write buffer - semaphore failed\n", __func__);
         return status;
     }
     for (uint32_t i = 0; i < words; i++) {
         status = tesk_write_ee_hostif_data_J47(hw, static_cast<uint16_t>(offset + i), data[i]);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Eeprom buffered write failed\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Eeprom buffered write failed\n", __func__);
             break;
         }
     }
@@ -194,7 +195,7 @@ int32_t tesk_checksum_ptr_j47(tesk_hw *hw, uint16_t ptr, uint16_t size, uint16_t
     } else {
         const int32_t status = tesk_read_ee_hostif_buffer_J47(hw, ptr, TESK_J47_SECTION_BLOCK_WORDS, block);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read EEPROM image\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read EEPROM image\n", __func__);
             return status;
         }
         words = block;
@@ -222,7 +223,7 @@ int32_t tesk_checksum_ptr_j47(tesk_hw *hw, uint16_t ptr, uint16_t size, uint16_t
             const int32_t status =
                 tesk_read_ee_hostif_buffer_J47(hw, static_cast<uint16_t>(word), static_cast<uint16_t>(n), block);
             if (status != TESK_SUCCESS) {
-                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read EEPROM image\n", __func__);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read EEPROM image\n", __func__);
                 return status;
             }
         }
@@ -245,7 +246,7 @@ int32_t tesk_calc_checksum_J47(tesk_hw *hw, uint16_t *image, uint32_t image_size
     } else {
         const int32_t status = tesk_read_ee_hostif_buffer_J47(hw, 0, TESK_J47_CHECKSUM_WORDS, local);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read EEPROM image\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read EEPROM image\n", __func__);
             return status;
         }
         words = local;
@@ -306,7 +307,7 @@ int32_t tesk_update_eeprom_checksum_J47(tesk_hw *hw)
     uint16_t word = 0;
     int32_t status = tesk_read_ee_hostif_J47(hw, 0, &word);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
     const int32_t checksum = tesk_calc_eeprom_checksum_J47(hw);

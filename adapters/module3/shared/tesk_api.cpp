@@ -4,7 +4,9 @@
 #include "tesk_api.h"
 
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepregister.h"
+#include "kepvendorid.h"
 #include "tesk_common.h"
 #include "tesk_nvm_blocks.h"
 
@@ -26,14 +28,14 @@ void tesk_write_flush(tesk_hw *hw) { (void)tesk_read_reg(hw, TESK_STATUS_REGISTE
 int32_t tesk_set_mac_type(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
-    if (hw->vendor_id != TESK_VENDOR_ID) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Unsupported vendor id: %x\n", __func__, hw->vendor_id);
+    if (hw->vendor_id != KEP_VENDOR_ID) {
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unsupported vendor id: %x\n", __func__, hw->vendor_id);
         return TESK_ERR_DEVICE_NOT_SUPPORTED;
     }
     hw->reg_values = &tesk_reg_values_base;
     const KEP_FAMILY_DEVICE_ID_ROW *row = tesk_find_device_id(hw->vendor_id, hw->device_id);
     if (row == nullptr) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Unsupported device id: %x\n", __func__, hw->device_id);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unsupported device id: %x\n", __func__, hw->device_id);
         return TESK_ERR_DEVICE_NOT_SUPPORTED;
     }
     hw->mac.type = static_cast<tesk_mac_type>(row->MacType);

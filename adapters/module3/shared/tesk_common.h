@@ -5,15 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "tesk_api.h"
 
 // Routine entries ("Entering %s\n") and the shared code's messages.
-#define TESK_DEBUG_ENTRY 0x10000u
-#define TESK_DEBUG_MESSAGE 0x40u
 
-#define TESK_DEBUG_ENTER() KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__)
+#define TESK_DEBUG_ENTER() KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__)
 
 // Whether a device ID is one of a table's.
 template <size_t N> bool tesk_device_listed(const uint16_t (&ids)[N], uint16_t device_id)

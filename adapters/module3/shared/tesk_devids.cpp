@@ -1,5 +1,6 @@
 // The 10-gigabit family's device-ID table, one device ID a row.
 #include "tesk_devids.h"
+#include "kepvendorid.h"
 
 const KEP_FAMILY_DEVICE_ID_ROW tesk_device_id_table[] = {
     {0x10B6, tesk_mac_J21, 0},
@@ -87,7 +88,7 @@ const uint32_t tesk_device_id_count = sizeof(tesk_device_id_table) / sizeof(tesk
 
 const KEP_FAMILY_DEVICE_ID_ROW *tesk_find_device_id(uint16_t VendorId, uint16_t DeviceId)
 {
-    return KepFindFamilyDeviceIdRow(tesk_device_id_table, tesk_device_id_count, TESK_VENDOR_ID, VendorId, DeviceId);
+    return KepFindFamilyDeviceIdRow(tesk_device_id_table, tesk_device_id_count, KEP_VENDOR_ID, VendorId, DeviceId);
 }
 
 uint32_t tesk_mac_type_for_device_id(uint16_t VendorId, uint16_t DeviceId)

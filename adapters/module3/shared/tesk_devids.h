@@ -8,8 +8,6 @@
 #include "kepfamilydevids.h"
 #include "tesk_mac_type.h"
 
-// The PCI vendor ID of every adapter of the family.
-#define TESK_VENDOR_ID 0x8086u
 
 extern const KEP_FAMILY_DEVICE_ID_ROW tesk_device_id_table[];
 extern const uint32_t tesk_device_id_count;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 
 namespace {
@@ -51,11 +52,11 @@ int32_t CalcChecksum(tesk_hw *hw)
 int32_t CheckBufferRange(tesk_hw *hw, const char *func, uint16_t offset, uint16_t words)
 {
     if (words == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM words\n", func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid EEPROM words\n", func);
         return TESK_ERR_INVALID_ARGUMENT;
     }
     if (static_cast<uint32_t>(offset) + words > hw->eeprom.word_size) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM offset\n", func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid EEPROM offset\n", func);
         return TESK_ERR_EEPROM;
     }
     return TESK_SUCCESS;
@@ -96,7 +97,7 @@ int32_t tesk_init_eeprom_params_generic(tesk_hw *hw)
         eeprom->word_size = static_cast<uint16_t>(1u << (exponent + TESK_EEPROM_WORD_SIZE_SHIFT));
     }
     eeprom->address_bits = (eec & TESK_EEC_ADDR_SIZE) != 0 ? 16 : 8;
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Eeprom params: type = %d, size = %d, address bits: %d\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Eeprom params: type = %d, size = %d, address bits: %d\n", __func__,
                   static_cast<int>(eeprom->type), static_cast<int>(eeprom->word_size),
                   static_cast<int>(eeprom->address_bits));
     return TESK_SUCCESS;
@@ -113,7 +114,7 @@ int32_t tesk_poll_eerd_eewr_done(tesk_hw *hw, uint32_t which)
         }
         KepDelayMicroseconds(TESK_EERD_EEWR_POLL_DELAY_US);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read/write done polling timed out\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read/write done polling timed out\n", __func__);
     return TESK_ERR_EEPROM;
 }
 
@@ -123,11 +124,11 @@ int32_t CheckRange(tesk_hw *hw, const char *routine, uint16_t offset, uint16_t w
 {
     (void)tesk_init_eeprom_params(hw);
     if (words == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM words\n", routine);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid EEPROM words\n", routine);
         return TESK_ERR_INVALID_ARGUMENT;
     }
     if (offset >= hw->eeprom.word_size) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM offset\n", routine);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid EEPROM offset\n", routine);
         return TESK_ERR_EEPROM;
     }
     return TESK_SUCCESS;
@@ -146,7 +147,7 @@ int32_t tesk_read_eerd_buffer_generic(tesk_hw *hw, uint16_t offset, uint16_t wor
         tesk_write_reg(hw, TESK_EERD, eerd);
         status = tesk_poll_eerd_eewr_done(hw, TESK_NVM_POLL_READ);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Eeprom read timed out\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Eeprom read timed out\n", __func__);
             return TESK_ERR_EEPROM;
         }
         data[i] = static_cast<uint16_t>(tesk_read_reg(hw, TESK_EERD) >> TESK_EEPROM_RW_REG_DATA_SHIFT);
@@ -172,13 +173,13 @@ int32_t tesk_write_eewr_buffer_generic(tesk_hw *hw, uint16_t offset, uint16_t wo
                               TESK_EEPROM_RW_REG_START;
         status = tesk_poll_eerd_eewr_done(hw, TESK_NVM_POLL_WRITE);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Eeprom write EEWR timed out\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Eeprom write EEWR timed out\n", __func__);
             return TESK_ERR_EEPROM;
         }
         tesk_write_reg(hw, TESK_EEWR, eewr);
         status = tesk_poll_eerd_eewr_done(hw, TESK_NVM_POLL_WRITE);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Eeprom write EEWR timed out\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Eeprom write EEWR timed out\n", __func__);
             return TESK_ERR_EEPROM;
         }
     }
@@ -210,7 +211,7 @@ int32_t tesk_acquire_eeprom(tesk_hw *hw)
     }
     if ((eec & TESK_EEC_GNT) == 0) {
         tesk_write_reg(hw, reg, eec & ~TESK_EEC_REQ);
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Could not acquire EEPROM grant\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not acquire EEPROM grant\n", __func__);
         tesk_release_swfw_semaphore(hw, TESK_GSSR_EEP_SM);
         return TESK_ERR_EEPROM;
     }
@@ -301,7 +302,7 @@ int32_t tesk_ready_eeprom(tesk_hw *hw)
         KepDelayMicroseconds(TESK_EEPROM_READY_DELAY_US);
         tesk_standby_eeprom(hw);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: SPI EEPROM Status error\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SPI EEPROM Status error\n", __func__);
     return TESK_ERR_EEPROM;
 }
 
@@ -404,12 +405,12 @@ int32_t tesk_detect_eeprom_page_size_generic(tesk_hw *hw, uint16_t offset)
     // Page arithmetic needs a power of two: anything else stays at one
     // word per command.
     if (page_size == 0 || (page_size & (page_size - 1)) != 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: No EEPROM page size in word %u: one word per write command\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: No EEPROM page size in word %u: one word per write command\n",
                       __func__, static_cast<unsigned>(wrapped));
         return TESK_SUCCESS;
     }
     hw->eeprom.word_page_size = static_cast<uint16_t>(page_size);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Detected EEPROM page size = %d words.", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Detected EEPROM page size = %d words.", __func__,
                   static_cast<int>(page_size));
     return TESK_SUCCESS;
 }
@@ -480,7 +481,7 @@ int32_t tesk_calc_eeprom_checksum_generic(tesk_hw *hw)
     uint16_t word = 0;
     for (uint16_t i = 0; i < TESK_EEPROM_CHECKSUM; i++) {
         if (tesk_read_eeprom(hw, i, &word) != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read failed\n", __func__);
             return TESK_ERR_EEPROM;
         }
         sum = static_cast<uint16_t>(sum + word);
@@ -488,7 +489,7 @@ int32_t tesk_calc_eeprom_checksum_generic(tesk_hw *hw)
     for (uint16_t i = TESK_PCIE_ANALOG_PTR; i <= kLastSectionPointer; i++) {
         uint16_t pointer = 0;
         if (tesk_read_eeprom(hw, i, &pointer) != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read failed\n", __func__);
             return TESK_ERR_EEPROM;
         }
         if (pointer == 0 || pointer == kPointerAbsent) {
@@ -496,7 +497,7 @@ int32_t tesk_calc_eeprom_checksum_generic(tesk_hw *hw)
         }
         uint16_t length = 0;
         if (tesk_read_eeprom(hw, pointer, &length) != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read failed\n", __func__);
             return TESK_ERR_EEPROM;
         }
         if (length == 0 || length == kPointerAbsent) {
@@ -504,7 +505,7 @@ int32_t tesk_calc_eeprom_checksum_generic(tesk_hw *hw)
         }
         for (uint32_t j = pointer + 1u; j <= static_cast<uint32_t>(pointer) + length; j++) {
             if (ReadWord(hw, j, &word) != TESK_SUCCESS) {
-                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read failed\n", __func__);
                 return TESK_ERR_EEPROM;
             }
             sum = static_cast<uint16_t>(sum + word);
@@ -527,7 +528,7 @@ int32_t tesk_validate_eeprom_checksum_generic(tesk_hw *hw, uint16_t *checksum_va
     uint16_t stored = 0;
     status = tesk_read_eeprom(hw, TESK_EEPROM_CHECKSUM, &stored);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
     if (checksum_val != nullptr) {
@@ -555,7 +556,7 @@ int32_t tesk_probe_eeprom_word0(tesk_hw *hw, const char *caller)
     uint16_t word = 0;
     const int32_t status = tesk_read_eeprom(hw, 0, &word);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", caller);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read failed\n", caller);
     }
     return status;
 }
@@ -564,7 +565,7 @@ int32_t tesk_compare_eeprom_checksum(uint16_t computed, uint16_t stored, uint16_
 {
     int32_t status = TESK_SUCCESS;
     if (computed != stored) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM checksum\n", caller);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid EEPROM checksum\n", caller);
         status = TESK_ERR_EEPROM_CHECKSUM;
     }
     if (checksum_val != nullptr) {

@@ -3,6 +3,7 @@
 // is done, and the reply is read back from the same RAM.
 #include "tesk_host_if.h"
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 
 uint8_t tesk_calculate_checksum(const uint8_t *buffer, uint32_t length)
@@ -28,7 +29,7 @@ int32_t tesk_get_hi_status(tesk_hw *hw, uint8_t *status)
     if (value == TESK_HI_STATUS_SUCCESS) {
         return TESK_SUCCESS;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Host interface error=%x.\n", __func__, value);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Host interface error=%x.\n", __func__, value);
     return TESK_ERR_HOST_INTERFACE_COMMAND;
 }
 
@@ -42,18 +43,18 @@ int32_t tesk_hic_unlocked(tesk_hw *hw, uint32_t *buffer, uint32_t length, uint32
 {
     TESK_DEBUG_ENTER();
     if (buffer == nullptr || !LengthFits(length)) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Buffer length failure buffersize=%d.\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Buffer length failure buffersize=%d.\n", __func__,
                       static_cast<int>(length));
         return TESK_ERR_HOST_INTERFACE_COMMAND;
     }
     tesk_write_reg(hw, TESK_FWSTS, tesk_read_reg(hw, TESK_FWSTS) | TESK_FWSTS_BIT9);
     const uint32_t hicr = tesk_read_reg(hw, TESK_HICR);
     if ((hicr & TESK_HOST_EN) == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: TESK_HOST_EN bit disabled.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: TESK_HOST_EN bit disabled.\n", __func__);
         return TESK_ERR_HOST_INTERFACE_COMMAND;
     }
     if ((length % 4) != 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Buffer length failure, not aligned to dword", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Buffer length failure, not aligned to dword", __func__);
         return TESK_ERR_INVALID_ARGUMENT;
     }
     for (uint32_t i = 0; i < length / 4; i++) {
@@ -80,7 +81,7 @@ int32_t tesk_hic_unlocked(tesk_hw *hw, uint32_t *buffer, uint32_t length, uint32
     if (!pending && (tesk_read_reg(hw, TESK_HICR) & TESK_HICR_SV) != 0) {
         return TESK_SUCCESS;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Command has failed with no status valid.\n\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Command has failed with no status valid.\n\n", __func__);
     return TESK_ERR_HOST_INTERFACE_COMMAND;
 }
 
@@ -89,7 +90,7 @@ int32_t tesk_host_interface_command(tesk_hw *hw, uint32_t *buffer, uint32_t leng
 {
     TESK_DEBUG_ENTER();
     if (buffer == nullptr || !LengthFits(length)) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Buffer length failure buffersize=%d.\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Buffer length failure buffersize=%d.\n", __func__,
                       static_cast<int>(length));
         return TESK_ERR_HOST_INTERFACE_COMMAND;
     }
@@ -107,7 +108,7 @@ int32_t tesk_host_interface_command(tesk_hw *hw, uint32_t *buffer, uint32_t leng
             // The read replies carry a 12-byte header and a 12-bit length
             // whose high bits sit in bits 5-7 of the status byte.
             if (length < TESK_HI_READ_HDR_SIZE) {
-                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Buffer not large enough for reply message.\n", __func__);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Buffer not large enough for reply message.\n", __func__);
                 status = TESK_ERR_HOST_INTERFACE_COMMAND;
             } else {
                 buffer[1] = tesk_read_reg(hw, TESK_FLEX_MNG + 4);
@@ -121,7 +122,7 @@ int32_t tesk_host_interface_command(tesk_hw *hw, uint32_t *buffer, uint32_t leng
         }
         if (status == TESK_SUCCESS && reply_length != 0) {
             if (length < header + reply_length) {
-                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Buffer not large enough for reply message.\n", __func__);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Buffer not large enough for reply message.\n", __func__);
                 status = TESK_ERR_HOST_INTERFACE_COMMAND;
             } else {
                 for (uint32_t i = header / 4; i <= (reply_length + 3) / 4; i++) {

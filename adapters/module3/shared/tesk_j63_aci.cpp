@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 
 namespace {
@@ -115,24 +116,24 @@ int32_t tesk_aci_send_cmd_execute(tesk_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void
     hw->aci_last_status = TESK_ACI_RC_OK;
     const uint32_t start = tesk_read_reg(hw, TESK_J63_HICR);
     if ((start & TESK_J63_HICR_ENABLED) == 0) {
-        KepDebugPrint(TESK_DEBUG_ACI, "%s: CSR mechanism is not enabled\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: CSR mechanism is not enabled\n", __func__);
         return TESK_ERR_ACI_DISABLED;
     }
     if ((start & TESK_J63_HICR_C) != 0) {
-        KepDebugPrint(TESK_DEBUG_ACI, "%s: CSR mechanism is busy\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: CSR mechanism is busy\n", __func__);
         hw->aci_last_status = TESK_ACI_RC_EBUSY;
         return TESK_ERR_ACI_BUSY;
     }
     const uint16_t opcode = KepAdminQGetOpcode(desc);
     if (buf_size > TESK_ACI_MAX_BUFFER_SIZE) {
-        KepDebugPrint(TESK_DEBUG_ACI, "%s: buf_size is too big\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: buf_size is too big\n", __func__);
         return TESK_ERR_PARAM;
     }
     AciStaging staging;
     if (buf != nullptr) {
         KepAdminQSetFlags(desc, KepAdminQGetFlags(desc) | TESK_ACI_FLAG_BUF);
         if (buf_size == 0) {
-            KepDebugPrint(TESK_DEBUG_ACI, "%s: Error: Invalid argument buf or buf_size\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error: Invalid argument buf or buf_size\n", __func__);
             return TESK_ERR_PARAM;
         }
         staging.rounded = RoundToWords(buf_size);
@@ -150,7 +151,7 @@ int32_t tesk_aci_send_cmd_execute(tesk_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void
             WriteWords(hw, TESK_J63_BUFFER_WINDOW, staging.bytes.get(), staging.rounded / 4u);
         }
     } else if ((KepAdminQGetFlags(desc) & TESK_ACI_FLAG_BUF) != 0 && buf_size != 0) {
-        KepDebugPrint(TESK_DEBUG_ACI, "%s: Error: Invalid argument buf or buf_size\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error: Invalid argument buf or buf_size\n", __func__);
         return TESK_ERR_PARAM;
     }
     tesk_aci_debug(hw, desc, staging.bytes.get(), staging.rounded);
@@ -170,23 +171,23 @@ int32_t tesk_aci_send_cmd_execute(tesk_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void
         tesk_aci_debug(hw, desc, nullptr, 0);
     }
     if ((hicr & TESK_J63_HICR_C) != 0) {
-        KepDebugPrint(TESK_DEBUG_ACI, "%s: Error: Admin Command 0x%X command timeout\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error: Admin Command 0x%X command timeout\n", __func__,
                       static_cast<unsigned>(KepAdminQGetOpcode(desc)));
         return TESK_ERR_ACI_TIMEOUT;
     }
     if ((hicr & (TESK_J63_HICR_SV | TESK_J63_HICR_EV)) == 0) {
-        KepDebugPrint(TESK_DEBUG_ACI, "%s: Error: Admin Command 0x%X invalid state of HICR register\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error: Admin Command 0x%X invalid state of HICR register\n", __func__,
                       static_cast<unsigned>(KepAdminQGetOpcode(desc)));
         return TESK_ERR_ACI_ERROR;
     }
     if (opcode != TESK_ACI_OPC_GET_EVENT && KepAdminQGetOpcode(desc) != opcode) {
-        KepDebugPrint(TESK_DEBUG_ACI, "%s: Error: Admin Command failed because of bad opcode was returned\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error: Admin Command failed because of bad opcode was returned\n",
                       __func__);
         return TESK_ERR_ACI_ERROR;
     }
     const uint16_t retval = KepAdminQGetReturnValue(desc);
     if (retval != 0) {
-        KepDebugPrint(TESK_DEBUG_ACI, "%s: Error: Admin Command failed with error %x\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error: Admin Command failed with error %x\n", __func__,
                       static_cast<unsigned>(retval));
         hw->aci_last_status = retval;
         return TESK_ERR_ACI_ERROR;

@@ -75,9 +75,6 @@
 #define TESK_ACI_SC_ATTEMPTS 3u
 #define TESK_ACI_SC_RETRY_DELAY_MS 10u
 
-// Debug categories of the dump and of the routine entries.
-#define TESK_DEBUG_ACI 0x40u
-
 // ---- Firmware events --------------------------------------------------------------------
 
 // One firmware event as tesk_aci_get_event delivers it.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_aci.h"
 
@@ -21,36 +22,36 @@ void EmitLine(char *line, int used)
         line[used] = '\n';
         line[used + 1] = '\0';
     }
-    KepDebugPrint(TESK_DEBUG_ACI, "%s: %s", "tesk_aci_debug_array", line);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: %s", "tesk_aci_debug_array", line);
 }
 } // namespace
 
 void tesk_aci_debug(tesk_hw *hw, const KEP_ADMINQ_DESCRIPTOR *desc, const void *buf, uint16_t buf_len)
 {
-    if (hw == nullptr || desc == nullptr || !KepDebugEnabled(TESK_DEBUG_ACI)) {
+    if (hw == nullptr || desc == nullptr || !KepDebugEnabled(KEP_DEBUG_SHARED_CODE)) {
         return;
     }
     const uint16_t datalen = KepAdminQGetDataLength(desc);
     const uint16_t flags = KepAdminQGetFlags(desc);
-    KepDebugPrint(TESK_DEBUG_ACI, "%s: CQ CMD: opcode 0x%04X, flags 0x%04X, datalen 0x%04X, retval 0x%04X\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: CQ CMD: opcode 0x%04X, flags 0x%04X, datalen 0x%04X, retval 0x%04X\n", __func__,
                   static_cast<unsigned>(KepAdminQGetOpcode(desc)), static_cast<unsigned>(flags),
                   static_cast<unsigned>(datalen), static_cast<unsigned>(KepAdminQGetReturnValue(desc)));
-    KepDebugPrint(TESK_DEBUG_ACI, "%s: \tcookie (h,l) 0x%08X 0x%08X\n", __func__, tesk_aci_desc_word(desc, 2),
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tcookie (h,l) 0x%08X 0x%08X\n", __func__, tesk_aci_desc_word(desc, 2),
                   tesk_aci_desc_word(desc, 3));
-    KepDebugPrint(TESK_DEBUG_ACI, "%s: \tparam (0,1)  0x%08X 0x%08X\n", __func__, tesk_aci_desc_word(desc, 4),
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tparam (0,1)  0x%08X 0x%08X\n", __func__, tesk_aci_desc_word(desc, 4),
                   tesk_aci_desc_word(desc, 5));
-    KepDebugPrint(TESK_DEBUG_ACI, "%s: \taddr (h,l)   0x%08X 0x%08X\n", __func__, tesk_aci_desc_word(desc, 6),
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \taddr (h,l)   0x%08X 0x%08X\n", __func__, tesk_aci_desc_word(desc, 6),
                   tesk_aci_desc_word(desc, 7));
     if (buf != nullptr && datalen != 0 &&
         (flags & (TESK_ACI_FLAG_DD | TESK_ACI_FLAG_CMP | TESK_ACI_FLAG_RD)) != 0) {
-        KepDebugPrint(TESK_DEBUG_ACI, "%s: Buffer:\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Buffer:\n", __func__);
         tesk_aci_debug_array(hw, kDumpRowBytes, static_cast<const uint8_t *>(buf), std::min(datalen, buf_len));
     }
 }
 
 void tesk_aci_debug_array(tesk_hw *hw, uint32_t rowsize, const uint8_t *buf, uint32_t len)
 {
-    if (hw == nullptr || rowsize == 0 || len == 0 || buf == nullptr || !KepDebugEnabled(TESK_DEBUG_ACI)) {
+    if (hw == nullptr || rowsize == 0 || len == 0 || buf == nullptr || !KepDebugEnabled(KEP_DEBUG_SHARED_CODE)) {
         return;
     }
     for (uint32_t row = 0; row < len; row += rowsize) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 
 namespace {
@@ -238,15 +239,15 @@ int32_t tesk_aci_fwlog_get(tesk_hw *hw, tesk_fwlog_cfg *cfg)
     KepAdminQSetParameter8(&desc, kByte16, TESK_FWLOG_CMD_IS_REGISTERED);
     const int32_t status = tesk_aci_send_cmd(hw, &desc, buf.get(), TESK_FWLOG_BUFFER_SIZE);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to get FW log configuration\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to get FW log configuration\n", __func__);
         return status;
     }
     uint16_t count = KepAdminQGetParameter16(&desc, kByte22);
     if (count < TESK_FWLOG_MODULE_ENTRIES) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: FW returned less than the expected number of FW log module IDs\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: FW returned less than the expected number of FW log module IDs\n",
                       __func__);
     } else if (count > TESK_FWLOG_MODULE_ENTRIES) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                       "%s: FW returned more than expected number of FW log module IDs, setting module_id_cnt to "
                       "software expected max %u\n",
                       __func__, TESK_FWLOG_MODULE_ENTRIES);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_fw.h"
 
@@ -17,13 +18,13 @@ constexpr uint32_t kVsiFunctionBits = 0xFFu;
 
 void LogField(const char *prefix, const char *name, uint32_t value)
 {
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: %s: %s = %d\n", "tesk_parse_common_caps", prefix, name,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: %s: %s = %d\n", "tesk_parse_common_caps", prefix, name,
                   static_cast<int>(value));
 }
 
 void LogTopoField(const char *prefix, const char *name, uint32_t index, uint32_t value)
 {
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: %s: %s[%d] = %d\n", "tesk_parse_common_caps", prefix, name,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: %s: %s[%d] = %d\n", "tesk_parse_common_caps", prefix, name,
                   static_cast<int>(index), static_cast<int>(value));
 }
 
@@ -102,7 +103,7 @@ bool ParseFunctionCaps(tesk_hw *hw, tesk_hw_func_caps *func, const tesk_aci_list
             ts.valid_clk_freq = ts.clk_freq;
         } else {
             ts.valid_clk_freq = 0;
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: 1588 func caps: unknown clock frequency %u\n", __func__,
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: 1588 func caps: unknown clock frequency %u\n", __func__,
                           static_cast<unsigned>(ts.clk_freq));
         }
         LogField(prefix, "ieee_1588", ts.ieee_1588);
@@ -275,7 +276,7 @@ int32_t tesk_read_dev_caps(tesk_hw *hw, tesk_hw_dev_caps *dev_p)
         const bool common = tesk_parse_common_caps(&dev_p->common_cap, &e, "dev caps");
         const bool own = ParseDeviceCaps(dev_p, e);
         if (!common && !own) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: dev caps: unknown capability[%d]: 0x%x\n", __func__,
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: dev caps: unknown capability[%d]: 0x%x\n", __func__,
                           static_cast<int>(i), static_cast<unsigned>(e.cap));
         }
     }
@@ -300,7 +301,7 @@ int32_t tesk_read_func_caps(tesk_hw *hw, tesk_hw_func_caps *func_p)
         const bool common = tesk_parse_common_caps(&func_p->common_cap, &e, "func caps");
         const bool own = ParseFunctionCaps(hw, func_p, e);
         if (!common && !own) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: func caps: unknown capability[%d]: 0x%x\n", __func__,
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: func caps: unknown capability[%d]: 0x%x\n", __func__,
                           static_cast<int>(i), static_cast<unsigned>(e.cap));
         }
     }

@@ -1,6 +1,7 @@
 // Firmware-arbitrated resources (the NVM above all): the acquire that polls
 // while the current owner still holds the resource, and the release that
 // repeats a release that timed out.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_fw.h"
 
@@ -10,7 +11,7 @@ int32_t tesk_acquire_res(tesk_hw *hw, uint16_t res, uint16_t access, uint32_t ti
     uint32_t reported = timeout;
     int32_t status = tesk_aci_req_res(hw, res, access, &reported);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: resource %d acquire type %d failed.\n", __func__, static_cast<int>(res),
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: resource %d acquire type %d failed.\n", __func__, static_cast<int>(res),
                       static_cast<int>(access));
     }
     uint32_t time_left = reported;
@@ -25,7 +26,7 @@ int32_t tesk_acquire_res(tesk_hw *hw, uint16_t res, uint16_t access, uint32_t ti
         status = tesk_aci_req_res(hw, res, access, &reported);
     }
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: resource acquire timed out.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: resource acquire timed out.\n", __func__);
         return status;
     }
     return TESK_SUCCESS;

@@ -1,6 +1,7 @@
 // The J63 NVM command wrappers, opcodes 0x0701 to 0x0709: each fills one
 // descriptor (parameter bytes little-endian) and sends it through
 // tesk_aci_send_cmd, which retries a busy firmware.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_aci.h"
 #include "tesk_j63_nvm.h"
@@ -123,7 +124,7 @@ int32_t tesk_nvm_validate_checksum(tesk_hw *hw)
         return status;
     }
     if (KepAdminQGetParameter16(&desc, TESK_NVM_CHECKSUM_PARAM_RESULT) != TESK_NVM_CHECKSUM_CORRECT) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid Shadow Ram checksum\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid Shadow Ram checksum\n", __func__);
         return TESK_ERR_NVM_CHECKSUM;
     }
     return TESK_SUCCESS;

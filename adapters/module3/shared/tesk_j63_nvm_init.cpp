@@ -2,6 +2,7 @@
 // the flash size found by binary search over one-byte reads, the active
 // bank of each two-bank area with the banks' places, and the versions of
 // the active banks. Also the installation of the J63 EEPROM operations.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_aci.h"
 #include "tesk_j63_fw.h"
@@ -23,18 +24,18 @@ int32_t tesk_discover_flash_size(tesk_hw *hw)
         uint32_t length = 1;
         status = tesk_read_flat_nvm(hw, middle, &length, &byte, false);
         if (status == TESK_ERR_ACI_ERROR && hw->aci_last_status == TESK_ACI_RC_EINVAL) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: New upper bound\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: New upper bound\n", __func__);
             upper = middle;
         } else if (status == TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: New lower bound\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: New lower bound\n", __func__);
             lower = middle;
         } else {
             tesk_release_nvm(hw);
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM init error: failed to discover flash size.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM init error: failed to discover flash size.\n", __func__);
             return status;
         }
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Predicted flash size\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Predicted flash size\n", __func__);
     hw->flash.flash_size = upper;
     tesk_release_nvm(hw);
     return TESK_SUCCESS;
@@ -64,11 +65,11 @@ int32_t tesk_determine_active_flash_banks(tesk_hw *hw)
     uint16_t control_word = 0;
     int32_t status = tesk_read_sr_word_aci(hw, TESK_SR_CONTROL_WORD, &control_word);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read the Shadow RAM control word\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read the Shadow RAM control word\n", __func__);
         return status;
     }
     if ((control_word & TESK_SR_CTRL_WORD_VALID_MASK) != TESK_SR_CTRL_WORD_VALID) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Shadow RAM control word is invalid\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Shadow RAM control word is invalid\n", __func__);
         return TESK_ERR_NVM_INVALID_CONTROL_WORD;
     }
     tesk_bank_info &banks = hw->flash.banks;
@@ -78,32 +79,32 @@ int32_t tesk_determine_active_flash_banks(tesk_hw *hw)
 
     status = tesk_read_sr_pointer(hw, TESK_SR_NVM_BANK_PTR, &banks.nvm_ptr);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read NVM bank pointer\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read NVM bank pointer\n", __func__);
         return status;
     }
     status = tesk_read_bank_size(hw, TESK_SR_NVM_BANK_SIZE, &banks.nvm_size);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read NVM bank area size\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read NVM bank area size\n", __func__);
         return status;
     }
     status = tesk_read_sr_pointer(hw, TESK_SR_OROM_BANK_PTR, &banks.orom_ptr);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read OROM bank pointer\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read OROM bank pointer\n", __func__);
         return status;
     }
     status = tesk_read_bank_size(hw, TESK_SR_OROM_BANK_SIZE, &banks.orom_size);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read OROM bank area size\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read OROM bank area size\n", __func__);
         return status;
     }
     status = tesk_read_sr_pointer(hw, TESK_SR_NETLIST_BANK_PTR, &banks.netlist_ptr);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read Netlist bank pointer\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read Netlist bank pointer\n", __func__);
         return status;
     }
     status = tesk_read_bank_size(hw, TESK_SR_NETLIST_BANK_SIZE, &banks.netlist_size);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read Netlist bank area size\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read Netlist bank area size\n", __func__);
         return status;
     }
     return TESK_SUCCESS;
@@ -117,7 +118,7 @@ int32_t tesk_init_nvm(tesk_hw *hw)
 
     if ((tesk_read_reg(hw, TESK_J63_NVM_FLASH_ACCESS) & TESK_J63_NVM_FLASH_ACCESS_ENABLED) == 0) {
         hw->flash.blank_nvm_mode = 1;
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM init error: unsupported blank mode.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM init error: unsupported blank mode.\n", __func__);
         return TESK_ERR_NVM_BLANK_MODE;
     }
     hw->flash.blank_nvm_mode = 0;
@@ -128,18 +129,18 @@ int32_t tesk_init_nvm(tesk_hw *hw)
     }
     status = tesk_determine_active_flash_banks(hw);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to determine active flash banks.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to determine active flash banks.\n", __func__);
         return status;
     }
     status = tesk_get_nvm_ver_info(hw, TESK_NVM_ACTIVE_BANK, &hw->flash.nvm);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read NVM info.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read NVM info.\n", __func__);
         return status;
     }
     // A netlist that cannot be read leaves the record as it was; the NVM
     // is usable without it.
     if (tesk_get_netlist_info(hw, TESK_NVM_ACTIVE_BANK, &hw->flash.netlist) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read netlist info.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read netlist info.\n", __func__);
     }
     return TESK_SUCCESS;
 }

@@ -4,6 +4,7 @@
 // resource, and the Shadow-RAM copy inside an NVM bank.
 #include <algorithm>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_aci.h"
 #include "tesk_j63_nvm.h"
@@ -15,7 +16,7 @@ int32_t tesk_read_flat_nvm(tesk_hw *hw, uint32_t offset, uint32_t *length, uint8
     *length = 0;
     if (read_shadow_ram &&
         static_cast<uint64_t>(offset) + wanted > 2u * static_cast<uint64_t>(hw->eeprom.word_size)) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM error: requested data is beyond Shadow RAM limit\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM error: requested data is beyond Shadow RAM limit\n", __func__);
         return TESK_ERR_PARAM;
     }
     uint32_t bytes_read = 0;
@@ -59,7 +60,7 @@ uint32_t tesk_get_flash_bank_offset(tesk_hw *hw, uint32_t bank, uint16_t module)
         active = banks.netlist_bank;
         break;
     default:
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Unexpected value for flash module\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unexpected value for flash module\n", __func__);
         return 0;
     }
     // The first bank sits at the pointer, the second right after it.
@@ -70,7 +71,7 @@ uint32_t tesk_get_flash_bank_offset(tesk_hw *hw, uint32_t bank, uint16_t module)
     case TESK_NVM_BANK_SECOND:
         return want_active ? pointer + size : pointer;
     default:
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Unexpected value for active flash bank\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unexpected value for active flash bank\n", __func__);
         return 0;
     }
 }
@@ -80,7 +81,7 @@ int32_t tesk_read_flash_module(tesk_hw *hw, uint32_t bank, uint16_t module, uint
 {
     const uint32_t start = tesk_get_flash_bank_offset(hw, bank, module);
     if (start == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Unable to calculate flash bank offset\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unable to calculate flash bank offset\n", __func__);
         return TESK_ERR_PARAM;
     }
     int32_t status = tesk_acquire_nvm(hw, TESK_NVM_RES_READ);

@@ -1,6 +1,7 @@
 // The J63 NVM resource (resource 1 of the firmware's resource ownership),
 // and the minimum security revisions of module 0x130 that are read and
 // raised under it.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_aci.h"
 #include "tesk_j63_fw.h"
@@ -69,7 +70,7 @@ int32_t tesk_update_nvm_minsrevs(tesk_hw *hw, tesk_minsrev_info *minsrevs)
         return TESK_ERR_PARAM;
     }
     if ((minsrevs->flags & (TESK_NVM_MINSREV_NVM_VALID | TESK_NVM_MINSREV_OROM_VALID)) == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: At least one of NVM and OROM MinSrev must be valid", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: At least one of NVM and OROM MinSrev must be valid", __func__);
         return TESK_ERR_PARAM;
     }
     int32_t status = tesk_acquire_nvm(hw, TESK_NVM_RES_WRITE);

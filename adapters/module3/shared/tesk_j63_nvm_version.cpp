@@ -3,6 +3,7 @@
 // identification block.
 #include <new>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_nvm.h"
 #include "tesk_j63_nvm_le.h"
@@ -24,19 +25,19 @@ int32_t tesk_get_nvm_ver_info(tesk_hw *hw, uint32_t bank, tesk_nvm_ver_info *nvm
     uint16_t version = 0;
     int32_t status = tesk_read_nvm_bank_sr_word(hw, bank, TESK_SR_NVM_DEV_STARTER_VER, &version);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read DEV starter version.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read DEV starter version.\n", __func__);
         return status;
     }
     uint16_t eetrack_lo = 0;
     status = tesk_read_nvm_bank_sr_word(hw, bank, TESK_SR_NVM_EETRACK_LO, &eetrack_lo);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read EETRACK lo.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read EETRACK lo.\n", __func__);
         return status;
     }
     uint16_t eetrack_hi = 0;
     status = tesk_read_nvm_bank_sr_word(hw, bank, TESK_SR_NVM_EETRACK_HI, &eetrack_hi);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read EETRACK hi.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read EETRACK hi.\n", __func__);
         return status;
     }
     uint16_t srev_lo = 0;
@@ -46,7 +47,7 @@ int32_t tesk_get_nvm_ver_info(tesk_hw *hw, uint32_t bank, tesk_nvm_ver_info *nvm
         status = tesk_read_bank_word(hw, bank, TESK_NVM_MODULE_NVM_BANK, TESK_NVM_BANK_SREV_HIGH, &srev_hi);
     }
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to read NVM security revision.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to read NVM security revision.\n", __func__);
         return status;
     }
     nvm->major = static_cast<uint8_t>((version & TESK_NVM_VER_MAJOR_MASK) >> TESK_NVM_VER_MAJOR_SHIFT);
@@ -75,7 +76,7 @@ int32_t tesk_get_netlist_info(tesk_hw *hw, uint32_t bank, tesk_netlist_info *net
         return status;
     }
     if (module_id != TESK_NETLIST_LINK_TOPO_MOD_ID) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Expected netlist module_id\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Expected netlist module_id\n", __func__);
         return TESK_ERR_NVM_NETLIST_UNEXPECTED;
     }
     uint16_t length = 0;
@@ -84,7 +85,7 @@ int32_t tesk_get_netlist_info(tesk_hw *hw, uint32_t bank, tesk_netlist_info *net
         return status;
     }
     if (length < TESK_NETLIST_MIN_LENGTH) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Netlist Link Topology module too small.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Netlist Link Topology module too small.\n", __func__);
         return TESK_ERR_NVM_NETLIST_UNEXPECTED;
     }
     uint16_t node_count = 0;

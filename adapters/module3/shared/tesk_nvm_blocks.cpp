@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 
 namespace {
@@ -117,21 +118,21 @@ int32_t tesk_read_pba_string_generic(tesk_hw *hw, uint8_t *pba_num, uint32_t pba
 {
     TESK_DEBUG_ENTER();
     if (pba_num == nullptr) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PBA string buffer was null\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PBA string buffer was null\n", __func__);
         return TESK_ERR_INVALID_ARGUMENT;
     }
     uint16_t data[2] = {};
     for (uint16_t i = 0; i < 2; i++) {
         int32_t status = tesk_read_eeprom(hw, static_cast<uint16_t>(TESK_PBANUM0_PTR + i), &data[i]);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM Read Error\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
             return status;
         }
     }
     if (data[0] != TESK_PBANUM_PTR_GUARD) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM PBA number is not stored as string\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM PBA number is not stored as string\n", __func__);
         if (pba_num_size < TESK_PBANUM_LENGTH) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PBA string buffer too small\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PBA string buffer too small\n", __func__);
             return TESK_ERR_NO_SPACE;
         }
         // Six digits, a dash, a zero and two digits: 0x1234 0x5678 is 123456-078.
@@ -152,23 +153,23 @@ int32_t tesk_read_pba_string_generic(tesk_hw *hw, uint8_t *pba_num, uint32_t pba
     uint16_t length = 0;
     int32_t status = tesk_read_eeprom(hw, pointer, &length);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM Read Error\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
         return status;
     }
     if (length == 0 || length == kPointerAbsent || length > hw->eeprom.word_size) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM PBA number section invalid length\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM PBA number section invalid length\n", __func__);
         return TESK_ERR_PBA_SECTION;
     }
     // Two characters a word after the length word, and the terminator.
     if (2u * length - 1u > pba_num_size) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PBA string buffer too small\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PBA string buffer too small\n", __func__);
         return TESK_ERR_NO_SPACE;
     }
     for (uint32_t i = 1; i < length; i++) {
         uint16_t word = 0;
         status = ReadDeviceWord(hw, static_cast<uint32_t>(pointer) + i, &word);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM Read Error\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
             return status;
         }
         pba_num[2 * (i - 1)] = static_cast<uint8_t>(word >> 8);
@@ -187,17 +188,17 @@ int32_t tesk_read_pba_num_generic(tesk_hw *hw, uint32_t *pba_num)
     uint16_t high = 0;
     int32_t status = tesk_read_eeprom(hw, TESK_PBANUM0_PTR, &high);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM Read Error\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
         return status;
     }
     if (high == TESK_PBANUM_PTR_GUARD) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM Not supported\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Not supported\n", __func__);
         return TESK_NOT_IMPLEMENTED;
     }
     uint16_t low = 0;
     status = tesk_read_eeprom(hw, TESK_PBANUM1_PTR, &low);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM Read Error\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM Read Error\n", __func__);
         return status;
     }
     *pba_num = (static_cast<uint32_t>(high) << 16) | low;
@@ -534,7 +535,7 @@ int32_t tesk_write_eeprom_protected_block_generic(tesk_hw *hw, tesk_protected_bl
         return status;
     }
     if (entry->pointer && pointer == kPointerAbsent) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Cannot merge record %d", __func__, static_cast<int>(entry->index));
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Cannot merge record %d", __func__, static_cast<int>(entry->index));
         return TESK_SUCCESS;
     }
     // The block must also fit the EEPROM whose image it is.

@@ -4,6 +4,7 @@
 // returns, resource bits stay held until the caller releases them.
 #include "tesk_semaphore.h"
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_host_if.h"
 
@@ -25,13 +26,13 @@ int32_t tesk_get_eeprom_semaphore(tesk_hw *hw)
         KepDelayMicroseconds(TESK_SWSM_DELAY_US);
     }
     if (!smbi) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Driver can't access the Eeprom - SMBI Semaphore not granted.\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access the Eeprom - SMBI Semaphore not granted.\n",
                       __func__);
         // A holder that went away leaves the bit set: clear it and look once more.
         tesk_release_eeprom_semaphore(hw);
         KepDelayMicroseconds(TESK_SWSM_DELAY_US);
         if ((tesk_read_reg(hw, swsm_reg) & TESK_SWSM_SMBI) != 0) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE,
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                           "%s: Software semaphore SMBI between device drivers not granted.\n\n", __func__);
             return TESK_ERR_EEPROM;
         }
@@ -44,7 +45,7 @@ int32_t tesk_get_eeprom_semaphore(tesk_hw *hw)
         }
         KepDelayMicroseconds(TESK_SWSM_DELAY_US);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: SWESMBI Software EEPROM semaphore not granted.\n\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SWESMBI Software EEPROM semaphore not granted.\n\n", __func__);
     tesk_release_eeprom_semaphore(hw);
     return TESK_ERR_EEPROM;
 }
@@ -135,7 +136,7 @@ int32_t tesk_get_swfw_sync_semaphore(tesk_hw *hw)
             KepDelayMicroseconds(TESK_SWSM_DELAY_US);
         }
         if (!smbi) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE,
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                           "%s: Software semaphore SMBI between device drivers not granted.\n\n", __func__);
             return TESK_ERR_EEPROM;
         }
@@ -146,7 +147,7 @@ int32_t tesk_get_swfw_sync_semaphore(tesk_hw *hw)
         }
         KepDelayMicroseconds(TESK_SWSM_DELAY_US);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: REGSMP Software NVM semaphore not granted.\n\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: REGSMP Software NVM semaphore not granted.\n\n", __func__);
     tesk_release_swfw_sync_semaphore(hw);
     return TESK_ERR_EEPROM;
 }
@@ -172,7 +173,7 @@ int32_t tesk_acquire_swfw_sync_J46(tesk_hw *hw, uint32_t mask)
     const uint32_t attempts = hw->mac.type < tesk_mac_J47 ? TESK_SWFW_ATTEMPTS : TESK_SWFW_ATTEMPTS_J47;
     for (uint32_t i = 0; i < attempts; i++) {
         if (tesk_get_swfw_sync_semaphore(hw) != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE,
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                           "%s: Failed to get NVM access and register semaphore, returning TESK_ERR_SWFW_SYNC\n",
                           __func__);
             return TESK_ERR_SWFW_SYNC;
@@ -187,7 +188,7 @@ int32_t tesk_acquire_swfw_sync_J46(tesk_hw *hw, uint32_t mask)
         KepDelayMilliseconds(TESK_SWFW_DELAY_MS);
     }
     if (tesk_get_swfw_sync_semaphore(hw) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                       "%s: Failed to get NVM sempahore and register semaphore while forcefully ignoring FW "
                       "sempahore bit(s) and setting SW semaphore bit(s), returning TESK_ERR_SWFW_SYNC\n",
                       __func__);
@@ -207,11 +208,11 @@ int32_t tesk_acquire_swfw_sync_J46(tesk_hw *hw, uint32_t mask)
         // given back first.
         tesk_release_swfw_sync_semaphore(hw);
         tesk_release_swfw_sync_J46(hw, ReleaseBitsJ46(mask));
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Resource not released by other SW, returning TESK_ERR_SWFW_SYNC\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Resource not released by other SW, returning TESK_ERR_SWFW_SYNC\n",
                       __func__);
         return TESK_ERR_SWFW_SYNC;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Returning error TESK_ERR_SWFW_SYNC\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Returning error TESK_ERR_SWFW_SYNC\n", __func__);
     tesk_release_swfw_sync_semaphore(hw);
     return TESK_ERR_SWFW_SYNC;
 }
@@ -278,7 +279,7 @@ int32_t tesk_acquire_swfw_sync_J47a(tesk_hw *hw, uint32_t mask)
     if (hmask != 0) {
         int32_t status = tesk_acquire_swfw_sync_J46(hw, hmask);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Could not acquire SWFW semaphore, Status = %d\n", __func__,
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not acquire SWFW semaphore, Status = %d\n", __func__,
                           status);
             return status;
         }
@@ -292,19 +293,19 @@ int32_t tesk_acquire_swfw_sync_J47a(tesk_hw *hw, uint32_t mask)
             return TESK_SUCCESS;
         }
         if (status != TESK_ERR_TOKEN_RETRY) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Retry acquiring the PHY token failed, Status = %d\n", __func__,
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Retry acquiring the PHY token failed, Status = %d\n", __func__,
                           status);
             if (hmask != 0) {
                 tesk_release_swfw_sync_J46(hw, hmask);
             }
             return status;
         }
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Could not acquire PHY token, Status = %d\n", __func__, status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not acquire PHY token, Status = %d\n", __func__, status);
     }
     if (hmask != 0) {
         tesk_release_swfw_sync_J46(hw, hmask);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Semaphore acquisition retries failed!: PHY ID = 0x%08X\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Semaphore acquisition retries failed!: PHY ID = 0x%08X\n", __func__,
                   hw->phy.id);
     return TESK_ERR_TOKEN_RETRY;
 }
@@ -347,7 +348,7 @@ int32_t tesk_get_phy_token(tesk_hw *hw)
     uint8_t reply = 0;
     int32_t status = SendPhyTokenRequest(hw, TESK_PHY_TOKEN_GET, &reply);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Issuing host interface command failed with Status = %d\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Issuing host interface command failed with Status = %d\n", __func__,
                       status);
         return status;
     }
@@ -355,10 +356,10 @@ int32_t tesk_get_phy_token(tesk_hw *hw)
         return TESK_SUCCESS;
     }
     if (reply == TESK_HI_STATUS_TOKEN_RETRY) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Returning  TESK_ERR_TOKEN_RETRY\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Returning  TESK_ERR_TOKEN_RETRY\n", __func__);
         return TESK_ERR_TOKEN_RETRY;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                   "%s: Host interface command returned 0x%08x , returning TESK_ERR_FW_RESP_INVALID\n", __func__,
                   reply);
     return TESK_ERR_FW_RESP_INVALID;
@@ -373,7 +374,7 @@ int32_t tesk_put_phy_token(tesk_hw *hw)
         return status;
     }
     if (reply != TESK_HI_STATUS_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Put PHY Token host interface command failed", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Put PHY Token host interface command failed", __func__);
         return TESK_ERR_FW_RESP_INVALID;
     }
     return TESK_SUCCESS;

@@ -6,6 +6,7 @@
 #include "dorv_data_services.h"
 #include "dorv_i.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -52,7 +53,7 @@ KEP_STATUS _KepDorvReadAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uin
     if (!OnToolsAq(Handle, [&](struct dorv_hw *Hw) {
             return dorv_aq_alternate_read(Hw, Address, Value, Address, nullptr, nullptr);
         })) {
-        KepDebugPrint(DORV_DEBUG_ALT_RAM, "_KepDorvReadAltRam32: read failed at address: %x", Address);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "_KepDorvReadAltRam32: read failed at address: %x", Address);
         return KEP_STATUS_ALTRAM_READ_FAILED;
     }
     return KEP_SUCCESS;
@@ -75,7 +76,7 @@ KEP_STATUS _KepDorvReadAltRam(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint3
         return KEP_INVALID_PARAMETER;
     }
     if (!InBlocks(Handle, Address, Count, Buffer, dorv_aq_alternate_read_indirect)) {
-        KepDebugPrint(DORV_DEBUG_ALT_RAM, "_KepDorvReadAltRam: read failed at address: %x", Address);
+        KepDebugPrint(KEP_DEBUG_FAILURE, "_KepDorvReadAltRam: read failed at address: %x", Address);
         return KEP_STATUS_ALTRAM_READ_FAILED;
     }
     return KEP_SUCCESS;
@@ -100,10 +101,10 @@ KEP_STATUS _KepDorvGetAltRamSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
 
 KEP_STATUS _KepDorvCloseAltRamConfiguration(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", __func__);
     bool resetNeeded = false;
     if (dorv_aq_alternate_write_done(_KepDorvHw(Handle), kBiosModeNone, &resetNeeded, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't finish AltRAM configuration.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't finish AltRAM configuration.\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     if (resetNeeded) {

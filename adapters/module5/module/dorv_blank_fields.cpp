@@ -8,6 +8,7 @@
 #include "dorv_nvm_fields.h"
 #include "dorv_services.h"
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
@@ -29,7 +30,7 @@ KEP_STATUS CachedWord(KEP_ADAPTER_HANDLE Handle, SECTOR_CACHE *Cache, uint32_t O
         uint32_t length = sizeof(Cache->Data);
         KEP_STATUS status = _KepDorvReadFlashSector(Handle, sector, Cache->Data, &length);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to read Flash sector\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to read Flash sector\n");
             Cache->Sector = DORV_BLANK_NOT_A_SECTOR;
             return status;
         }
@@ -53,13 +54,13 @@ KEP_STATUS PatchFlash(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, const uint8_t 
         uint32_t length = sizeof(data);
         KEP_STATUS status = _KepDorvReadFlashSector(Handle, sector, data, &length);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to read Flash sector\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to read Flash sector\n");
             return status;
         }
         std::memcpy(data + at, Bytes + done, chunk);
         status = _KepDorvBlankFlashWriteSector(Handle, sector, data, length);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to replace Flash sector\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to replace Flash sector\n");
             return status;
         }
         done += chunk;
@@ -79,7 +80,7 @@ KEP_STATUS _KepDorvBlankFlashWriteSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sec
 KEP_STATUS _KepDorvBlankFlashWriteImmediateField(KEP_ADAPTER_HANDLE Handle, uint16_t FieldId, uint16_t Value)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     uint16_t structure = 0;
@@ -98,22 +99,22 @@ KEP_STATUS _KepDorvBlankFlashWriteImmediateField(KEP_ADAPTER_HANDLE Handle, uint
         status = _KepDorvBlankFlashGetSectionPointer(Handle, kSectionImmediateFields, &module);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get Immediate Fields module offset\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get Immediate Fields module offset\n");
         return status;
     }
     if ((pointer & DORV_POINTER_NOT_SET) == DORV_POINTER_NOT_SET) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid Immediate Fields module pointer\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid Immediate Fields module pointer\n");
         return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
     }
     uint16_t length = 0;
     status = KepReadFlash16(Handle, module, &length);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get Immediate Fields module size\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get Immediate Fields module size\n");
         return status;
     }
     const uint32_t flashSize = _KepDorvAdapter(Handle)->FlashInfo.FlashSize;
     if (2u * length > flashSize || module + 2u * length > flashSize) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Module size 0x%X exceeds flash size 0x%X\n", 2u * length, flashSize);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Module size 0x%X exceeds flash size 0x%X\n", 2u * length, flashSize);
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     SECTOR_CACHE cache;
@@ -129,14 +130,14 @@ KEP_STATUS _KepDorvBlankFlashWriteImmediateField(KEP_ADAPTER_HANDLE Handle, uint
             return PatchFlash(Handle, module + 2u * (word + 1u), bytes, sizeof(bytes));
         }
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Did not found requested Immediate Field ID (0x%X)\n", FieldId);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Did not found requested Immediate Field ID (0x%X)\n", FieldId);
     return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
 }
 
 KEP_STATUS _KepDorvBlankFlashWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, uint8_t *MacAddress,
                                                     uint32_t Index)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s (MAC Address type: %d)\n", __func__, Kind);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s (MAC Address type: %d)\n", __func__, Kind);
     if (MacAddress == nullptr) {
         return KEP_INVALID_PARAMETER;
     }

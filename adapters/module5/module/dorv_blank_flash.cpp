@@ -6,6 +6,7 @@
 #include "dorv_flash_program.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 
@@ -34,23 +35,23 @@ bool BankValid(uint16_t Control) { return (Control & kBankValidMask) == kBankVal
 KEP_STATUS _KepDorvBlankFlashGetShadowRamOffset(KEP_ADAPTER_HANDLE Handle, uint32_t *Offset)
 {
     if (Offset == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     uint16_t first = 0;
     uint16_t second = 0;
     KEP_STATUS status = KepReadFlash16(Handle, 0, &first);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Flash read failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Flash read failed\n");
         return status;
     }
     status = KepReadFlash16(Handle, kSecondBank, &second);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: flash read failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: flash read failed\n");
         return status;
     }
     if (BankValid(first) == BankValid(second)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: both banks marked %s\n", BankValid(first) ? "valid" : "not valid");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: both banks marked %s\n", BankValid(first) ? "valid" : "not valid");
         return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
     }
     *Offset = BankValid(first) ? 0 : kSecondBank;
@@ -82,25 +83,25 @@ KEP_STATUS _KepDorvBlankFlashGetSectionPointer(KEP_ADAPTER_HANDLE Handle, uint32
     uint32_t bank = 0;
     KEP_STATUS status = _KepDorvBlankFlashGetShadowRamOffset(Handle, &bank);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: failed to get Shadow RAM pointer\n", kName);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: failed to get Shadow RAM pointer\n", kName);
         return status;
     }
     uint32_t word = 0;
     status = _KepDorvBlankFlashGetSectionPointerWord(Section, &word);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: failed to get Auto Generated Pointers module pointer\n", kName);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: failed to get Auto Generated Pointers module pointer\n", kName);
         return status;
     }
     uint16_t pointer = 0;
     status = KepReadFlash16(Handle, bank + 2 * word, &pointer);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: flash read failed\n", kName);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: flash read failed\n", kName);
         return status;
     }
     uint32_t sector = 0;
     status = _KepDorvBlankFlashIsSectionInShadowRam(Handle, pointer, &sector);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: error recognizing module pointer\n", kName);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: error recognizing module pointer\n", kName);
         return status;
     }
     *Offset = sector != DORV_BLANK_NOT_A_SECTOR ? sector * DORV_FLASH_SECTOR : bank + 2u * pointer;
@@ -120,15 +121,15 @@ KEP_STATUS _KepDorvBlankFlashCalculateChecksum(KEP_ADAPTER_HANDLE Handle, uint16
     uint32_t vpd = 0;
     uint32_t pcieAlt = 0;
     if (_KepDorvBlankFlashGetShadowRamOffset(Handle, &bank) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to get Shadow RAM pointer\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to get Shadow RAM pointer\n");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     if (_KepDorvBlankFlashGetSectionPointer(Handle, kSectionVpd, &vpd) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to get VPD pointer\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to get VPD pointer\n");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     if (_KepDorvBlankFlashGetSectionPointer(Handle, kSectionPcieAltAutoLoad, &pcieAlt) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to get PCIe ALT Auto-Load pointer\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to get PCIe ALT Auto-Load pointer\n");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     // Words are read two at a time (one 32-bit read serves both).
@@ -147,7 +148,7 @@ KEP_STATUS _KepDorvBlankFlashCalculateChecksum(KEP_ADAPTER_HANDLE Handle, uint16
             pairAt = at & ~3u;
             KEP_STATUS status = KepReadFlash32(Handle, pairAt, &pair);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Failed to read flash at offset: %x\n", pairAt);
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to read flash at offset: %x\n", pairAt);
                 return status;
             }
         }
@@ -161,13 +162,13 @@ KEP_STATUS _KepDorvBlankFlashUpdateChecksum(KEP_ADAPTER_HANDLE Handle)
 {
     uint32_t bank = 0;
     if (_KepDorvBlankFlashGetShadowRamOffset(Handle, &bank) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get ShadowRam pointer\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get ShadowRam pointer\n");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     uint16_t checksum = 0;
     KEP_STATUS status = _KepDorvBlankFlashCalculateChecksum(Handle, &checksum);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed calculate checksum\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed calculate checksum\n");
         return status;
     }
     const uint32_t at = bank + 2 * kChecksumWord;
@@ -176,14 +177,14 @@ KEP_STATUS _KepDorvBlankFlashUpdateChecksum(KEP_ADAPTER_HANDLE Handle)
     uint32_t length = sizeof(data);
     status = _KepDorvReadFlashSector(Handle, sector, data, &length);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to read flash sector\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to read flash sector\n");
         return status;
     }
     data[at % DORV_FLASH_SECTOR] = static_cast<uint8_t>(checksum);
     data[at % DORV_FLASH_SECTOR + 1] = static_cast<uint8_t>(checksum >> 8);
     status = _KepDorvBlankFlashWriteSector(Handle, sector, data, length);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to write new checksum\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to write new checksum\n");
     }
     return status;
 }

@@ -31,7 +31,6 @@
 
 // ---- Alternate RAM (slots 353-357) ---------------------------------------------------------
 #define DORV_ALT_RAM_SIZE 2048u // 32-bit words
-#define DORV_DEBUG_ALT_RAM 0x800000u
 
 [[nodiscard]] KEP_STATUS _KepDorvReadAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t *Value);
 [[nodiscard]] KEP_STATUS _KepDorvWriteAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t Value);

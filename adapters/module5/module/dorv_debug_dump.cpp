@@ -4,6 +4,7 @@
 #include "dorv_aq_cmds.h"
 #include "dorv_data_services.h"
 #include "dorv_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -14,7 +15,7 @@ bool ClusterOf(uint32_t ClusterType, uint8_t *ClusterId)
         return false;
     }
     *ClusterId = static_cast<uint8_t>(ClusterType);
-    KepDebugPrint(DORV_MODULE_DEBUG, "Found the matching cluster ID %u for the cluster type %u\n", *ClusterId,
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Found the matching cluster ID %u for the cluster type %u\n", *ClusterId,
                   ClusterType);
     return true;
 }
@@ -24,7 +25,7 @@ bool OutOfRange(uint32_t ClusterType)
     if (ClusterType <= DORV_DEBUG_DUMP_LAST_CLUSTER_TYPE) {
         return false;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cluster parameter value out of range\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Cluster parameter value out of range\n");
     return true;
 }
 
@@ -39,7 +40,7 @@ KEP_STATUS Fail(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepDorvIsFwDebugDumpClusterAvailable(KEP_ADAPTER_HANDLE, uint32_t ClusterType, bool *Available)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering: %s\n", __func__);
     if (Available == nullptr || OutOfRange(ClusterType)) {
         return KEP_INVALID_PARAMETER;
     }
@@ -50,13 +51,13 @@ KEP_STATUS _KepDorvIsFwDebugDumpClusterAvailable(KEP_ADAPTER_HANDLE, uint32_t Cl
 
 KEP_STATUS _KepDorvInitializeFwDebugDump(KEP_ADAPTER_HANDLE Handle, uint32_t ClusterType)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering: %s\n", __func__);
     if (OutOfRange(ClusterType)) {
         return KEP_INVALID_PARAMETER;
     }
     uint8_t cluster = 0;
     if (!ClusterOf(ClusterType, &cluster)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Couldn't find matching cluster ID for the cluster type %u\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Couldn't find matching cluster ID for the cluster type %u\n",
                       ClusterType);
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
@@ -65,17 +66,17 @@ KEP_STATUS _KepDorvInitializeFwDebugDump(KEP_ADAPTER_HANDLE Handle, uint32_t Clu
     hw->debug_dump_cluster_id = cluster;
     hw->debug_dump_table_id = 0;
     hw->debug_dump_next_index = 0;
-    KepDebugPrint(DORV_MODULE_DEBUG, "Initialized debug dump for cluster id: %d\n", cluster);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Initialized debug dump for cluster id: %d\n", cluster);
     return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepDorvAcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, void *BufferSize, void *MoreData,
                                       void *TableId, void *NextIndex)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering: %s\n", __func__);
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (!hw->debug_dump_enabled) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: FW debug dump disabled (initialization required)\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: FW debug dump disabled (initialization required)\n");
         return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     auto *size = static_cast<uint32_t *>(BufferSize);
@@ -98,16 +99,16 @@ KEP_STATUS _KepDorvAcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, v
     uint32_t nextIndex = 0;
     if (dorv_aq_debug_dump(hw, hw->debug_dump_cluster_id, hw->debug_dump_table_id, hw->debug_dump_next_index, room,
                            Buffer, &length, &nextTable, &nextIndex, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Debug dump AQ error: %X\n", hw->aq.asq_last_status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Debug dump AQ error: %X\n", hw->aq.asq_last_status);
         return Fail(Handle);
     }
     *size = length;
     if (nextTable == hw->debug_dump_table_id && nextIndex == hw->debug_dump_next_index) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Neither NextTableId nor NextIndex was incremented\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Neither NextTableId nor NextIndex was incremented\n");
         return Fail(Handle);
     }
     if (nextIndex == DORV_DEBUG_DUMP_END_OF_TABLE && nextTable == DORV_DEBUG_DUMP_LAST_TABLE) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Completed FW debug dump\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Completed FW debug dump\n");
     } else {
         *more = true;
     }
@@ -115,7 +116,7 @@ KEP_STATUS _KepDorvAcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, v
         hw->debug_dump_table_id = nextTable;
         hw->debug_dump_next_index = nextIndex;
     } else if (nextTable == hw->debug_dump_table_id) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: NextTableId was not incremented\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: NextTableId was not incremented\n");
         return Fail(Handle);
     } else {
         // The table is done: the next one starts at its first index.

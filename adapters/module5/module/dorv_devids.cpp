@@ -1,5 +1,6 @@
 // The 40-gigabit family's device-ID table, one device ID a row.
 #include "dorv_devids.h"
+#include "kepvendorid.h"
 
 const KEP_FAMILY_DEVICE_ID_ROW dorv_device_id_table[] = {
     {0x0CF8, DORV_MAC_GENERATION_1, 0},
@@ -50,12 +51,12 @@ const uint32_t dorv_device_id_count = sizeof(dorv_device_id_table) / sizeof(dorv
 
 const KEP_FAMILY_DEVICE_ID_ROW *dorv_find_device_id(uint16_t VendorId, uint16_t DeviceId)
 {
-    return KepFindFamilyDeviceIdRow(dorv_device_id_table, dorv_device_id_count, DORV_VENDOR_ID, VendorId, DeviceId);
+    return KepFindFamilyDeviceIdRow(dorv_device_id_table, dorv_device_id_count, KEP_VENDOR_ID, VendorId, DeviceId);
 }
 
 uint32_t dorv_mac_type_for_device_id(uint16_t VendorId, uint16_t DeviceId)
 {
-    if (VendorId != DORV_VENDOR_ID) {
+    if (VendorId != KEP_VENDOR_ID) {
         return 0;
     }
     return KepFamilyDeviceIdMacType(dorv_find_device_id(VendorId, DeviceId), DORV_MAC_GENERIC);

@@ -7,7 +7,6 @@
 
 #include "kepfamilydevids.h"
 
-#define DORV_VENDOR_ID 0x8086u
 
 // Shared-code MAC types.
 #define DORV_MAC_GENERATION_1 1u

@@ -9,6 +9,7 @@
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_shadow_ram.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
 
@@ -43,7 +44,7 @@ KEP_STATUS _KepDorvReadFeatureConfigFromDevice(KEP_ADAPTER_HANDLE Handle, DORV_F
                                                uint32_t *Count)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     uint16_t pointer = 0;
@@ -61,11 +62,11 @@ KEP_STATUS _KepDorvReadFeatureConfigFromDevice(KEP_ADAPTER_HANDLE Handle, DORV_F
     }
     uint32_t size = 0;
     if ((status = _KepDorvGetShadowRamSize(Handle, &size)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: _KepDorvGetShadowRamSize function failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: _KepDorvGetShadowRamSize function failed\n");
         return status;
     }
     if (length > size) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: FeatureConfigLength 0x%X exceeds Shadow RAM size 0x%X\n", length,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: FeatureConfigLength 0x%X exceeds Shadow RAM size 0x%X\n", length,
                       size);
         *Count = 0;
         return KEP_STATUS_FLASH_IMAGE_BAD;

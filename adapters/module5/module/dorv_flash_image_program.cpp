@@ -10,6 +10,7 @@
 #include "dorv_flash_program.h"
 #include "dorv_image_write.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
@@ -65,14 +66,14 @@ KEP_STATUS ImageToWrite(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, u
     uint32_t moduleSize = 0;
     status = KepGetModuleFromComboImage(Handle, kShadowRamModule, Copy->data(), Size, &module, &moduleSize);
     if (status != KEP_SUCCESS || module == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s\n", NoModuleText);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s\n", NoModuleText);
         return status != KEP_SUCCESS ? status : KEP_STATUS_FLASH_IMAGE_BAD;
     }
     std::vector<uint16_t> words(moduleSize / 2);
     std::memcpy(words.data(), module, words.size() * 2);
     status = _KepDorvWriteMacAddressToImage(Handle, words.data(), static_cast<uint32_t>(words.size()));
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Can not update image to write\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Can not update image to write\n");
         return status;
     }
     std::memcpy(module, words.data(), words.size() * 2);
@@ -87,7 +88,7 @@ KEP_STATUS UpdateChecksumAfterWrite(KEP_ADAPTER_HANDLE Handle, bool Holds, uint3
     }
     KEP_STATUS status = _KepDorvBlankFlashUpdateChecksum(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to update checksum\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to update checksum\n");
     }
     return status;
 }
@@ -115,7 +116,7 @@ KEP_STATUS _KepDorvWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uin
             }
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Flash erase failed 0x%X\n", status);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Flash erase failed 0x%X\n", status);
             return status;
         }
         KepDelayMicroseconds(kAfterEraseUs);
@@ -152,21 +153,21 @@ KEP_STATUS _KepYthWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint
         return status;
     }
     if (holds && (Flags & DORV_IMAGE_NO_DEVICE_FIELDS) == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Valid image found in flash - preserve MAC addresses\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Valid image found in flash - preserve MAC addresses\n");
     }
     const bool owned = _KepDorvAdapter(Handle)->FlashInfo.WriteOwnershipHeld != 0;
     if (!owned && KepAcquireFlashOwnership(Handle, true) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to acquire flash ownership\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to acquire flash ownership\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if ((Flags & DORV_IMAGE_NO_ERASE) == 0) {
         status = KepEraseFlashImage(Handle);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Flash erase failed\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Flash erase failed\n");
         }
     }
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash write started.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash write started.\n");
         for (uint32_t offset = 0; offset < Size && status == KEP_SUCCESS; offset += 4) {
             uint8_t group[4] = {0xFF, 0xFF, 0xFF, 0xFF};
             std::memcpy(group, bytes + offset, Size - offset < 4 ? Size - offset : 4);
@@ -180,7 +181,7 @@ KEP_STATUS _KepYthWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint
                     }
                 }
                 if (status != KEP_SUCCESS) {
-                    KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Flash write failed on offset 0x%X (Status: 0x%X).\n",
+                    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Flash write failed on offset 0x%X (Status: 0x%X).\n",
                                   offset, status);
                 }
             }
@@ -188,7 +189,7 @@ KEP_STATUS _KepYthWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint
         }
     }
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash write done.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash write done.\n");
         status = UpdateChecksumAfterWrite(Handle, holds, Flags);
         if (status == KEP_SUCCESS && Progress != nullptr) {
             Progress(100);

@@ -12,6 +12,7 @@
 #include "devicegen_ops_i.h"
 #include "kepadminq.h"
 #include "kepbringup.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -52,11 +53,11 @@ uint8_t SharedPreservation(uint32_t Mode)
 KEP_STATUS Fail(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, KEP_STATUS Status)
 {
     (void)KepReleaseFlashOwnership(Handle);
-    KepDebugPrint(DORV_MODULE_DEBUG, "Error: _KepDorvWriteFlashModule returned %x\n", Status);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: _KepDorvWriteFlashModule returned %x\n", Status);
     if (ModuleId == DORV_MODULE_EMP_IMAGE) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "EMP Image Update: EMPR reset start\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "EMP Image Update: EMPR reset start\n");
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Function %s returned error 0x%X - %s\n", "_KepDorvWriteFlashModule", Status,
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Function %s returned error 0x%X - %s\n", "_KepDorvWriteFlashModule", Status,
                   KepGetStatusCodeText(Status));
     return Status;
 }
@@ -72,9 +73,9 @@ KEP_STATUS SendPiece(KEP_ADAPTER_HANDLE Handle, uint8_t Pointer, uint32_t Offset
             (void)KepReleaseFlashOwnership(Handle);
             if (KepAcquireFlashOwnership(Handle, true) != KEP_SUCCESS) {
                 if (busyMs != 0) {
-                    KepDebugPrint(DORV_MODULE_DEBUG, "Device was busy for %d ms while updating module.\n", busyMs);
+                    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Device was busy for %d ms while updating module.\n", busyMs);
                 }
-                KepDebugPrint(DORV_MODULE_DEBUG, "Can't reacquire NVM semaphore for NVM update.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't reacquire NVM semaphore for NVM update.\n");
                 return KEP_STATUS_FLASH_WRITE_FAILED;
             }
         }
@@ -87,20 +88,20 @@ KEP_STATUS SendPiece(KEP_ADAPTER_HANDLE Handle, uint8_t Pointer, uint32_t Offset
             if (busyMs < DORV_NVM_BUSY_LIMIT_MS) {
                 continue;
             }
-            KepDebugPrint(DORV_MODULE_DEBUG, "Device was busy for %d ms while updating module.\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Device was busy for %d ms while updating module.\n",
                           DORV_NVM_BUSY_LIMIT_MS);
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: AQ comamnd failed.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: AQ comamnd failed.\n");
             return KEP_STATUS_FLASH_WRITE_FAILED;
         }
         if (shared == DORV_SUCCESS && busyMs != 0) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Device was busy for %d ms while updating module.\n", busyMs);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Device was busy for %d ms while updating module.\n", busyMs);
         }
         if (shared == DORV_ERR_ADMIN_QUEUE_CRITICAL_ERROR) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Critical AQ error.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Critical AQ error.\n");
             return KEP_STATUS_ADMINQ_CRITICAL_ERROR;
         }
         if (shared != DORV_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: AQ comamnd failed.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: AQ comamnd failed.\n");
             return KEP_STATUS_FLASH_WRITE_FAILED;
         }
         return KEP_SUCCESS;
@@ -113,30 +114,30 @@ KEP_STATUS RestartAfterEmpImage(KEP_ADAPTER_HANDLE Handle)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepDorvAdapter(Handle);
     struct dorv_hw *hw = _KepDorvHw(Handle);
-    KepDebugPrint(DORV_MODULE_DEBUG, "EMP Image Update: EMPR reset start\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "EMP Image Update: EMPR reset start\n");
     (void)KepReleaseFlashOwnership(Handle);
-    KepDebugPrint(DORV_MODULE_DEBUG, "EMP Image Update: EMPR reset start\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "EMP Image Update: EMPR reset start\n");
     adapter->FlashInfo.ReadOwnershipHeld = 0;
     adapter->FlashInfo.WriteOwnershipHeld = 0;
     if (_KepDorvWaitForEmpReset(Handle) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Reset failed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Reset failed.\n");
         return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     const int32_t useCount = hw->tools_aq_use_count;
     const bool driverless = KepIsDriverlessMode();
     if (!driverless && KepShutdownAdminQ(Handle) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to shutdown AQ.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to shutdown AQ.\n");
         return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     hw->adapter_stopped = false;
     if (hw->admin_queue_started_once && !driverless &&
         KepInitializeAdminQ(Handle, hw->aq.num_asq_entries) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to initialize AQ.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to initialize AQ.\n");
         return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     if (useCount > 0) {
         if (_KepDorvAcquireToolsAq(Handle, true) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to aquire ToolsQ.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to aquire ToolsQ.\n");
             return KEP_STATUS_ADAPTER_RESET_FAILED;
         }
         hw->tools_aq_use_count = useCount;
@@ -150,7 +151,7 @@ KEP_STATUS RestartAfterEmpImage(KEP_ADAPTER_HANDLE Handle)
     }
     status = _KepDorvDiscoverCapabilities(Handle, false);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Could not re-discover device capabilities after EMPR.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Could not re-discover device capabilities after EMPR.\n");
     }
     return status;
 }
@@ -163,40 +164,40 @@ KEP_STATUS _KepDorvWriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Data == nullptr || Length == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (!_KepDorvIsFlashModuleSupported(Handle, ModuleId)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Module is not supported by adapter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Module is not supported by adapter.\n");
         return KEP_STATUS_WRONG_MODULE_FOR_DEVICE;
     }
     uint32_t moduleSize = 0;
     if (KepGetFlashModuleSize(Handle, ModuleId, &moduleSize) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to get flash module size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to get flash module size.\n");
         return KEP_STATUS_FLASH_DOES_NOT_EXIST;
     }
     if (*Length > moduleSize) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid buffer size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid buffer size.\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     uint32_t own = ModuleId == DORV_MODULE_SHADOW_RAM ? 0u : DORV_RO_UPDATE_POINTER_BYTE;
     if (ModuleId != DORV_MODULE_SHADOW_RAM && ModuleId != DORV_MODULE_RO_UPDATE &&
         _KepDorvGetFlashModulePointerOffset(Handle, ModuleId, &own) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to get flash module pointer offset.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to get flash module pointer offset.\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     uint32_t fpa = 0;
     uint32_t fpaPointer = 0;
     if (_KepDorvGetFlashModuleFpa(Handle, ModuleId, &fpa) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to get flash module FPA.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to get flash module FPA.\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if (_KepDorvGetFlashModulePointerOffset(Handle, fpa, &fpaPointer) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to get flash module pointer offset.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to get flash module pointer offset.\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if (KepAcquireFlashOwnership(Handle, true) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to acquire flash ownership.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to acquire flash ownership.\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     auto *data = static_cast<uint8_t *>(Data);
@@ -221,7 +222,7 @@ KEP_STATUS _KepDorvWriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId
     }
     KEP_STATUS status = RestartAfterEmpImage(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Function %s returned error 0x%X - %s\n", __func__, status,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Function %s returned error 0x%X - %s\n", __func__, status,
                       KepGetStatusCodeText(status));
     }
     return status;
@@ -249,7 +250,7 @@ KEP_STATUS _KepDorvWaitForNvmUpdateCompletion(KEP_ADAPTER_HANDLE Handle, uint32_
         }
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Function %s returned error 0x%X - %s\n", __func__, status,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Function %s returned error 0x%X - %s\n", __func__, status,
                       KepGetStatusCodeText(status));
     }
     return status;

@@ -5,6 +5,7 @@
 #include "dorv_flash.h"
 #include "dorv_flash_program.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepflashimage.h"
 #include "kepflashspi.h"
@@ -58,11 +59,11 @@ KEP_STATUS _KepDorvReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint3
     }
     uint8_t *window = nullptr;
     if (_KepDorvGetFlashWindow(Handle, &window, nullptr) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "FLASH mem-mapped read failed - it seems the FLASH in not MM.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "FLASH mem-mapped read failed - it seems the FLASH in not MM.\n");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     if (_KepDorvWaitForFlashIdle(Handle, 0, 0)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "FLASH mem-mapped read failed - it seems the FLASH is busy.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "FLASH mem-mapped read failed - it seems the FLASH is busy.\n");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     if (size == 0) {
@@ -73,7 +74,7 @@ KEP_STATUS _KepDorvReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint3
         uint32_t value = 0;
         status = KepReadFlash32(Handle, offset, &value);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Read flash failed.\n", status);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Read flash failed.\n", status);
             return status;
         }
         for (uint32_t i = 0; i < 4 && offset + i < size; i++) {

@@ -6,6 +6,7 @@
 #include "dorv_flash_program.h"
 #include "dorv_nvm.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepflashspi.h"
 #include "kepmactypes.h"
@@ -34,7 +35,7 @@ bool FirstGeneration(KEP_ADAPTER_HANDLE Handle)
 
 void ByteWriteFailed(uint32_t Status, uint32_t Offset)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s: ERROR 0x%X - failed to write flash at offset: 0x%X\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: ERROR 0x%X - failed to write flash at offset: 0x%X\n",
                   "_KepDorvEmpWriteFlash8", Status, Offset);
 }
 
@@ -69,7 +70,7 @@ bool EraseFinished(KEP_ADAPTER_HANDLE Handle, uint32_t Polls)
 bool IdleForErase(KEP_ADAPTER_HANDLE Handle)
 {
     if (_KepDorvWaitForFlashIdle(Handle, 0, 0)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash is busy (or you are in the normal programming mode)and is not clearing. "
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash is busy (or you are in the normal programming mode)and is not clearing. "
                                          "Erase did not succeed.\n");
         return false;
     }
@@ -136,11 +137,11 @@ KEP_STATUS _KepDorvEraseFlashImage(KEP_ADAPTER_HANDLE Handle)
     const uint32_t fla = _KepDorvReadRegisterOrZero(Handle, DORV_GLNVM_FLA);
     KEP_STATUS status = _KepDorvWriteRegister32(Handle, DORV_GLNVM_FLA, fla | DORV_FLA_ERASE_ALL);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash Erase failed because register write did not succeed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash Erase failed because register write did not succeed.\n");
         return status;
     }
     if (!EraseFinished(Handle, kImageErasePolls)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "FL_BUSY bit indicates Flash is busy and is not clearing. Erase did not "
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "FL_BUSY bit indicates Flash is busy and is not clearing. Erase did not "
                                          "succeed.\n");
         return KEP_STATUS_FLASH_WRITE_FAILED;
     }
@@ -159,17 +160,17 @@ KEP_STATUS _KepDorvEraseFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector)
 KEP_STATUS _KepDorvReadFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector, uint8_t *Buffer, uint32_t *Length)
 {
     if (Buffer == nullptr || Length == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvReadFlashSector error: Invalid argument\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvReadFlashSector error: Invalid argument\n");
         return KEP_INVALID_PARAMETER;
     }
     if (*Length < DORV_FLASH_SECTOR) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvReadFlashSector error: buffer too small\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvReadFlashSector error: buffer too small\n");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     for (uint32_t i = 0; i < DORV_FLASH_SECTOR; i++) {
         KEP_STATUS status = KepReadFlash8(Handle, Sector * DORV_FLASH_SECTOR + i, &Buffer[i]);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvReadFlashSector error: flash read failed\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvReadFlashSector error: flash read failed\n");
             return status;
         }
     }
@@ -180,18 +181,18 @@ KEP_STATUS _KepDorvReadFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector, u
 KEP_STATUS _KepDorvWriteFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector, const uint8_t *Data, uint32_t Length)
 {
     if (Data == nullptr || Length < DORV_FLASH_SECTOR) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvWriteFlashSector: InvalidParameter\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvWriteFlashSector: InvalidParameter\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepDorvEraseFlashSector(Handle, Sector);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvWriteFlashSector: error erasing sector: 0x%X\n", Sector);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvWriteFlashSector: error erasing sector: 0x%X\n", Sector);
         return status;
     }
     for (uint32_t i = 0; i < DORV_FLASH_SECTOR; i++) {
         status = KepWriteFlash8(Handle, Sector * DORV_FLASH_SECTOR + i, Data[i]);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvWriteFlashSector: error writing sector: 0x%X, byte: 0x%X\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvWriteFlashSector: error writing sector: 0x%X, byte: 0x%X\n",
                           Sector, i);
             return status;
         }

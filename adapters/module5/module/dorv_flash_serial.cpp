@@ -5,6 +5,7 @@
 #include "dorv_flash_program.h"
 #include "dorv_nvm.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepflashspi.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -29,7 +30,7 @@ template <typename T, typename Read>
 KEP_STATUS GrantedRead(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, T *Value, Read read)
 {
     if (_KepDorvRequestFlashAccess(Handle) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "FLASH bit banging read failed - FLASH access was not granted.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "FLASH bit banging read failed - FLASH access was not granted.\n");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     KEP_STATUS status = read(Handle, Offset, Value);

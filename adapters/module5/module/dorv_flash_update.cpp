@@ -7,6 +7,7 @@
 #include "dorv_flash_update.h"
 #include "dorv_i.h"
 #include "dorv_nvm_layout.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -17,7 +18,7 @@ constexpr uint16_t kWholeArea = 0xFFFF;
 
 KEP_STATUS Failed(uint32_t ModuleId, KEP_STATUS Status)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error 0x%X - %s. NVM Module (%d) update failed.\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error 0x%X - %s. NVM Module (%d) update failed.\n",
                   "_KepDorvUpdateFlashModuleEx", Status, KepGetStatusCodeText(Status), ModuleId);
     return Status;
 }
@@ -25,7 +26,7 @@ KEP_STATUS Failed(uint32_t ModuleId, KEP_STATUS Status)
 void EndUpdateStep(KEP_ADAPTER_HANDLE Handle)
 {
     if (_KepDorvEndNvmUpdate(Handle) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to end update step.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to end update step.\n");
     }
 }
 
@@ -35,16 +36,16 @@ KEP_STATUS UpdateHeld(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, uint32_t Pre
 {
     uint32_t moduleSize = 0;
     if (KepGetFlashModuleSize(Handle, ModuleId, &moduleSize) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to get flash module size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to get flash module size.\n");
         return KEP_STATUS_FLASH_DOES_NOT_EXIST;
     }
     const uint32_t flashSize = _KepDorvAdapter(Handle)->FlashInfo.FlashSize;
     if (moduleSize > flashSize) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Module size 0x%X exceeds flash size 0x%X\n", moduleSize, flashSize);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Module size 0x%X exceeds flash size 0x%X\n", moduleSize, flashSize);
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     if (Offset >= moduleSize || Length > moduleSize - Offset) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - Requested Offset 0x%u + BufferSize 0x%u overlaps module size 0x%u\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - Requested Offset 0x%u + BufferSize 0x%u overlaps module size 0x%u\n",
                       "_KepDorvUpdateFlashModuleEx", Offset, Length, moduleSize);
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
@@ -55,12 +56,12 @@ KEP_STATUS UpdateHeld(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, uint32_t Pre
     if (Offset != 0) {
         merged = static_cast<uint8_t *>(KEP_ALLOCATE(moduleSize));
         if (merged == nullptr) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to allocate memory.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to allocate memory.\n");
             return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
         }
         std::memset(merged, kErasedByte, moduleSize);
         if (_KepDorvReadFlashModule(Handle, ModuleId, 0, merged, moduleSize) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to read flash module.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to read flash module.\n");
             KEP_FREE(merged);
             return KEP_STATUS_FLASH_READ_FAILED;
         }
@@ -70,19 +71,19 @@ KEP_STATUS UpdateHeld(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, uint32_t Pre
     }
     KEP_STATUS status = _KepDorvStartNvmUpdate(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to signal update in process.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to signal update in process.\n");
     } else if (_KepDorvEraseFlashModuleFpa(Handle, ModuleId) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to erase flash module FPA.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to erase flash module FPA.\n");
         EndUpdateStep(Handle);
         status = KEP_STATUS_FLASH_NOT_ERASED;
     } else if (_KepDorvWriteFlashModule(Handle, ModuleId, Preservation, Data, &Length) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to write flash module.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to write flash module.\n");
         EndUpdateStep(Handle);
         status = KEP_STATUS_FLASH_WRITE_FAILED;
     } else {
         status = _KepDorvEndNvmUpdate(Handle);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Failed to end update step.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to end update step.\n");
         }
     }
     if (merged != nullptr) {
@@ -101,29 +102,29 @@ KEP_STATUS _KepDorvUpdateFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleI
 KEP_STATUS _KepDorvUpdateFlashModuleEx(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, uint32_t Preservation,
                                        uint32_t Offset, void *Data, uint32_t Length)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (!KEP_IS_ADAPTER_VALID(_KepDorvAdapter(Handle))) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid handle.\n");
         return Failed(ModuleId, KEP_STATUS_ADAPTER_HANDLE_INVALID);
     }
     if (Data == nullptr || Length == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid parameters.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid parameters.\n");
         return Failed(ModuleId, KEP_INVALID_PARAMETER);
     }
     if (ModuleId == DORV_MODULE_SHADOW_RAM) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid module.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid module.\n");
         return Failed(ModuleId, KEP_INVALID_PARAMETER);
     }
     if (!_KepDorvIsFlashModuleSupported(Handle, ModuleId)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Module is not supported by adapter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Module is not supported by adapter.\n");
         return Failed(ModuleId, KEP_STATUS_WRONG_MODULE_FOR_DEVICE);
     }
     if (ModuleId == DORV_MODULE_RO_UPDATE && Offset != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - Partial update of RO Update Module not supported\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - Partial update of RO Update Module not supported\n", __func__);
         return Failed(ModuleId, KEP_STATUS_NOT_SUPPORTED_IN_MODE);
     }
     if (_KepDorvAcquireToolsAq(Handle, true) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to aqcuire ToolsQ.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to aqcuire ToolsQ.\n");
         return Failed(ModuleId, KEP_STATUS_RESOURCE_UNAVAILABLE);
     }
     KEP_STATUS status = UpdateHeld(Handle, ModuleId, Preservation, Offset, Data, Length);
@@ -134,11 +135,11 @@ KEP_STATUS _KepDorvUpdateFlashModuleEx(KEP_ADAPTER_HANDLE Handle, uint32_t Modul
 KEP_STATUS _KepDorvEraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId)
 {
     if (!KEP_IS_ADAPTER_VALID(_KepDorvAdapter(Handle))) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid adapter handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid adapter handle.\n");
         return KEP_STATUS_FLASH_NOT_ERASED;
     }
     if (ModuleId == DORV_MODULE_SHADOW_RAM || !_KepDorvIsFlashModuleSupported(Handle, ModuleId)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Not supported module.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Not supported module.\n");
         return KEP_STATUS_FLASH_NOT_ERASED;
     }
     uint32_t fpa = 0;
@@ -146,13 +147,13 @@ KEP_STATUS _KepDorvEraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint32_t Modul
     KEP_STATUS status = _KepDorvGetFlashModuleFpa(Handle, ModuleId, &fpa);
     const char *step = "_KepDorvGetFlashModuleFpa";
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to get flash module FPA.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to get flash module FPA.\n");
     } else if ((status = _KepDorvGetFlashModulePointerOffset(Handle, fpa, &pointer)) != KEP_SUCCESS) {
         step = "_KepDorvGetFlashModulePointerOffset";
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to get flash module pointer offset.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to get flash module pointer offset.\n");
     } else if ((status = KepAcquireFlashOwnership(Handle, true)) != KEP_SUCCESS) {
         step = "KepAcquireFlashOwnership";
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to acquire flash ownership.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to acquire flash ownership.\n");
     } else {
         (void)_KepDorvWaitForAqEvent(Handle, 0, 0, nullptr, 0);
         step = "dorv_aq_erase_nvm";
@@ -168,7 +169,7 @@ KEP_STATUS _KepDorvEraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint32_t Modul
         (void)KepReleaseFlashOwnership(Handle);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: %s returned %x\n", step, status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: %s returned %x\n", step, status);
         return KEP_STATUS_FLASH_NOT_ERASED;
     }
     return KEP_SUCCESS;

@@ -9,6 +9,7 @@
 #include "dorv_nvm.h"
 #include "dorv_services.h"
 #include "kepbringup.h"
+#include "kepdebugcategories.h"
 #include "kepflashlayer.h"
 #include "kepflashparts.h"
 #include "kepflashspi.h"
@@ -48,12 +49,12 @@ KEP_STATUS WriteBytes(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value
 {
     for (uint32_t i = 0; i < Count; i++) {
         if (_KepDorvWaitForFlashIdle(Handle, 0, 0)) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "FLASH mem-mapped write failed - it seems the FLASH is busy.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "FLASH mem-mapped write failed - it seems the FLASH is busy.\n");
             return KEP_STATUS_FLASH_WRITE_FAILED;
         }
         KEP_STATUS status = KepMemWriteFlash8(Handle, Offset + i, static_cast<uint8_t>(Value >> (8 * i)));
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "8 bit FLASH mem-mapped write error on address 0x%x.\n", Offset + i);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "8 bit FLASH mem-mapped write error on address 0x%x.\n", Offset + i);
             return status;
         }
     }
@@ -63,7 +64,7 @@ KEP_STATUS WriteBytes(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value
 bool IdleForRead(KEP_ADAPTER_HANDLE Handle)
 {
     if (_KepDorvWaitForFlashIdle(Handle, 0, 0)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "FLASH mem-mapped read failed - it seems the FLASH is busy.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "FLASH mem-mapped read failed - it seems the FLASH is busy.\n");
         return false;
     }
     return true;
@@ -77,7 +78,7 @@ void _KepDorvStoreFlashAddress(KEP_ADAPTER_HANDLE Handle)
     const uint32_t bar = _KepDorvReadRegisterOrZero(Handle, DORV_GLGEN_CSR_BAR_CONTROL);
     if ((bar & DORV_BAR_FLASH_EXPOSED) == 0) {
         hw->flash_physical_address = 0;
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash Physical Address: 00000000'00000000 - we are in Protected Flash mode "
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash Physical Address: 00000000'00000000 - we are in Protected Flash mode "
                                          "and Flash is not exposed via BAR0/1.\n");
         return;
     }
@@ -85,7 +86,7 @@ void _KepDorvStoreFlashAddress(KEP_ADAPTER_HANDLE Handle)
     const uint32_t place = (bar & DORV_BAR_WINDOW_PLACE_MASK) >> DORV_BAR_WINDOW_PLACE_SHIFT;
     const uint32_t offset = size == kWindowAllSet || place == kWindowPlaceFar ? DORV_FLASH_WINDOW_FAR : DORV_FLASH_WINDOW_NEAR;
     hw->flash_physical_address = adapter->RegisterPhysicalAddress + offset;
-    KepDebugPrint(DORV_MODULE_DEBUG, "Flash Physical Address: %08X'%08X\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash Physical Address: %08X'%08X\n",
                   static_cast<uint32_t>(hw->flash_physical_address >> 32), static_cast<uint32_t>(hw->flash_physical_address));
 }
 
@@ -110,15 +111,15 @@ KEP_STATUS _KepDorvMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
             info.FlashSize = size;
         }
         info.FlashId = DORV_FLASH_ID_GENERIC;
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash ID: 0x%04X Size: 0x%08X; read using SPI controller.\n", info.FlashId,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash ID: 0x%04X Size: 0x%08X; read using SPI controller.\n", info.FlashId,
                       info.FlashSize);
     } else if (baseDriver) {
         info.FlashId = DORV_FLASH_ID_GENERIC;
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash ID: 0x%04X (0x%04X) Size: 0x%08X; read using FLASHID register.\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash ID: 0x%04X (0x%04X) Size: 0x%08X; read using FLASHID register.\n",
                       info.FlashId, info.IdentifiedFlashId, info.FlashSize);
     } else if (_KepDorvGetFlashMode(Handle) == DORV_FLASH_MODE_BLANK) {
         (void)KepIdentifySerialFlash(adapter);
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash ID: 0x%04X Size: 0x%08X; read using the serial interface.\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash ID: 0x%04X Size: 0x%08X; read using the serial interface.\n",
                       info.FlashId, info.FlashSize);
     } else {
         const uint32_t raw = _KepDorvReadRegisterOrZero(Handle, DORV_GLNVM_FLASHID);
@@ -129,7 +130,7 @@ KEP_STATUS _KepDorvMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
             (void)KepApplyFlashPartInfo(adapter, part, part->FlashSize);
         }
         info.FlashId = DORV_FLASH_ID_GENERIC;
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash ID: 0x%04X (0x%04X) Size: 0x%08X; read using FLASHID register.\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash ID: 0x%04X (0x%04X) Size: 0x%08X; read using FLASHID register.\n",
                       info.FlashId, info.IdentifiedFlashId, info.FlashSize);
     }
     if (!baseDriver) {
@@ -139,7 +140,7 @@ KEP_STATUS _KepDorvMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
                 info.FlashSize = window;
             }
             info.WindowSize = window;
-            KepDebugPrint(DORV_MODULE_DEBUG, "Physical Flash size is larger than NVM setting or we could not read the "
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Physical Flash size is larger than NVM setting or we could not read the "
                                              "real Flash size - setting flash size to 0x%08X (Flash BAR size).\n",
                           info.FlashSize);
         } else {
@@ -147,7 +148,7 @@ KEP_STATUS _KepDorvMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
         }
     }
     if (hw->flash_physical_address == 0 || KepIsDriverlessMode()) {
-        KepDebugPrint(DORV_MODULE_DEBUG, KepIsDriverlessMode()
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, KepIsDriverlessMode()
                                              ? "Flash was not mapped, due to Mox driverless mode. Flash will be accessed "
                                                "via OS driver.\n"
                                              : "Flash was not mapped, as it is not exposed on BAR0/1.\n");
@@ -158,24 +159,24 @@ KEP_STATUS _KepDorvMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
             uint32_t bar = _KepDorvReadRegisterOrZero(Handle, DORV_GLGEN_CSR_BAR_CONTROL) & ~DORV_BAR_WINDOW_SIZE_MASK;
             bar |= (info.FlashSize == kBarFlash2M ? kBarField2M : kBarField4M) << DORV_BAR_WINDOW_SIZE_SHIFT;
             (void)_KepDorvWriteRegister32(Handle, DORV_GLGEN_CSR_BAR_CONTROL, bar);
-            KepDebugPrint(DORV_MODULE_DEBUG, "Physical Flash size (0x%08X) is smaller than BAR Flash size (0x%08X). Align "
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Physical Flash size (0x%08X) is smaller than BAR Flash size (0x%08X). Align "
                                              "BAR flash size to physical flash size to avoid MMIO flash access issues.\n",
                           info.FlashSize, info.WindowSize);
             info.WindowSize = info.FlashSize;
             _KepDorvStoreFlashAddress(Handle);
         } else {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Incorrect flash size.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Incorrect flash size.\n");
         }
     }
     void *window = nullptr;
     uint32_t length = info.WindowSize;
     KEP_STATUS status = KepMmapAddress(&window, hw->flash_physical_address, &length);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Flash mapping failed. 0x%X\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Flash mapping failed. 0x%X\n", status);
         return status;
     }
     info.WindowBase = static_cast<uint8_t *>(window);
-    KepDebugPrint(DORV_MODULE_DEBUG, "Flash was mapped.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash was mapped.\n");
     return KEP_SUCCESS;
 }
 

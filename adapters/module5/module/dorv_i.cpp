@@ -17,6 +17,7 @@
 #include "dorv_services.h"
 #include "dorv_table.h"
 #include "kepbringup.h"
+#include "kepdebugcategories.h"
 #include "keplink.h"
 #include "kepmactypes.h"
 #include "kepmemoryaccess.h"
@@ -73,7 +74,7 @@ void FreeAdapterInterface(KEP_ADAPTER_STRUCTURE *Adapter)
 void UnmapWindows(KEP_ADAPTER_STRUCTURE *Adapter, bool Log)
 {
     if (Log) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Unmapping register set\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Unmapping register set\n");
     }
     if (Adapter->MappedRegisterBase != nullptr) {
         (void)KepUnmapAddress(Adapter->MappedRegisterBase, Adapter->RegisterPhysicalAddress,
@@ -82,14 +83,14 @@ void UnmapWindows(KEP_ADAPTER_STRUCTURE *Adapter, bool Log)
     }
     if (Adapter->MsixTableMapping != nullptr) {
         if (Log) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Unmapping Msi-x BAR\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Unmapping Msi-x BAR\n");
         }
         (void)KepUnmapAddress(Adapter->MsixTableMapping, 0, DORV_MSIX_WINDOW_SIZE);
         Adapter->MsixTableMapping = nullptr;
     }
     if (Adapter->FlashInfo.WindowBase != nullptr) {
         if (Log) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Unmapping flash BAR\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Unmapping flash BAR\n");
         }
         (void)KepUnmapAddress(Adapter->FlashInfo.WindowBase, 0, Adapter->FlashInfo.WindowSize);
         Adapter->FlashInfo.WindowBase = nullptr;
@@ -112,21 +113,21 @@ KEP_STATUS AllocateAdapterInterface(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     auto *hw = static_cast<struct dorv_hw *>(KEP_ALLOCATE(sizeof(struct dorv_hw)));
     if (hw == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to allocate adapter interface\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to allocate adapter interface\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     *hw = {};
     Adapter->AdapterInterface = hw;
     auto *rdma = static_cast<DORV_RDMA_SC_INTERFACE *>(KEP_ALLOCATE(sizeof(DORV_RDMA_SC_INTERFACE)));
     if (rdma == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to allocate RDMA SC interface\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to allocate RDMA SC interface\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     rdma->HwPart = nullptr;
     hw->rdma_sc_interface = rdma;
     rdma->HwPart = static_cast<DORV_RDMA_SC_HW_PART *>(KEP_ALLOCATE(sizeof(DORV_RDMA_SC_HW_PART)));
     if (rdma->HwPart == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to allocate RDMA SC (HW part) interface\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to allocate RDMA SC (HW part) interface\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     rdma->HwPart->Adapter = Adapter;
@@ -151,7 +152,7 @@ KEP_STATUS ChooseRegisterAccess(KEP_ADAPTER_STRUCTURE *Adapter, KEP_DEVICE *Devi
 {
     bool checkPciIo = false;
     if ((Adapter->InitFlags & DORV_INIT_CSR_BY_PCI_IO) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Access to the CSR via PCI Configuration Space I/O is forced\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Access to the CSR via PCI Configuration Space I/O is forced\n");
         _KepDorvFillFunctionTable(Adapter, Adapter->InitFlags);
         checkPciIo = true;
     } else {
@@ -163,7 +164,7 @@ KEP_STATUS ChooseRegisterAccess(KEP_ADAPTER_STRUCTURE *Adapter, KEP_DEVICE *Devi
         if (address != nullptr || (Adapter->InitFlags & DORV_INIT_REGISTER_LESS) != 0 ||
             Adapter->BaseDriverConnected != 0) {
             _KepDorvFillFunctionTable(Adapter, Adapter->InitFlags);
-            KepDebugPrint(DORV_MODULE_DEBUG, "Hardware physical address: 0x%08x'%08x\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Hardware physical address: 0x%08x'%08x\n",
                           static_cast<uint32_t>(physical >> 32), static_cast<uint32_t>(physical));
             uint64_t msix = KepGetDeviceBarAddress(Device, kMsixBarIndex, kMemoryBar);
             if (msix != 0) {
@@ -174,7 +175,7 @@ KEP_STATUS ChooseRegisterAccess(KEP_ADAPTER_STRUCTURE *Adapter, KEP_DEVICE *Devi
                 }
             }
         } else {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Device could not get mapped memory address, we switch to PCI "
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Device could not get mapped memory address, we switch to PCI "
                                              "Configuration Space I/O mode\n");
             Adapter->InitFlags |= DORV_INIT_CSR_BY_PCI_IO;
             _KepDorvFillFunctionTable(Adapter, Adapter->InitFlags);
@@ -182,7 +183,7 @@ KEP_STATUS ChooseRegisterAccess(KEP_ADAPTER_STRUCTURE *Adapter, KEP_DEVICE *Devi
         }
     }
     if (checkPciIo && !KepIsCsrAccessViaPciIoAllowed(Adapter)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "PCI CSR access not supported\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PCI CSR access not supported\n");
         if (!KepIsDriverlessMode()) {
             return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
         }
@@ -225,7 +226,7 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
     }
     Adapter->MacType = MacTypeOfRecord(Adapter);
     if (Adapter->MacType == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Mac not supported\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Mac not supported\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     if (Adapter->MacType == KEP_MAC_TYPE_40G_GENERATION_2) {
@@ -239,14 +240,14 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
     struct dorv_hw *hw = _KepDorvHw(Adapter);
     const uint32_t flags = Adapter->InitFlags;
     if ((flags & DORV_INIT_NVM_ANY) != 0 && (flags & DORV_INIT_GENERAL_ADMIN_QUEUE) == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Switch to Tools AQ for EEPROM/NVM access\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Switch to Tools AQ for EEPROM/NVM access\n");
         hw->use_tools_aq = true;
     }
     // Only a device the shared code does not know ends the bring-up: an NVM
     // it could not size (blank, or registers that read as zero through a
     // base driver) is looked at again by the steps below.
     if (dorv_init_shared_code(hw) == DORV_ERR_DEVICE_NOT_SUPPORTED) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Device not supported by SharedCode.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Device not supported by SharedCode.\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     hw->debug_firmware = (KepReadMacRegister32Value(Adapter, DORV_GLGEN_FPGA_CTRL) & 1u) != 0;
@@ -265,7 +266,7 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
         _KepDorvStoreFlashAddress(Adapter);
         status = _KepDorvMapAndIdFlash(Adapter);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Flash init/mapping failed.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Flash init/mapping failed.\n");
             return status;
         }
     }
@@ -282,7 +283,7 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
         if ((flags & DORV_INIT_ADMIN_QUEUE_ANY) != 0) {
             status = _KepDorvStartAdminQAndCapabilities(Adapter);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to initialized AQ or get capabilities.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to initialized AQ or get capabilities.\n");
                 return status;
             }
         }
@@ -290,23 +291,23 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
         if ((flags & DORV_INIT_FLASH) != 0 && Adapter->MacType == KEP_MAC_TYPE_40G_GENERATION_2 &&
             _KepDorvGetFlashMode(Adapter) != DORV_FLASH_MODE_BLANK &&
             _KepDorvAqDiscoverFlashSize(Adapter, &size) == KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Flash size updated to: 0x%X.\n", size);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash size updated to: 0x%X.\n", size);
             if (Adapter->FlashInfo.WindowBase != nullptr) {
                 (void)KepUnmapAddress(Adapter->FlashInfo.WindowBase, 0, Adapter->FlashInfo.WindowSize);
                 Adapter->FlashInfo.WindowBase = nullptr;
             }
             Adapter->FlashInfo.FlashSize = size;
             (void)_KepDorvMapAndIdFlash(Adapter);
-            KepDebugPrint(DORV_MODULE_DEBUG, "%s: Flash was re-mapped.\n", "_KepDorvInitializeAdapter");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Flash was re-mapped.\n", "_KepDorvInitializeAdapter");
         }
         status = _KepDorvInitializeTxRxStructures(Adapter);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to initialized Tx/Rx structures.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to initialized Tx/Rx structures.\n");
             return status;
         }
     }
     if (_KepDorvFillExternalPhyInfo(Adapter) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Warning: Unable to retrieve external PHY information.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Warning: Unable to retrieve external PHY information.\n");
     }
     return KEP_SUCCESS;
 }
@@ -330,7 +331,7 @@ void _KepDorvGetMemoryAddress(const KEP_DEVICE *Device, void **VirtualAddress, u
             *VirtualAddress = nullptr;
         }
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s: PhysicalAddress=0x%llX (0x%llX), VirtualAddress=0x%p\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: PhysicalAddress=0x%llX (0x%llX), VirtualAddress=0x%p\n",
                   "_KepDorvGetMemoryAddress", static_cast<unsigned long long>(*PhysicalAddress),
                   static_cast<unsigned long long>(KepGetPhysicalMemoryAddress(*VirtualAddress)), *VirtualAddress);
 }
@@ -341,10 +342,10 @@ KEP_STATUS _KepDorvInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
     if (Location == nullptr || Device == nullptr || Handle == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s: PF%d\n", __func__, KepLocationFunction(Location));
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s: PF%d\n", __func__, KepLocationFunction(Location));
     auto *adapter = static_cast<KEP_ADAPTER_STRUCTURE *>(*Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Invalid adapter handle\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     uint32_t flags = InitFlags;
@@ -379,7 +380,7 @@ KEP_STATUS _KepDorvStartAdminQAndCapabilities(KEP_ADAPTER_HANDLE Handle)
     KEP_STATUS status = KepInitializeAdminQ(Handle, hw->aq.num_asq_entries);
     KEP_STATUS api = KepCheckFwApiSupport(Handle);
     if (api != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Firmware API check: 0x%X\n", api);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Firmware API check: 0x%X\n", api);
     }
     if (status != KEP_SUCCESS) {
         if (status == KEP_STATUS_TOOLS_ADMINQ_INIT_FAILED || _KepDorvGetFlashMode(Handle) == DORV_FLASH_MODE_BLANK) {
@@ -394,11 +395,11 @@ KEP_STATUS _KepDorvStartAdminQAndCapabilities(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     if (_KepDorvDiscoverCapabilities(Handle, true) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Device Capability discovery failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Device Capability discovery failed\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     if (_KepDorvDiscoverCapabilities(Handle, false) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "PF Capability discovery failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PF Capability discovery failed\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     if (!hw->admin_queue_running || hw->use_tools_aq || _KepDorvIsFwInRecoveryMode(Handle)) {
@@ -410,11 +411,11 @@ KEP_STATUS _KepDorvStartAdminQAndCapabilities(KEP_ADAPTER_HANDLE Handle)
             return status;
         }
         if (_KepDorvDiscoverCapabilities(Handle, true) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Device Capability discovery failed after closing Alt RAM config\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Device Capability discovery failed after closing Alt RAM config\n");
             return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
         }
         if ((hw->dev_caps.quorin_status & 1u) != 0) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Closing AltRAM configuration failed.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Closing AltRAM configuration failed.\n");
             return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
         }
     }
@@ -425,7 +426,7 @@ KEP_STATUS _KepDorvStartAdminQAndCapabilities(KEP_ADAPTER_HANDLE Handle)
         _KepDorvGetSwitchConfiguration(Handle) == KEP_SUCCESS) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Switch configuration discovery failed\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Switch configuration discovery failed\n");
     return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
 }
 
@@ -467,7 +468,7 @@ KEP_STATUS _KepDorvDiscoverCapabilities(KEP_ADAPTER_HANDLE Handle, bool DeviceLi
 
 KEP_STATUS _KepDorvReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     KEP_ADAPTER_STRUCTURE *adapter = _KepDorvAdapter(Handle);
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (hw == nullptr) {
@@ -476,7 +477,7 @@ KEP_STATUS _KepDorvReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
     if ((adapter->InitFlags & DORV_INIT_TXRX) != 0) {
         if (!hw->fpga_platform) {
             if ((adapter->InitFlags & DORV_INIT_LOOPBACK) != 0) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Resetting link before release\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Resetting link before release\n");
                 uint32_t capabilities = 0;
                 (void)KepGetLinkCapabilities(Handle, &capabilities);
                 if (capabilities == 0) {
@@ -490,14 +491,14 @@ KEP_STATUS _KepDorvReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
                 (void)KepGetFecMode(Handle, &fec);
                 settings.FecMode = fec;
                 (void)KepResetLink(Handle, &settings, nullptr); // no link-state record wanted
-                KepDebugPrint(DORV_MODULE_DEBUG, "Link reset done.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Link reset done.\n");
             } else {
                 (void)_KepDorvSetLoopbackMode(Handle, 0);
             }
         }
-        KepDebugPrint(DORV_MODULE_DEBUG, "Stopping adapter\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Stopping adapter\n");
         (void)KepStopAdapter(Handle);
-        KepDebugPrint(DORV_MODULE_DEBUG, "Freeing tx/rx resources\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Freeing tx/rx resources\n");
         (void)KepFreeTransmitResources(Handle);
         if (hw->tx_queues != nullptr) {
             KEP_FREE(hw->tx_queues);
@@ -514,12 +515,12 @@ KEP_STATUS _KepDorvReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
         hw->switch_element_list = nullptr;
     }
     if (hw->admin_queue_running) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Shutting down AQ\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Shutting down AQ\n");
         (void)KepShutdownAdminQ(Handle);
     }
     UnmapWindows(adapter, true);
-    KepDebugPrint(DORV_MODULE_DEBUG, "Freeing PE SC structure\n");
-    KepDebugPrint(DORV_MODULE_DEBUG, "Freeing Adapter Interface\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Freeing PE SC structure\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Freeing Adapter Interface\n");
     FreeAdapterInterface(adapter);
     if (adapter->ConfigWindowAddressIndex != 0) {
         KepUninitializeMutex(&adapter->ConfigWindowMutex);

@@ -50,10 +50,6 @@
 #define DORV_PFLAN_QALLOC 0x1C0400u
 #define DORV_GL_STATUS_PROBE 0x1C0AB4u   // read by the CSR-through-PCI-I/O check
 
-// ---- Debug categories of the module ---------------------------------------------------------
-#define DORV_MODULE_DEBUG_ENTRY 0x10000u
-#define DORV_MODULE_DEBUG 0x00400000u
-
 // Reset kinds of _KepDorvResetAdapterEx.
 #define DORV_RESET_EMP 4u
 #define DORV_RESET_GLOBAL 5u

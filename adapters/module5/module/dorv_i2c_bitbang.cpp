@@ -5,6 +5,7 @@
 
 #include "device_priv_i.h"
 #include "dorv_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -23,8 +24,6 @@ constexpr uint32_t kClockTries = 500;
 constexpr uint32_t kAckTries = 10;
 constexpr uint32_t kAttempts = 3;
 constexpr uint32_t kClearClocks = 9;
-constexpr uint32_t kDebugRead = 0x80;
-constexpr uint32_t kDebugWrite = 0x100;
 constexpr uint16_t kBadRequestValue = 0xBADA;
 constexpr uint8_t kBadRequestChecksum = 0xBD;
 constexpr uint8_t kWriteAccepted = 0xFF;
@@ -359,7 +358,7 @@ template <typename Operation> KEP_STATUS UnderPhyInterface(KEP_ADAPTER_HANDLE Ha
     }
     KEP_STATUS status = KepAcquirePhyInterface(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugRead | kDebugWrite, "ERROR: Failed to acquire PHY NVM ownership\n");
+        KepDebugPrint(KEP_DEBUG_PHY_READ | KEP_DEBUG_PHY_WRITE, "ERROR: Failed to acquire PHY NVM ownership\n");
         return status;
     }
     status = Run();
@@ -381,18 +380,18 @@ uint8_t _KepDorvI2CChecksum(const uint8_t *Bytes, uint32_t Count)
 KEP_STATUS _KepDorvReadI2CCombinedUnlocked(KEP_ADAPTER_HANDLE Handle, uint16_t Register, uint16_t *Value,
                                            uint8_t DeviceAddress)
 {
-    KepDebugPrint(kDebugRead, "I2C read: device 0x%X, offset: 0x%X, value ptr:%p.\n", DeviceAddress, Register,
+    KepDebugPrint(KEP_DEBUG_PHY_READ, "I2C read: device 0x%X, offset: 0x%X, value ptr:%p.\n", DeviceAddress, Register,
                   static_cast<void *>(Value));
     if (Value == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     uint8_t request[3] = {RegisterHigh(Register, true), static_cast<uint8_t>(Register & 0xFFu), 0};
     request[2] = _KepDorvI2CChecksum(request, 2);
-    Bus bus = OpenBus(Handle, kDebugRead);
+    Bus bus = OpenBus(Handle, KEP_DEBUG_PHY_READ);
     uint32_t attempt = 0;
     KEP_STATUS status = WithAttempts(bus, [&] { return ReadAttempt(bus, DeviceAddress, request, Value); }, &attempt);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugRead, "I2C read: success - 0x%X (atempt %d)\n", *Value, static_cast<int>(attempt));
+        KepDebugPrint(KEP_DEBUG_PHY_READ, "I2C read: success - 0x%X (atempt %d)\n", *Value, static_cast<int>(attempt));
     }
     return status;
 }
@@ -400,15 +399,15 @@ KEP_STATUS _KepDorvReadI2CCombinedUnlocked(KEP_ADAPTER_HANDLE Handle, uint16_t R
 KEP_STATUS _KepDorvWriteI2CCombinedUnlocked(KEP_ADAPTER_HANDLE Handle, uint16_t Register, uint16_t Value,
                                             uint8_t DeviceAddress)
 {
-    KepDebugPrint(kDebugWrite, "I2C write: device 0x%X, offset: 0x%X, value 0x%X.\n", DeviceAddress, Register, Value);
+    KepDebugPrint(KEP_DEBUG_PHY_WRITE, "I2C write: device 0x%X, offset: 0x%X, value 0x%X.\n", DeviceAddress, Register, Value);
     uint8_t request[5] = {RegisterHigh(Register, false), static_cast<uint8_t>(Register & 0xFFu),
                           static_cast<uint8_t>(Value >> 8), static_cast<uint8_t>(Value & 0xFFu), 0};
     request[4] = _KepDorvI2CChecksum(request, 4);
-    Bus bus = OpenBus(Handle, kDebugWrite);
+    Bus bus = OpenBus(Handle, KEP_DEBUG_PHY_WRITE);
     uint32_t attempt = 0;
     KEP_STATUS status = WithAttempts(bus, [&] { return WriteAttempt(bus, DeviceAddress, request); }, &attempt);
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(kDebugWrite, "I2C write: success (atempt %d)\n", static_cast<int>(attempt));
+        KepDebugPrint(KEP_DEBUG_PHY_WRITE, "I2C write: success (atempt %d)\n", static_cast<int>(attempt));
     }
     return status;
 }

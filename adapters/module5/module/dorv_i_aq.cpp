@@ -9,6 +9,7 @@
 #include "dorv_i.h"
 #include "kepadminq.h"
 #include "kepbringup.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepos_time.h"
@@ -44,18 +45,18 @@ KEP_STATUS MapSendStatus(dorv_status Status, const KEP_ADMINQ_DESCRIPTOR *Descri
     case DORV_SUCCESS:
         return KEP_SUCCESS;
     case DORV_ERR_ADMIN_QUEUE_TIMEOUT:
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Send Admin Queue timeout\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Send Admin Queue timeout\n");
         return KEP_STATUS_ADMINQ_COMMAND_TIMEOUT;
     case DORV_ERR_ADMIN_QUEUE_ERROR:
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Admin Queue command failed (AQ retval: 0x%X)\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Admin Queue command failed (AQ retval: 0x%X)\n",
                       KepAdminQGetReturnValue(Descriptor));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     case DORV_ERR_ADMIN_QUEUE_CRITICAL_ERROR:
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Admin Queue critical error (AQ retval: 0x%X)\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Admin Queue critical error (AQ retval: 0x%X)\n",
                       KepAdminQGetReturnValue(Descriptor));
         return KEP_STATUS_ADMINQ_CRITICAL_ERROR;
     default:
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Send Admin Queue command failed (HW error 0x%X)\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Send Admin Queue command failed (HW error 0x%X)\n",
                       static_cast<uint32_t>(Status));
         return KEP_STATUS_ADMINQ_SEND_FAILED;
     }
@@ -106,7 +107,7 @@ KEP_STATUS _KepDorvAcquireToolsAq(KEP_ADAPTER_HANDLE Handle, bool SetPfContext)
     (void)dorv_aq_restart_queues(hw);
     _KepDorvWriteToolsAqPfNumber(Handle, hw);
     if (SetPfContext && dorv_aq_set_pf_context(hw, hw->pf_id, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to set PF context for TOOLS AQ\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to set PF context for TOOLS AQ\n");
     }
     hw->tools_aq_use_count++;
     return KEP_SUCCESS;
@@ -140,20 +141,20 @@ KEP_STATUS _KepDorvReleaseToolsAq(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepDorvInitializeAdminQ(KEP_ADAPTER_HANDLE Handle, uint32_t Entries)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (hw->admin_queue_running) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to initialize AQ - AQ is already running\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to initialize AQ - AQ is already running\n");
         return KEP_STATUS_ADMINQ_ALREADY_INITIALIZED;
     }
     if ((_KepDorvAdapter(Handle)->InitFlags & DORV_INIT_ADMIN_QUEUE_ANY) == 0 || KepIsDriverlessMode()) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "ERROR: Failed to initialize AQ - adapter is in ZERO init or Driver Less mode\n");
         return KEP_STATUS_ADMINQ_INIT_FAILED;
     }
     if (hw->use_tools_aq) {
         if ((KepReadMacRegister32Value(Handle, DORV_GL_ATQLEN) & DORV_AQ_LEN_STATE_MASK) != 0) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to initialize Tools AQ - AQ is in use\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to initialize Tools AQ - AQ is in use\n");
             return KEP_STATUS_TOOLS_ADMINQ_INIT_FAILED;
         }
         _KepDorvWriteToolsAqPfNumber(Handle, hw);
@@ -164,12 +165,12 @@ KEP_STATUS _KepDorvInitializeAdminQ(KEP_ADAPTER_HANDLE Handle, uint32_t Entries)
     if (status != DORV_SUCCESS) {
         (void)KepWriteMacRegister32(Handle, DORV_GL_ATQLEN, 0);
         (void)KepWriteMacRegister32(Handle, DORV_GL_ARQLEN, 0);
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to initialize Admin Queue (HW status: 0x%x)\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to initialize Admin Queue (HW status: 0x%x)\n",
                       static_cast<uint32_t>(status));
         return status == DORV_ERR_FIRMWARE_API_VERSION ? KEP_STATUS_ADMINQ_API_NOT_SUPPORTED
                                                        : KEP_STATUS_ADMINQ_INIT_FAILED;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Admin Queue initialized successfully\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Admin Queue initialized successfully\n");
     hw->admin_queue_running = true;
     hw->admin_queue_started_once = true;
     if (hw->use_tools_aq) {
@@ -189,7 +190,7 @@ KEP_STATUS _KepDorvShutdownAdminQ(KEP_ADAPTER_HANDLE Handle)
         return KEP_SUCCESS;
     }
     if (dorv_shutdown_adminq(hw) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to stop Admin Queue\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to stop Admin Queue\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     hw->admin_queue_running = false;
@@ -326,7 +327,7 @@ bool _KepDorvIsControlQSupported(KEP_ADAPTER_HANDLE, uint32_t QueueType)
 KEP_STATUS _KepDorvWaitForAqEvent(KEP_ADAPTER_HANDLE Handle, uint16_t Opcode, uint32_t TimeoutMs,
                                   KEP_ADMINQ_DESCRIPTOR *Descriptor, uint32_t DescriptorSize)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering function %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering function %s\n", __func__);
     struct dorv_hw *hw = _KepDorvHw(Handle);
     const uint32_t limit = TimeoutMs != 0 ? TimeoutMs : kWaitDefaultMs;
     const uint64_t start = KepGetTimeStamp();
@@ -366,7 +367,7 @@ KEP_STATUS _KepDorvWaitForAqEvent(KEP_ADAPTER_HANDLE Handle, uint16_t Opcode, ui
             status = KEP_STATUS_NO_RECEIVE_PENDING;
         } else {
             if (received != DORV_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "%s - SC error %d on AQ (0x%X) \n", __func__, received,
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s - SC error %d on AQ (0x%X) \n", __func__, received,
                               hw->aq.arq_last_status);
                 if (KepAdminQGetOpcode(&event.desc) == Opcode) {
                     status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
@@ -394,6 +395,6 @@ KEP_STATUS _KepDorvWaitForAqEvent(KEP_ADAPTER_HANDLE Handle, uint16_t Opcode, ui
         }
     }
     KEP_FREE(message);
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Function %s returned status 0x%X\n", __func__, status);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Function %s returned status 0x%X\n", __func__, status);
     return status;
 }

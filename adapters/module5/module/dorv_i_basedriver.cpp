@@ -4,6 +4,7 @@
 #include "dorv_aq_cmds.h"
 #include "dorv_common.h"
 #include "dorv_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool ReadThroughFirmware(struct dorv_hw *Hw, uint32_t Offset, uint32_t *Value, c
 {
     uint64_t wide = 0;
     if (dorv_aq_debug_read_register(Hw, Offset, &wide, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s", Failure);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", Failure);
         return false;
     }
     *Value = static_cast<uint32_t>(wide);
@@ -36,7 +37,7 @@ KEP_STATUS _KepDorvBaseDriverInitialize(KEP_ADAPTER_HANDLE Handle)
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (dorv_aq_get_fw_ver(hw, &hw->aq.fw_maj_ver, &hw->aq.fw_min_ver, &hw->aq.fw_build, &hw->aq.api_maj_ver,
                            &hw->aq.api_min_ver, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to fetch firmware version in base driver mode\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to fetch firmware version in base driver mode\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     dorv_set_hw_flags(hw);
@@ -63,11 +64,11 @@ KEP_STATUS _KepDorvBaseDriverInitialize(KEP_ADAPTER_HANDLE Handle)
         hw->port = static_cast<uint8_t>(value & kPortMask);
     }
     if (_KepDorvDiscoverCapabilities(Handle, true) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Device Capability discovery in base driver mode failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Device Capability discovery in base driver mode failed\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     if (_KepDorvDiscoverCapabilities(Handle, false) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "PF Capability discovery in base driver mode failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PF Capability discovery in base driver mode failed\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     return KEP_SUCCESS;

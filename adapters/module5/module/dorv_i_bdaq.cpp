@@ -8,6 +8,7 @@
 #include "kepadapter.h"
 #include "kepbytes.h"
 #include "kepdrivers.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 
@@ -34,7 +35,7 @@ KEP_STATUS ReadDescriptor(KEP_ADAPTER_STRUCTURE *adapter, uint16_t opcode, uint8
 KEP_STATUS _KepDorvBaseDriverGetDescriptor(KEP_ADAPTER_HANDLE Handle, uint16_t Opcode, uint32_t Kind, uint8_t *Block,
                                            uint32_t *Length)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (Block == nullptr || Length == nullptr || *Length < KEP_ADMINQ_DESCRIPTOR_SIZE) {
         return KEP_INVALID_PARAMETER;
     }
@@ -42,12 +43,12 @@ KEP_STATUS _KepDorvBaseDriverGetDescriptor(KEP_ADAPTER_HANDLE Handle, uint16_t O
     const uint16_t readOpcode = Kind == DORV_BD_DESCRIPTOR_EVENT ? Opcode : 0;
     KEP_STATUS status = ReadDescriptor(adapter, readOpcode, Block, KEP_ADMINQ_DESCRIPTOR_SIZE);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error - Can't read write-back AQ descriptor via Base Driver.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error - Can't read write-back AQ descriptor via Base Driver.\n");
         return status;
     }
     const auto *descriptor = reinterpret_cast<const KEP_ADMINQ_DESCRIPTOR *>(Block);
     if (KepAdminQGetOpcode(descriptor) != Opcode) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "Error - received opcode with descriptor doesn't mach sent AQ command opcode.\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
@@ -61,12 +62,12 @@ KEP_STATUS _KepDorvBaseDriverGetDescriptor(KEP_ADAPTER_HANDLE Handle, uint16_t O
         *Length = needed;
         return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG,
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                   "Get AQ command 0x%04X writeback or event descriptor via Base Driver, data length: 0x%d.\n", Opcode,
                   dataLength);
     status = ReadDescriptor(adapter, readOpcode, Block, needed);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error - Can't read write-back AQ descriptor with data via Base Driver.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error - Can't read write-back AQ descriptor with data via Base Driver.\n");
         return status;
     }
     *Length = needed;
@@ -76,7 +77,7 @@ KEP_STATUS _KepDorvBaseDriverGetDescriptor(KEP_ADAPTER_HANDLE Handle, uint16_t O
 KEP_STATUS _KepDorvBaseDriverExecuteAqCommand(KEP_ADAPTER_HANDLE Handle, KEP_ADMINQ_DESCRIPTOR *Descriptor,
                                               void *Buffer, uint32_t *Length, bool IsNvmWrite)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     const uint32_t dataLength = Length == nullptr ? 0 : *Length;
     if (Descriptor == nullptr || (dataLength != 0 && Buffer == nullptr) ||
         dataLength > KEP_ADMINQ_MAX_BUFFER_SIZE) {
@@ -87,7 +88,7 @@ KEP_STATUS _KepDorvBaseDriverExecuteAqCommand(KEP_ADAPTER_HANDLE Handle, KEP_ADM
     const uint32_t blockLength = KEP_ADMINQ_DESCRIPTOR_SIZE + dataLength;
     auto *block = static_cast<uint8_t *>(KEP_ALLOCATE(blockLength));
     if (block == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error - Can't allocate memory for AQ descriptor buffer for communication "
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error - Can't allocate memory for AQ descriptor buffer for communication "
                                          "with Base Driver.\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
@@ -97,28 +98,28 @@ KEP_STATUS _KepDorvBaseDriverExecuteAqCommand(KEP_ADAPTER_HANDLE Handle, KEP_ADM
     }
     KEP_STATUS status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, kReadyBeforeMs, kReadyBeforeStepUs);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error - previous operation was not completed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error - previous operation was not completed.\n");
         KEP_FREE(block);
         return status;
     }
     const uint16_t opcode = KepAdminQGetOpcode(Descriptor);
-    KepDebugPrint(DORV_MODULE_DEBUG, "Send AQ command 0x%04X via Base Driver, data length: 0x%d.\n", opcode,
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Send AQ command 0x%04X via Base Driver, data length: 0x%d.\n", opcode,
                   dataLength);
-    KepDebugPrint(DORV_MODULE_DEBUG, "        params  [0,1]    0x%08X  0x%08X\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "        params  [0,1]    0x%08X  0x%08X\n",
                   KepAdminQGetParameter32(Descriptor, 0), KepAdminQGetParameter32(Descriptor, 4));
-    KepDebugPrint(DORV_MODULE_DEBUG, "        address [l,h]    0x%08X  0x%08X\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "        address [l,h]    0x%08X  0x%08X\n",
                   KepAdminQGetParameter32(Descriptor, 12), KepAdminQGetParameter32(Descriptor, 8));
     const KEP_STATUS sendStatus = RetryAqBusy(
         [&] { return _KepBaseDriverSendAqCommand(adapter, IsNvmWrite ? opcode : 0, block, blockLength); });
     if (sendStatus != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error - Can't execute AQ command via Base Driver.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error - Can't execute AQ command via Base Driver.\n");
     }
     uint32_t readLength = blockLength;
     KEP_STATUS readStatus;
     if (IsNvmWrite && sendStatus == KEP_SUCCESS) {
         readStatus = _KepDorvBaseDriverWaitForDriverReadiness(Handle, kReadyAfterWriteMs, kReadyAfterWriteStepUs);
         if (readStatus != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error - previous operation was not completed.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error - previous operation was not completed.\n");
         } else {
             readStatus = _KepDorvBaseDriverGetDescriptor(Handle, opcode, DORV_BD_DESCRIPTOR_EVENT, block, &readLength);
         }

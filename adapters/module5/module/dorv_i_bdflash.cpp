@@ -13,6 +13,7 @@
 #include "kepadapter.h"
 #include "kepbytes.h"
 #include "kepdrivers.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -103,7 +104,7 @@ KEP_STATUS _KepDorvBaseDriverGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *S
     }
     KEP_FLASH_INFO &info = Adapter(Handle)->FlashInfo;
     if (info.FlashSize != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash size read from structure %u.\n", info.FlashSize);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash size read from structure %u.\n", info.FlashSize);
         *Size = info.FlashSize;
         return KEP_SUCCESS;
     }
@@ -111,12 +112,12 @@ KEP_STATUS _KepDorvBaseDriverGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *S
         uint8_t byte = 0;
         if (ReadPiece(Handle, 0, probe - 1, &byte, 1) == KEP_SUCCESS) {
             info.FlashSize = probe;
-            KepDebugPrint(DORV_MODULE_DEBUG, "Read flash size is %d.\n", probe);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Read flash size is %d.\n", probe);
             *Size = probe;
             return KEP_SUCCESS;
         }
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Error. Flash doesn't exist.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error. Flash doesn't exist.\n");
     *Size = 0;
     return KEP_STATUS_FLASH_DOES_NOT_EXIST;
 }
@@ -137,21 +138,21 @@ KEP_STATUS _KepDorvBaseDriverReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buf
                                             KEP_PROGRESS_CALLBACK Progress)
 {
     if (!KEP_IS_ADAPTER_VALID(Adapter(Handle))) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid adapter handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid adapter handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Buffer == nullptr || Length == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t size = 0;
     KEP_STATUS status = _KepDorvBaseDriverGetFlashSize(Handle, &size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not retrieve flash size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not retrieve flash size.\n");
         return status;
     }
     if (*Length < size) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Buffer is too small.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Buffer is too small.\n");
         *Length = size;
         return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
@@ -160,7 +161,7 @@ KEP_STATUS _KepDorvBaseDriverReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buf
     for (uint32_t page = 0; page < pages; page++) {
         status = ReadPiece(Handle, 0, page * DORV_BD_PAGE_BYTES, bytes + page * DORV_BD_PAGE_BYTES, DORV_BD_PAGE_BYTES);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not read Flash page %d (offset: %d).\n", page,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not read Flash page %d (offset: %d).\n", page,
                           page * DORV_BD_PAGE_BYTES);
             return status;
         }
@@ -178,7 +179,7 @@ KEP_STATUS _KepDorvBaseDriverReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Buffer == nullptr || Length == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t pointer = 0;
@@ -188,15 +189,15 @@ KEP_STATUS _KepDorvBaseDriverReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t
         return status;
     }
     if (_KepDorvGetFlashModuleSize(Handle, ModuleId, &size) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not retrieve module size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not retrieve module size.\n");
         return KEP_STATUS_FLASH_DOES_NOT_EXIST;
     }
     if (Offset >= size) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid offset.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid offset.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Length > size - Offset) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Requested Offset+BufferSize overlaps module size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Requested Offset+BufferSize overlaps module size.\n");
         return KEP_INVALID_PARAMETER;
     }
     auto *bytes = static_cast<uint8_t *>(Buffer);
@@ -207,7 +208,7 @@ KEP_STATUS _KepDorvBaseDriverReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t
         piece = piece < Length - done ? piece : Length - done;
         status = ReadPiece(Handle, pointer, at, bytes + done, piece);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not read Flash Module %d, page %d (offset: %d).\n", ModuleId,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not read Flash Module %d, page %d (offset: %d).\n", ModuleId,
                           at / DORV_BD_PAGE_BYTES, at);
             return status;
         }

@@ -12,6 +12,7 @@
 #include "kepadapter.h"
 #include "kepbytes.h"
 #include "kepdrivers.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
 
@@ -27,12 +28,12 @@ KEP_STATUS FirmwareVersionFromFlash(KEP_ADAPTER_HANDLE Handle, uint32_t *Version
     KEP_STATUS status =
         _KepDorvBaseDriverReadFlashModule(Handle, DORV_MODULE_EMP_IMAGE, kFirmwareVersionOffset, bytes, sizeof bytes);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read flash module.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read flash module.\n");
         return status;
     }
     const uint32_t stored = KepGetLe32(bytes);
     *Version = stored << 16 | stored >> 16;
-    KepDebugPrint(DORV_MODULE_DEBUG, "FW version from flash: %X.\n", *Version);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "FW version from flash: %X.\n", *Version);
     return KEP_SUCCESS;
 }
 
@@ -54,10 +55,10 @@ bool SkippedWord(KEP_ADAPTER_HANDLE Handle, uint32_t FirmwareVersion, const uint
 KEP_STATUS _KepDorvBaseDriverWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, uint32_t WordCount,
                                                     uint8_t DoNotCarryMacs, uint8_t, uint16_t *DeviceCopy)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     auto *adapter = static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
     if ((adapter->InitFlags & DORV_INIT_SHADOW_RAM) == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "%s: Access to the Shadow RAM (aka EEPROM) was not "
                       "initialized. Use the proper init level.\n",
                       __func__);
@@ -73,7 +74,7 @@ KEP_STATUS _KepDorvBaseDriverWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, u
     }
     if (DoNotCarryMacs == 0 &&
         (status = _KepDorvWriteMacAddressToImage(Handle, ImageWords, WordCount)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Can not update image to write\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Can not update image to write\n", __func__);
         return status;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(WordCount) * kWordBytes);
@@ -98,13 +99,13 @@ KEP_STATUS _KepDorvBaseDriverWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, u
             piece = DORV_BD_PAGE_BYTES - at % DORV_BD_PAGE_BYTES;
             piece = piece < total - at ? piece : total - at;
         }
-        KepDebugPrint(DORV_MODULE_DEBUG, "Write offset: 0x%X, data size %d.\n", at, piece);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Write offset: 0x%X, data size %d.\n", at, piece);
         const uint32_t type = opened ? DORV_BD_TRANSACTION_CONTINUE : DORV_BD_TRANSACTION_START;
         status = _KepDorvBaseDriverRetryBusy(
             [&] { return _KepOsSpecWriteNvmViaBaseDriver(adapter, type, 0, 0, at, bytes.data() + at, piece); });
         if (status == KEP_STATUS_FLASH_REGION_PROTECTED) {
             if (!wordMode) {
-                KepDebugPrint(DORV_MODULE_DEBUG,
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                               "Read Only word detected on page at address %d, switch "
                               "to writing word by word.\n",
                               at - kWordBytes);
@@ -121,14 +122,14 @@ KEP_STATUS _KepDorvBaseDriverWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, u
         }
         if (status != KEP_SUCCESS) {
             (void)_KepDorvBaseDriverStopTransaction(Handle, DORV_MODULE_SHADOW_RAM);
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not write Shadow RAM, offset: %d.\n", at);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not write Shadow RAM, offset: %d.\n", at);
             return status;
         }
         at += piece;
     }
     status = KepUpdateEepromChecksum(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not update Shadow RAM checksum in flash.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not update Shadow RAM checksum in flash.\n");
     }
     return status;
 }

@@ -12,6 +12,7 @@
 #include "dorv_nvm_update.h"
 #include "kepadapter.h"
 #include "kepdrivers.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -25,7 +26,7 @@ KEP_ADAPTER_STRUCTURE *Adapter(KEP_ADAPTER_HANDLE Handle) { return static_cast<K
 
 KEP_STATUS Failed(const char *Function, KEP_STATUS Status)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "Function %s returned error 0x%X - %s\n", Function, Status,
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Function %s returned error 0x%X - %s\n", Function, Status,
                   KepGetStatusCodeText(Status));
     return Status;
 }
@@ -51,7 +52,7 @@ void ReadRequiredResetLevel(KEP_ADAPTER_HANDLE Handle)
     uint32_t length = sizeof event;
     if (_KepDorvBaseDriverGetDescriptor(Handle, DORV_AQC_OPC_NVM_UPDATE, DORV_BD_DESCRIPTOR_EVENT, event, &length) !=
         KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read required reset level.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read required reset level.\n");
         return;
     }
     const uint8_t flags = event[kEventFlagsByte];
@@ -70,25 +71,25 @@ KEP_STATUS FinishEmpImage(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId)
     if (_KepDorvWaitForEmpReset(Handle) != KEP_SUCCESS) {
         KepDelayMilliseconds(kEmpResetFallbackMs);
     } else {
-        KepDebugPrint(DORV_MODULE_DEBUG, "EMP reset is finished.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "EMP reset is finished.\n");
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Waiting for update module %d completion.\n", ModuleId);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Waiting for update module %d completion.\n", ModuleId);
     KEP_STATUS status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_LONG_WAIT_MS, DORV_BD_LONG_STEP_US);
     if (dorv_aq_get_fw_ver(hw, &hw->aq.fw_maj_ver, &hw->aq.fw_min_ver, &hw->aq.fw_build, &hw->aq.api_maj_ver,
                            &hw->aq.api_min_ver, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to fetch firmware version in base driver mode\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to fetch firmware version in base driver mode\n");
     }
     dorv_set_hw_flags(hw);
     if (status == KEP_STATUS_TIMEOUT) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Waiting for completion timeout.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Waiting for completion timeout.\n");
         return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can't finish waiting for completion - error 0x%X occus.\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can't finish waiting for completion - error 0x%X occus.\n", status);
         return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     if (_KepDorvDiscoverCapabilities(Handle, false) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Could not re-discover device capabilities after EMPR.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Could not re-discover device capabilities after EMPR.\n");
     }
     return KEP_SUCCESS;
 }
@@ -96,14 +97,14 @@ KEP_STATUS FinishEmpImage(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId)
 // After the last page of any other module.
 KEP_STATUS FinishModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "Waiting for update module %d completion.\n", ModuleId);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Waiting for update module %d completion.\n", ModuleId);
     KEP_STATUS status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_LONG_WAIT_MS, DORV_BD_LONG_STEP_US);
     if (status == KEP_STATUS_TIMEOUT) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Waiting for completion timeout.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Waiting for completion timeout.\n");
         return KEP_STATUS_TIMEOUT;
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can't finish waiting for completion - error 0x%X occus.\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can't finish waiting for completion - error 0x%X occus.\n", status);
         return KEP_STATUS_FLASH_WRITE_FAILED;
     }
     if (ModuleId == DORV_MODULE_NVM_BANK) {
@@ -115,7 +116,7 @@ KEP_STATUS FinishModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId)
 
 void UpdateFailed(uint32_t ModuleId, KEP_STATUS Status)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error 0x%X - %s. NVM Module (%d) update failed.\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error 0x%X - %s. NVM Module (%d) update failed.\n",
                   "_KepDorvBaseDriverUpdateFlashModuleEx", Status, KepGetStatusCodeText(Status), ModuleId);
 }
 } // namespace
@@ -127,14 +128,14 @@ KEP_STATUS _KepDorvBaseDriverEraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint
     uint32_t pointer = 0;
     KEP_STATUS status = KEP_SUCCESS;
     if (!_KepDorvIsFlashModuleSupported(Handle, ModuleId)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Flash Module %d is not supported by this device.\n", ModuleId);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Flash Module %d is not supported by this device.\n", ModuleId);
         status = KEP_STATUS_WRONG_MODULE_FOR_DEVICE;
     } else if ((status = _KepDorvGetFlashModuleSize(Handle, ModuleId, &size)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not retrieve module size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not retrieve module size.\n");
     } else if ((status = _KepDorvGetFlashModuleFpa(Handle, ModuleId, &fpa)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not retrieve FPA type for specified module.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not retrieve FPA type for specified module.\n");
     } else if ((status = _KepDorvGetFlashModulePointerOffset(Handle, fpa, &pointer)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not retrieve module pointer for specified FPA.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not retrieve module pointer for specified FPA.\n");
     } else {
         const uint32_t pages = (size + DORV_BD_PAGE_BYTES - 1) / DORV_BD_PAGE_BYTES;
         status =
@@ -142,12 +143,12 @@ KEP_STATUS _KepDorvBaseDriverEraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint
         if (status == KEP_SUCCESS) {
             status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_LONG_WAIT_MS, DORV_BD_LONG_STEP_US);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Error: Timeout waiting for erase completion.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Timeout waiting for erase completion.\n");
             }
         }
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not erase FPA.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not erase FPA.\n");
         return KEP_STATUS_FLASH_NOT_ERASED;
     }
     return KEP_SUCCESS;
@@ -157,28 +158,28 @@ KEP_STATUS _KepDorvBaseDriverWriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_
                                               uint32_t Offset, void *Data, uint32_t Size)
 {
     if (!KEP_IS_ADAPTER_VALID(Adapter(Handle))) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid adapter handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid adapter handle.\n");
         return Failed(__func__, KEP_STATUS_ADAPTER_HANDLE_INVALID);
     }
     if (Data == nullptr || Size == 0 || ModuleId == DORV_MODULE_SHADOW_RAM) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid parameter.\n");
         return Failed(__func__, KEP_INVALID_PARAMETER);
     }
     if (!_KepDorvIsFlashModuleSupported(Handle, ModuleId)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Flash Module %d is not supported by this device.\n", ModuleId);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Flash Module %d is not supported by this device.\n", ModuleId);
         return Failed(__func__, KEP_STATUS_WRONG_MODULE_FOR_DEVICE);
     }
     if (ModuleId == DORV_MODULE_RO_UPDATE && Offset != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Partial write of RO Update Module to Flash not supported.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Partial write of RO Update Module to Flash not supported.\n");
         return Failed(__func__, KEP_STATUS_NOT_SUPPORTED_IN_MODE);
     }
     uint32_t moduleSize = 0;
     if (_KepDorvGetFlashModuleSize(Handle, ModuleId, &moduleSize) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not retrieve module size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not retrieve module size.\n");
         return Failed(__func__, KEP_STATUS_FLASH_DOES_NOT_EXIST);
     }
     if (Size != moduleSize) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "Error: Data buffer wrong size or buffer doesn't exist, "
                       "buffer address %p buffer size: %X, "
                       "module size %X.\n",
@@ -188,21 +189,21 @@ KEP_STATUS _KepDorvBaseDriverWriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_
     uint32_t pointer = DORV_RO_UPDATE_POINTER_BYTE;
     if (ModuleId != DORV_MODULE_RO_UPDATE &&
         _KepDorvGetFlashModulePointerOffset(Handle, ModuleId, &pointer) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not get module pointer.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not get module pointer.\n");
         return Failed(__func__, KEP_STATUS_RESOURCE_UNAVAILABLE);
     }
     const auto *bytes = static_cast<const uint8_t *>(Data);
     for (uint32_t at = 0; at < Size; at += DORV_BD_PAGE_BYTES) {
         const uint32_t piece = Size - at < DORV_BD_PAGE_BYTES ? Size - at : DORV_BD_PAGE_BYTES;
         const uint32_t type = PageType(at, Size);
-        KepDebugPrint(DORV_MODULE_DEBUG, "Write offset: 0x%X, data size %d.\n", at, piece);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Write offset: 0x%X, data size %d.\n", at, piece);
         KEP_STATUS status = _KepDorvBaseDriverRetryBusy([&] {
             return _KepOsSpecWriteNvmViaBaseDriver(Adapter(Handle), type, PreservationBits(Preservation), pointer, at,
                                                    bytes + at, piece);
         });
         if (status != KEP_SUCCESS) {
             (void)_KepDorvBaseDriverStopTransaction(Handle, ModuleId);
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not write Flash module %d, offset: %d.\n", ModuleId, at);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not write Flash module %d, offset: %d.\n", ModuleId, at);
             return Failed(__func__, KEP_STATUS_FLASH_WRITE_FAILED);
         }
         if (type == DORV_BD_TRANSACTION_END) {
@@ -210,7 +211,7 @@ KEP_STATUS _KepDorvBaseDriverWriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_
         }
         status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_PAGE_WAIT_MS, DORV_BD_PAGE_STEP_US);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Base driver is not ready, status %X.\n", status);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Base driver is not ready, status %X.\n", status);
             return Failed(__func__, KEP_STATUS_FLASH_WRITE_FAILED);
         }
     }
@@ -236,20 +237,20 @@ KEP_STATUS _KepDorvUpdateFlashModuleOfRoad(KEP_ADAPTER_HANDLE Handle, uint32_t M
 KEP_STATUS _KepDorvBaseDriverUpdateFlashModuleEx(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, uint32_t Preservation,
                                                  uint32_t Offset, void *Data, uint32_t Length)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (!KEP_IS_ADAPTER_VALID(Adapter(Handle))) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid adapter handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid adapter handle.\n");
         UpdateFailed(ModuleId, KEP_STATUS_ADAPTER_HANDLE_INVALID);
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Data == nullptr || Length == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid parameters.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid parameters.\n");
         UpdateFailed(ModuleId, KEP_INVALID_PARAMETER);
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_PAGE_WAIT_MS, DORV_BD_PAGE_STEP_US);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Waiting for driver readiness failed, "
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Waiting for driver readiness failed, "
                                          "probably driver is not supporting "
                                          "extended communication.\n");
         UpdateFailed(ModuleId, status);
@@ -260,27 +261,27 @@ KEP_STATUS _KepDorvBaseDriverUpdateFlashModuleEx(KEP_ADAPTER_HANDLE Handle, uint
     }
     status = _KepDorvStartNvmUpdate(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to signal update in process.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to signal update in process.\n");
         UpdateFailed(ModuleId, status);
         return status;
     }
     if (ModuleId != DORV_MODULE_SHADOW_RAM) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Erasing FPA for module %d.\n", ModuleId);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Erasing FPA for module %d.\n", ModuleId);
         if (_KepDorvBaseDriverEraseFlashModuleFpa(Handle, ModuleId) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to erase FPA for module %d.\n", ModuleId);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to erase FPA for module %d.\n", ModuleId);
             status = KEP_STATUS_FLASH_NOT_ERASED;
         }
     }
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Writing module %d.\n", ModuleId);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Writing module %d.\n", ModuleId);
         if (_KepDorvBaseDriverWriteFlashModule(Handle, ModuleId, Preservation, Offset, Data, Length) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to write module %d.\n", ModuleId);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to write module %d.\n", ModuleId);
             status = KEP_STATUS_FLASH_WRITE_FAILED;
         }
     }
     const KEP_STATUS ended = _KepDorvEndNvmUpdate(Handle);
     if (ended != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to end update step.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to end update step.\n");
         status = status == KEP_SUCCESS ? ended : status;
     }
     if (status != KEP_SUCCESS) {

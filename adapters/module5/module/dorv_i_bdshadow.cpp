@@ -10,6 +10,7 @@
 #include "kepadapter.h"
 #include "kepbytes.h"
 #include "kepdrivers.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -35,7 +36,7 @@ KEP_STATUS WritePiece(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint32_t ByteOff
 KEP_STATUS EepromSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
     if (KepGetEepromSize(Handle, Size) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not retrieve Eeprom size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not retrieve Eeprom size.\n");
         return KEP_STATUS_EEPROM_SIZE_INCORRECT;
     }
     return KEP_SUCCESS;
@@ -47,7 +48,7 @@ KEP_STATUS CheckWord(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, const char *Bey
     uint32_t size = 0;
     KEP_STATUS status = EepromSize(Handle, &size);
     if (status == KEP_SUCCESS && Offset >= size) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s", Beyond);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", Beyond);
         return KEP_INVALID_PARAMETER;
     }
     return status;
@@ -61,22 +62,22 @@ KEP_STATUS _KepDorvBaseDriverUpdateSRChecksum(KEP_ADAPTER_HANDLE Handle)
     KepPutLe16(word, kChecksumBase);
     KEP_STATUS status = WritePiece(Handle, DORV_BD_TRANSACTION_CONTINUE, kChecksumWord * kWordBytes, word, kWordBytes);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Timeout while sending IOCLT.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Timeout while sending IOCLT.\n");
         return status;
     }
     if ((status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_LONG_WAIT_MS, DORV_BD_LONG_STEP_US)) !=
         KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Waiting for completion timeout.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Waiting for completion timeout.\n");
         return status;
     }
     uint8_t end = 0;
     if ((status = WritePiece(Handle, DORV_BD_TRANSACTION_CHECKSUM, 0, &end, sizeof end)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can't update EEPROM checksum.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can't update EEPROM checksum.\n");
         return status;
     }
     if ((status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_LONG_WAIT_MS, DORV_BD_LONG_STEP_US)) !=
         KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Waiting for checksum update completion timeout.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Waiting for checksum update completion timeout.\n");
     }
     return status;
 }
@@ -85,7 +86,7 @@ KEP_STATUS _KepDorvBaseDriverUpdateSRChecksum(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepDorvBaseDriverReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value)
 {
     if (Value == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = CheckWord(Handle, Offset, "Error: Offset is beyond Eeprom/Shadow RAM limit.\n");
@@ -107,7 +108,7 @@ KEP_STATUS _KepDorvBaseDriverReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint3
                                                 uint16_t *Words)
 {
     if (Words == nullptr || Count == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t size = 0;
@@ -116,7 +117,7 @@ KEP_STATUS _KepDorvBaseDriverReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint3
         return status;
     }
     if (Offset >= size || Count - 1 >= size - Offset) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Offset is beyond Eeprom limit.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Offset is beyond Eeprom limit.\n");
         return KEP_INVALID_PARAMETER;
     }
     std::vector<uint8_t> bytes(Count * kWordBytes);
@@ -142,7 +143,7 @@ KEP_STATUS _KepDorvBaseDriverWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t O
         KEP_STATUS answer = _KepOsSpecWriteNvmViaBaseDriver(Adapter(Handle), DORV_BD_TRANSACTION_SINGLE, 0, 0,
                                                             Offset * kWordBytes, bytes, kWordBytes);
         if (answer != KEP_STATUS_FLASH_BUSY) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "_KepBaseDriverWriteEeprom16 returns %08X\n", answer);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepBaseDriverWriteEeprom16 returns %08X\n", answer);
         }
         return answer;
     });
@@ -151,7 +152,7 @@ KEP_STATUS _KepDorvBaseDriverWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t O
     }
     status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_LONG_WAIT_MS, DORV_BD_LONG_STEP_US);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Waiting for completion timeout. Status = %08X\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Waiting for completion timeout. Status = %08X\n", status);
     }
     return status;
 }
@@ -199,7 +200,7 @@ KEP_STATUS _KepDorvBaseDriverWriteShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, u
             if (wordMode) {
                 status = KEP_SUCCESS; // a read-only word is passed over
             } else {
-                KepDebugPrint(DORV_MODULE_DEBUG,
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                               "Read Only word detected on page at address %d, switch to writing word by word.\n",
                               at - kWordBytes);
                 wordMode = true;
@@ -223,16 +224,16 @@ KEP_STATUS _KepDorvBaseDriverUpdateEepromChecksum(KEP_ADAPTER_HANDLE Handle)
 {
     KEP_STATUS status = _KepDorvBaseDriverUpdateSRChecksum(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: EEPROM checksum update.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: EEPROM checksum update.\n");
         return status;
     }
     if (_KepDorvBaseDriverVerifyShadowRamSwChecksum(Handle) == KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "EEPROM checksum updated.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "EEPROM checksum updated.\n");
         return KEP_SUCCESS;
     }
     status = _KepDorvBaseDriverUpdateSRChecksum(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: EEPROM checksum update again.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: EEPROM checksum update again.\n");
     }
     return status;
 }
@@ -258,7 +259,7 @@ KEP_STATUS _KepDorvBaseDriverVerifyShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle
     }
     auto *words = static_cast<uint16_t *>(KEP_ALLOCATE(size * sizeof(uint16_t)));
     if (words == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't allocate memory for Shadoe RAM module\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't allocate memory for Shadoe RAM module\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     status = KepReadEepromBuffer16(Handle, 0, size, words);

@@ -6,6 +6,7 @@
 #include "dorv_i.h"
 #include "kepadapter.h"
 #include "kepdrivers.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -34,7 +35,7 @@ KEP_STATUS _KepDorvBaseDriverGetDriverStatus(KEP_ADAPTER_HANDLE Handle)
     uint8_t byte = 0;
     KEP_STATUS status = QueryDriver(Handle, DORV_BD_QUERY_STATUS, &byte, sizeof byte);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Reading driver status failed with error 0x%X.\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Reading driver status failed with error 0x%X.\n", status);
         return KEP_STATUS_IO_FAILURE;
     }
     switch (byte) {
@@ -45,13 +46,13 @@ KEP_STATUS _KepDorvBaseDriverGetDriverStatus(KEP_ADAPTER_HANDLE Handle)
     case kDriverWriteActive:
         return KEP_STATUS_FLASH_WRITE_ACTIVE;
     case kDriverError:
-        KepDebugPrint(DORV_MODULE_DEBUG, "Read/write flash via Base Driver error reported by driver.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Read/write flash via Base Driver error reported by driver.\n");
         return KEP_STATUS_FLASH_AUTHENTICATION_FAILED;
     default:
         if (byte <= kDriverBusyLast) {
             return KEP_STATUS_FLASH_BUSY;
         }
-        KepDebugPrint(DORV_MODULE_DEBUG, "Unexpected status returned from driver.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Unexpected status returned from driver.\n");
         return KEP_STATUS_IOCTL_FAILED;
     }
 }
@@ -59,7 +60,7 @@ KEP_STATUS _KepDorvBaseDriverGetDriverStatus(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepDorvBaseDriverWaitForDriverReadiness(KEP_ADAPTER_HANDLE Handle, uint32_t TotalMs, uint32_t StepUs)
 {
     if (!KEP_IS_ADAPTER_VALID(static_cast<KEP_ADAPTER_STRUCTURE *>(Handle))) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid adapter handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid adapter handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     const uint64_t totalUs = static_cast<uint64_t>(TotalMs) * 1000u;
@@ -68,7 +69,7 @@ KEP_STATUS _KepDorvBaseDriverWaitForDriverReadiness(KEP_ADAPTER_HANDLE Handle, u
     }
     for (uint64_t waited = 0; waited < totalUs; waited += StepUs) {
         KEP_STATUS status = _KepDorvBaseDriverGetDriverStatus(Handle);
-        KepDebugPrint(DORV_MODULE_DEBUG, "Returned status from driver 0x%X.\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Returned status from driver 0x%X.\n", status);
         if (status == KEP_SUCCESS || status == KEP_STATUS_FLASH_READ_ACTIVE ||
             status == KEP_STATUS_FLASH_WRITE_ACTIVE) {
             return KEP_SUCCESS;
@@ -91,13 +92,13 @@ KEP_STATUS _KepDorvBaseDriverGetDriverFeatures(KEP_ADAPTER_HANDLE Handle, void *
         return KEP_INVALID_PARAMETER;
     }
     if (*size < DORV_BD_FEATURES_SIZE) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid buffer size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid buffer size.\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = QueryDriver(Handle, DORV_BD_QUERY_FEATURES, Features, DORV_BD_FEATURES_SIZE);
     *size = DORV_BD_FEATURES_SIZE;
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Reading driver status failed with error 0x%X.\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Reading driver status failed with error 0x%X.\n", status);
         return KEP_STATUS_IO_FAILURE;
     }
     return KEP_SUCCESS;

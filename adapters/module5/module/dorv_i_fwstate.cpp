@@ -10,6 +10,7 @@
 #include "dorv_i.h"
 #include "dorv_services.h"
 #include "kepbringup.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
@@ -61,7 +62,7 @@ KEP_STATUS LockdownSupport(KEP_ADAPTER_HANDLE Handle, bool *Supported)
 {
     KEP_STATUS status = KepGetFwLockdownSupport(Handle, Supported);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Getting FW lockdown status failed!\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Getting FW lockdown status failed!\n");
     }
     return status;
 }
@@ -71,7 +72,7 @@ KEP_STATUS AcquireForUpdateFlow(KEP_ADAPTER_HANDLE Handle)
 {
     KEP_STATUS status = _KepDorvAcquireToolsAq(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to acquire Tools AQ!\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to acquire Tools AQ!\n");
     }
     return status;
 }
@@ -96,7 +97,7 @@ KEP_STATUS _KepDorvGetFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Text)
     if (dorv_aq_get_fw_ver(_KepDorvHw(Handle), &major, &minor, &build, &apiMajor, &apiMinor, nullptr) !=
         DORV_SUCCESS) {
         text[0] = '\0';
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to fetch firmware version\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to fetch firmware version\n");
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     } else {
         std::snprintf(text, DORV_FIRMWARE_VERSION_TEXT_SIZE, "FW:%d.%d API:%d.%d %s", major, minor, apiMajor,
@@ -152,14 +153,14 @@ bool _KepDorvIsFwInRecoveryMode(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepDorvGetFwLockdownSupport(KEP_ADAPTER_HANDLE Handle, bool *Supported)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering: %s\n", __func__);
     *Supported = _KepDorvHw(Handle)->dev_caps.fw_lockdown_support;
     return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepDorvGetFwLockdownStatus(KEP_ADAPTER_HANDLE Handle, uint8_t *Status)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering: %s\n", __func__);
     const struct dorv_hw *hw = _KepDorvHw(Handle);
     const uint32_t api = static_cast<uint32_t>(hw->aq.api_maj_ver) << 16 | hw->aq.api_min_ver;
     if (api > kLockdownStatusApi && _KepDorvAdapter(Handle)->MacType == KEP_MAC_TYPE_40G_GENERATION_1) {
@@ -174,7 +175,7 @@ KEP_STATUS _KepDorvGetFwLockdownStatus(KEP_ADAPTER_HANDLE Handle, uint8_t *Statu
 
 KEP_STATUS _KepDorvCheckFwApiSupport(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", __func__);
     const struct dorv_hw *hw = _KepDorvHw(Handle);
     const uint16_t major = hw->aq.api_maj_ver;
     const uint16_t minor = hw->aq.api_min_ver;
@@ -218,11 +219,11 @@ KEP_STATUS _KepDorvStartNvmUpdate(KEP_ADAPTER_HANDLE Handle)
         uint8_t locked = 0;
         status = KepGetFwLockdownStatus(Handle, &locked);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Getting FW lockdown status failed!\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Getting FW lockdown status failed!\n");
             return status;
         }
         if (locked != 0) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "FW lockdown is in place, cannot start update!\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "FW lockdown is in place, cannot start update!\n");
             return KEP_STATUS_NVM_FW_LOCKDOWN;
         }
     }
@@ -233,16 +234,16 @@ KEP_STATUS _KepDorvStartNvmUpdate(KEP_ADAPTER_HANDLE Handle)
     dorv_status shared = dorv_aq_nvm_update_in_process(hw, true, nullptr);
     if (shared != DORV_SUCCESS) {
         if (hw->aq.asq_last_status == DORV_AQ_RC_EACCES) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "FW lockdown is in place, cannot start update!\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "FW lockdown is in place, cannot start update!\n");
             status = KEP_STATUS_NVM_FW_LOCKDOWN;
         } else {
-            KepDebugPrint(DORV_MODULE_DEBUG, "AQ NVM Update in Process failed: %d, aq_err=%x \n", shared,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "AQ NVM Update in Process failed: %d, aq_err=%x \n", shared,
                           hw->aq.asq_last_status);
             status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
     } else {
         if (hw->update_bracket_count == 0) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Update flow started.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Update flow started.\n");
         }
         hw->update_bracket_count++;
     }
@@ -254,7 +255,7 @@ KEP_STATUS _KepDorvEndNvmUpdate(KEP_ADAPTER_HANDLE Handle)
 {
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (hw->update_bracket_count == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Unexpected condition: software attempted to end update flow which was not "
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Unexpected condition: software attempted to end update flow which was not "
                                          "started or was already ended.\n");
         return KEP_STATUS_NVM_UPDATE_NOT_STARTED;
     }
@@ -275,10 +276,10 @@ KEP_STATUS _KepDorvEndNvmUpdate(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     if (dorv_aq_nvm_update_in_process(hw, false, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to end update flow!\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to end update flow!\n");
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     } else {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Update flow ended.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Update flow ended.\n");
     }
     (void)_KepDorvReleaseToolsAq(Handle);
     return status;
@@ -286,13 +287,13 @@ KEP_STATUS _KepDorvEndNvmUpdate(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepDorvPrepareUpdate(KEP_ADAPTER_HANDLE Handle, void *, uint32_t, void *, uint32_t, uint8_t, uint32_t)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering: %s\n", __func__);
     return _KepDorvStartNvmUpdate(Handle);
 }
 
 KEP_STATUS _KepDorvCompleteUpdate(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering: %s\n", __func__);
     return _KepDorvEndNvmUpdate(Handle);
 }
 
@@ -307,11 +308,11 @@ KEP_STATUS _KepDorvReadFwVersionFromFlash(KEP_ADAPTER_HANDLE Handle, uint32_t *V
     uint32_t raw = 0;
     KEP_STATUS status = KepReadFlashModule(Handle, kFirmwareVersionModule, kFirmwareVersionOffset, &raw, sizeof(raw));
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read flash module.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read flash module.\n");
         return status;
     }
     *Version = SwapHalves(raw);
-    KepDebugPrint(DORV_MODULE_DEBUG, "FW version from flash: 0x%X.\n", *Version);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "FW version from flash: 0x%X.\n", *Version);
     return KEP_SUCCESS;
 }
 
@@ -375,7 +376,7 @@ KEP_STATUS _KepDorvIsPreservationRulesModuleSupported(KEP_ADAPTER_HANDLE Handle,
     const uint64_t mac = _KepDorvAdapter(Handle)->MacType;
     *Supported = word != 0xFFFF && ((mac == KEP_MAC_TYPE_40G_GENERATION_1 && structure > kPreservationStructureGeneration1) ||
                                     (mac == KEP_MAC_TYPE_40G_GENERATION_2 && structure > kPreservationStructureGeneration2));
-    KepDebugPrint(DORV_MODULE_DEBUG, *Supported ? "Preservation Rules Module is supported by adapter.\n"
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, *Supported ? "Preservation Rules Module is supported by adapter.\n"
                                                 : "Preservation Rules Module is NOT supported by adapter.\n");
     return KEP_SUCCESS;
 }

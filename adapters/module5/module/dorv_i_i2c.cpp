@@ -7,6 +7,7 @@
 #include "dorv_link.h"
 #include "dorv_module_aq.h"
 #include "dorv_phy.h"
+#include "kepdebugcategories.h"
 #include "keplink.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
@@ -90,14 +91,14 @@ KEP_STATUS WordTransaction(KEP_ADAPTER_HANDLE Handle, uint32_t Command, uint32_t
                            const char *ErrorText)
 {
     if (Port >= kPorts) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Invalid port number\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Invalid port number\n");
         return KEP_INVALID_PARAMETER;
     }
     bool took = !InterfaceHeld(Handle);
     if (took) {
         KEP_STATUS status = Acquire(Handle);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to acquire PHY NVM ownership\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to acquire PHY NVM ownership\n");
             return status;
         }
         DisableBitBang(Handle, Port);
@@ -111,7 +112,7 @@ KEP_STATUS WordTransaction(KEP_ADAPTER_HANDLE Handle, uint32_t Command, uint32_t
         status = KepReadMacRegister32(Handle, CommandRegister(Port), &value);
     }
     if (status == KEP_SUCCESS && (value & kError) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s", ErrorText);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", ErrorText);
         status = KEP_STATUS_IO_FAILURE;
     }
     if (status == KEP_SUCCESS && Value != nullptr) {
@@ -140,14 +141,14 @@ KEP_STATUS FirmwareByte(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t Devic
         uint32_t value = 0;
         if (dorv_aq_get_phy_register(hw, DORV_PHY_SELECT_MODULE, device, false, false, 0, Offset, &value, nullptr) !=
             DORV_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: can't read PHY register via AQ command.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: can't read PHY register via AQ command.\n");
             status = KEP_STATUS_INVALID_PHY_REGISTER;
         } else {
             *Read = static_cast<uint8_t>(value);
         }
     } else if (dorv_aq_set_phy_register(hw, DORV_PHY_SELECT_MODULE, device, false, false, 0, Offset, Write,
                                         nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: can't write PHY register via AQ command.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: can't write PHY register via AQ command.\n");
         status = KEP_STATUS_INVALID_PHY_REGISTER;
     }
     (void)_KepDorvReleaseToolsAq(Handle);
@@ -169,7 +170,7 @@ KEP_STATUS RegisterWriteByte(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t 
     if (took) {
         KEP_STATUS status = KepAcquirePhyInterface(Handle);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to acquire PHY NVM ownership\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to acquire PHY NVM ownership\n");
             return status;
         }
         DisableBitBang(Handle, port);
@@ -178,15 +179,15 @@ KEP_STATUS RegisterWriteByte(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t 
     uint32_t command = 0;
     KEP_STATUS status = ReadByteOperation(Handle, static_cast<uint8_t>(Offset + 1), DeviceAddress, &next);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read next byte from eeprom.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read next byte from eeprom.\n");
     } else if ((status = KepReadMacRegister32(Handle, CommandRegister(port), &command)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read from I2C register.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read from I2C register.\n");
     } else {
         command = (command & kKeptBits) | ((DeviceAddress >> 1) & kByteDeviceMask) << kDeviceShift |
                   static_cast<uint32_t>(Offset) << kOffsetShift | Value | static_cast<uint32_t>(next) << 8;
         status = KepWriteMacRegister32(Handle, CommandRegister(port), command);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't write data to I2C eeprom at address %d.\n", Offset);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't write data to I2C eeprom at address %d.\n", Offset);
         } else {
             status = _KepDorvWaitForI2CCommand(Handle, port);
         }
@@ -204,7 +205,7 @@ KEP_STATUS _KepDorvWaitForI2CCommand(KEP_ADAPTER_HANDLE Handle, uint32_t Port)
         uint32_t value = 0;
         KEP_STATUS status = KepReadMacRegister32(Handle, CommandRegister(Port), &value);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't read data from I2C register.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read data from I2C register.\n");
             return status;
         }
         if ((value & kReady) != 0) {
@@ -228,7 +229,7 @@ KEP_STATUS _KepDorvPollI2CCommandDone(KEP_ADAPTER_HANDLE Handle)
         }
         KepDelayMicroseconds(kDonePollUs);
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: timeout on SB KWBX\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: timeout on SB KWBX\n");
     return KEP_STATUS_IO_FAILURE;
 }
 
@@ -252,7 +253,7 @@ KEP_STATUS _KepDorvReadI2CByteByMdioPort(KEP_ADAPTER_HANDLE Handle, uint8_t Offs
     uint16_t word = 0;
     KEP_STATUS status = _KepDorvReadI2CWordByMdioPort(Handle, Offset, DeviceAddress, Port, &word);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Unable to read data.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Unable to read data.\n");
         return status;
     }
     *Value = static_cast<uint8_t>(word);
@@ -266,14 +267,14 @@ KEP_STATUS _KepDorvWriteI2CByteByMdioPort(KEP_ADAPTER_HANDLE Handle, uint8_t Off
     uint16_t word = 0;
     KEP_STATUS status = _KepDorvReadI2CWordByMdioPort(Handle, even, DeviceAddress, Port, &word);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Unable to read data.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Unable to read data.\n");
         return status;
     }
     word = (Offset & 1) != 0 ? static_cast<uint16_t>((word & 0x00FF) | Value << 8)
                              : static_cast<uint16_t>((word & 0xFF00) | Value);
     status = _KepDorvWriteI2CWordByMdioPort(Handle, even, DeviceAddress, Port, word);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Unable to write data.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Unable to write data.\n");
     }
     return status;
 }

@@ -8,6 +8,7 @@
 #include "dorv_i.h"
 #include "dorv_services.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
@@ -39,7 +40,7 @@ KEP_STATUS _KepDorvGetLinkStateFromRegisters(KEP_ADAPTER_HANDLE Handle, void *St
     // succeeds, as its callers only look at the record.
     uint32_t value = 0;
     if (KEP_STATUS status = KepReadMacRegister32(Handle, DORV_MAC_LINK_STATUS, &value); status != KEP_SUCCESS) {
-        KEP_LOG_CALL_ERROR(DORV_MODULE_DEBUG, "KepReadMacRegister32", status);
+        KEP_LOG_CALL_ERROR(KEP_DEBUG_BUS_SCAN, "KepReadMacRegister32", status);
     } else {
         if ((value & DORV_MAC_LINK_UP) != 0) {
             KepPutLe32(state + DORV_LINK_STATE_OFFSET_LINK_UP, 1);

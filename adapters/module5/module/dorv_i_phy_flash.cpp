@@ -4,6 +4,7 @@
 #include "dorv_i.h"
 #include "dorv_i_phy.h"
 #include "dorv_phy.h"
+#include "kepdebugcategories.h"
 #include "kepfunctiontable.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -26,7 +27,7 @@ KEP_STATUS OnFlashPhy(KEP_ADAPTER_HANDLE Handle, Routine Run)
     KEP_STATUS status = Run();
     (void)KepSetPhyAddress(Handle, current);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't write PHY flash image.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't write PHY flash image.\n");
     }
     return status;
 }
@@ -49,7 +50,7 @@ KEP_STATUS _KepDorvWritePhyFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, ui
     status = OnFlashPhy(Handle, [&] { return _KepAquantiaWritePhyFlashImage(Handle, Image, Length, EraseFirst, Progress); });
     KEP_STATUS end = _KepDorvEndNvmUpdate(Handle);
     if (end != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to end update step.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to end update step.\n");
     }
     return status != KEP_SUCCESS ? status : end;
 }
@@ -81,7 +82,7 @@ KEP_STATUS _KepDorvGetPhyFlashInfo(KEP_ADAPTER_HANDLE Handle, void *)
     uint32_t current = KepGetPhyAddress(Handle);
     KEP_STATUS status = _KepAquantiaDetectPhyFlash(Handle);
     if (status == KEP_STATUS_FLASH_DOES_NOT_EXIST) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't detect PHY flash on current PHY port.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't detect PHY flash on current PHY port.\n");
     } else if (status != KEP_SUCCESS) {
         return status;
     } else {
@@ -90,7 +91,7 @@ KEP_STATUS _KepDorvGetPhyFlashInfo(KEP_ADAPTER_HANDLE Handle, void *)
     if (adapter->ApiState.PhyFlashInfo.Detected != 0) {
         return status;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Searching for flash on other PHY port.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Searching for flash on other PHY port.\n");
     bool upwards = _KepDorvExternalPhy(Handle).PortNumber < 2;
     for (uint32_t k = 0; k < kPhyPorts; k++) {
         uint32_t port = upwards ? k : kPhyPorts - 1 - k;
@@ -98,15 +99,15 @@ KEP_STATUS _KepDorvGetPhyFlashInfo(KEP_ADAPTER_HANDLE Handle, void *)
         (void)KepSetPhyAddress(Handle, address);
         status = _KepAquantiaDetectPhyFlash(Handle);
         if (status == KEP_STATUS_FLASH_DOES_NOT_EXIST) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't detect PHY flash on PHY port %d.\n", port);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't detect PHY flash on PHY port %d.\n", port);
             continue;
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error occurs during searching for PHY flash on port %d.\n", port);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error occurs during searching for PHY flash on port %d.\n", port);
             break;
         }
         if (adapter->ApiState.PhyFlashInfo.Detected != 0) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "PHY flash found on port %d.\n", port);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PHY flash found on port %d.\n", port);
             _KepDorvExternalPhy(Handle).FlashPhyAddress = address;
             break;
         }

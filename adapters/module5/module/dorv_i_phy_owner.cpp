@@ -9,6 +9,7 @@
 #include "dorv_module_aq.h"
 #include "dorv_phy.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "keplink.h"
 #include "kepos_debug.h"
@@ -53,13 +54,13 @@ KEP_STATUS _KepDorvAcquirePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle)
 {
     KEP_STATUS status = KepAcquireFlashOwnership(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get NVM ownership (to arbitrate PHY flash access).\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get NVM ownership (to arbitrate PHY flash access).\n");
         return status;
     }
     status = KepAcquirePhyInterface(Handle);
     if (status != KEP_SUCCESS) {
         (void)KepReleaseFlashOwnership(Handle);
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to turn off FW link management.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to turn off FW link management.\n");
         return status;
     }
     _KepDorvAdapter(Handle)->ApiState.PhyFlashOwned = 1;
@@ -70,12 +71,12 @@ KEP_STATUS _KepDorvReleasePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle)
 {
     KEP_STATUS status = KepReleasePhyInterface(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to turn on FW link management.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to turn on FW link management.\n");
         return status;
     }
     status = KepReleaseFlashOwnership(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to release NVM ownership (to arbitrate PHY flash access).\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to release NVM ownership (to arbitrate PHY flash access).\n");
         return status;
     }
     _KepDorvAdapter(Handle)->ApiState.PhyFlashOwned = 0;
@@ -90,7 +91,7 @@ KEP_STATUS _KepDorvAqantiaAcquirePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle)
     }
     status = _KepAquantiaPreparePhyFlash(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't prepare PHY flash.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't prepare PHY flash.\n");
     }
     return status;
 }
@@ -98,14 +99,14 @@ KEP_STATUS _KepDorvAqantiaAcquirePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepDorvAqantiaReleasePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle)
 {
     if (_KepAquantiaReleasePhyFlash(Handle) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Releasing PHY flash failed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Releasing PHY flash failed.\n");
     }
     return _KepDorvReleasePhyFlashOwnership(Handle);
 }
 
 KEP_STATUS _KepDorvSetPhyDebugMode(KEP_ADAPTER_HANDLE Handle, bool Enable, bool AllLinks)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s PHY Debug mode.\n", Enable ? "Enabling" : "Disabling");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s PHY Debug mode.\n", Enable ? "Enabling" : "Disabling");
     KEP_STATUS status = _KepDorvAcquireToolsAq(Handle, true);
     if (status != KEP_SUCCESS) {
         return status;

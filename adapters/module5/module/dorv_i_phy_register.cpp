@@ -8,6 +8,7 @@
 #include "dorv_module_aq.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_phy.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -54,7 +55,7 @@ Path PathOf(KEP_ADAPTER_HANDLE Handle)
 
 void LogRead(uint32_t Page, uint32_t Register, uint16_t Value)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "PHY register read: %02X.%04X = %04X\n", Page, Register, Value);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PHY register read: %02X.%04X = %04X\n", Page, Register, Value);
 }
 
 // One firmware PHY-register read with the Tools AQ held.
@@ -63,14 +64,14 @@ KEP_STATUS FirmwareRead(KEP_ADAPTER_HANDLE Handle, uint8_t Select, uint32_t Page
 {
     KEP_STATUS status = _KepDorvAcquireToolsAq(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s", AcquireFailure);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", AcquireFailure);
         return status;
     }
     uint8_t mdio = _KepDorvExternalPhy(Handle).MdioInterface[_KepDorvExternalPhy(Handle).CurrentPhyIndex % kPhyIndexes];
     uint32_t value = 0;
     if (dorv_aq_get_phy_register(_KepDorvHw(Handle), Select, static_cast<uint8_t>(Page), false, SetMdio, mdio, Register,
                                  &value, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: can't read PHY register via AQ command.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: can't read PHY register via AQ command.\n");
         status = KEP_STATUS_INVALID_PHY_REGISTER;
     } else {
         *Value = static_cast<uint16_t>(value);
@@ -85,13 +86,13 @@ KEP_STATUS FirmwareWrite(KEP_ADAPTER_HANDLE Handle, uint8_t Select, uint32_t Pag
 {
     KEP_STATUS status = _KepDorvAcquireToolsAq(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s", AcquireFailure);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", AcquireFailure);
         return status;
     }
     uint8_t mdio = _KepDorvExternalPhy(Handle).MdioInterface[_KepDorvExternalPhy(Handle).CurrentPhyIndex % kPhyIndexes];
     if (dorv_aq_set_phy_register(_KepDorvHw(Handle), Select, static_cast<uint8_t>(Page), false, SetMdio, mdio, Register,
                                  Value, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: can't write PHY register via AQ command.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: can't write PHY register via AQ command.\n");
         status = KEP_STATUS_INVALID_PHY_REGISTER;
     }
     (void)_KepDorvReleaseToolsAq(Handle);
@@ -107,13 +108,13 @@ KEP_STATUS MdioResult(dorv_status Status, const char *Unidentified, const char *
     if (Status == DORV_SUCCESS) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s", Status == DORV_ERR_UNKNOWN_PHY ? Unidentified : Failure);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", Status == DORV_ERR_UNKNOWN_PHY ? Unidentified : Failure);
     return KEP_STATUS_INVALID_PHY_REGISTER;
 }
 
 KEP_STATUS Exit(const char *Name, KEP_STATUS Status)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Exiting %s - status 0x%08X\n", Name, Status);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Exiting %s - status 0x%08X\n", Name, Status);
     return Status;
 }
 } // namespace
@@ -159,7 +160,7 @@ KEP_STATUS _KepDorvReadPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Registe
 
 KEP_STATUS _KepDorvWritePhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register, uint16_t Value)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "PHY register write: %02X.%04X = %04X\n", Page, Register, Value);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PHY register write: %02X.%04X = %04X\n", Page, Register, Value);
     Path path = PathOf(Handle);
     KEP_STATUS status = path == Path::kMdio
                             ? _KepDorvMdioWritePhyRegister(Handle, Page, Register, Value)
@@ -207,7 +208,7 @@ KEP_STATUS _KepDorvReadPhyRegisterSafe16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t P
 
 KEP_STATUS _KepDorvGetPhyId(KEP_ADAPTER_HANDLE Handle, uint32_t *Id)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering: %s\n", __func__);
     KEP_EXTERNAL_PHY_STATE &phy = _KepDorvExternalPhy(Handle);
     if (phy.PhyId == 0 || phy.PhyId == KEP_PHY_ID_NOT_READ) {
         uint16_t high = 0;
@@ -222,13 +223,13 @@ KEP_STATUS _KepDorvGetPhyId(KEP_ADAPTER_HANDLE Handle, uint32_t *Id)
             }
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "%s returns PHY ID = 0x%X\n", __func__, *Id);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s returns PHY ID = 0x%X\n", __func__, *Id);
             return status;
         }
         phy.PhyId = static_cast<uint32_t>(high) << 16 | low;
     }
     *Id = phy.PhyId;
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s returns PHY ID = 0x%X\n", __func__, *Id);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s returns PHY ID = 0x%X\n", __func__, *Id);
     return KEP_SUCCESS;
 }
 
@@ -291,7 +292,7 @@ KEP_STATUS _KepDorvCortinaReadPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t 
 KEP_STATUS _KepDorvCortinaWritePhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register,
                                                uint16_t Value)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "PHY register write: %02X.%04X = %04X\n", Page, Register, Value);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PHY register write: %02X.%04X = %04X\n", Page, Register, Value);
     KEP_STATUS status = ApiVersion(_KepDorvHw(Handle)) <= kApi18
                             ? _KepWritePhyRegister16ViaI2c(Handle, Register, Value)
                             : FirmwareWrite(Handle, DORV_PHY_SELECT_CORTINA, Page, Register, false, Value,

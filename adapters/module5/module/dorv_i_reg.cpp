@@ -10,6 +10,7 @@
 #include "dorv_services.h"
 #include "device_priv_i.h"
 #include "kepbringup.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -147,21 +148,21 @@ KEP_STATUS _KepDorvAqWriteRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset,
 
 bool _KepDorvIsCsrAccessViaPciIoAllowed(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "Checking if the access to CSR via PCI I/O Configuration Space is allowed\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Checking if the access to CSR via PCI I/O Configuration Space is allowed\n");
     _KepSetConfigSpaceRegisterWindow(Handle, kCsrWindowAddressDword, kCsrWindowDataDword, kCsrWindowEnable);
     uint32_t value = 0;
     KEP_STATUS status = KepReadMacRegister32(Handle, DORV_GL_STATUS_PROBE, &value);
-    KepDebugPrint(DORV_MODULE_DEBUG, "CSR via PCI I/O: STATUS #%08X\n", value);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "CSR via PCI I/O: STATUS #%08X\n", value);
     if (status == KEP_SUCCESS && value != 0 && value != kAllOnes) {
         return true;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "CSR via PCI I/O: STATUS RD error (#%08x)\n", value);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "CSR via PCI I/O: STATUS RD error (#%08x)\n", value);
     return false;
 }
 
 KEP_STATUS _KepDorvTestRegisterAccess(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     uint32_t value = kAllOnes;
     for (uint32_t attempt = 0; attempt < kProbeAttempts; attempt++) {
         KepDelayMilliseconds(attempt * attempt * 10);
@@ -173,7 +174,7 @@ KEP_STATUS _KepDorvTestRegisterAccess(KEP_ADAPTER_HANDLE Handle)
             return KEP_SUCCESS;
         }
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Cannot access to registers - the read register value is 0x%X\n", value);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Cannot access to registers - the read register value is 0x%X\n", value);
     return KEP_STATUS_CANNOT_ACCESS_REGISTERS;
 }
 
@@ -187,7 +188,7 @@ bool _KepDorvAreRegistersAccessible(KEP_ADAPTER_HANDLE Handle)
 uint32_t _KepDorvGetPortNumber(KEP_ADAPTER_HANDLE Handle)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Invalid handle\n");
         return kPortOfInvalidHandle;
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepDorvAdapter(Handle);
@@ -200,7 +201,7 @@ uint32_t _KepDorvGetPortNumber(KEP_ADAPTER_HANDLE Handle)
     } else {
         uint64_t wide = 0;
         if (_KepDorvDebugReadRegister(Handle, offset, &wide) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Failed to read Port Number\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to read Port Number\n");
         } else {
             value = static_cast<uint32_t>(wide);
         }

@@ -7,6 +7,7 @@
 #include "dorv_services.h"
 #include "devicegen_ops_i.h"
 #include "kepbringup.h"
+#include "kepdebugcategories.h"
 #include "keptxrx.h"
 #include "devicegen_i.h"
 #include "kepos_debug.h"
@@ -48,7 +49,7 @@ KEP_STATUS PollResetStatus(KEP_ADAPTER_HANDLE Handle, const char *Failure)
         }
         KepDelayMilliseconds(kResetPollWaitMs);
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s", Failure);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", Failure);
     return KEP_STATUS_ADAPTER_RESET_FAILED;
 }
 
@@ -57,7 +58,7 @@ KEP_STATUS TriggerAndPoll(KEP_ADAPTER_HANDLE Handle, uint32_t Trigger, const cha
 {
     KEP_STATUS status = _KepDorvAqWriteRegister32(Handle, DORV_GLGEN_RTRIG, Trigger);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s", WriteFailure);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", WriteFailure);
         return status;
     }
     return PollResetStatus(Handle, PollFailure);
@@ -67,12 +68,12 @@ KEP_STATUS PfReset(KEP_ADAPTER_HANDLE Handle)
 {
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (dorv_pf_reset(hw) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "PF reset failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PF reset failed\n");
         return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     KEP_STATUS status = KEP_SUCCESS;
     if (!FirmwareReady(Handle) && _KepDorvWaitForEmpReset(Handle) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Waiting for EMPR after PFR error failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Waiting for EMPR after PFR error failed\n");
         status = KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     dorv_write_rx_ctl(hw, kRssHashEnable1, 0);
@@ -83,7 +84,7 @@ KEP_STATUS PfReset(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepDorvResetAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     struct dorv_hw *hw = _KepDorvHw(Handle);
     const bool blank = _KepDorvGetFlashMode(Handle) == DORV_FLASH_MODE_BLANK;
     const uint32_t type = blank && !hw->admin_queue_started_once && _KepDorvAdapter(Handle)->InitFlags != 0
@@ -136,7 +137,7 @@ KEP_STATUS _KepDorvResetByType(KEP_ADAPTER_HANDLE Handle, uint32_t ResetType)
     case DORV_RESET_EMP: {
         KEP_STATUS status = _KepDorvAqWriteRegister32(Handle, DORV_GLGEN_RTRIG, kTriggerEmp);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "EMP reset failure: write to DORV_GLGEN_RTRIG register failed\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "EMP reset failure: write to DORV_GLGEN_RTRIG register failed\n");
             return status;
         }
         return _KepDorvWaitForEmpReset(Handle);
@@ -151,10 +152,10 @@ KEP_STATUS _KepDorvResetByType(KEP_ADAPTER_HANDLE Handle, uint32_t ResetType)
     case DORV_RESET_PF:
         return PfReset(Handle);
     case DORV_RESET_VF:
-        KepDebugPrint(DORV_MODULE_DEBUG, "VF reset currently not supported.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "VF reset currently not supported.\n");
         return KEP_STATUS_NOT_IMPLEMENTED;
     case DORV_RESET_EMP_AQ:
-        KepDebugPrint(DORV_MODULE_DEBUG, "EMP AQ reset not supported.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "EMP AQ reset not supported.\n");
         return KEP_STATUS_NOT_IMPLEMENTED;
     default:
         return kUnknownResetType;
@@ -165,7 +166,7 @@ KEP_STATUS _KepDorvWaitForEmpReset(KEP_ADAPTER_HANDLE Handle)
 {
     if (!_KepDorvAreRegistersAccessible(Handle)) {
         KepDelayMilliseconds(kRegisterLessWaitMs);
-        KepDebugPrint(DORV_MODULE_DEBUG, "EMP reset - waiting for reset (MAC Registers no accessible).\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "EMP reset - waiting for reset (MAC Registers no accessible).\n");
         return KEP_STATUS_TIMEOUT;
     }
     const uint32_t delay = KepReadMacRegister32Value(Handle, DORV_GLGEN_RSTCTL) & DORV_GLGEN_RSTCTL_DELAY_MASK;
@@ -180,27 +181,27 @@ KEP_STATUS _KepDorvWaitForEmpReset(KEP_ADAPTER_HANDLE Handle)
         waits++;
     }
     if (busy) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: EMP Image Update: EMP reset timeout after %d + %d [ms].\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: EMP Image Update: EMP reset timeout after %d + %d [ms].\n",
                       delay * kResetPollWaitMs, kResetPolls * kResetPollWaitMs);
         return KEP_STATUS_TIMEOUT;
     }
     if (waits != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "EMP Image Update: EMP reset done after %d + %d [ms]\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "EMP Image Update: EMP reset done after %d + %d [ms]\n",
                       delay * kResetPollWaitMs, (waits - 1) * kResetPollWaitMs);
     }
     for (uint32_t read = 0; read < kReadyPolls; read++) {
         if (FirmwareReady(Handle)) {
             if (read != 0) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "EMP Image Update: FW ready after EMPR (+%d[ms])\n",
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "EMP Image Update: FW ready after EMPR (+%d[ms])\n",
                               read * kReadyPollWaitMs);
             }
-            KepDebugPrint(DORV_MODULE_DEBUG, "EMP reset - waiting for reset done finished successfuly.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "EMP reset - waiting for reset done finished successfuly.\n");
             return KEP_SUCCESS;
         }
         if (read + 1 < kReadyPolls) {
             KepDelayMilliseconds(kReadyPollWaitMs);
         }
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: EMP Image Update: waiting for FW readiness after EMPR timed out\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: EMP Image Update: waiting for FW readiness after EMPR timed out\n");
     return KEP_STATUS_TIMEOUT;
 }

@@ -2,6 +2,7 @@
 // (second generation): a command/status register and a data register.
 #include "dorv_i.h"
 #include "dorv_i_i2c.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -28,7 +29,7 @@ KEP_STATUS WaitIdle(KEP_ADAPTER_HANDLE Handle, uint32_t *Last)
         }
         KepDelayMicroseconds(kPollUs);
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: timeout on SB KWBX\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: timeout on SB KWBX\n");
     return KEP_STATUS_KWBX_ACCESS_FAILED;
 }
 
@@ -58,7 +59,7 @@ KEP_STATUS _KepDorvReadSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t O
         return status;
     }
     if ((last & kErrors) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: register read through SB KWBX failed");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: register read through SB KWBX failed");
         return KEP_STATUS_KWBX_ACCESS_FAILED;
     }
     (void)KepReadMacRegister32(Handle, kData, Value);
@@ -84,7 +85,7 @@ KEP_STATUS _KepDorvWriteSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t 
         status = WaitIdle(Handle, &last);
     }
     if (status == KEP_SUCCESS && (last & kErrors) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: register write through SB KWBX failed");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: register write through SB KWBX failed");
         return KEP_STATUS_KWBX_ACCESS_FAILED;
     }
     return status;

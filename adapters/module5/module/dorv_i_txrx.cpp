@@ -11,6 +11,7 @@
 #include "dorv_queue.h"
 #include "dorv_services.h"
 #include "kepbringup.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -52,7 +53,7 @@ constexpr uint32_t kQueueRecordSize = sizeof(DORV_QUEUE);
 KEP_STATUS NoQueues(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     Adapter->InitFlags &= ~DORV_INIT_TXRX;
-    KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Queues were not allocated for this PF, disable Tx/Rx init\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Queues were not allocated for this PF, disable Tx/Rx init\n");
     return KEP_SUCCESS;
 }
 
@@ -68,7 +69,7 @@ void *AllocateQueueRecords(uint32_t Count)
 KEP_STATUS SetUpVsiLoopback(KEP_ADAPTER_HANDLE Handle, struct dorv_hw *Hw)
 {
     if (dorv_aq_get_vsi_params(Hw, &Hw->vsi_info, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to setup VSI loopback (SC %d)\n", "_KepDorvStartAdapter",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - failed to setup VSI loopback (SC %d)\n", "_KepDorvStartAdapter",
                       static_cast<int>(Hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
@@ -76,12 +77,12 @@ KEP_STATUS SetUpVsiLoopback(KEP_ADAPTER_HANDLE Handle, struct dorv_hw *Hw)
     Hw->vsi_info.switch_id |= kVsiSwitchLoopback;
     Hw->vsi_info.valid_sections = kVsiValidSections;
     if (dorv_aq_update_vsi_params(Hw, &Hw->vsi_info, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to setup VSI loopback (SC %d)\n", "_KepDorvStartAdapter",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - failed to setup VSI loopback (SC %d)\n", "_KepDorvStartAdapter",
                       static_cast<int>(Hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     if (dorv_aq_set_port_parameters(Hw, Hw->vsi_info.seid, kPortParameterFlags, true, false, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to setup default port behavior (SC %d)\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - failed to setup default port behavior (SC %d)\n",
                       "_KepDorvStartAdapter", static_cast<int>(Hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
@@ -103,7 +104,7 @@ KEP_STATUS _KepDorvInitializeTxRxStructures(KEP_ADAPTER_HANDLE Handle)
     if ((allocation & kQueueAllocationValid) == 0) {
         return NoQueues(adapter);
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Read DORV_PFLAN_QALLOC 0x%x\n", allocation);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Read DORV_PFLAN_QALLOC 0x%x\n", allocation);
     hw->pf_base_queue = allocation & kQueueFieldMask;
     if (hw->func_caps.num_tx_qp != 0) {
         hw->tx_queue_count = hw->func_caps.num_tx_qp;
@@ -113,19 +114,19 @@ KEP_STATUS _KepDorvInitializeTxRxStructures(KEP_ADAPTER_HANDLE Handle)
         hw->tx_queue_count = count;
         hw->rx_queue_count = count;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Queue Counts: Tx = %d, Rx = %d\n", hw->tx_queue_count, hw->rx_queue_count);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Queue Counts: Tx = %d, Rx = %d\n", hw->tx_queue_count, hw->rx_queue_count);
     hw->tx_queues = AllocateQueueRecords(hw->tx_queue_count);
     hw->rx_queues = AllocateQueueRecords(hw->rx_queue_count);
     if ((hw->tx_queue_count != 0 && hw->tx_queues == nullptr) ||
         (hw->rx_queue_count != 0 && hw->rx_queues == nullptr)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: allocating memory for Tx/Rx control structures\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: allocating memory for Tx/Rx control structures\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     hw->filter_control.pe_filt_num = 0;
     hw->filter_control.enable_ethtype = true;
     hw->filter_control.enable_macvlan = true;
     if (dorv_set_filter_control(hw, &hw->filter_control) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: setting up filter control\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: setting up filter control\n");
     }
     adapter->ApiState.SupportedOffloads = kSupportedOffloads;
     if ((kSupportedOffloads & kOffloadDefaultSetting) != 0) {
@@ -140,7 +141,7 @@ KEP_STATUS _KepDorvInitializeTxRxStructures(KEP_ADAPTER_HANDLE Handle)
     hw->interrupt_vector_base = ((KepReadMacRegister32Value(Handle, kPfIntVectors) >> 2) & kQueueFieldMask) - hw->port;
     if (adapter->MacType == KEP_MAC_TYPE_40G_GENERATION_2 && (adapter->InitFlags & DORV_INIT_LOOPBACK) != 0 &&
         dorv_aq_stop_lldp(hw, true, false, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: disable LLDP agent failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: disable LLDP agent failed\n");
     }
     return KEP_SUCCESS;
 }
@@ -148,7 +149,7 @@ KEP_STATUS _KepDorvInitializeTxRxStructures(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepDorvStartAdapter(KEP_ADAPTER_HANDLE Handle)
 {
     static const char *const name = "_KepDorvStartAdapter";
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", name);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", name);
     KEP_ADAPTER_STRUCTURE *adapter = _KepDorvAdapter(Handle);
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (!hw->adapter_stopped) {
@@ -161,23 +162,23 @@ KEP_STATUS _KepDorvStartAdapter(KEP_ADAPTER_HANDLE Handle)
     dorv_clear_pxe_mode(hw);
     KEP_STATUS status = KepAllocateTransmitResources(Handle, 0xFFFFFFFFu, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to allocate TX resources 0x%X\n", name, status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - failed to allocate TX resources 0x%X\n", name, status);
         return status;
     }
     status = KepAllocateReceiveResources(Handle, 0xFFFFFFFFu, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to allocate RX resources 0x%X\n", name, status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - failed to allocate RX resources 0x%X\n", name, status);
         return status;
     }
     dorv_status shared = dorv_init_lan_hmc(hw, hw->tx_queue_count, hw->rx_queue_count, 0, 0);
     if (shared != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to initialize LAN HMC 0x%X (SC %d)\n", name,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - failed to initialize LAN HMC 0x%X (SC %d)\n", name,
                       KEP_STATUS_ADMINQ_COMMAND_FAILED, shared);
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     shared = dorv_configure_lan_hmc(hw, DORV_HMC_MODEL_DIRECT_PREFERRED);
     if (shared != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to configure LAN HMC 0x%X (SC %d)\n", name,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - failed to configure LAN HMC 0x%X (SC %d)\n", name,
                       KEP_STATUS_ADMINQ_COMMAND_FAILED, shared);
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
@@ -187,22 +188,22 @@ KEP_STATUS _KepDorvStartAdapter(KEP_ADAPTER_HANDLE Handle)
             return status;
         }
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s: Setting up tx/rx resources and programming HW descriptor ring locations\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Setting up tx/rx resources and programming HW descriptor ring locations\n",
                   name);
     status = _KepDorvSetupQueues(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Setup TX and RX resources failed 0x%X\n", name, status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Setup TX and RX resources failed 0x%X\n", name, status);
         return status;
     }
     if (dorv_aq_set_mac_config(hw, kMaxFrameSize, true, 0, false, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to set mac config (SC %d)\n", name,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - failed to set mac config (SC %d)\n", name,
                       static_cast<int>(hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     if ((adapter->InitFlags & DORV_INIT_LOOPBACK) != 0) {
         status = KepSetPromiscuousMode(Handle, kPromiscuousAll);
         if (status != KEP_SUCCESS && hw->admin_queue_running) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - setup promiscuous mode failed 0x%X\n", name, status);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - setup promiscuous mode failed 0x%X\n", name, status);
             return status;
         }
     }
@@ -215,7 +216,7 @@ KEP_STATUS _KepDorvStartAdapter(KEP_ADAPTER_HANDLE Handle)
     (void)KepWriteMacRegister32(Handle, kInterruptLinkList + 4 * hw->interrupt_vector_base, kInterruptLinkValue);
     (void)KepWriteMacRegister32(Handle, kInterruptControl + 4 * hw->interrupt_vector_base, 0);
     if (!hw->fpga_platform && dorv_aq_set_phy_int_mask(hw, kLinkEventMask, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - could not enable Link Events (SC %d)\n", name,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - could not enable Link Events (SC %d)\n", name,
                       static_cast<int>(hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
@@ -229,7 +230,7 @@ KEP_STATUS _KepDorvStartAdapter(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepDorvStopAdapter(KEP_ADAPTER_HANDLE Handle)
 {
     static const char *const name = "_KepDorvStopAdapter";
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", name);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", name);
     KEP_ADAPTER_STRUCTURE *adapter = _KepDorvAdapter(Handle);
     struct dorv_hw *hw = _KepDorvHw(Handle);
     KEP_STATUS result = KEP_SUCCESS;
@@ -237,14 +238,14 @@ KEP_STATUS _KepDorvStopAdapter(KEP_ADAPTER_HANDLE Handle)
         if ((adapter->InitFlags & DORV_INIT_LOOPBACK) != 0) {
             result = KepSetPromiscuousMode(Handle, kPromiscuousOff);
             if (result != KEP_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - disable promiscuous mode failed 0x%X\n", name, result);
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - disable promiscuous mode failed 0x%X\n", name, result);
             }
         }
         dorv_clear_hw(hw);
         if (hw->hmc.signature == DORV_HMC_SIGNATURE) {
             dorv_status shared = dorv_shutdown_lan_hmc(hw);
             if (shared != DORV_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to shutdown HMC 0x%X (SC %d)\n", name,
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - failed to shutdown HMC 0x%X (SC %d)\n", name,
                               KEP_STATUS_HARDWARE_FAILURE, shared);
                 result = KEP_STATUS_HARDWARE_FAILURE;
             }

@@ -10,6 +10,7 @@
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
@@ -47,23 +48,23 @@ KEP_STATUS CopyPerPfAddresses(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, u
     KEP_STATUS status = _KepDorvWriteMacAddressToImageByIndex(Handle, DORV_MAC_KIND_PCIE_SERIAL, 0, ImageWords,
                                                               WordCount);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to preserve PCIe Serial MAC Address.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to preserve PCIe Serial MAC Address.\n");
         return status;
     }
     for (uint32_t pf = 0; pf < DORV_MAC_PER_PF_COUNT; pf++) {
         if ((status = _KepDorvWriteMacAddressToImageByIndex(Handle, DORV_MAC_KIND_LAN, pf, ImageWords, WordCount)) !=
             KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to preserve LAN MAC Address (index %d).\n", pf);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to preserve LAN MAC Address (index %d).\n", pf);
             return status;
         }
         if ((status = _KepDorvWriteMacAddressToImageByIndex(Handle, DORV_MAC_KIND_BMC, pf, ImageWords, WordCount)) !=
             KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to preserve BMC MAC Address.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to preserve BMC MAC Address.\n");
             return status;
         }
         if ((status = _KepDorvWriteMacAddressToImageByIndex(Handle, DORV_MAC_KIND_SAN, pf, ImageWords, WordCount)) !=
             KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to preserve SAN MAC Address.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to preserve SAN MAC Address.\n");
             return status;
         }
     }
@@ -117,12 +118,12 @@ KEP_STATUS PfAllocationStart(KEP_ADAPTER_HANDLE Handle, uint32_t Settings, uint3
     uint16_t relative = 0;
     uint32_t word = Settings + kPfAllocationPointer;
     if (ImageWords != nullptr && word >= WordCount) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Image offset (%08X) exceeds image size (%08X)\n", word, WordCount);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Image offset (%08X) exceeds image size (%08X)\n", word, WordCount);
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     KEP_STATUS status = _KepDorvReadNvmWord(Handle, word, &relative, ImageWords, WordCount);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Reading EEPROM at %08x returned %08x\n", word, status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Reading EEPROM at %08x returned %08x\n", word, status);
         return status;
     }
     *Start = word + relative;
@@ -170,23 +171,23 @@ KEP_STATUS _KepDorvWriteMacAddressToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *I
     for (uint32_t pf = 0; pf < DORV_MAC_PER_PF_COUNT; pf++) {
         if (_KepDorvGetMacAddressOffset(Handle, DORV_MAC_KIND_LAN, pf, &lanAt[pf], nullptr, ImageWords, WordCount) !=
             KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to read LAN MAC Address offset.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to read LAN MAC Address offset.\n");
             return KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED;
         }
         if (lanAt[pf] + DORV_MAC_WORDS >= WordCount) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Illegal value of LAN MAC Address offset.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Illegal value of LAN MAC Address offset.\n");
             return KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED;
         }
         uint32_t devicePort = 0;
         if ((status = _KepDorvMapPfToPort(Handle, pf, &devicePort, nullptr, 0)) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to read PF Port Num (EEPROM).\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to read PF Port Num (EEPROM).\n");
             return status;
         }
         if (devicePort < DORV_MAC_PORT_COUNT && lowestPf[devicePort] == kNoPf) {
             lowestPf[devicePort] = pf;
         }
         if ((status = _KepDorvMapPfToPort(Handle, pf, &imagePortOf[pf], ImageWords, WordCount)) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to read PF Port Num (NVM image).\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to read PF Port Num (NVM image).\n");
             return status;
         }
     }
@@ -196,7 +197,7 @@ KEP_STATUS _KepDorvWriteMacAddressToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *I
     for (uint32_t port = 0; port < DORV_MAC_PORT_COUNT; port++) {
         if ((status = _KepDorvReadMacAddressFromEepromByIndex(Handle, DORV_MAC_KIND_PORT, deviceMac[port], port)) !=
             KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to read Port MAC address.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to read Port MAC address.\n");
             return status;
         }
         uint32_t pf = lowestPf[port];
@@ -211,7 +212,7 @@ KEP_STATUS _KepDorvWriteMacAddressToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *I
         }
         if ((status = _KepDorvWritePortMacAddress(Handle, deviceMac[port], imagePortOf[pf], ImageWords, WordCount)) !=
             KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to write Port MAC address to image.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to write Port MAC address to image.\n");
             return status;
         }
         deviceDone[port] = true;
@@ -224,7 +225,7 @@ KEP_STATUS _KepDorvWriteMacAddressToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *I
             }
             if ((status = _KepDorvWritePortMacAddress(Handle, deviceMac[port], free, ImageWords, WordCount)) !=
                 KEP_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to write Port MAC address to image.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to write Port MAC address to image.\n");
                 return status;
             }
             deviceDone[port] = true;
@@ -233,7 +234,7 @@ KEP_STATUS _KepDorvWriteMacAddressToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *I
     }
     if (_KepDorvAdapter(Handle)->MacType == KEP_MAC_TYPE_40G_GENERATION_1 &&
         (status = _KepDorvPreserve40GbMacAddresses(Handle, ImageWords, WordCount)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to preserve 40Gb MAC addresses.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to preserve 40Gb MAC addresses.\n");
         return status;
     }
     return KEP_SUCCESS;
@@ -245,11 +246,11 @@ KEP_STATUS _KepDorvPreserve40GbMacAddresses(KEP_ADAPTER_HANDLE Handle, uint16_t 
     uint32_t imageMap = 0;
     if (_KepDorvGetNvmMapVersion(Handle, &deviceMap, nullptr, nullptr, 0) != KEP_SUCCESS ||
         _KepDorvGetNvmMapVersion(Handle, &imageMap, nullptr, ImageWords, WordCount) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Can not retrieve NVM image Map Version.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Can not retrieve NVM image Map Version.\n");
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     if (deviceMap <= DORV_MAP_VERSION_2_47 || imageMap <= DORV_MAP_VERSION_2_47) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: 40Gb MAC addresses not supported.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: 40Gb MAC addresses not supported.\n");
         return KEP_SUCCESS;
     }
     for (uint32_t area = 0; area < sizeof kMacAreaOffsets / sizeof kMacAreaOffsets[0]; area++) {
@@ -257,7 +258,7 @@ KEP_STATUS _KepDorvPreserve40GbMacAddresses(KEP_ADAPTER_HANDLE Handle, uint16_t 
                                 ? _KepDorvBlankFlashCopyLanMacArea(Handle, kMacAreaOffsets[area], ImageWords, WordCount)
                                 : _KepDorvCopyLanMacArea(Handle, kMacAreaOffsets[area], ImageWords, WordCount);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: failed to preserve 40Gb MAC filed %d.\n", area);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: failed to preserve 40Gb MAC filed %d.\n", area);
             return status;
         }
     }
@@ -268,17 +269,17 @@ KEP_STATUS _KepDorvPreservePfAllocation(KEP_ADAPTER_HANDLE Handle, uint16_t *Ima
                                         void *WholeImage, uint32_t Enable)
 {
     if (Handle == nullptr || ImageWords == nullptr || WholeImage == nullptr || WordCount == 0 || Enable == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (hw->nvm.blank_nvm_mode) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: MFP configuration preservation not supported in Flash Blank mode.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: MFP configuration preservation not supported in Flash Blank mode.\n");
         return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Preserving PF Allocation and OEM Technology fields.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Preserving PF Allocation and OEM Technology fields.\n");
     if (WordCount <= DORV_SR_EMP_SETTINGS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Image offset (%08X) exceeds image size (%08X)\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Image offset (%08X) exceeds image size (%08X)\n",
                       DORV_SR_EMP_SETTINGS, WordCount);
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
@@ -286,7 +287,7 @@ KEP_STATUS _KepDorvPreservePfAllocation(KEP_ADAPTER_HANDLE Handle, uint16_t *Ima
     uint16_t deviceSettings = 0;
     KEP_STATUS status = KepReadEeprom16(Handle, DORV_SR_EMP_SETTINGS, &deviceSettings);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "There was error during reading from Eeprom %08X\n", DORV_SR_EMP_SETTINGS);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "There was error during reading from Eeprom %08X\n", DORV_SR_EMP_SETTINGS);
         return status;
     }
     bool keepsOem = _KepDorvAdapter(Handle)->MacType == KEP_MAC_TYPE_40G_GENERATION_1 &&
@@ -294,13 +295,13 @@ KEP_STATUS _KepDorvPreservePfAllocation(KEP_ADAPTER_HANDLE Handle, uint16_t *Ima
     if (!keepsOem) {
         uint32_t imageOem = imageSettings + kOemWord;
         if (imageOem >= WordCount) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Image offset (%08X) exceeds image size (%08X)\n", imageOem,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Image offset (%08X) exceeds image size (%08X)\n", imageOem,
                           WordCount);
             return KEP_STATUS_EEPROM_IMAGE_BAD;
         }
         uint16_t oem = 0;
         if ((status = KepReadEeprom16(Handle, deviceSettings + kOemWord, &oem)) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "There was error during reading from Eeprom %08X\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "There was error during reading from Eeprom %08X\n",
                           deviceSettings + kOemWord);
             return status;
         }
@@ -313,28 +314,28 @@ KEP_STATUS _KepDorvPreservePfAllocation(KEP_ADAPTER_HANDLE Handle, uint16_t *Ima
         return status;
     }
     if (imageStart >= WordCount) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Image offset (%08X) exceeds image size (%08X)\n", imageStart,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Image offset (%08X) exceeds image size (%08X)\n", imageStart,
                       WordCount);
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     uint16_t imageLength = ImageWords[imageStart];
     if (imageStart + 1u + imageLength > WordCount) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Incorrect pointer to PF allocations.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Incorrect pointer to PF allocations.\n");
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     uint16_t deviceLength = 0;
     if ((status = KepReadEeprom16(Handle, deviceStart, &deviceLength)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Reading EEPROM at %08x returned %08x\n", deviceStart, status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Reading EEPROM at %08x returned %08x\n", deviceStart, status);
         return status;
     }
     if (deviceLength != imageLength) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not preserve PF allocations, size mismatch.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not preserve PF allocations, size mismatch.\n");
         return KEP_SUCCESS;
     }
     if (imageLength != 0 &&
         (status = KepReadEepromBuffer16(Handle, deviceStart + 1u, imageLength, ImageWords + imageStart + 1u)) !=
             KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Reading EEPROM buffer at %08x size %u - returned %08X\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Reading EEPROM buffer at %08x size %u - returned %08X\n",
                       deviceStart + 1u, imageLength, status);
     }
     return status;
@@ -345,36 +346,36 @@ KEP_STATUS _KepDorvPreserveFeatureConfig(KEP_ADAPTER_HANDLE Handle, uint16_t *Im
     uint32_t deviceCount = 0;
     KEP_STATUS status = _KepDorvReadFeatureConfigFromDevice(Handle, nullptr, &deviceCount);
     if (status == KEP_STATUS_FEATURE_NOT_ENABLED) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Info: Feature Configuration pointer not set on device.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Info: Feature Configuration pointer not set on device.\n");
         return status;
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Read of Feature Configuration on device fail.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Read of Feature Configuration on device fail.\n");
         return status;
     }
     if (deviceCount == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Warning: Empty list of Feature Configuration on device.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Warning: Empty list of Feature Configuration on device.\n");
         return KEP_SUCCESS;
     }
     std::vector<DORV_FEATURE_ENTRY> device(deviceCount);
     if ((status = _KepDorvReadFeatureConfigFromDevice(Handle, device.data(), &deviceCount)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot read ANVM Feature Configuration from device.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Cannot read ANVM Feature Configuration from device.\n");
         return status;
     }
     uint32_t imageCount = 0;
     status = _KepDorvReadFeatureConfigFromImage(Handle, ImageWords, WordCount, nullptr, &imageCount);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "No preservation of Feature Configuration in image.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "No preservation of Feature Configuration in image.\n");
         if (_KepDorvHw(Handle)->nvm_structure_transition == 0) {
             return status;
         }
-        KepDebugPrint(DORV_MODULE_DEBUG, "But there can be no such feature during transition.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "But there can be no such feature during transition.\n");
         return KEP_SUCCESS;
     }
     std::vector<DORV_FEATURE_ENTRY> image(imageCount);
     if (imageCount != 0 && (status = _KepDorvReadFeatureConfigFromImage(Handle, ImageWords, WordCount, image.data(),
                                                                         &imageCount)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot read ANVM Feature Configuration from image.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Cannot read ANVM Feature Configuration from image.\n");
         return status;
     }
     for (const DORV_FEATURE_ENTRY &entry : device) {
@@ -387,7 +388,7 @@ KEP_STATUS _KepDorvPreserveFeatureConfig(KEP_ADAPTER_HANDLE Handle, uint16_t *Im
     }
     status = _KepDorvWriteFeatureConfigToImage(Handle, ImageWords, WordCount, image.data(), imageCount);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Feature Configuration preservation failed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Feature Configuration preservation failed.\n");
     }
     return status;
 }
@@ -400,7 +401,7 @@ KEP_STATUS _KepDorvPreserveFieldsInTransitionToStructured(KEP_ADAPTER_HANDLE Han
     }
     KEP_STATUS status = _KepDorvWriteMacAddressToImage(Handle, ImageWords, WordCount);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Can not update image to write\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Can not update image to write\n", __func__);
     }
     return status;
 }

@@ -14,6 +14,7 @@
 #include "dorv_services.h"
 #include "kepadminq.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
@@ -38,13 +39,13 @@ KEP_STATUS WriteShadowRamModule(KEP_ADAPTER_HANDLE Handle, void *Module, uint32_
     KEP_STATUS status;
     if ((Flags & DORV_FLAG_NO_PF_ALLOCATION) == 0 &&
         (status = _KepDorvPreservePfAllocation(Handle, words.data(), count, Image, 1)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Can not update image to write\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Can not update image to write\n");
         return status;
     }
     if ((Flags & DORV_FLAG_KEEP_IMAGE_FEATURES) == 0) {
         status = _KepDorvPreserveFeatureConfig(Handle, words.data(), count, nullptr);
         if (status != KEP_SUCCESS && status != KEP_STATUS_FEATURE_NOT_ENABLED) {
-            KepDebugPrint(DORV_MODULE_DEBUG,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                           "ERROR: Can not update image to write (preserve Feature Configuration)\n");
             return status;
         }
@@ -55,7 +56,7 @@ KEP_STATUS WriteShadowRamModule(KEP_ADAPTER_HANDLE Handle, void *Module, uint32_
     }
     std::vector<uint16_t> device(size);
     if ((status = KepReadEepromBuffer16(Handle, 0, size, device.data())) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to read eeprom buffer\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to read eeprom buffer\n");
         return status;
     }
     return KepWriteEepromImage(Handle, words.data(), count, (Flags & DORV_FLAG_KEEP_IMAGE_MACS) != 0 ? 1 : 0,
@@ -75,20 +76,20 @@ KEP_STATUS WriteStructuredModules(KEP_ADAPTER_HANDLE Handle, void *Image, uint32
     _KepDorvHw(Handle)->nvm_structure_transition = 0;
     for (uint32_t i = 0; i < modules.size(); i++) {
         uint32_t module = modules[i];
-        KepDebugPrint(DORV_MODULE_DEBUG, "Updating module %d.\n", module);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Updating module %d.\n", module);
         void *start = nullptr;
         uint32_t size = 0;
         KEP_STATUS status = KepGetModuleFromComboImage(Handle, module, Image, ImageSize, &start, &size);
         if (status != KEP_SUCCESS) {
             if (module == DORV_MODULE_CONFIG_METADATA) {
-                KepDebugPrint(DORV_MODULE_DEBUG,
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                               "WARNING: Skipping Metadata module update. The image is not an Adaptive NVM.\n");
                 continue;
             }
             if (module == DORV_MODULE_PRESERVATION_RULES) {
                 continue;
             }
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot get module %d from image\n", status, module);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Cannot get module %d from image\n", status, module);
             return status;
         }
         if (module == DORV_MODULE_OPTION_ROM && (Flags & DORV_FLAG_SKIP_MODULE_7) != 0) {
@@ -100,7 +101,7 @@ KEP_STATUS WriteStructuredModules(KEP_ADAPTER_HANDLE Handle, void *Image, uint32
             status = _KepDorvUpdateFlashModuleOfRoad(Handle, module, 0, start, size);
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Failed updating module %d\n", status, module);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Failed updating module %d\n", status, module);
             return KEP_STATUS_MODULE_UPDATE_FAILED_BASE | module;
         }
         _KepDorvReportProgress(Progress, (i + 1u) * kAllPercent / static_cast<uint32_t>(modules.size()));
@@ -112,7 +113,7 @@ KEP_STATUS EndUpdateStep(KEP_ADAPTER_HANDLE Handle, KEP_STATUS Status)
 {
     KEP_STATUS end = _KepDorvEndNvmUpdate(Handle);
     if (end != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to end update step.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to end update step.\n");
     }
     return Status != KEP_SUCCESS ? Status : end;
 }
@@ -131,18 +132,18 @@ std::vector<uint16_t> _KepDorvImageWords(const void *Bytes, uint32_t Size)
 KEP_STATUS _KepDorvWriteStructuredFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize,
                                              uint32_t Flags, KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (hw == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid interface\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid interface\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Image == nullptr || ImageSize == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     bool rulesBefore = KepIsFlashModuleSupported(Handle, DORV_MODULE_PRESERVATION_RULES);
@@ -157,12 +158,12 @@ KEP_STATUS _KepDorvWriteStructuredFlashImage(KEP_ADAPTER_HANDLE Handle, void *Im
         return status;
     }
     if ((status = _KepDorvPreUpdateEmpImage(Handle, Image, ImageSize)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "ERROR 0x%X: Cannot pre-update EMP Image to enable support for Adaptive NVM.\n", status);
         return EndUpdateStep(Handle, status);
     }
     if (rulesBefore && (status = _KepDorvDowngradePreservationRulesModule(Handle, Image, ImageSize)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Couldn't perform Preservation Rules Module downgrade.\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Couldn't perform Preservation Rules Module downgrade.\n",
                       status);
         return EndUpdateStep(Handle, status);
     }
@@ -171,7 +172,7 @@ KEP_STATUS _KepDorvWriteStructuredFlashImage(KEP_ADAPTER_HANDLE Handle, void *Im
         return EndUpdateStep(Handle, status);
     }
     if (!rulesBefore && _KepDorvUpdatePreservationRulesModuleAfterEmpr(Handle, Image, ImageSize) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Failed to perform initial update of Preservation Rules Module\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Failed to perform initial update of Preservation Rules Module\n",
                       DORV_STATUS_PRESERVATION_RULES_FAILED);
         status = DORV_STATUS_PRESERVATION_RULES_FAILED;
     }
@@ -181,9 +182,9 @@ KEP_STATUS _KepDorvWriteStructuredFlashImage(KEP_ADAPTER_HANDLE Handle, void *Im
     }
     KEP_STATUS post = KepRunOemPostUpdate(Handle);
     if (post != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Can't run OEM post update flow\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Can't run OEM post update flow\n");
         if (post == KEP_STATUS_NOT_IMPLEMENTED) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "OEM post update is not implemented.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "OEM post update is not implemented.\n");
         } else {
             status = post;
         }
@@ -206,23 +207,23 @@ KEP_STATUS _KepDorvWriteFlatFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, u
     uint32_t mode;
     if ((Flags & DORV_FLAG_NO_PF_ALLOCATION) != 0) {
         bool none = (Flags & DORV_FLAG_KEEP_IMAGE_MACS) != 0 && (Flags & DORV_FLAG_KEEP_IMAGE_FEATURES) != 0;
-        KepDebugPrint(DORV_MODULE_DEBUG, none ? "No preservation selected.\n" : "Partial preservation selected.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, none ? "No preservation selected.\n" : "Partial preservation selected.\n");
         mode = none ? kModulePreservationNone : kModulePreservationPartial;
     } else if ((Flags & (DORV_FLAG_KEEP_IMAGE_MACS | DORV_FLAG_KEEP_IMAGE_FEATURES)) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Partial preservation selected.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Partial preservation selected.\n");
         mode = kModulePreservationPartial;
     } else {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Full preservation selected\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Full preservation selected\n");
         mode = kModulePreservationFull;
     }
     for (uint32_t i = 0; i < 2 && status == KEP_SUCCESS; i++) {
         uint32_t module = order[i];
-        KepDebugPrint(DORV_MODULE_DEBUG, "Updating module %d.\n", module);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Updating module %d.\n", module);
         void *start = nullptr;
         uint32_t size = 0;
         status = KepGetModuleFromComboImage(Handle, module, Image, ImageSize, &start, &size);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot get module %d from image\n", status, module);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Cannot get module %d from image\n", status, module);
             break;
         }
         if (!(module == DORV_MODULE_OPTION_ROM && (Flags & DORV_FLAG_SKIP_MODULE_7) != 0)) {
@@ -230,7 +231,7 @@ KEP_STATUS _KepDorvWriteFlatFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, u
                          ? _KepDorvBaseDriverUpdateFlashModuleEx(Handle, module, mode, 0, start, size)
                          : _KepDorvUpdateFlashModuleEx(Handle, module, mode, 0, start, size);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Failed updating module %d\n", status, module);
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Failed updating module %d\n", status, module);
                 break;
             }
         }
@@ -250,34 +251,34 @@ KEP_STATUS _KepDorvPreUpdateEmpImage(KEP_ADAPTER_HANDLE Handle, void *Image, uin
     uint32_t size = 0;
     KEP_STATUS status = KepGetModuleFromComboImage(Handle, DORV_MODULE_FPA_FIRST, Image, ImageSize, &start, &size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot get ShadowRAM module from image\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Cannot get ShadowRAM module from image\n", status);
         return status;
     }
     const uint8_t *area = static_cast<const uint8_t *>(start);
     if (size < kEmpFirmwareVersion + 4u || KepGetLe16(area + kEmpDeviceId) != kDoubleUpdateDevice) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Double Update not applicable - DID not equal to 0x154B\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Double Update not applicable - DID not equal to 0x154B\n");
         return KEP_SUCCESS;
     }
     if (KepGetLe32(area + kEmpLanModuleId) != 1u) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Double Update not applicable - LAN Module ID not equal to 0x1\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Double Update not applicable - LAN Module ID not equal to 0x1\n");
         return KEP_SUCCESS;
     }
     uint32_t raw = KepGetLe32(area + kEmpFirmwareVersion);
     uint32_t transition = raw << 16 | raw >> 16;
     uint32_t running = 0;
     if ((status = _KepDorvReadFwVersionFromFlash(Handle, &running)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Could not read FW Version for module EMP Image\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Could not read FW Version for module EMP Image\n", status);
         return status;
     }
     if (transition != running) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "WARNING: transition FW version do not match running FW version.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "WARNING: transition FW version do not match running FW version.\n");
         return KEP_SUCCESS;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG,
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                   "Upgrading from NVM Image without Adaptive NVM support to one with this support enabled.\n");
     if ((status = KepGetModuleFromComboImage(Handle, DORV_MODULE_FPA_FIRST, Image, ImageSize, &start, &size)) !=
         KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot get module %d from image\n", status,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Cannot get module %d from image\n", status,
                       DORV_MODULE_FPA_FIRST);
         return status;
     }
@@ -286,11 +287,11 @@ KEP_STATUS _KepDorvPreUpdateEmpImage(KEP_ADAPTER_HANDLE Handle, void *Image, uin
         return status;
     }
     if (size > flash) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Module size 0x%X exceeds flash size 0x%X\n", size, flash);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Module size 0x%X exceeds flash size 0x%X\n", size, flash);
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     if ((status = _KepDorvUpdateFlashModuleOfRoad(Handle, DORV_MODULE_EMP_IMAGE, 0, start, size)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot pre-update (DCR185) EMP Image.\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Cannot pre-update (DCR185) EMP Image.\n", status);
     }
     return status;
 }
@@ -314,27 +315,27 @@ KEP_STATUS _KepDorvDowngradePreservationRulesModule(KEP_ADAPTER_HANDLE Handle, v
                                           static_cast<uint32_t>(words.size()));
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot read map structure version from the image.\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Cannot read map structure version from the image.\n", status);
         return status;
     }
     uint64_t macType = _KepDorvAdapter(Handle)->MacType;
     if ((macType == KEP_MAC_TYPE_40G_GENERATION_1 && structure > 0x4002u) ||
         (macType == KEP_MAC_TYPE_40G_GENERATION_2 && structure > 0x1004u)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Preservation Rules Module is missing from the image.\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Preservation Rules Module is missing from the image.\n",
                       DORV_STATUS_PRESERVATION_RULES_FAILED);
         return DORV_STATUS_PRESERVATION_RULES_FAILED;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "WARNING: Downgrade to an image without Preservation Rules module.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "WARNING: Downgrade to an image without Preservation Rules module.\n");
     uint32_t moduleSize = 0;
     if ((status = KepGetFlashModuleSize(Handle, DORV_MODULE_PRESERVATION_RULES, &moduleSize)) != KEP_SUCCESS) {
         return status;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Overwriting the Preservation Rules module with zeros for downgrade.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Overwriting the Preservation Rules module with zeros for downgrade.\n");
     std::vector<uint8_t> zeros(moduleSize, 0);
     if (moduleSize == 0 ||
         _KepDorvUpdateFlashModuleOfRoad(Handle, DORV_MODULE_PRESERVATION_RULES, 0, zeros.data(), moduleSize) !=
             KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Failed to cleanup Preservation Rules Module\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Failed to cleanup Preservation Rules Module\n",
                       DORV_STATUS_PRESERVATION_RULES_FAILED);
         return DORV_STATUS_PRESERVATION_RULES_FAILED;
     }
@@ -346,16 +347,16 @@ KEP_STATUS _KepDorvUpdatePreservationRulesModuleAfterEmpr(KEP_ADAPTER_HANDLE Han
     if (!KepIsFlashModuleSupported(Handle, DORV_MODULE_PRESERVATION_RULES)) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Waiting after EMPR.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Waiting after EMPR.\n");
     KepDelayMilliseconds(kPreservationRulesWaitMs);
-    KepDebugPrint(DORV_MODULE_DEBUG, "Starting initial update of module %d (Preservation Rules module).\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Starting initial update of module %d (Preservation Rules module).\n",
                   DORV_MODULE_PRESERVATION_RULES);
     void *start = nullptr;
     uint32_t size = 0;
     KEP_STATUS status =
         KepGetModuleFromComboImage(Handle, DORV_MODULE_PRESERVATION_RULES, Image, ImageSize, &start, &size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot get module %d from image\n", status,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Cannot get module %d from image\n", status,
                       DORV_MODULE_PRESERVATION_RULES);
         return status;
     }
@@ -365,17 +366,17 @@ KEP_STATUS _KepDorvUpdatePreservationRulesModuleAfterEmpr(KEP_ADAPTER_HANDLE Han
 KEP_STATUS _KepDorvWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize,
                                            uint32_t Flags, KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (ImageSize < DORV_MIN_IMAGE_SIZE) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Incorrect image size (image to small).\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Incorrect image size (image to small).\n");
         hw->nvm_structure_transition = 0;
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     hw->required_reset_level = 0;
     KEP_STATUS status = _KepDorvAcquireToolsAq(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't acquire tool AQ.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't acquire tool AQ.\n");
         hw->nvm_structure_transition = 0;
         return status;
     }
@@ -385,14 +386,14 @@ KEP_STATUS _KepDorvWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Imag
     uint32_t type = 0;
     status = _KepDorvGetRequiredUpdateType(Handle, &type, Image, ImageSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't retrieve required update type.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't retrieve required update type.\n");
     }
     uint32_t recovery = 0;
     if (status == KEP_SUCCESS && (status = KepGetFirmwareRecoveryMode(Handle, &recovery)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't get reocovery mode type.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't get reocovery mode type.\n");
     }
     if (status == KEP_SUCCESS && recovery != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "Recovery mode detected, skipping preservation, preserved fields could be corrupted.\n");
         Flags |= DORV_FLAGS_RECOVERY;
     }
@@ -405,13 +406,13 @@ KEP_STATUS _KepDorvWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Imag
             status = KepGetModuleFromComboImage(Handle, DORV_MODULE_SHADOW_RAM, Image, ImageSize, &shadowRam,
                                                 &shadowRamSize);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Error: Both SR basic banks are invalid.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Both SR basic banks are invalid.\n");
                 break;
             }
             uint16_t bankWord = KepGetLe16(static_cast<const uint8_t *>(shadowRam) + 2u * DORV_SR_BANK_SWITCH_WORD);
             if ((bankWord & DORV_BANK_SWITCH_WANTED) != 0) {
                 if ((status = _KepDorvSwitchNvmBank(Handle)) != KEP_SUCCESS) {
-                    KepDebugPrint(DORV_MODULE_DEBUG, "Error: can't switch NVM banks for transition to structured.\n");
+                    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: can't switch NVM banks for transition to structured.\n");
                     break;
                 }
                 _KepDorvReportProgress(Progress, kShadowRamPercent);

@@ -8,6 +8,7 @@
 #include "dorv_i.h"
 #include "dorv_nvm_update.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
@@ -46,11 +47,11 @@ KEP_STATUS CompareField(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Hea
     std::vector<uint8_t> device(Field.size);
     KEP_STATUS status = KepReadFlashModule(Handle, Module, Header + Field.offset, device.data(), Field.size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, Field.readError, status, Module);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, Field.readError, status, Module);
         return status;
     }
     if (std::memcmp(device.data(), Data + Header + Field.offset, Field.size) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, Field.mismatchError, KEP_STATUS_FLASH_IMAGE_BAD, Module);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, Field.mismatchError, KEP_STATUS_FLASH_IMAGE_BAD, Module);
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     return KEP_SUCCESS;
@@ -70,7 +71,7 @@ KEP_STATUS CheckSecurityRevision(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uin
     if (fromShadowRam) {
         status = _KepDorvGetMinimalSecurityRevision(Handle, Module, &deviceRevision);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Could not read module %d Minimal Security Revision\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Could not read module %d Minimal Security Revision\n",
                           status, Module);
             return status;
         }
@@ -78,7 +79,7 @@ KEP_STATUS CheckSecurityRevision(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uin
         uint8_t bytes[4] = {};
         status = KepReadFlashModule(Handle, Module, Header + DORV_HEADER_SECURITY_REVISION, bytes, sizeof bytes);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Could not read module %d Security Revision\n", status,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Could not read module %d Security Revision\n", status,
                           Module);
             return status;
         }
@@ -92,13 +93,13 @@ KEP_STATUS CheckSecurityRevision(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uin
     uint32_t imageRevision = KepGetLe32(Data + Header + DORV_HEADER_SECURITY_REVISION);
     if (imageRevision < deviceRevision) {
         if (!disabled) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Module %d has Security Revision lower than one in running NVM\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Module %d has Security Revision lower than one in running NVM\n",
                           KEP_STATUS_LOWER_SECURITY_REVISION, Module);
             return KEP_STATUS_LOWER_SECURITY_REVISION;
         }
-        KepDebugPrint(DORV_MODULE_DEBUG, "NvmImageFieleValue<NvmValue\n, %d, %d", imageRevision, deviceRevision);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "NvmImageFieleValue<NvmValue\n, %d, %d", imageRevision, deviceRevision);
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, disabled ? "FW disables sec_rev check\n" : "FW enables sec_rev check\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, disabled ? "FW disables sec_rev check\n" : "FW enables sec_rev check\n");
     return KEP_SUCCESS;
 }
 
@@ -109,7 +110,7 @@ KEP_STATUS CompareFpaSizes(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Imag
     KEP_STATUS status =
         KepGetModuleFromComboImage(Handle, DORV_MODULE_SHADOW_RAM, Image, ImageSize, &shadowRam, &shadowRamSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot get module %d from image\n", status, 0);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Cannot get module %d from image\n", status, 0);
         return status;
     }
     for (uint32_t module : {DORV_MODULE_FPA_FIRST, DORV_MODULE_FPA_SECOND}) {
@@ -119,19 +120,19 @@ KEP_STATUS CompareFpaSizes(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Imag
         uint32_t pointer = 0;
         status = KepGetFlashModulePointerOffset(Handle, module, &pointer);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot get FPA module %d pointer offset\n", status, module);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Cannot get FPA module %d pointer offset\n", status, module);
             return status;
         }
         uint16_t deviceSize = 0;
         status = KepReadEeprom16(Handle, pointer + 1u, &deviceSize);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot get FPA module %d size\n", status, module);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Cannot get FPA module %d size\n", status, module);
             return status;
         }
         uint32_t byte = 2u * (pointer + 1u);
         uint16_t imageSize = byte + 2u <= shadowRamSize ? KepGetLe16(static_cast<uint8_t *>(shadowRam) + byte) : 0;
         if (imageSize != deviceSize) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: FPA Module %d size mismatch\n", KEP_STATUS_FLASH_IMAGE_BAD,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: FPA Module %d size mismatch\n", KEP_STATUS_FLASH_IMAGE_BAD,
                           module);
             return KEP_STATUS_FLASH_IMAGE_BAD;
         }
@@ -143,23 +144,23 @@ KEP_STATUS CompareFpaSizes(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Imag
 KEP_STATUS _KepDorvValidateModuleForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Checks, void *Data,
                                            uint32_t Size)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid adapter handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid adapter handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (!KepIsFlashModuleSupported(Handle, Module) || Data == nullptr || Size == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t deviceSize = 0;
     KEP_STATUS status = KepGetFlashModuleSize(Handle, Module, &deviceSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Failed to get flash module size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Failed to get flash module size.\n");
         return status;
     }
     if (Size != deviceSize || Size < DORV_SIGNED_HEADER_SIZE) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Module %u has unexpected size %u instead of %u\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Module %u has unexpected size %u instead of %u\n",
                       KEP_STATUS_FLASH_IMAGE_BAD, Module, Size, deviceSize);
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
@@ -184,7 +185,7 @@ KEP_STATUS _KepDorvValidateModuleForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t M
 
 KEP_STATUS _KepDorvValidateImageForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t Checks, void *Image, uint32_t ImageSize)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     KEP_STATUS status = KEP_SUCCESS;
     if ((Checks & DORV_CHECK_FPA_SIZES) != 0 && (status = CompareFpaSizes(Handle, Image, ImageSize)) != KEP_SUCCESS) {
         return status;
@@ -197,12 +198,12 @@ KEP_STATUS _KepDorvValidateImageForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t Ch
         uint32_t size = 0;
         status = KepGetModuleFromComboImage(Handle, module, Image, ImageSize, &start, &size);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot get module %d from image\n", status, module);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Cannot get module %d from image\n", status, module);
             return status;
         }
         status = KepValidateModuleForUpdate(Handle, module, Checks, start, size);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Module %x cannot be updated\n", status, module);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Module %x cannot be updated\n", status, module);
             return status;
         }
     }

@@ -6,6 +6,7 @@
 #include "dorv_nvm_fields.h"
 #include "dorv_nvm_update.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -66,7 +67,7 @@ KEP_STATUS VerifyModules(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageS
     uint32_t mapVersion = 0;
     KEP_STATUS status = _KepDorvGetNvmMapVersion(Handle, &mapVersion, nullptr, nullptr, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get NVM map version 0x%X\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get NVM map version 0x%X\n", status);
         return status;
     }
     uint32_t listed[DORV_MODULE_LAST_UPDATED] = {};
@@ -87,7 +88,7 @@ KEP_STATUS VerifyModules(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageS
                 return status;
             }
             if (imageAdaptive != deviceAdaptive) {
-                KepDebugPrint(DORV_MODULE_DEBUG,
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                               "%s: Error 0x%X - Adaptive NVM is not supported in both Image and Flash\n", __func__,
                               KEP_STATUS_FLASH_IMAGE_BAD);
                 return KEP_STATUS_FLASH_IMAGE_BAD;
@@ -104,7 +105,7 @@ KEP_STATUS VerifyModules(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageS
                 if (MismatchOffset != nullptr) {
                     *MismatchOffset = mismatch;
                 }
-                KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error 0x%X - module %d verification failed\n", __func__, status,
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error 0x%X - module %d verification failed\n", __func__, status,
                               static_cast<int>(module));
                 return status;
             }
@@ -129,7 +130,7 @@ KEP_STATUS _KepDorvIsAdaptiveNvmEnabled(KEP_ADAPTER_HANDLE Handle, void *Image, 
     KEP_STATUS status =
         KepGetModuleFromComboImage(Handle, DORV_MODULE_SHADOW_RAM, Image, ImageSize, &shadowRam, &shadowRamSize);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot get ShadowRAM module from image\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Cannot get ShadowRAM module from image\n", status);
         return status;
     }
     const auto *words = static_cast<const uint16_t *>(shadowRam);
@@ -145,7 +146,7 @@ KEP_STATUS _KepDorvIsAdaptiveNvmEnabled(KEP_ADAPTER_HANDLE Handle, void *Image, 
     uint32_t deviceMap = 0;
     status = _KepDorvGetNvmMapVersion(Handle, &deviceMap, nullptr, nullptr, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Failed to get NVM map version\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR 0x%X: Failed to get NVM map version\n", status);
         return status;
     }
     return SideIsAdaptive(Handle, deviceMap, nullptr, 0, DeviceEnabled);
@@ -154,10 +155,10 @@ KEP_STATUS _KepDorvIsAdaptiveNvmEnabled(KEP_ADAPTER_HANDLE Handle, void *Image, 
 KEP_STATUS _KepDorvVerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize, uint32_t *FailedModule,
                              uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     KEP_STATUS status = _KepDorvAcquireToolsAq(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error: Unable to acquire admin queue 0x%X\n", __func__, status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error: Unable to acquire admin queue 0x%X\n", __func__, status);
         return status;
     }
     status = VerifyModules(Handle, Image, ImageSize, FailedModule, MismatchOffset, Progress);

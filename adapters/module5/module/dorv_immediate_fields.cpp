@@ -5,6 +5,7 @@
 #include "dorv_i.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
@@ -96,7 +97,7 @@ KEP_STATUS _KepDorvWriteImmediateField(KEP_ADAPTER_HANDLE Handle, uint16_t Field
         return status;
     }
     if ((pointer & DORV_POINTER_NOT_SET) == DORV_POINTER_NOT_SET) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid Immediate Field module pointer\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid Immediate Field module pointer\n");
         return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
     }
     uint32_t start = (pointer & DORV_POINTER_IN_4K_UNITS) != 0
@@ -108,7 +109,7 @@ KEP_STATUS _KepDorvWriteImmediateField(KEP_ADAPTER_HANDLE Handle, uint16_t Field
         return status;
     }
     if (ImageWords != nullptr && length > WordCount) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Incorrect Module size: 0x%X, Image size is 0x%x\n", length,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Incorrect Module size: 0x%X, Image size is 0x%x\n", length,
                       WordCount);
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
@@ -129,7 +130,7 @@ KEP_STATUS _KepDorvWriteImmediateField(KEP_ADAPTER_HANDLE Handle, uint16_t Field
             return KepWriteEeprom16(Handle, pair + 1u, Value);
         }
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Did not found requested Immediate Field ID (0x%X)\n", FieldId);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Did not found requested Immediate Field ID (0x%X)\n", FieldId);
     return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
 }
 

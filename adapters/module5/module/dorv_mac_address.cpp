@@ -4,6 +4,7 @@
 #include "dorv_nvm_fields.h"
 #include "dorv_nvm_update.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -65,7 +66,7 @@ KEP_STATUS ReadDeviceAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, uint32_t 
         status = KepReadEeprom16(Handle, indexes[k], &Words[k]);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to read Shadow RAM\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to read Shadow RAM\n");
     }
     return status;
 }
@@ -89,7 +90,7 @@ uint32_t OwnIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Kind)
 KEP_STATUS _KepDorvReadMacAddressFromEepromByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, uint8_t *MacAddress,
                                                    uint32_t Index)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (MacAddress == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -117,7 +118,7 @@ KEP_STATUS _KepDorvReadMacAddressFromEepromByIndex(KEP_ADAPTER_HANDLE Handle, ui
 KEP_STATUS _KepDorvWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, uint8_t *MacAddress,
                                           uint32_t Index)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (MacAddress == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -143,7 +144,7 @@ KEP_STATUS _KepDorvWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Ki
         status = KepWriteEeprom16(Handle, first + k, words[k]);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to write Port MAC Address\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to write Port MAC Address\n");
     }
     return status;
 }
@@ -193,7 +194,7 @@ KEP_STATUS _KepDorvWritePortMacAddress(KEP_ADAPTER_HANDLE Handle, const uint8_t 
             }
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Failed to write Port MAC Address\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to write Port MAC Address\n");
         }
     }
     (void)KepReleaseFlashOwnership(Handle);

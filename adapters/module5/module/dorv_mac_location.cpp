@@ -3,6 +3,7 @@
 #include "dorv_i.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "device_priv_i.h"
 #include "kepos_debug.h"
@@ -32,7 +33,7 @@ KEP_STATUS PortOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t *First
                       const uint16_t *ImageWords, uint32_t WordCount)
 {
     if (Index >= DORV_MAC_PORT_COUNT) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid Port MAC address index\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid Port MAC address index\n");
         return KEP_INVALID_PARAMETER;
     }
     if (IsGeneration1(Handle)) {
@@ -66,7 +67,7 @@ KEP_STATUS PfTableOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, uint32_t Inde
                          const uint16_t *ImageWords, uint32_t WordCount)
 {
     if (Index >= DORV_MAC_PER_PF_COUNT) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid PF MAC address index\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid PF MAC address index\n");
         return KEP_INVALID_PARAMETER;
     }
     bool bmc = Kind == DORV_MAC_KIND_BMC;
@@ -84,7 +85,7 @@ KEP_STATUS PfTableOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, uint32_t Inde
             return status;
         }
         if (map != DORV_MAP_VERSION_1_16 && map <= DORV_MAP_VERSION_2_10) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Not supported NVM map version\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Not supported NVM map version\n");
             return KEP_STATUS_EEPROM_IMAGE_BAD;
         }
         if (structure <= DORV_STRUCTURE_OLD_EMP_SETTINGS) {
@@ -123,7 +124,7 @@ KEP_STATUS _KepDorvGetMacAddressOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Kind,
     switch (Kind) {
     case DORV_MAC_KIND_SAN: {
         if (Index >= DORV_MAC_PER_PF_COUNT) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid SAN MAC address index\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid SAN MAC address index\n");
             return KEP_INVALID_PARAMETER;
         }
         uint16_t table = 0;
@@ -136,7 +137,7 @@ KEP_STATUS _KepDorvGetMacAddressOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Kind,
         break;
     case DORV_MAC_KIND_PCIE_SERIAL:
         if (Index != 0) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid PCIe Serial address index\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid PCIe Serial address index\n");
             return KEP_INVALID_PARAMETER;
         }
         status = _KepDorvReadSectionPair(Handle, kSectionSerial, First, ImageWords, WordCount);
@@ -147,7 +148,7 @@ KEP_STATUS _KepDorvGetMacAddressOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Kind,
         status = PfTableOffset(Handle, Kind, Index, First, ImageWords, WordCount);
         break;
     default:
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid mac address type\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid mac address type\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Second != nullptr) {
@@ -199,18 +200,18 @@ KEP_STATUS _KepDorvMapPfToPort(KEP_ADAPTER_HANDLE Handle, uint32_t Pf, uint32_t 
 
 KEP_STATUS _KepDorvGetPortIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Pf, uint32_t *Port)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Handle is not valid.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Handle is not valid.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Port == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "PortIndex is null\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PortIndex is null\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepDorvMapPfToPort(Handle, Pf, Port, nullptr, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Could not map pf to port.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Could not map pf to port.\n");
     }
     return status;
 }

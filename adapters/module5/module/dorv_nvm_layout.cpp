@@ -6,6 +6,7 @@
 #include "dorv_nvm_map.h"
 #include "dorv_services.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
@@ -39,19 +40,19 @@ KEP_STATUS _KepDorvIsFlatNvm(KEP_ADAPTER_HANDLE Handle, bool *Flat, void *Image,
             uint32_t length = 0;
             status = KepGetModuleFromComboImage(Handle, DORV_MODULE_SHADOW_RAM, Image, ImageSize, &bank, &length);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Error: Both SR basic banks are invalid.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Both SR basic banks are invalid.\n");
                 return status;
             }
             control = KepGetLe16(static_cast<const uint8_t *>(bank));
         } else {
             status = KepReadEeprom16(Handle, kControlWord, &control);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can't read NVM control word from device.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can't read NVM control word from device.\n");
             }
         }
         *Flat = status == KEP_SUCCESS && (control & DORV_NVM_CONTROL_FLAT) != 0;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, *Flat ? "Discovered Flat NVM.\n" : "Discovered Structured NVM.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, *Flat ? "Discovered Flat NVM.\n" : "Discovered Structured NVM.\n");
     return status;
 }
 
@@ -143,12 +144,12 @@ KEP_STATUS _KepDorvGetFlashModuleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Modu
         uint16_t second = 0;
         KEP_STATUS status = KepReadFlash16(Handle, 0, &first);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "%s: ERROR - failed to read first basic bank control word\n", __func__);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: ERROR - failed to read first basic bank control word\n", __func__);
             return status;
         }
         status = KepReadFlash16(Handle, DORV_SR_SECOND_BANK_OFFSET, &second);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "%s: ERROR - failed to read second basic bank control word\n", __func__);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: ERROR - failed to read second basic bank control word\n", __func__);
             return status;
         }
         if (_KepDorvIsBankControlValid(first)) {

@@ -5,6 +5,7 @@
 #include "dorv_i.h"
 #include "dorv_nvm_layout.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
 
@@ -214,7 +215,7 @@ bool _KepDorvIsModuleSupportedFor(KEP_ADAPTER_HANDLE Handle, const DORV_NVM_MAP_
         if (_KepDorvIsAnvmSupportedByFw(Handle)) {
             return true;
         }
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "WARNING: FW do not support ANVM images - skipping Configuration Metadata module update.\n");
         return false;
     case 16: case 17: case 18: case 19:
@@ -236,7 +237,7 @@ bool _KepDorvIsModuleSupportedFor(KEP_ADAPTER_HANDLE Handle, const DORV_NVM_MAP_
         }
         uint32_t version = 0;
         if (_KepDorvReadFwVersionFromFlash(Handle, &version) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't read flash module.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read flash module.\n");
             return false;
         }
         return version > 0x5FFFF;

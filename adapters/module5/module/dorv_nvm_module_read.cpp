@@ -8,6 +8,7 @@
 #include "dorv_nvm_layout.h"
 #include "dorv_services.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -35,14 +36,14 @@ KEP_STATUS ReadPiece(KEP_ADAPTER_HANDLE Handle, uint8_t Pointer, uint32_t Offset
             if (busyMs < kBusyLimitMs) {
                 continue;
             }
-            KepDebugPrint(DORV_MODULE_DEBUG, "Device was busy for %d ms.\n", kBusyLimitMs);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Device was busy for %d ms.\n", kBusyLimitMs);
             return KEP_STATUS_FLASH_READ_FAILED;
         }
         if (shared != DORV_SUCCESS) {
             return KEP_STATUS_FLASH_READ_FAILED;
         }
         if (busyMs != 0) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Device was busy for %d ms.\n", busyMs);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Device was busy for %d ms.\n", busyMs);
         }
         return KEP_SUCCESS;
     }
@@ -56,7 +57,7 @@ KEP_STATUS ReadHeld(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, uint32_t Offse
         return status;
     }
     if (Length > size - Offset) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Requested Offset+BufferSize overlaps module size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Requested Offset+BufferSize overlaps module size.\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t pointer = 0;
@@ -91,19 +92,19 @@ KEP_STATUS _KepDorvReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId,
                                    uint32_t Length)
 {
     if (!KEP_IS_ADAPTER_VALID(_KepDorvAdapter(Handle))) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid adapter handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid adapter handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Buffer == nullptr || Length == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (!_KepDorvIsFlashModuleSupported(Handle, ModuleId)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Module is not supported.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Module is not supported.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (ModuleId == DORV_MODULE_RO_UPDATE) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Read of RO Update Module from Flash not supported.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Read of RO Update Module from Flash not supported.\n");
         return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
     }
     KEP_STATUS status = _KepDorvAcquireToolsAq(Handle, true);
@@ -112,7 +113,7 @@ KEP_STATUS _KepDorvReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId,
         (void)_KepDorvReleaseToolsAq(Handle);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: _KepDorvReadFlashModule returned %x\n", status);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: _KepDorvReadFlashModule returned %x\n", status);
     }
     return status;
 }
@@ -121,18 +122,18 @@ KEP_STATUS _KepDorvGetModuleFromComboImage(KEP_ADAPTER_HANDLE Handle, uint32_t M
                                            uint32_t ImageSize, void **Module, uint32_t *Length)
 {
     if (!KEP_IS_ADAPTER_VALID(_KepDorvAdapter(Handle))) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Image == nullptr || ImageSize == 0 || Module == nullptr || Length == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid parameters.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid parameters.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (!_KepDorvIsFlashModuleSupported(Handle, ModuleId)) {
         return KEP_INVALID_PARAMETER;
     }
     if (ModuleId == DORV_MODULE_RO_UPDATE) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Read of RO Update Module from combo image not supported\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Read of RO Update Module from combo image not supported\n");
         return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
     }
     const auto *image = static_cast<const uint8_t *>(Image);
@@ -143,7 +144,7 @@ KEP_STATUS _KepDorvGetModuleFromComboImage(KEP_ADAPTER_HANDLE Handle, uint32_t M
                _KepDorvIsBankControlValid(ImageWord(image, DORV_SR_SECOND_BANK_OFFSET, 0))) {
         bank = DORV_SR_SECOND_BANK_OFFSET;
     } else {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Both SR basic banks are invalid. Status: %x\n", 1);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Both SR basic banks are invalid. Status: %x\n", 1);
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     uint32_t size = 0;
@@ -156,12 +157,12 @@ KEP_STATUS _KepDorvGetModuleFromComboImage(KEP_ADAPTER_HANDLE Handle, uint32_t M
         uint32_t pointer = 0;
         if (_KepDorvGetFlashModulePointerOffset(Handle, ModuleId, &pointer) == KEP_SUCCESS) {
             if (bank + 2 * pointer + 2 > ImageSize) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Error: Module offset exceeds buffer size. Status: %x\n", 1);
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Module offset exceeds buffer size. Status: %x\n", 1);
                 return KEP_INVALID_PARAMETER;
             }
             const uint16_t word = ImageWord(image, bank, pointer);
             if (!_KepDorvIsPointerValid(word)) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid module pointer. Status: %x\n",
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Invalid module pointer. Status: %x\n",
                               KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE);
                 return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
             }
@@ -176,11 +177,11 @@ KEP_STATUS _KepDorvGetModuleFromComboImage(KEP_ADAPTER_HANDLE Handle, uint32_t M
         }
     }
     if (offset > ImageSize) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Module offset exceeds buffer size. Status: %x\n", 1);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Module offset exceeds buffer size. Status: %x\n", 1);
         return KEP_INVALID_PARAMETER;
     }
     if (size > ImageSize || size > ImageSize - offset) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Module size 0x%X exceeds image size 0x%X\n", size, ImageSize);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Module size 0x%X exceeds image size 0x%X\n", size, ImageSize);
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     *Module = static_cast<uint8_t *>(Image) + offset;

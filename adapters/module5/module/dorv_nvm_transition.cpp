@@ -16,6 +16,7 @@
 #include "dorv_services.h"
 #include "device_priv_i.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -57,7 +58,7 @@ KEP_STATUS PutImmediateMac(KEP_ADAPTER_HANDLE Handle, std::vector<uint16_t> &Pfa
 {
     uint32_t tlv = 0;
     if (!FindTlv(Pfa, kTlvImmediate, &tlv)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "There is no such section in PFA.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "There is no such section in PFA.\n");
         return KEP_INVALID_PARAMETER;
     }
     uint8_t mac[DORV_MAC_BYTES] = {};
@@ -72,7 +73,7 @@ KEP_STATUS PutImmediateMac(KEP_ADAPTER_HANDLE Handle, std::vector<uint16_t> &Pfa
         bool found = false;
         for (uint32_t at = tlv + 3u; at + 1u < end && at + 1u < Pfa.size(); at += 2) {
             if (Pfa[at] == kTlvEnd) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Immediate field area is not fully filled.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Immediate field area is not fully filled.\n");
                 break;
             }
             if (Pfa[at] == id) {
@@ -82,7 +83,7 @@ KEP_STATUS PutImmediateMac(KEP_ADAPTER_HANDLE Handle, std::vector<uint16_t> &Pfa
             }
         }
         if (!found) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't find apropriate Immediate Field for MAC address.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't find apropriate Immediate Field for MAC address.\n");
             return KEP_INVALID_PARAMETER;
         }
     }
@@ -93,7 +94,7 @@ KEP_STATUS PutMacTable(KEP_ADAPTER_HANDLE Handle, std::vector<uint16_t> &Pfa, ui
 {
     uint32_t tlv = 0;
     if (!FindTlv(Pfa, Type, &tlv)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "There is no such section in PFA.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "There is no such section in PFA.\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t first = 0;
@@ -117,47 +118,47 @@ KEP_STATUS _KepDorvSwitchNvmBank(KEP_ADAPTER_HANDLE Handle)
 {
     KEP_STATUS status = KEP_SUCCESS;
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     uint16_t control = 0;
     if ((status = KepReadEeprom16(Handle, DORV_SR_CONTROL_WORD, &control)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read NVM control word from device.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read NVM control word from device.\n");
         return status;
     }
     if ((control & kControlSecondBank) == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Correct NVM bank, we can procede with transition.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Correct NVM bank, we can procede with transition.\n");
         return KEP_SUCCESS;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Switching NVM banks.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Switching NVM banks.\n");
     uint32_t size = 0;
     uint32_t flash = 0;
     if ((status = KepGetFlashModuleSize(Handle, DORV_MODULE_NVM_BANK, &size)) != KEP_SUCCESS ||
         (status = _KepDorvGetFlashSize(Handle, &flash)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read NVM bank size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read NVM bank size.\n");
     } else if (size == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "NVM bank size cannot be 0.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "NVM bank size cannot be 0.\n");
         status = KEP_STATUS_FLASH_IMAGE_BAD;
     } else if (size > flash) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: NVM bank size 0x%X exceeds flash size 0x%X.\n", size, flash);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: NVM bank size 0x%X exceeds flash size 0x%X.\n", size, flash);
         status = KEP_STATUS_FLASH_IMAGE_BAD;
     } else {
         std::vector<uint8_t> bank(size);
         if ((status = KepReadFlashModule(Handle, DORV_MODULE_NVM_BANK, 0, bank.data(), size)) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't read NVM bank.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read NVM bank.\n");
         } else if ((status = _KepDorvUpdateFlashModuleOfRoad(Handle, DORV_MODULE_NVM_BANK, 0, bank.data(), size)) !=
                    KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "NVM bank update failed.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "NVM bank update failed.\n");
         } else if ((status = KepReadEeprom16(Handle, DORV_SR_CONTROL_WORD, &control)) == KEP_SUCCESS) {
             if ((control & kControlSecondBank) != 0) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "NVM bank, is still incorrect, can't continue transition.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "NVM bank, is still incorrect, can't continue transition.\n");
                 status = KEP_STATUS_FLASH_WRITE_FAILED;
             } else {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Correct NVM bank, switching bank succeeded.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Correct NVM bank, switching bank succeeded.\n");
             }
         }
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Exiting %s - status 0x%08X\n", __func__, status);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Exiting %s - status 0x%08X\n", __func__, status);
     return status;
 }
 
@@ -168,11 +169,11 @@ KEP_STATUS _KepDorvRearrangeFlash(KEP_ADAPTER_HANDLE Handle, uint8_t Kind)
     KEP_STATUS status = KEP_SUCCESS;
     for (uint32_t attempt = 0; attempt < kRearrangeAttempts; attempt++) {
         if ((status = KepAcquireFlashOwnership(Handle, true)) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't acquire flash ownership for write.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't acquire flash ownership for write.\n");
             return status;
         }
         if (dorv_aq_rearrange_nvm(hw, Kind, nullptr) != DORV_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error during execution of rearrangement command.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error during execution of rearrangement command.\n");
             (void)KepReleaseFlashOwnership(Handle);
             return KEP_STATUS_FLASH_WRITE_FAILED;
         }
@@ -204,17 +205,17 @@ KEP_STATUS _KepDorvRearrangeFlash(KEP_ADAPTER_HANDLE Handle, uint8_t Kind)
             spentMs += kRearrangePollMs;
             uint8_t progress = 0;
             if (dorv_aq_nvm_progress(hw, &progress, nullptr) == DORV_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Flash rearrangemet progress: %d%%.\n", progress);
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash rearrangemet progress: %d%%.\n", progress);
             } else {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Can't read rearrangemet progress.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read rearrangemet progress.\n");
             }
         } while (spentMs < kRearrangeBudgetMs);
         (void)KepReleaseFlashOwnership(Handle);
         if (done) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Flash rearrangement finished successfully.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash rearrangement finished successfully.\n");
             return KEP_SUCCESS;
         }
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash rearrangement failed, %d attempts left.\n", attempt);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash rearrangement failed, %d attempts left.\n", attempt);
         if (attempt + 1u < kRearrangeAttempts) {
             KepDelayMilliseconds(kRearrangeRetryWaitMs);
         }
@@ -226,12 +227,12 @@ KEP_STATUS _KepDorvPreserveFieldsInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, u
                                                     uint32_t ImageSize)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     uint32_t count = ImageSize / 2u;
     if (ImageWords == nullptr || count <= DORV_SR_PFA_POINTER) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t at = ImageWords[DORV_SR_PFA_POINTER];
@@ -242,12 +243,12 @@ KEP_STATUS _KepDorvPreserveFieldsInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, u
     KEP_STATUS status = KEP_SUCCESS;
     if ((Flags & DORV_FLAG_KEEP_IMAGE_MACS) == 0) {
         if ((status = PutImmediateMac(Handle, pfa, DORV_MAC_KIND_PCIE_SERIAL, 0)) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't preserve Serial MAC address.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't preserve Serial MAC address.\n");
             return status;
         }
         for (uint32_t port = 0; port < DORV_MAC_PORT_COUNT; port++) {
             if ((status = PutImmediateMac(Handle, pfa, DORV_MAC_KIND_PORT, port)) != KEP_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "Can't preserve Port MAC addresses.\n");
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't preserve Port MAC addresses.\n");
                 return status;
             }
         }
@@ -260,7 +261,7 @@ KEP_STATUS _KepDorvPreserveFieldsInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, u
                       {kTlvSanMacs, DORV_MAC_KIND_SAN, "Can't preserve SAN MAC addresses.\n"}};
         for (const auto &table : tables) {
             if ((status = PutMacTable(Handle, pfa, table.type, table.kind)) != KEP_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, table.error);
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, table.error);
                 return status;
             }
         }
@@ -282,26 +283,26 @@ KEP_STATUS _KepDorvPreserveFieldsInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, u
                 }
             }
         } else if (status == KEP_SUCCESS || status == KEP_STATUS_FEATURE_NOT_ENABLED) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "No features to preserve.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "No features to preserve.\n");
             status = KEP_SUCCESS;
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't preserve Feature Configuration.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't preserve Feature Configuration.\n");
             return status;
         }
     }
     uint16_t devicePfa = 0;
     if ((status = KepReadEeprom16(Handle, DORV_SR_PFA_POINTER, &devicePfa)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read PFA offset from device.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read PFA offset from device.\n");
         return status;
     }
     if ((status = KepWriteEepromBuffer16(Handle, kPfaDeviceWord, static_cast<uint32_t>(pfa.size()), pfa.data())) !=
         KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't write PFA to Shadow RAM.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't write PFA to Shadow RAM.\n");
         return status;
     }
     if ((status = KepUpdateEepromChecksum(Handle)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't commit Shadowe RAM with PFA to flash.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't commit Shadowe RAM with PFA to flash.\n");
     }
     return status;
 }
@@ -311,37 +312,37 @@ KEP_STATUS _KepDorvTransitionToFlatNvm(KEP_ADAPTER_HANDLE Handle, void *Image, u
 {
     KEP_STATUS status = KEP_SUCCESS;
     if (_KepDorvIsTransitionFwLoaded(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Transition to flat FW is already loaded.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Transition to flat FW is already loaded.\n");
     } else {
         uint32_t bankSize = 0;
         uint32_t pointer = 0;
         if ((status = KepGetFlashModuleSizeFromBuffer(Handle, DORV_MODULE_NVM_BANK, Image, ImageSize, &bankSize)) !=
                 KEP_SUCCESS ||
             (status = KepGetFlashModulePointerOffset(Handle, DORV_MODULE_NVM_BANK, &pointer)) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't read NVM bank module size from image.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read NVM bank module size from image.\n");
             return status;
         }
         const uint8_t *bytes = static_cast<const uint8_t *>(Image);
         uint32_t bankStart = (KepGetLe16(bytes + 2u * pointer) & DORV_POINTER_NOT_SET) * DORV_NVM_SECTOR_SIZE;
         uint32_t secondCopy = bankStart + bankSize;
         if (secondCopy + bankSize > ImageSize) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "NVM bank 2 is beyond NVM size.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "NVM bank 2 is beyond NVM size.\n");
             return KEP_STATUS_FLASH_IMAGE_BAD;
         }
         uint32_t empSize = 0;
         if ((status = KepGetFlashModuleSize(Handle, DORV_MODULE_EMP_IMAGE, &empSize)) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't read EMP image module size.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read EMP image module size.\n");
             return status;
         }
         uint32_t transitionFirmware = secondCopy + bankSize;
         if (transitionFirmware + empSize > ImageSize) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "NVM bank 2 is beyond NVM size.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "NVM bank 2 is beyond NVM size.\n");
             return KEP_STATUS_FLASH_IMAGE_BAD;
         }
         if ((status = _KepDorvUpdateFlashModuleOfRoad(Handle, DORV_MODULE_EMP_IMAGE, 0,
                                            static_cast<uint8_t *>(Image) + transitionFirmware, empSize)) !=
             KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't write transition FW during transition to flat NVM.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't write transition FW during transition to flat NVM.\n");
             return status;
         }
     }
@@ -351,32 +352,32 @@ KEP_STATUS _KepDorvTransitionToFlatNvm(KEP_ADAPTER_HANDLE Handle, void *Image, u
         return status;
     }
     if (!flat && (status = _KepDorvRearrangeFlash(Handle, DORV_REARRANGE_TO_FLAT)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash rearrangement failed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash rearrangement failed.\n");
         return status;
     }
     _KepDorvReportProgress(Progress, 10);
     if ((status = KepAcquireFlashOwnership(Handle, true)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't acquire flash ownership for write.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't acquire flash ownership for write.\n");
         return status;
     }
     std::vector<uint16_t> words = _KepDorvImageWords(Image, ImageSize);
     if ((status = _KepDorvPreserveFieldsInTransitionToFlat(Handle, Flags, words.data(), ImageSize)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't create PFA during transition to flat.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't create PFA during transition to flat.\n");
     } else {
         _KepDorvReportProgress(Progress, 15);
         if ((status = _KepDorvWriteFlatFlashImage(Handle, Image, ImageSize, Flags, Progress)) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't write flat NVM during transition to flat.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't write flat NVM during transition to flat.\n");
         }
     }
     uint32_t deviceETrack = 0;
     if (status == KEP_SUCCESS && (status = KepReadETrackId(Handle, &deviceETrack)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read ETrack ID from device.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read ETrack ID from device.\n");
     }
     if (status == KEP_SUCCESS) {
         uint32_t imageETrack = KepGetLe32(static_cast<const uint8_t *>(Image) + kImageETrackByte);
-        KepDebugPrint(DORV_MODULE_DEBUG, "Device Etrack ID %#X, Image Etrack ID %#X.\n", deviceETrack, imageETrack);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Device Etrack ID %#X, Image Etrack ID %#X.\n", deviceETrack, imageETrack);
         if (deviceETrack != imageETrack) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Device Etrack Id doesn't mach with image ETrack Id - update failed.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Device Etrack Id doesn't mach with image ETrack Id - update failed.\n");
             status = KEP_STATUS_FLASH_WRITE_FAILED;
         }
     }
@@ -388,7 +389,7 @@ KEP_STATUS _KepDorvTransitionToStructuredNvm(KEP_ADAPTER_HANDLE Handle, void *Im
                                              uint32_t Flags, KEP_PROGRESS_CALLBACK Progress)
 {
     if (!_KepDorvIsTransitionFwLoaded(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error. TFW is not loaded, transition can't be completed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error. TFW is not loaded, transition can't be completed.\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     bool flat = false;
@@ -397,7 +398,7 @@ KEP_STATUS _KepDorvTransitionToStructuredNvm(KEP_ADAPTER_HANDLE Handle, void *Im
         return status;
     }
     if (flat && (status = _KepDorvRearrangeFlash(Handle, DORV_REARRANGE_TO_STRUCTURED)) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash rearrangement failed in transition to structured NVM.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash rearrangement failed in transition to structured NVM.\n");
         return status;
     }
     void *shadowRam = nullptr;
@@ -415,13 +416,13 @@ KEP_STATUS _KepDorvTransitionToStructuredNvm(KEP_ADAPTER_HANDLE Handle, void *Im
             }
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Preservation faild in transition to structured NVM.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Preservation faild in transition to structured NVM.\n");
             return status;
         }
     }
     status = _KepDorvWriteStructuredFlashImage(Handle, Image, ImageSize, Flags | DORV_FLAGS_TO_STRUCTURED, Progress);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "Structured to structured update failed during transition to structured NVM.\n");
     }
     return status;
@@ -431,11 +432,11 @@ KEP_STATUS _KepDorvKeepConfigInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, uint3
                                                 uint32_t WordCount, const uint16_t *DeviceCopy)
 {
     if ((Flags & DORV_FLAG_KEEP_PXE_WOZ) == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Don't preserve PXE version and WOZ capabilities.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Don't preserve PXE version and WOZ capabilities.\n");
         return KEP_SUCCESS;
     }
     if (ImageWords == nullptr || WordCount <= DORV_SR_PFA_POINTER) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t at = ImageWords[DORV_SR_PFA_POINTER];
@@ -445,7 +446,7 @@ KEP_STATUS _KepDorvKeepConfigInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, uint3
     std::vector<uint16_t> pfa(ImageWords + at, ImageWords + at + 1u + ImageWords[at]);
     uint32_t tlv = 0;
     if (!FindTlv(pfa, kTlvImmediate, &tlv)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't find Immediate field in specified PFA module.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't find Immediate field in specified PFA module.\n");
         return KEP_INVALID_PARAMETER;
     }
     const struct {
@@ -463,7 +464,7 @@ KEP_STATUS _KepDorvKeepConfigInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, uint3
         } else {
             KEP_STATUS status = KepReadEeprom16(Handle, field.word, &value);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, field.error);
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, field.error);
                 return status;
             }
         }

@@ -5,6 +5,7 @@
 #include "dorv_i.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepeeprom.h"
 
@@ -67,7 +68,7 @@ uint32_t _KepDorvMapVersionFromWords(uint16_t Word29, uint16_t Word21, uint16_t 
 
 KEP_STATUS _KepDorvGetNvmVersionString(KEP_ADAPTER_HANDLE Handle, char *Text)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     VersionWords words;
     KEP_STATUS status = ReadVersionWords(Handle, nullptr, 0, &words);
     if (status == KEP_SUCCESS) {
@@ -79,7 +80,7 @@ KEP_STATUS _KepDorvGetNvmVersionString(KEP_ADAPTER_HANDLE Handle, char *Text)
 KEP_STATUS _KepDorvGetNvmVersionStringFromImage(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, uint32_t WordCount,
                                                 char *Text)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (ImageWords == nullptr || Text == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -95,7 +96,7 @@ KEP_STATUS _KepDorvGetNvmMapVersion(KEP_ADAPTER_HANDLE Handle, uint32_t *MapVers
                                     const uint16_t *ImageWords, uint32_t WordCount)
 {
     if (MapVersion == nullptr && StructureWord == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR %s: invalid input parameter\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR %s: invalid input parameter\n", __func__);
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = KEP_SUCCESS;
@@ -125,7 +126,7 @@ KEP_STATUS _KepDorvGetNvmMapVersion(KEP_ADAPTER_HANDLE Handle, uint32_t *MapVers
         }
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to read recognize NVM map version\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to read recognize NVM map version\n");
     }
     return status;
 }

@@ -4,6 +4,7 @@
 #include "dorv_data_services.h"
 #include "dorv_flash.h"
 #include "dorv_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 KEP_STATUS _KepDorvReadPartNumberString(KEP_ADAPTER_HANDLE Handle, char *Text, uint32_t *Size)
@@ -16,7 +17,7 @@ KEP_STATUS _KepDorvReadPartNumberString(KEP_ADAPTER_HANDLE Handle, char *Text, u
         return status;
     }
     if (dorv_read_pba_string(_KepDorvHw(Handle), reinterpret_cast<uint8_t *>(Text), *Size) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to read Part Number string.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to read Part Number string.\n");
         status = KEP_STATUS_EEPROM_READ_FAILED;
     }
     (void)_KepDorvReleaseFlashOwnership(Handle);

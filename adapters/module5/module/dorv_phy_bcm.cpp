@@ -5,12 +5,13 @@
 #include "dorv_ext_phy.h"
 
 #include "dorv_i_phy.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x180;
+constexpr uint32_t kDebug = KEP_DEBUG_PHY_READ | KEP_DEBUG_PHY_WRITE;
 constexpr uint16_t kRunning = 0x2040;
 constexpr uint32_t kStatePolls = 2000;
 constexpr uint16_t kImageCheckMask = 0xC000;

@@ -5,6 +5,7 @@
 
 #include "device_priv_i.h"
 #include "dorv_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepphyeeprom.h"
@@ -12,8 +13,7 @@
 #include "kepregister.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x180;
-constexpr uint32_t kDebugEntry = 0x10000;
+constexpr uint32_t kDebug = KEP_DEBUG_PHY_READ | KEP_DEBUG_PHY_WRITE;
 constexpr uint32_t kMdioSelect = 0x881C0u; // + 4 x port; bit 0: the port's lines lead to the PHY's I2C
 constexpr uint32_t kI2cSelected = 0x1u;
 constexpr uint32_t kPorts = 4;
@@ -85,7 +85,7 @@ KEP_STATUS _KepDorvCortinaDetectI2CPhyEeprom(KEP_ADAPTER_HANDLE Handle)
         KepDebugPrint(kDebug, "Can't detected Cortina PHY at port 0x%X\n", hw->cortina_port);
     }
     (void)KepReleasePhyInterface(Handle);
-    KepDebugPrint(kDebugEntry, "Leaving: %s with status 0x%X\n", __func__, status);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Leaving: %s with status 0x%X\n", __func__, status);
     return status;
 }
 

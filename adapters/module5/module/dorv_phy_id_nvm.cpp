@@ -6,6 +6,7 @@
 
 #include "dorv_i.h"
 #include "dorv_i_i2c.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -40,7 +41,7 @@ KEP_STATUS ImageFrame(KEP_ADAPTER_HANDLE Handle, uint32_t Length, KEP_PROGRESS_C
 {
     KEP_STATUS status = KepAcquirePhyFlashOwnership(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to acquire PHY NVM ownership\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to acquire PHY NVM ownership\n");
         return status;
     }
     uint32_t parameter = 0;
@@ -65,7 +66,7 @@ KEP_STATUS _KepDorvGetPhyIdNvmConfiguration(KEP_ADAPTER_HANDLE Handle)
     KEP_PHY_ID_NVM_CONFIG &config = Config(Handle);
     config.Supported = 0;
     if (_KepDorvAdapter(Handle)->MacType != KEP_MAC_TYPE_40G_GENERATION_2) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "INFO: Skip getting PHY ID NVMR configuration for this device.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "INFO: Skip getting PHY ID NVMR configuration for this device.\n");
         return KEP_INVALID_PARAMETER;
     }
     config.DeviceAddress = kDeviceAddress;
@@ -74,23 +75,23 @@ KEP_STATUS _KepDorvGetPhyIdNvmConfiguration(KEP_ADAPTER_HANDLE Handle)
     config.Supported = 1;
     uint8_t first = 0;
     if (_KepDorvReadPhyIdNvm8(Handle, 0, &first) == KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "INFO: PHY ID NVM detected on port 1.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "INFO: PHY ID NVM detected on port 1.\n");
         return KEP_SUCCESS;
     }
     config.Port = kSecondPort;
     if (_KepDorvReadPhyIdNvm8(Handle, 0, &first) == KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "INFO: PHY ID NVM detected on port 3.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "INFO: PHY ID NVM detected on port 3.\n");
         return KEP_SUCCESS;
     }
     config.Supported = 0;
-    KepDebugPrint(DORV_MODULE_DEBUG, "INFO: PHY ID NVM not detected.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "INFO: PHY ID NVM not detected.\n");
     return KEP_SUCCESS;
 }
 
 bool _KepDorvIsPhyIdNvmSupported(KEP_ADAPTER_HANDLE Handle)
 {
     if (_KepDorvGetPhyIdNvmConfiguration(Handle) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Unable to get OCP Phy Id Configuration\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Unable to get OCP Phy Id Configuration\n");
     }
     return Config(Handle).Supported != 0;
 }
@@ -104,7 +105,7 @@ KEP_STATUS _KepDorvReadPhyIdNvm8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uin
     KEP_STATUS status =
         _KepDorvReadI2CByteByMdioPort(Handle, static_cast<uint8_t>(Offset), config.DeviceAddress, config.Port, Value);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Phy Id NVM byte read failed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Phy Id NVM byte read failed.\n");
     }
     return status;
 }
@@ -118,7 +119,7 @@ KEP_STATUS _KepDorvWritePhyIdNvm8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, ui
     KEP_STATUS status =
         _KepDorvWriteI2CByteByMdioPort(Handle, static_cast<uint8_t>(Offset), config.DeviceAddress, config.Port, Value);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Phy Id NVM byte write failed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Phy Id NVM byte write failed.\n");
     }
     return status;
 }
@@ -151,7 +152,7 @@ KEP_STATUS _KepDorvReadPhyIdNvmImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, ui
         uint16_t word = 0;
         KEP_STATUS status = _KepDorvReadI2CWordByMdioPort(Handle, i, config.DeviceAddress, config.Port, &word);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Phy Id NVM byte read failed.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Phy Id NVM byte read failed.\n");
             return status;
         }
         bytes[i] = static_cast<uint8_t>(word);

@@ -7,6 +7,7 @@
 #include "dorv_phy_qeb.h"
 #include "dorv_phy_qeb_i.h"
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_time.h"
 #include "kepphyeeprom.h"
@@ -32,7 +33,7 @@ constexpr uint32_t kPinHighPorts = 17;
 
 KEP_STATUS Exiting(KEP_STATUS Status, const char *Name)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Exiting: %s\n", Name);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Exiting: %s\n", Name);
     return Status;
 }
 
@@ -69,12 +70,12 @@ KEP_STATUS _KepDorvQebPrepareEepromAccess(KEP_ADAPTER_HANDLE Handle)
 {
     KEP_STATUS status = KepAcquireFlashOwnership(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get NVM ownership (to arbitrate PHY flash access).\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get NVM ownership (to arbitrate PHY flash access).\n");
         return Exiting(status, __func__);
     }
     status = KepAcquirePhyInterface(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to turn off FW link management.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to turn off FW link management.\n");
         (void)KepReleaseFlashOwnership(Handle); // the NVM stays usable by the firmware
         return Exiting(status, __func__);
     }
@@ -106,7 +107,7 @@ KEP_STATUS _KepDorvQebReleaseEepromAccess(KEP_ADAPTER_HANDLE Handle)
 {
     KEP_ADAPTER_STRUCTURE *record = _KepDorvAdapter(Handle);
     if (record->ApiState.PhyFlashOwned == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Warning. Resources for QEB EEPROM access are already released.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Warning. Resources for QEB EEPROM access are already released.\n");
         return KEP_SUCCESS;
     }
     KEP_STATUS status = _KepDorvQebWrite(Handle, DORV_QEB_EEPROM_CONTROL, _KepDorvHw(Handle)->qeb_eeprom_control);

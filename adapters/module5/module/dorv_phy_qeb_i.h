@@ -6,6 +6,7 @@
 
 #include "dorv_i.h"
 #include "dorv_i_phy.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 #define DORV_QEB_DEVICE 0x1Fu
@@ -30,7 +31,7 @@
 inline KEP_STATUS _KepDorvQebFail(KEP_STATUS Status, const char *Message)
 {
     if (Status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s", Message);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", Message);
     }
     return Status;
 }

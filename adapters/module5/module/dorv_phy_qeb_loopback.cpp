@@ -10,6 +10,7 @@
 #include "dorv_services.h"
 #include "kepadapter.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "keplink.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -157,7 +158,7 @@ uint32_t _KepDorvQebSetPmaLoopback(KEP_ADAPTER_HANDLE Handle, bool Enable)
         return kFailed;
     }
     if (!WaitForMacLink(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Link between MAC and PHY not estabilished.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Link between MAC and PHY not estabilished.\n");
         return kFailed;
     }
     return kDone;

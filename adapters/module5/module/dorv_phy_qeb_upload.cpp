@@ -7,6 +7,7 @@
 
 #include "dorv_phy_qeb.h"
 #include "dorv_phy_qeb_i.h"
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_time.h"
 #include "kepqeb.h"
@@ -100,11 +101,11 @@ KEP_STATUS CheckSbusCrc(KEP_ADAPTER_HANDLE Handle)
     uint16_t reply = 0;
     KEP_STATUS status = _KepSbusSendInterrupt(Handle, kSbusController, kSbusCrcCheck, 0, &reply);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read data delivered by interrupt for SBus.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read data delivered by interrupt for SBus.\n");
         return status;
     }
     if (reply != kSbusCrcGood) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "CRC check failed for SBus.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "CRC check failed for SBus.\n");
         return KEP_STATUS_EEPROM_FW_CRC_MISMATCH;
     }
     return KEP_SUCCESS;
@@ -120,7 +121,7 @@ KEP_STATUS CheckSerdesCrc(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     if ((reply & 0xFF) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "CRC check failed for SerDes.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "CRC check failed for SerDes.\n");
         return KEP_STATUS_EEPROM_FW_CRC_MISMATCH;
     }
     return KEP_SUCCESS;
@@ -173,7 +174,7 @@ KEP_STATUS _KepDorvQebUploadNimbFirmware(KEP_ADAPTER_HANDLE Handle, const uint16
     for (uint32_t i = 0; status == KEP_SUCCESS && i < Count; i++) {
         status = _KepDorvQebWrite(Handle, DORV_QEB_NIMB_WRITE_DATA, Words[i]);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't write data to NIMB RAM, address %#X.\n", i);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't write data to NIMB RAM, address %#X.\n", i);
             break;
         }
         status = RunNimbCommand(Handle, kNimbWriteCommand);
@@ -199,7 +200,7 @@ KEP_STATUS _KepDorvQebUploadFirmwareIndirect(KEP_ADAPTER_HANDLE Handle, uint32_t
     bool sbus = Kind == DORV_QEB_MODULE_SBUS;
     KEP_STATUS status = sbus ? RunSteps(Handle, kSbusPrepare) : RunSteps(Handle, kSerdesPrepare);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't configure indirect FW upload for module.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't configure indirect FW upload for module.\n");
         return status;
     }
     status = _KepDorvQebFail(_KepDorvQebWrite(Handle, DORV_QEB_SBUS_OPERATION, kSbusWriteOperation),
@@ -227,7 +228,7 @@ KEP_STATUS _KepDorvQebUploadFirmwareIndirect(KEP_ADAPTER_HANDLE Handle, uint32_t
         status = sbus ? CheckSbusCrc(Handle) : CheckSerdesCrc(Handle);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't restore previous configuration.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't restore previous configuration.\n");
     }
     return status;
 }
@@ -254,13 +255,13 @@ KEP_STATUS _KepDorvQebUploadFirmwareModule(KEP_ADAPTER_HANDLE Handle, uint32_t K
     if (moduleSize <= Size) {
         status = _KepDorvQebGetUcodeModuleFromBuffer(Kind, words, count, &words, &count);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Can't get uCode from buffer.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't get uCode from buffer.\n");
             return status;
         }
     }
     status = KepAcquirePhyInterface(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't disable link management.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't disable link management.\n");
     } else if (Kind == DORV_QEB_MODULE_SBUS || Kind == DORV_QEB_MODULE_SERDES) {
         status = _KepDorvQebUploadFirmwareIndirect(Handle, Kind, words, count, Progress);
     } else if (Kind == DORV_QEB_MODULE_NIMB) {
@@ -269,7 +270,7 @@ KEP_STATUS _KepDorvQebUploadFirmwareModule(KEP_ADAPTER_HANDLE Handle, uint32_t K
         status = KEP_INVALID_PARAMETER;
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't upload PHY FW module.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't upload PHY FW module.\n");
     }
     (void)KepReleasePhyInterface(Handle);
     return status;

@@ -5,6 +5,7 @@
 #include "device_priv_i.h"
 #include "dorv_phy_qeb.h"
 #include "dorv_phy_qeb_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_string.h"
 #include "kepphyeeprom.h"
 #include "kepqeb.h"
@@ -73,17 +74,17 @@ KEP_STATUS _KepDorvQebGetFirmwareVersionEx(KEP_ADAPTER_HANDLE Handle, uint32_t K
 KEP_STATUS _KepDorvQebGetFirmwareVersionExString(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, char *Text, uint64_t Size)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid adapter handle.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid adapter handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Text == nullptr || Size == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_PHY_FIRMWARE_VERSION version = {};
     KEP_STATUS status = _KepDorvQebGetFirmwareVersionEx(Handle, Kind, &version);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get Phy Firmware version.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get Phy Firmware version.\n");
         return status;
     }
     uint32_t first = version.Field[0] & ~KEP_PHY_VERSION_PRESENT;

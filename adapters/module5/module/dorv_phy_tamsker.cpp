@@ -4,6 +4,7 @@
 
 #include "device_priv_i.h"
 #include "dorv_i_phy.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_string.h"
 #include "kepphyeeprom.h"
@@ -12,7 +13,7 @@
 namespace {
 constexpr uint32_t kDevice = 0x1E;
 constexpr uint32_t kVersionRegisters[3] = {0x0020, 0xC885, 0xC88F};
-constexpr uint32_t kDebugFail = 0x180;
+constexpr uint32_t kDebugFail = KEP_DEBUG_PHY_READ | KEP_DEBUG_PHY_WRITE;
 
 uint32_t Present(uint32_t Value) { return KEP_PHY_VERSION_PRESENT | Value; }
 } // namespace

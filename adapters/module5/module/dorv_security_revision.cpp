@@ -4,6 +4,7 @@
 #include "dorv_aq_cmds.h"
 #include "dorv_i.h"
 #include "dorv_nvm_update.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
@@ -31,7 +32,7 @@ uint32_t ApiVersion(const struct dorv_hw *hw)
 
 KEP_STATUS Fail(KEP_STATUS Status)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s return error: %s \n", "_KepDorvUpdateMinimalSecurityRevision",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s return error: %s \n", "_KepDorvUpdateMinimalSecurityRevision",
                   KepGetStatusCodeText(Status));
     return Status;
 }
@@ -44,15 +45,15 @@ KEP_STATUS _KepDorvGetMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, uint32_
         row = words.module == Module ? &words : row;
     }
     if (!KepIsFlashModuleSupported(Handle, Module) || !KepIsFlashModuleSigned(Handle, Module) || row == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get minimal valid revision, wrong module.\n");
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get minimal rollback version \n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get minimal valid revision, wrong module.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get minimal rollback version \n");
         return KEP_STATUS_EEPROM_READ_FAILED;
     }
     uint16_t high = 0;
     uint16_t low = 0;
     if (KepReadEeprom16(Handle, row->high, &high) != KEP_SUCCESS ||
         KepReadEeprom16(Handle, row->low, &low) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get minimal rollback version \n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get minimal rollback version \n");
         return KEP_STATUS_EEPROM_READ_FAILED;
     }
     *Revision = static_cast<uint32_t>(high) << 16 | low;
@@ -65,13 +66,13 @@ bool _KepDorvIsOptInSupported(KEP_ADAPTER_HANDLE Handle)
     uint32_t api = ApiVersion(_KepDorvHw(Handle));
     bool supported = (macType == KEP_MAC_TYPE_40G_GENERATION_1 && api > kApiGeneration1OptIn) ||
                      (macType == KEP_MAC_TYPE_40G_GENERATION_2 && api > kApiGeneration2OptIn);
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s return %s \n", __func__, supported ? "TRUE" : "FALSE");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s return %s \n", __func__, supported ? "TRUE" : "FALSE");
     return supported;
 }
 
 KEP_STATUS _KepDorvUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void *Mask)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     uint64_t macType = _KepDorvAdapter(Handle)->MacType;
     uint32_t set = 0;
     if (macType == KEP_MAC_TYPE_40G_GENERATION_1) {
@@ -86,29 +87,29 @@ KEP_STATUS _KepDorvUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void
     }
     uint32_t mask = *static_cast<const uint32_t *>(Mask);
     if ((mask & ~set) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Modules passed to function as an argument are not supported \n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Modules passed to function as an argument are not supported \n");
         return Fail(KEP_INVALID_PARAMETER);
     }
     if (mask != set) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "No all supported Modules are selected. Single module update not implemented.\n");
         return Fail(KEP_STATUS_NOT_IMPLEMENTED);
     }
     KEP_STATUS status = KepAcquireFlashOwnership(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to acquire flash ownership\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to acquire flash ownership\n");
         return Fail(status);
     }
     struct dorv_hw *hw = _KepDorvHw(Handle);
     dorv_status result = dorv_aq_min_rollback_rev_update(hw, 0, 0, 0, nullptr);
     if (result != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Admin Queue command failed: %s (0x%x)\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Admin Queue command failed: %s (0x%x)\n",
                       _KepDorvGetSharedCodeStatusText(result), hw->aq.asq_last_status);
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     } else {
         status = KepUpdateEepromChecksum(Handle);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to update checksum \n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to update checksum \n");
         }
     }
     (void)KepReleaseFlashOwnership(Handle);
@@ -118,24 +119,24 @@ KEP_STATUS _KepDorvUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void
 KEP_STATUS _KepDorvIsSecurityCheckDisabled(KEP_ADAPTER_HANDLE Handle, bool *Disabled)
 {
     if (Disabled == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Releasing FLASH ownership\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Releasing FLASH ownership\n");
     (void)KepReleaseFlashOwnership(Handle);
     if (!_KepDorvIsFwInRecoveryMode(Handle)) {
         KEP_STATUS status = _KepDorvDiscoverCapabilities(Handle, false);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Cannot discover device capabilities\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Cannot discover device capabilities\n");
             return status;
         }
     }
     KEP_STATUS status = KepAcquireFlashOwnership(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to acquire flash ownership\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to acquire flash ownership\n");
         return status;
     }
     *Disabled = _KepDorvHw(Handle)->dev_caps.sec_rev_disabled;
-    KepDebugPrint(DORV_MODULE_DEBUG, *Disabled ? "Security check disabled\n" : "Security check enabled\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, *Disabled ? "Security check disabled\n" : "Security check enabled\n");
     return KEP_SUCCESS;
 }

@@ -14,6 +14,7 @@
 #include "dorv_nvm.h"
 #include "dorv_nvm_layout.h"
 #include "dorv_nvm_update.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -129,24 +130,24 @@ KEP_STATUS KeepProtectedBlocks(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, 
     ProtectedBlocks fresh;
     if (Given != nullptr) {
         if (!CopyBlocks(hw, Given, GivenCount, false, DeviceCopy, DeviceWords, &current)) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot read current EEPROM blocks content!\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Cannot read current EEPROM blocks content!\n");
             return KEP_STATUS_EEPROM_READ_FAILED;
         }
         if (!CopyBlocks(hw, Given, GivenCount, true, ImageWords, WordCount, &fresh)) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot read new EEPROM blocks!\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Cannot read new EEPROM blocks!\n");
             return KEP_STATUS_EEPROM_READ_FAILED;
         }
     } else {
         if (!ListBlocks(hw, Kinds, ImageWords, WordCount, &fresh)) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot read new EEPROM blocks!\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Cannot read new EEPROM blocks!\n");
             return KEP_STATUS_EEPROM_READ_FAILED;
         }
         if (!ListBlocks(hw, Kinds, DeviceCopy, DeviceWords, &current)) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot read current EEPROM blocks!\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Cannot read current EEPROM blocks!\n");
             return KEP_STATUS_EEPROM_READ_FAILED;
         }
         if (current.Count() != fresh.Count()) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Cannot merge config data with new EEPROM image!\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Cannot merge config data with new EEPROM image!\n");
             return KEP_STATUS_CANNOT_MERGE_EEPROM_IMAGES;
         }
         if (current.Count() == 0) {
@@ -157,17 +158,17 @@ KEP_STATUS KeepProtectedBlocks(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, 
     // words without overwriting what follows it.
     for (uint16_t i = 0; i < current.Count(); i++) {
         if (current.blocks[i].size != fresh.blocks[i].size) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Block size mismatch at block %d!\n", static_cast<int>(i));
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Block size mismatch at block %d!\n", static_cast<int>(i));
             return KEP_STATUS_CANNOT_MERGE_EEPROM_IMAGES;
         }
     }
     current.GiveBuffers();
     if (dorv_read_protected_blocks(hw, current.Data(), current.Count(), DeviceCopy, DeviceWords) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot read current EEPROM blocks content!\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Cannot read current EEPROM blocks content!\n");
         return KEP_STATUS_EEPROM_READ_FAILED;
     }
     if (dorv_write_protected_blocks(hw, current.Data(), current.Count(), ImageWords, WordCount) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot write current EEPROM blocks content!\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Cannot write current EEPROM blocks content!\n");
         return KEP_STATUS_EEPROM_WRITE_FAILED;
     }
     return KEP_SUCCESS;
@@ -178,10 +179,10 @@ KEP_STATUS _KepDorvWriteSharedShadowRamImage(KEP_ADAPTER_HANDLE Handle, uint16_t
                                              uint8_t DoNotCarryMacs, uint8_t DoNotCarryPointers,
                                              uint16_t *DeviceCopy)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     std::vector<uint16_t> staging(DORV_SR_WRITE_PIECE_WORDS);
     if ((_KepDorvAdapter(Handle)->InitFlags & DORV_INIT_SHADOW_RAM) == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "%s: Access to the Shadow RAM (aka EEPROM) was not initialized. Use the proper init level.\n",
                       __func__);
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
@@ -189,7 +190,7 @@ KEP_STATUS _KepDorvWriteSharedShadowRamImage(KEP_ADAPTER_HANDLE Handle, uint16_t
     if (DoNotCarryMacs == 0) {
         KEP_STATUS status = _KepDorvWriteMacAddressToImage(Handle, ImageWords, WordCount);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "%s: Can not update image to write\n", __func__);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Can not update image to write\n", __func__);
             return status;
         }
     }
@@ -215,7 +216,7 @@ KEP_STATUS _KepDorvWriteSharedShadowRamImage(KEP_ADAPTER_HANDLE Handle, uint16_t
         }
     }
     status = KepUpdateEepromChecksum(Handle);
-    KepDebugPrint(DORV_MODULE_DEBUG, "Update EEPROM Checksum - status: 0x%x\n", status);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Update EEPROM Checksum - status: 0x%x\n", status);
     return status;
 }
 
@@ -244,7 +245,7 @@ KEP_STATUS _KepDorvWriteShadowRamImageKeepConfig(KEP_ADAPTER_HANDLE Handle, uint
                                                  uint8_t WriteAfterwards, uint16_t *DeviceCopy, uint32_t Flags,
                                                  void *Blocks, uint16_t BlockCount)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     // The update type is read from the image's bytes as a file holds them.
     std::vector<uint8_t> bytes(2u * static_cast<size_t>(WordCount));
     for (uint32_t i = 0; i < WordCount; i++) {
@@ -254,7 +255,7 @@ KEP_STATUS _KepDorvWriteShadowRamImageKeepConfig(KEP_ADAPTER_HANDLE Handle, uint
     uint32_t type = 0;
     KEP_STATUS status = _KepDorvGetRequiredUpdateType(Handle, &type, bytes.data(), static_cast<uint32_t>(bytes.size()));
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't retrieve required update type.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't retrieve required update type.\n");
         return status;
     }
     if (type == DORV_UPDATE_FLAT_TO_FLAT) {

@@ -4,6 +4,7 @@
 
 #include "dorv_i.h"
 #include "dorv_nvm.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -33,7 +34,7 @@ KEP_STATUS _KepDorvGetShadowRamSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepDorvAdapter(Handle);
     if ((adapter->InitFlags & DORV_INIT_SHADOW_RAM) == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvGetShadowRamSize: Access to the Shadow RAM (aka EEPROM) was not "
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvGetShadowRamSize: Access to the Shadow RAM (aka EEPROM) was not "
                                          "initialized. Use the proper init level.\n");
         *Size = 0;
         return KEP_SUCCESS;
@@ -46,32 +47,32 @@ KEP_STATUS _KepDorvGetShadowRamSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 KEP_STATUS _KepDorvReadShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value)
 {
     if (Value == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvReadShadowRam16: Invalid 'Value' parameter\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvReadShadowRam16: Invalid 'Value' parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     if (!KEP_IS_ADAPTER_VALID(_KepDorvAdapter(Handle))) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvReadShadowRam16: Invalid 'Handle' parameter\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvReadShadowRam16: Invalid 'Handle' parameter\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     uint32_t size = 0;
     KEP_STATUS status = _KepDorvGetShadowRamSize(Handle, &size);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvReadShadowRam16: Failed to get Shadow RAM size\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvReadShadowRam16: Failed to get Shadow RAM size\n");
         return status;
     }
     if (Offset >= size) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Offset is beyond Shadow RAM limit.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Offset is beyond Shadow RAM limit.\n", __func__);
         return KEP_INVALID_PARAMETER;
     }
     status = KepAcquireFlashOwnership(Handle, false);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvReadShadowRam16: Failed to acquire NVM ownership\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvReadShadowRam16: Failed to acquire NVM ownership\n");
         return status;
     }
     dorv_status shared = __dorv_read_nvm_word(_KepDorvHw(Handle), static_cast<uint16_t>(Offset), Value);
     status = KepReleaseFlashOwnership(Handle);
     if (shared != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvReadShadowRam16: Failed to read the Shadow RAM word 0x%x\n", Offset);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvReadShadowRam16: Failed to read the Shadow RAM word 0x%x\n", Offset);
         return KEP_STATUS_EEPROM_READ_FAILED;
     }
     return status;

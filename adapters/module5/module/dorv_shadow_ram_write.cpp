@@ -10,6 +10,7 @@
 #include "dorv_nvm_layout.h"
 #include "dorv_services.h"
 #include "dorv_shadow_ram.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
@@ -40,7 +41,7 @@ KEP_STATUS RegisterWrite(KEP_ADAPTER_HANDLE Handle, const char *Caller, uint32_t
         return KEP_STATUS_EEPROM_WRITE_FAILED;
     }
     if (!WaitDone(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Failed to write the Shadow RAM word (timeout) 0x%x\n", Caller, Offset);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Failed to write the Shadow RAM word (timeout) 0x%x\n", Caller, Offset);
         return KEP_STATUS_EEPROM_WRITE_FAILED;
     }
     (void)_KepDorvWriteRegister32(Handle, DORV_GLNVM_SRDATA, Value);
@@ -48,7 +49,7 @@ KEP_STATUS RegisterWrite(KEP_ADAPTER_HANDLE Handle, const char *Caller, uint32_t
     control |= Offset << DORV_GLNVM_SRCTL_ADDR_SHIFT | DORV_GLNVM_SRCTL_START | DORV_SR_CONTROL_WRITE;
     (void)_KepDorvWriteRegister32(Handle, DORV_GLNVM_SRCTL, control);
     if (!WaitDone(Handle)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Failed to write the Shadow RAM word (timeout) 0x%x\n", Caller, Offset);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Failed to write the Shadow RAM word (timeout) 0x%x\n", Caller, Offset);
         return KEP_STATUS_EEPROM_WRITE_FAILED;
     }
     return KEP_SUCCESS;
@@ -61,15 +62,15 @@ KEP_STATUS CheckBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Coun
 {
     uint32_t size = 0;
     if (KepGetEepromSize(Handle, &size) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not retrieve Eeprom size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Can not retrieve Eeprom size.\n");
         return KEP_STATUS_EEPROM_SIZE_INCORRECT;
     }
     if (Count > size) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Buffer to write is bigger than Shadow RAM size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Buffer to write is bigger than Shadow RAM size.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Offset >= size || Offset + Count > size) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Offset is beyond Eeprom limit.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error: Offset is beyond Eeprom limit.\n");
         return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
     }
     return KEP_SUCCESS;
@@ -81,13 +82,13 @@ KEP_STATUS WriteChecksum(KEP_ADAPTER_HANDLE Handle, uint16_t Checksum, const cha
     DrainEvents(Handle);
     if (dorv_write_nvm_aq(_KepDorvHw(Handle), kShadowRamPointer, DORV_SR_SW_CHECKSUM_WORD, 1, &Checksum, true) !=
         DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s\n", WriteError);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s\n", WriteError);
         return KEP_STATUS_EEPROM_WRITE_FAILED;
     }
     KEP_STATUS status = _KepDorvWaitForNvmUpdateCompletion(Handle, DORV_MODULE_SHADOW_RAM, kShadowRamPointer,
                                                            DORV_SR_SW_CHECKSUM_WORD * 2u, 2u);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s\n", WaitError);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s\n", WaitError);
     }
     return status;
 }
@@ -97,17 +98,17 @@ KEP_STATUS _KepDorvWriteShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, 
 {
     uint32_t size = 0;
     if (_KepDorvGetShadowRamSize(Handle, &size) != KEP_SUCCESS || Offset >= size) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: word offset \n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: word offset \n", __func__);
         return KEP_INVALID_PARAMETER;
     }
     if (_KepDorvGetFlashMode(Handle) == DORV_FLASH_MODE_BLANK) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: working in the blank NVM programming mode\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: working in the blank NVM programming mode\n", __func__);
         return RegisterWrite(Handle, __func__, Offset, Value);
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s: working in the non blank NVM programming mode\n", __func__);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: working in the non blank NVM programming mode\n", __func__);
     KEP_STATUS status = KepAcquireFlashOwnership(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Failed to aquire NVM ownership\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Failed to aquire NVM ownership\n", __func__);
         return status;
     }
     struct dorv_hw *hw = _KepDorvHw(Handle);
@@ -116,10 +117,10 @@ KEP_STATUS _KepDorvWriteShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, 
         status = _KepDorvWaitForNvmUpdateCompletion(Handle, DORV_MODULE_SHADOW_RAM, kShadowRamPointer, Offset * 2u,
                                                     2u);
     } else if (hw->aq.asq_last_status == DORV_AQ_RC_EPERM) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Failed to write the Shadow RAM RO word 0x%x\n", __func__, Offset);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Failed to write the Shadow RAM RO word 0x%x\n", __func__, Offset);
         status = KEP_STATUS_RO_WORD_WRITE_FAILED;
     } else {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Failed to write the Shadow RAM word 0x%x\n", __func__, Offset);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Failed to write the Shadow RAM word 0x%x\n", __func__, Offset);
         status = KEP_STATUS_EEPROM_WRITE_FAILED;
     }
     (void)KepReleaseFlashOwnership(Handle);
@@ -143,7 +144,7 @@ KEP_STATUS _KepDorvWriteShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Of
         std::memcpy(staging, Words + done, words * sizeof(uint16_t));
         status = KepAcquireFlashOwnership(Handle, true);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "%s: Failed to acquire NVM ownership\n", __func__);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Failed to acquire NVM ownership\n", __func__);
             break;
         }
         DrainEvents(Handle);
@@ -163,7 +164,7 @@ KEP_STATUS _KepDorvWriteShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Of
         }
         done += words;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Exiting %s - status 0x%08X\n", __func__, status);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Exiting %s - status 0x%08X\n", __func__, status);
     KEP_FREE(staging);
     return status;
 }
@@ -175,7 +176,7 @@ KEP_STATUS _KepDorvSrRegWriteShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, uint32
     for (uint32_t i = 0; status == KEP_SUCCESS && i < Count; i++) {
         status = RegisterWrite(Handle, __func__, Offset + i, Words[i]);
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Exiting %s - status 0x%08X\n", __func__, status);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Exiting %s - status 0x%08X\n", __func__, status);
     return status;
 }
 

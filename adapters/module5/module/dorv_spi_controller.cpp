@@ -7,6 +7,7 @@
 #include "dorv_flash.h"
 #include "dorv_flash_program.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepflashlayer.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
@@ -62,23 +63,23 @@ KEP_STATUS _KepYthReadFlash(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t
         return KEP_INVALID_PARAMETER;
     }
     if (_KepDorvWaitForFlashIdle(Handle, kIdleMs, kReadStepMs)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Flash is busy. Read did not succeed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Flash is busy. Read did not succeed.\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     Start(Handle, kCommandRead, Offset, Count);
     (void)_KepDorvWriteRegister32(Handle, DORV_GLNVM_SPI_CONTROL, (Count / 4) << 8 | kStartRead);
     if (_KepDorvWaitForFlashIdle(Handle, kIdleMs, kReadStepMs)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Flash is busy. Read flash dword failed (Offset: 0x%X).\n", Offset);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Flash is busy. Read flash dword failed (Offset: 0x%X).\n", Offset);
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     const uint32_t status = _KepDorvReadRegisterOrZero(Handle, DORV_SPI_STATUS);
     if ((status & kStatusSizeMismatch) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "ERROR: Read flash dword failed, expected data size mismatch (Offset: 0x%X).\n", Offset);
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     if ((status & kStatusSpiError) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Read flash dword failed (Offset: 0x%X).\n", Offset);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Read flash dword failed (Offset: 0x%X).\n", Offset);
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     for (uint32_t i = 0; i < Count / 4; i++) {
@@ -92,9 +93,9 @@ KEP_STATUS _KepYthWriteFlash(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, const u
     if (Dwords == nullptr || !CountValid(Count)) {
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Write flash: offset 0x%X, size %dB.\n", Offset, static_cast<int>(Count));
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Write flash: offset 0x%X, size %dB.\n", Offset, static_cast<int>(Count));
     if (_KepDorvWaitForFlashIdle(Handle, kIdleMs, kReadStepMs)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Write flash not started - flash is busy.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Write flash not started - flash is busy.\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     Start(Handle, kCommandProgram, Offset, Count);
@@ -103,16 +104,16 @@ KEP_STATUS _KepYthWriteFlash(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, const u
     }
     (void)_KepDorvWriteRegister32(Handle, DORV_GLNVM_SPI_CONTROL, kStartWrite);
     if (_KepDorvWaitForFlashIdle(Handle, kIdleMs, kReadStepMs)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Write flash failed - flash is busy.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Write flash failed - flash is busy.\n");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     const uint32_t status = _KepDorvReadRegisterOrZero(Handle, DORV_SPI_STATUS);
     if ((status & kStatusSizeMismatch) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Write flash failed - expected data size mismatch.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Write flash failed - expected data size mismatch.\n");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     if ((status & kStatusSpiError) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Write flash failed - error on SPI.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Write flash failed - error on SPI.\n");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
     return KEP_SUCCESS;
@@ -142,28 +143,28 @@ KEP_STATUS _KepYthEraseFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector)
 {
     uint32_t size = 0;
     if (_KepYthGetFlashSize(Handle, &size) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Get flash size failed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Get flash size failed.\n");
         return KEP_STATUS_FLASH_NOT_ERASED;
     }
     const uint64_t offset = static_cast<uint64_t>(Sector) * DORV_FLASH_SECTOR;
     if (offset >= size) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Offset out of flash size.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Offset out of flash size.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (_KepDorvWaitForFlashIdle(Handle, kIdleMs, kEraseStepMs)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Flash is busy. Erase did not succeed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Flash is busy. Erase did not succeed.\n");
         return KEP_STATUS_FLASH_NOT_ERASED;
     }
     Start(Handle, kCommandErase, static_cast<uint32_t>(offset), kEraseCount);
     (void)_KepDorvWriteRegister32(Handle, DORV_GLNVM_SPI_CONTROL, kStartWrite);
     if (_KepDorvWaitForFlashIdle(Handle, kIdleMs, kEraseStepMs)) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "ERROR: Flash is busy. Erase failed in the middle of operation (Offset: 0x%X).\n",
                       static_cast<uint32_t>(offset));
         return KEP_STATUS_FLASH_NOT_ERASED;
     }
     if ((_KepDorvReadRegisterOrZero(Handle, DORV_SPI_STATUS) & kStatusSpiError) != 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Erase flash sector failed, try one more time (Offset: 0x%X).\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Erase flash sector failed, try one more time (Offset: 0x%X).\n",
                       static_cast<uint32_t>(offset));
         return KEP_STATUS_FLASH_NOT_ERASED;
     }
@@ -174,27 +175,27 @@ KEP_STATUS _KepYthEraseFlashImage(KEP_ADAPTER_HANDLE Handle)
 {
     uint32_t size = 0;
     if (_KepYthGetFlashSize(Handle, &size) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Get flash size failed.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Get flash size failed.\n");
         return KEP_STATUS_FLASH_NOT_ERASED;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Flash erase started.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash erase started.\n");
     KEP_STATUS status = KEP_SUCCESS;
     for (uint32_t sector = 0; sector < size / DORV_FLASH_SECTOR && status == KEP_SUCCESS; sector++) {
         status = _KepYthEraseFlashSector(Handle, sector);
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Flash erase done.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash erase done.\n");
     return status;
 }
 
 KEP_STATUS _KepYthWriteFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector, const uint8_t *Data, uint32_t Length)
 {
     if (Data == nullptr || Length < DORV_FLASH_SECTOR) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: InvalidParameter\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: InvalidParameter\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepYthEraseFlashSector(Handle, Sector);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: failed to erase sector: 0x%X\n", Sector);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: failed to erase sector: 0x%X\n", Sector);
         return status;
     }
     for (uint32_t at = 0; at < DORV_FLASH_SECTOR; at += kMaxBytes) {
@@ -202,7 +203,7 @@ KEP_STATUS _KepYthWriteFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector, c
         std::memcpy(dwords, Data + at, kMaxBytes);
         status = _KepYthWriteFlash(Handle, Sector * DORV_FLASH_SECTOR + at, dwords, kMaxBytes);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: failed to write sector: 0x%X, byte: 0x%X\n", Sector, at);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: failed to write sector: 0x%X, byte: 0x%X\n", Sector, at);
             return status;
         }
     }
@@ -238,12 +239,12 @@ KEP_STATUS _KepYthAnswerFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size, DOR
         (void)Discover(Handle, &size);
         adapter->FlashInfo.FlashSize = size;
         hw->debug_flash_size_discovered = true;
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash size updated to: 0x%X (debug mode ON).\n", size);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Flash size updated to: 0x%X (debug mode ON).\n", size);
         if (adapter->FlashInfo.WindowBase != nullptr) {
             (void)KepUnmapAddress(adapter->FlashInfo.WindowBase, 0, adapter->FlashInfo.WindowSize);
             adapter->FlashInfo.WindowBase = nullptr;
             (void)_KepDorvMapAndIdFlash(Handle);
-            KepDebugPrint(DORV_MODULE_DEBUG, "%s: Flash was re-mapped.\n", Caller);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Flash was re-mapped.\n", Caller);
         }
     }
     *Size = adapter->FlashInfo.FlashSize;

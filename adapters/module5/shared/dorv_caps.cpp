@@ -8,7 +8,6 @@
 #include "kepbytes.h"
 
 namespace {
-constexpr uint32_t kDebugCaps = 1;
 constexpr uint16_t kLastCapabilityId = 242;
 constexpr uint32_t kPortRegisterBase = 0xB8120;
 constexpr uint32_t kPortRegisterCount = 4;
@@ -67,7 +66,7 @@ Element ElementAt(const uint8_t *bytes)
     return {KepGetLe16(bytes), bytes[2], KepGetLe32(bytes + 4), KepGetLe32(bytes + 8), KepGetLe32(bytes + 12)};
 }
 
-void Log(struct dorv_hw *hw, const char *format, uint32_t value) { dorv_debug_print(hw, kDebugCaps, format, value); }
+void Log(struct dorv_hw *hw, const char *format, uint32_t value) { dorv_debug_print(hw, DORV_DEBUG_INIT, format, value); }
 
 void Apply(struct dorv_hw *hw, struct dorv_hw_capabilities *p, const Element &e)
 {
@@ -197,7 +196,7 @@ void Apply(struct dorv_hw *hw, struct dorv_hw_capabilities *p, const Element &e)
         p->fd = true;
         p->fd_filters_guaranteed = n;
         p->fd_filters_best_effort = g;
-        dorv_debug_print(hw, kDebugCaps, "HW Capability: Gorlance = 1\n");
+        dorv_debug_print(hw, DORV_DEBUG_INIT, "HW Capability: Gorlance = 1\n");
         Log(hw, "HW Capability: Gorlance guaranteed filters = %d\n", n);
         break;
     case kCap1588:
@@ -234,7 +233,7 @@ void Apply(struct dorv_hw *hw, struct dorv_hw_capabilities *p, const Element &e)
         break;
     case kCapWriteCsrProtection:
         p->wr_csr_prot = (static_cast<uint64_t>(g) << 32) | n;
-        dorv_debug_print(hw, kDebugCaps, "HW Capability: wr_csr_prot = 0x%llX\n\n",
+        dorv_debug_print(hw, DORV_DEBUG_INIT, "HW Capability: wr_csr_prot = 0x%llX\n\n",
                          static_cast<unsigned long long>(p->wr_csr_prot));
         break;
     case kCapDisableUnusedPorts:
@@ -310,7 +309,7 @@ void dorv_parse_capabilities(struct dorv_hw *hw, const void *buff, uint32_t cap_
         }
     }
     if (p->fcoe) {
-        dorv_debug_print(hw, kDebugCaps, "device is FCoE capable\n");
+        dorv_debug_print(hw, DORV_DEBUG_INIT, "device is FCoE capable\n");
         p->fcoe = false;
     }
     hw->num_ports = CountPorts(hw);

@@ -5,6 +5,7 @@
 
 #include "dorv_nvm.h"
 #include "dorv_osdep.h"
+#include "kepvendorid.h"
 
 namespace {
 constexpr uint32_t kPortNumberMask = 0x3;
@@ -35,7 +36,7 @@ dorv_status dorv_set_mac_type(struct dorv_hw *hw)
 {
     dorv_debug_print(hw, DORV_DEBUG_INIT, "Entering %s\n", __func__);
     dorv_status status = DORV_SUCCESS;
-    if (hw->vendor_id != DORV_VENDOR_ID) {
+    if (hw->vendor_id != KEP_VENDOR_ID) {
         status = DORV_ERR_DEVICE_NOT_SUPPORTED;
     } else {
         hw->mac_type = dorv_mac_type_for_device_id(hw->vendor_id, hw->device_id);

@@ -24,7 +24,6 @@ constexpr uint8_t kFecAuto = 0x10;
 constexpr uint8_t kFecRequests = 0x0C;
 constexpr uint32_t kFcRetryMs = 1000;
 constexpr uint32_t kEeeEnable = 0x10000;
-constexpr uint32_t kDebugLink = 16;
 
 uint32_t MediaOfMask(uint64_t mask)
 {
@@ -78,16 +77,16 @@ void LogLink(struct dorv_hw *hw)
 {
     const char *name = "dorv";
     const struct dorv_link_status &l = hw->link_info;
-    dorv_debug_print(hw, kDebugLink, "%s: phy_type = 0x%x\n", name, l.phy_type);
-    dorv_debug_print(hw, kDebugLink, "%s: media_type = 0x%x\n", name, hw->media_type);
-    dorv_debug_print(hw, kDebugLink, "%s: link_speed = 0x%x\n", name, l.link_speed);
-    dorv_debug_print(hw, kDebugLink, "%s: link_info = 0x%x\n", name, l.link_info);
-    dorv_debug_print(hw, kDebugLink, "%s: an_info = 0x%x\n", name, l.an_info);
-    dorv_debug_print(hw, kDebugLink, "%s: ext_info = 0x%x\n", name, l.ext_info);
-    dorv_debug_print(hw, kDebugLink, "%s: loopback = 0x%x\n", name, l.loopback);
-    dorv_debug_print(hw, kDebugLink, "%s: lse_enable = 0x%x\n", name, l.lse_enable);
-    dorv_debug_print(hw, kDebugLink, "%s: max_frame = 0x%x\n", name, l.max_frame_size);
-    dorv_debug_print(hw, kDebugLink, "%s: pacing = 0x%x\n", name, l.pacing);
+    dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: phy_type = 0x%x\n", name, l.phy_type);
+    dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: media_type = 0x%x\n", name, hw->media_type);
+    dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: link_speed = 0x%x\n", name, l.link_speed);
+    dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: link_info = 0x%x\n", name, l.link_info);
+    dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: an_info = 0x%x\n", name, l.an_info);
+    dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: ext_info = 0x%x\n", name, l.ext_info);
+    dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: loopback = 0x%x\n", name, l.loopback);
+    dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: lse_enable = 0x%x\n", name, l.lse_enable);
+    dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: max_frame = 0x%x\n", name, l.max_frame_size);
+    dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: pacing = 0x%x\n", name, l.pacing);
 }
 
 // The PHY configuration that keeps what the capabilities report.
@@ -139,17 +138,17 @@ dorv_status dorv_aq_get_link_info(struct dorv_hw *hw, bool enable_lse, struct do
         dorv_msec_delay(kBusyWaitMs);
         waited += kBusyWaitMs;
         if (waited >= kBusyLimitMs) {
-            dorv_debug_print(hw, kDebugLink, "%s: Link is down.\n", name);
-            dorv_debug_print(hw, kDebugLink, "%s: The installed module is corrupted\n", name);
-            dorv_debug_print(hw, kDebugLink, "%s: or a module communication error occurred\n", name);
+            dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: Link is down.\n", name);
+            dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: The installed module is corrupted\n", name);
+            dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: or a module communication error occurred\n", name);
             return DORV_ERR_TIMEOUT;
         }
-        dorv_debug_print(hw, kDebugLink, "%s: Get Link Status - EAGAIN error code received\n", name);
+        dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: Get Link Status - EAGAIN error code received\n", name);
     }
     if (status != DORV_SUCCESS) {
         return status;
     }
-    dorv_debug_print(hw, kDebugLink, "%s: Get Link Status - connection successful\n", name);
+    dorv_debug_print(hw, DORV_DEBUG_LINK, "%s: Get Link Status - connection successful\n", name);
     hw->link_info_old = hw->link_info;
     struct dorv_link_status &l = hw->link_info;
     l.phy_type = dorv_desc_get8(&desc, 18);
@@ -215,7 +214,7 @@ dorv_status dorv_get_link_status(struct dorv_hw *hw, bool *link_up)
     if (hw->get_link_info) {
         dorv_status status = dorv_update_link_info(hw);
         if (status != DORV_SUCCESS) {
-            dorv_debug_print(hw, kDebugLink, "get link failed: status %d\n", status);
+            dorv_debug_print(hw, DORV_DEBUG_LINK, "get link failed: status %d\n", status);
             return status;
         }
     }

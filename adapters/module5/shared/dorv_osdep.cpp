@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -119,7 +120,7 @@ void dorv_destroy_lock(struct dorv_spinlock *) {}
 // formatted only while their category is printed.
 void dorv_debug_print(struct dorv_hw *, uint32_t, const char *format, ...)
 {
-    if (!KepDebugEnabled(DORV_DEBUG_CATEGORY)) {
+    if (!KepDebugEnabled(KEP_DEBUG_SHARED_CODE)) {
         return;
     }
     char buffer[kDebugPrintBufferSize];
@@ -127,7 +128,7 @@ void dorv_debug_print(struct dorv_hw *, uint32_t, const char *format, ...)
     va_start(arguments, format);
     std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
-    (void)KepDebugPrint(DORV_DEBUG_CATEGORY, "%s", buffer);
+    (void)KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s", buffer);
 }
 
 uint32_t dorv_rd32(struct dorv_hw *hw, uint32_t reg)

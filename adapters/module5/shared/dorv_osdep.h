@@ -17,11 +17,11 @@
 #define DORV_DMA_MEM 1u
 
 // Debug categories of the shared code's output.
-#define DORV_DEBUG_CATEGORY 0x40u
-#define DORV_DEBUG_ENTRY 0x10000u
 // Masks of the shared code's messages (dorv_debug_print ignores them; the
 // descriptor dump tests them against the record's debug mask).
 #define DORV_DEBUG_INIT 0x00000001u
+#define DORV_DEBUG_LINK 0x00000010u
+#define DORV_DEBUG_PHY 0x00000020u
 #define DORV_DEBUG_NVM 0x00000080u
 #define DORV_DEBUG_AQ_MESSAGE 0x01000000u
 #define DORV_DEBUG_AQ_DESCRIPTOR 0x02000000u

@@ -4,6 +4,7 @@
 #include "dorv_osdep.h"
 #include "dorv_phy.h"
 #include "dorv_type.h"
+#include "kepdebugcategories.h"
 
 namespace {
 constexpr uint8_t kNoPageChange = 0x01;
@@ -19,7 +20,7 @@ void FillPhyRegisterCommand(struct dorv_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, uin
         if ((hw->flags & DORV_HW_FLAG_AQ_PHY_ACCESS_EXTENDED) != 0) {
             flags |= kSetMdio | static_cast<uint8_t>((mdio_num << 2) & kMdioNumberMask);
         } else {
-            dorv_debug_print(hw, DORV_DEBUG_CATEGORY, "MDIO I/F number selection not supported by current FW version.\n");
+            dorv_debug_print(hw, KEP_DEBUG_SHARED_CODE, "MDIO I/F number selection not supported by current FW version.\n");
         }
     }
     dorv_desc_put8(desc, 16, phy_select);

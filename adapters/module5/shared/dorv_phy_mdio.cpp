@@ -13,7 +13,6 @@ constexpr uint32_t kClause22Write = 0x54u << 24;
 constexpr uint32_t kClause45Address = 0xC0u << 24;
 constexpr uint32_t kClause45Read = 0xCCu << 24;
 constexpr uint32_t kClause45Write = 0xC4u << 24;
-constexpr uint32_t kDebugPhy = 32;
 constexpr uint32_t kAddressBits = 0x1Fu;
 
 uint32_t Port(struct dorv_hw *hw) { return hw->func_caps.mdio_port_num; }
@@ -33,7 +32,7 @@ dorv_status Run(struct dorv_hw *hw, uint32_t command, const char *failure)
         dorv_usec_delay(kPollUs);
     }
     if (failure != nullptr) {
-        dorv_debug_print(hw, kDebugPhy, "%s", failure);
+        dorv_debug_print(hw, DORV_DEBUG_PHY, "%s", failure);
     }
     return DORV_ERR_TIMEOUT;
 }

@@ -1,5 +1,6 @@
 // The 100-gigabit family's device-ID table, one device ID a row.
 #include "sivo_devids.h"
+#include "kepvendorid.h"
 
 const KEP_FAMILY_DEVICE_ID_ROW sivo_device_id_table[] = {
     {0x0DBD, 5, SIVO_DEVID_SWITCH_MODE},
@@ -55,5 +56,5 @@ const uint32_t sivo_device_id_count = sizeof(sivo_device_id_table) / sizeof(sivo
 
 const KEP_FAMILY_DEVICE_ID_ROW *sivo_find_device_id(uint16_t VendorId, uint16_t DeviceId)
 {
-    return KepFindFamilyDeviceIdRow(sivo_device_id_table, sivo_device_id_count, SIVO_VENDOR_ID, VendorId, DeviceId);
+    return KepFindFamilyDeviceIdRow(sivo_device_id_table, sivo_device_id_count, KEP_VENDOR_ID, VendorId, DeviceId);
 }

@@ -12,7 +12,6 @@
 #define SIVO_DEVID_BMSM_MODE 0x2u
 #define SIVO_DEVID_DEFAULT_DEV_ID 0x4u
 
-#define SIVO_VENDOR_ID 0x8086u
 
 extern const KEP_FAMILY_DEVICE_ID_ROW sivo_device_id_table[];
 extern const uint32_t sivo_device_id_count;

@@ -1,6 +1,7 @@
 // Bring-up and release of a 100-gigabit adapter inside the access layer,
 // the device-ID test and the firmware recovery-mode test.
 #include "sivo_i.h"
+#include "kepdebugcategories.h"
 #include "sivo_vsi.h"
 #include "sivo_txrx.h"
 
@@ -26,7 +27,6 @@
 #include "sivo_sched_bw.h"
 
 namespace {
-constexpr uint32_t kDebugSivo = 0x10000;
 constexpr const char kInitializeName[] = "_KepSivoInitializeAdapter";
 // Register facts read at bring-up.
 constexpr uint32_t kPfIdRegister = 0x9E880;
@@ -49,7 +49,7 @@ constexpr uint8_t kPartTamsker = 0x32;
 constexpr uint8_t kPartTamskerR9k = 0x3B;
 constexpr uint8_t kPartSkellbrae = 0x31;
 
-#define SIVO_TRACE() KepDebugPrint(kDebugSivo, "SWT: %s Line %d\n", __func__, __LINE__)
+#define SIVO_TRACE() KepDebugPrint(KEP_DEBUG_ENTRY, "SWT: %s Line %d\n", __func__, __LINE__)
 
 void SetQueueDefaults(sivo_ctrlq *cq)
 {
@@ -108,7 +108,7 @@ bool BaseDriverOffersRegisterAccess(const KEP_ADAPTER_STRUCTURE *Adapter)
 // Step 20: the PHY ID NVM and the external PHY found in the link topology.
 void DiscoverPhys(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
 {
-    KepDebugPrint(kDebugSivo, _KepSivoIsPhyIdNvmSupported(Adapter) ? "Id Eeprom supported!\n"
+    KepDebugPrint(KEP_DEBUG_ENTRY, _KepSivoIsPhyIdNvmSupported(Adapter) ? "Id Eeprom supported!\n"
                                                                      : "Id Eeprom not supported!\n");
     KEP_STATUS status = KEP_SUCCESS;
     if (hw->blank_flash_init == 0) {
@@ -120,12 +120,12 @@ void DiscoverPhys(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
             }
             if (status == KEP_SUCCESS) {
                 if (hw->phy_node_part_number != 0) {
-                    KepDebugPrint(kDebugSivo, "PHY Handle discovered for Node Type Number %x.\n", part);
+                    KepDebugPrint(KEP_DEBUG_ENTRY, "PHY Handle discovered for Node Type Number %x.\n", part);
                     break;
                 }
                 continue;
             }
-            KepDebugPrint(kDebugSivo, "Error during looking for a link topology for Node Part Number %x.\n", part);
+            KepDebugPrint(KEP_DEBUG_ENTRY, "Error during looking for a link topology for Node Part Number %x.\n", part);
             break;
         }
     }
@@ -135,14 +135,14 @@ void DiscoverPhys(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
     }
     const uint8_t part = hw->phy_node_part_number;
     if (part == kPartTamsker) {
-        KepDebugPrint(kDebugSivo, "Node Part Number %x - Tamsker detected\n", part);
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Node Part Number %x - Tamsker detected\n", part);
     } else if (part == kPartTamskerR9k) {
-        KepDebugPrint(kDebugSivo, "Node Part Number %x - Tamsker R9K detected\n", part);
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Node Part Number %x - Tamsker R9K detected\n", part);
     } else if (part == kPartSkellbrae) {
-        KepDebugPrint(kDebugSivo, "Node Part Number %x - Skellbrae detected\n", part);
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Node Part Number %x - Skellbrae detected\n", part);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugSivo, "Error during discovering PHY NVM handle \n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Error during discovering PHY NVM handle \n");
     }
 }
 
@@ -156,16 +156,16 @@ KEP_STATUS StartSharedCode(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
     }
     sivo_status shared = sivo_init_hw(hw);
     if (shared != SIVO_SUCCESS) {
-        KepDebugPrint(kDebugSivo, "SharedStatus: %d\n", shared);
+        KepDebugPrint(KEP_DEBUG_ENTRY, "SharedStatus: %d\n", shared);
         if (hw->recovery_mode != 0 && hw->pf_id != 0) {
-            KepDebugPrint(kDebugSivo, "Device is in recovery mode and PF context is not equal to zero.\n");
+            KepDebugPrint(KEP_DEBUG_ENTRY, "Device is in recovery mode and PF context is not equal to zero.\n");
             return KEP_STATUS_RECOVERY_MODE_PF_CONTEXT;
         }
         if (hw->recovery_mode != 0 && (Adapter->InitFlags & SIVO_INIT_FLAG_TXRX) != 0) {
-            KepDebugPrint(kDebugSivo, "Device is in recovery mode.\n");
+            KepDebugPrint(KEP_DEBUG_ENTRY, "Device is in recovery mode.\n");
             return KEP_STATUS_RECOVERY_MODE;
         }
-        KepDebugPrint(kDebugSivo, "Device not supported by SharedCode.\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Device not supported by SharedCode.\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     if (IsMarkedDevice(hw->device_id)) {
@@ -178,7 +178,7 @@ KEP_STATUS StartSharedCode(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
     }
     KEP_STATUS status = _KepSivoCheckFwApiSupport(Adapter);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugSivo, "Cannot check FW API version: %d\n", static_cast<int>(status));
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Cannot check FW API version: %d\n", static_cast<int>(status));
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     (void)_KepSivoReleaseToolsAq(Adapter);
@@ -199,7 +199,7 @@ KEP_STATUS FillHw(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
     hw->debug_mask = SIVO_DBG_ALL;
     hw->driverless = KepIsDriverlessMode() ? 1 : 0;
     if (sivo_set_mac_type(hw) != SIVO_SUCCESS || hw->mac_type == 0) {
-        KepDebugPrint(kDebugSivo, "ERROR: Set MAC Type failed.\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Set MAC Type failed.\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     for (sivo_ctrlq *cq : {&hw->adminq, &hw->mbxq, &hw->sbq, &hw->dsc_fw_q, &hw->hlp_fw_q, &hw->hlp_sb_q,
@@ -207,7 +207,7 @@ KEP_STATUS FillHw(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
         SetQueueDefaults(cq);
     }
     if (hw->switch_mode != 0 || hw->bmsm_mode != 0) {
-        KepDebugPrint(kDebugSivo, "Disabling Tx/Rx init flag for BMSM and switch mode\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Disabling Tx/Rx init flag for BMSM and switch mode\n");
         Adapter->InitFlags &= ~SIVO_INIT_FLAG_TXRX;
     }
     const uint32_t flags = Adapter->InitFlags;
@@ -223,7 +223,7 @@ KEP_STATUS FillHw(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
     }
     if ((flags & (SIVO_INIT_FLAG_SHADOW_RAM | SIVO_INIT_FLAG_FLASH)) != 0 &&
         (flags & SIVO_INIT_FLAG_REGULAR_ADMINQ) == 0) {
-        KepDebugPrint(kDebugSivo, "Switch to Tools AQ for EEPROM/NVM access\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Switch to Tools AQ for EEPROM/NVM access\n");
         hw->tools_q_mode = 1;
         hw->skip_init_reset = 1;
         hw->tools_q_in_csr = _KepSivoIsToolsQInCsrs(Adapter) ? 1 : 0;
@@ -238,7 +238,7 @@ KEP_STATUS ChooseRegisterAccess(KEP_ADAPTER_STRUCTURE *Adapter, KEP_DEVICE *Devi
     const uint32_t flags = Adapter->InitFlags;
     if ((flags & SIVO_INIT_FLAG_FORCE_BASE_DRIVER) != 0) {
         if (Adapter->BaseDriverConnected == 0) {
-            KepDebugPrint(kDebugSivo, "ERROR: Base driver mode was forced when base driver is not loaded.\n");
+            KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Base driver mode was forced when base driver is not loaded.\n");
             return KEP_STATUS_CONNECTION_FAILED;
         }
         hw->registers_via_base_driver = 1;
@@ -251,7 +251,7 @@ KEP_STATUS ChooseRegisterAccess(KEP_ADAPTER_STRUCTURE *Adapter, KEP_DEVICE *Devi
     }
     (void)_KepSivoGetMemoryAddress(Adapter, Device, &Adapter->MappedRegisterBase, &hw->registers_pa);
     if (hw->registers_pa == 0) {
-        KepDebugPrint(kDebugSivo, "ERROR: No PCIe resources assigned\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: No PCIe resources assigned\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     hw->registers_mapped = Adapter->MappedRegisterBase != nullptr ? 1 : 0;
@@ -312,7 +312,7 @@ KEP_STATUS _KepSivoGetMemoryAddress(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DE
                                     uint64_t *Physical)
 {
     if (Adapter == nullptr || Device == nullptr || Virtual == nullptr || Physical == nullptr) {
-        KepDebugPrint(kDebugSivo, "%s Error - Invalid parameter\n", "_KepSivoGetMemoryAddress");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "%s Error - Invalid parameter\n", "_KepSivoGetMemoryAddress");
         return KEP_INVALID_PARAMETER;
     }
     *Physical = KepGetDeviceBarAddress(Device, 0, KEP_RESOURCE_TYPE_MEMORY);
@@ -323,7 +323,7 @@ KEP_STATUS _KepSivoGetMemoryAddress(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DE
         status = KepMmapAddress(&mapped, *Physical, &length);
         *Virtual = static_cast<uint8_t *>(mapped);
     }
-    KepDebugPrint(kDebugSivo, "PhysicalAddress=%llx (0x%llx), VirtualAddress=0x%p\n",
+    KepDebugPrint(KEP_DEBUG_ENTRY, "PhysicalAddress=%llx (0x%llx), VirtualAddress=0x%p\n",
                   static_cast<unsigned long long>(*Physical), static_cast<unsigned long long>(*Physical),
                   static_cast<void *>(*Virtual));
     return status;
@@ -333,22 +333,22 @@ KEP_STATUS _KepSivoInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
                                      KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
     if (Location == nullptr || Device == nullptr || Handle == nullptr) {
-        KepDebugPrint(kDebugSivo, "%s Error: Invalid parameters.\n", kInitializeName);
+        KepDebugPrint(KEP_DEBUG_ENTRY, "%s Error: Invalid parameters.\n", kInitializeName);
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(kDebugSivo, "Entering %s: PF%d\n", kInitializeName, static_cast<int>(KepLocationFunction(Location)));
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s: PF%d\n", kInitializeName, static_cast<int>(KepLocationFunction(Location)));
     if ((InitFlags & (SIVO_INIT_FLAG_SKIP_1 | SIVO_INIT_FLAG_SKIP_2)) != 0) {
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(kDebugSivo, "FPGA support defined!\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "FPGA support defined!\n");
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(*Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(kDebugSivo, "Invalid adapter handle\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     auto *hw = static_cast<sivo_hw *>(KEP_ALLOCATE(sizeof(sivo_hw)));
     if (hw == nullptr) {
-        KepDebugPrint(kDebugSivo, "Failed to allocate adapter interface\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Failed to allocate adapter interface\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     adapter->AdapterInterface = hw;
@@ -363,7 +363,7 @@ KEP_STATUS _KepSivoInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
         adapter->InitFlags |= SIVO_INIT_FLAG_SHADOW_RAM | SIVO_INIT_FLAG_FLASH;
     }
     if (!_KepSivoSetAdapterMacType(adapter)) {
-        KepDebugPrint(kDebugSivo, "Mac not supported\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Mac not supported\n");
         return Fail(adapter, hw, KEP_STATUS_ADAPTER_INITIALIZATION_FAILED);
     }
     if (adapter->MacType == KEP_MAC_TYPE_100G_W26) {
@@ -378,10 +378,10 @@ KEP_STATUS _KepSivoInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
     SIVO_TRACE();
 
     if (_KepSivoReadDebugFlashInfo(adapter) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugSivo, "ERROR: Failed to read NVM information.");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Failed to read NVM information.");
         return Fail(adapter, hw, KEP_STATUS_ADAPTER_INITIALIZATION_FAILED);
     }
-    KepDebugPrint(kDebugSivo, "Hardware physical address: 0x%08x'%08x\n", static_cast<uint32_t>(hw->registers_pa >> 32),
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Hardware physical address: 0x%08x'%08x\n", static_cast<uint32_t>(hw->registers_pa >> 32),
                   static_cast<uint32_t>(hw->registers_pa));
     status = FillHw(adapter, hw);
     if (status != KEP_SUCCESS) {
@@ -395,11 +395,11 @@ KEP_STATUS _KepSivoInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
     }
     if (hw->recovery_mode != 0) {
         if (hw->pf_id != 0) {
-            KepDebugPrint(kDebugSivo, "Device is in recovery mode and PF context is not equal to zero.\n");
+            KepDebugPrint(KEP_DEBUG_ENTRY, "Device is in recovery mode and PF context is not equal to zero.\n");
             return Fail(adapter, hw, KEP_STATUS_RECOVERY_MODE_PF_CONTEXT);
         }
         if ((adapter->InitFlags & SIVO_INIT_FLAG_TXRX) != 0) {
-            KepDebugPrint(kDebugSivo, "Device is in recovery mode.\n");
+            KepDebugPrint(KEP_DEBUG_ENTRY, "Device is in recovery mode.\n");
             return Fail(adapter, hw, KEP_STATUS_RECOVERY_MODE);
         }
     }
@@ -418,10 +418,10 @@ KEP_STATUS _KepSivoInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
     if (hw->blank_flash_init == 0 && hw->full_init != 0) {
         status = _KepSivoInitializeAdapterTxRx(adapter);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugSivo, "ERROR: Failed to initialized Tx/Rx structures.\n");
+            KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Failed to initialized Tx/Rx structures.\n");
             return status;
         }
-        KepDebugPrint(kDebugSivo, "SWT: Initialized Tx/Rx structures.\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "SWT: Initialized Tx/Rx structures.\n");
     }
     SIVO_TRACE();
     return KEP_SUCCESS;
@@ -435,9 +435,9 @@ KEP_STATUS _KepSivoReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
         return KEP_SUCCESS;
     }
     const bool recovery = _KepSivoIsFwRecoveryMode(adapter);
-    KepDebugPrint(kDebugSivo, "Entering %s\n", "_KepSivoReleaseAdapter");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", "_KepSivoReleaseAdapter");
     if (KepStopAdapter(Handle) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugSivo, "Stopping adapter failed\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Stopping adapter failed\n");
     }
     _KepSivoReleaseTxRx(Handle);
     if (!KepIsDriverlessMode() && (adapter->InitFlags & SIVO_INIT_FLAG_TXRX) != 0) {
@@ -451,7 +451,7 @@ KEP_STATUS _KepSivoReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
         settings.Reserved1 = 5;
         settings.FecMode = 1;
         if (KepResetLink(Handle, &settings, nullptr) != KEP_SUCCESS) {
-            KepDebugPrint(kDebugSivo, "Link reset on release failed \n");
+            KepDebugPrint(KEP_DEBUG_ENTRY, "Link reset on release failed \n");
         }
     }
     if (hw->flash_status.blank_flash == 0 && adapter->InitFlags != 0 && !recovery) {
@@ -466,22 +466,22 @@ KEP_STATUS _KepSivoReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
         }
     }
     if (hw->adminq_running != 0) {
-        KepDebugPrint(kDebugSivo, "Shutting down AQ\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Shutting down AQ\n");
         (void)KepShutdownAdminQ(Handle);
     }
-    KepDebugPrint(kDebugSivo, "Unmapping register set\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Unmapping register set\n");
     if (hw->registers_mapped != 0) {
         (void)KepUnmapAddress(adapter->MappedRegisterBase, hw->registers_pa, SIVO_REGISTER_WINDOW_SIZE);
         adapter->MappedRegisterBase = nullptr;
     }
-    KepDebugPrint(kDebugSivo, "Unmapping flash BAR\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Unmapping flash BAR\n");
     if (adapter->FlashInfo.WindowBase != nullptr) {
         (void)KepUnmapAddress(adapter->FlashInfo.WindowBase, 0, adapter->FlashInfo.WindowSize);
         adapter->FlashInfo.WindowBase = nullptr;
     }
     // The copy of a package written in this run goes with the record.
     sivo_free_pkg_copy(hw);
-    KepDebugPrint(kDebugSivo, "Freeing Adapter Interface\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Freeing Adapter Interface\n");
     FreeHw(adapter, hw);
     return KEP_SUCCESS;
 }

@@ -2,6 +2,7 @@
 // 100-gigabit module, over the shared code's control queues.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "sivo_controlq.h"
@@ -10,7 +11,6 @@
 #include "sivo_common.h"
 
 namespace {
-constexpr uint32_t kDebugSivo = 0x10000;
 constexpr uint32_t kFirmwareReadyRegister = 0xB6008;
 constexpr uint32_t kFirmwareReadyPolls = 100;
 constexpr uint32_t kFirmwareReadyWaitMs = 100;
@@ -78,14 +78,14 @@ KEP_STATUS MapSendStatus(sivo_status Status, const KEP_ADMINQ_DESCRIPTOR *Descri
     case SIVO_SUCCESS:
         return KEP_SUCCESS;
     case SIVO_ERR_AQ_TIMEOUT:
-        KepDebugPrint(kDebugSivo, "ERROR: Send Admin Queue timeout\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Send Admin Queue timeout\n");
         return KEP_STATUS_ADMINQ_COMMAND_TIMEOUT;
     case SIVO_ERR_AQ_ERROR:
-        KepDebugPrint(kDebugSivo, "ERROR: Admin Queue command failed (AQ retval: 0x%X)\n",
+        KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Admin Queue command failed (AQ retval: 0x%X)\n",
                       KepAdminQGetReturnValue(Descriptor));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     default:
-        KepDebugPrint(kDebugSivo, "ERROR: Send Admin Queue command failed (HW error 0x%X)\n",
+        KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Send Admin Queue command failed (HW error 0x%X)\n",
                       static_cast<uint32_t>(Status));
         return KEP_STATUS_ADMINQ_SEND_FAILED;
     }
@@ -139,25 +139,25 @@ KEP_STATUS _KepSivoInitializeAdminQ(KEP_ADAPTER_HANDLE Handle, uint32_t EntryCou
     if (adapter == nullptr || hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(kDebugSivo, "Entering %s\n", "_KepSivoInitializeAdminQ");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", "_KepSivoInitializeAdminQ");
     if (hw->adminq_running != 0) {
-        KepDebugPrint(kDebugSivo, "ERROR: Failed to initialize AQ - AQ is already running\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Failed to initialize AQ - AQ is already running\n");
         return KEP_STATUS_ADMINQ_ALREADY_INITIALIZED;
     }
     if ((adapter->InitFlags & SIVO_INIT_FLAGS_FIRMWARE_QUEUES) == 0) {
-        KepDebugPrint(kDebugSivo, "ERROR: Failed to initialize AQ - adapter is in ZERO init or Driver Less mode\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Failed to initialize AQ - adapter is in ZERO init or Driver Less mode\n");
         return KEP_STATUS_ADMINQ_INIT_FAILED;
     }
     hw->adminq.num_sq_entries = static_cast<uint16_t>(EntryCount);
     hw->adminq.num_rq_entries = static_cast<uint16_t>(EntryCount);
-    KepDebugPrint(kDebugSivo, "Checking FW status.\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Checking FW status.\n");
     bool ready = false;
     for (uint32_t i = 0; i < kFirmwareReadyPolls; i++) {
         if (IsFirmwareReady(hw, sivo_rd32(hw, kFirmwareReadyRegister))) {
             ready = true;
             break;
         }
-        KepDebugPrint(kDebugSivo,
+        KepDebugPrint(KEP_DEBUG_ENTRY,
                       hw->switch_mode != 0 || hw->bmsm_mode != 0
                           ? "BTS/BMSM FW is not ready. Next iteration: %d Waiting...\n"
                           : "FW is not ready. Next iteration: %d Waiting...\n",
@@ -165,7 +165,7 @@ KEP_STATUS _KepSivoInitializeAdminQ(KEP_ADAPTER_HANDLE Handle, uint32_t EntryCou
         KepDelayMilliseconds(kFirmwareReadyWaitMs);
     }
     if (!ready) {
-        KepDebugPrint(kDebugSivo, "ERROR: FW is not ready to initialize AQ.\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: FW is not ready to initialize AQ.\n");
         return KEP_STATUS_ADMINQ_INIT_FAILED;
     }
     for (uint32_t attempt = 1; attempt <= kAdminQStartAttempts; attempt++) {
@@ -173,14 +173,14 @@ KEP_STATUS _KepSivoInitializeAdminQ(KEP_ADAPTER_HANDLE Handle, uint32_t EntryCou
         if (status != SIVO_SUCCESS) {
             sivo_wr32(hw, SIVO_PF_ADMINQ_SEND_LEN, 0);
             sivo_wr32(hw, SIVO_PF_ADMINQ_RECEIVE_LEN, 0);
-            KepDebugPrint(kDebugSivo, "ERROR: Failed to initialize Admin Queue (HW status: 0x%x)\n",
+            KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Failed to initialize Admin Queue (HW status: 0x%x)\n",
                           static_cast<uint32_t>(status));
             return KEP_STATUS_ADMINQ_INIT_FAILED;
         }
-        KepDebugPrint(kDebugSivo, "Checking Adming Queue alive\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Checking Adming Queue alive\n");
         status = sivo_aq_get_fw_ver(hw, nullptr);
         if (status == SIVO_SUCCESS) {
-            KepDebugPrint(kDebugSivo, "Admin Queue initialized successfully\n");
+            KepDebugPrint(KEP_DEBUG_ENTRY, "Admin Queue initialized successfully\n");
             hw->adminq_running = 1;
             hw->ctrlq_started = 1;
             return KEP_SUCCESS;
@@ -188,12 +188,12 @@ KEP_STATUS _KepSivoInitializeAdminQ(KEP_ADAPTER_HANDLE Handle, uint32_t EntryCou
         // The rings go down on every failure, so that no attempt leaves them behind.
         sivo_shutdown_ctrlq(hw, SIVO_CTL_Q_ADMIN, true);
         if (status != SIVO_ERR_AQ_FW_CRITICAL || attempt == kAdminQStartAttempts) {
-            KepDebugPrint(kDebugSivo, "ERROR: Failed to initialize Admin Queue (HW status: 0x%x)\n",
+            KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Failed to initialize Admin Queue (HW status: 0x%x)\n",
                           static_cast<uint32_t>(status));
             return KEP_STATUS_ADMINQ_INIT_FAILED;
         }
         KepDelayMilliseconds(kCriticalRetryWaitMs);
-        KepDebugPrint(kDebugSivo, "FW critical error while checking Admin Queue. Retry %d...\n",
+        KepDebugPrint(KEP_DEBUG_ENTRY, "FW critical error while checking Admin Queue. Retry %d...\n",
                       static_cast<int>(attempt));
     }
     return KEP_STATUS_ADMINQ_INIT_FAILED;
@@ -282,18 +282,18 @@ KEP_STATUS _KepSivoInitializeControlQ(KEP_ADAPTER_HANDLE Handle, uint32_t Type, 
     if (adapter == nullptr || hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(kDebugSivo, "Entering %s\n", "_KepSivoInitializeControlQ");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", "_KepSivoInitializeControlQ");
     if (_KepSivoIsControlQRunning(adapter, Type)) {
-        KepDebugPrint(kDebugSivo, "ERROR: Failed to initialize ControlQ - Queue is already running\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Failed to initialize ControlQ - Queue is already running\n");
         return KEP_STATUS_ADMINQ_ALREADY_INITIALIZED;
     }
     if ((adapter->InitFlags & SIVO_INIT_FLAGS_FIRMWARE_QUEUES) == 0) {
-        KepDebugPrint(kDebugSivo,
+        KepDebugPrint(KEP_DEBUG_ENTRY,
                       "ERROR: Failed to initialize ControlQ - adapter is in ZERO init or Driver Less mode\n");
         return KEP_STATUS_ADMINQ_INIT_FAILED;
     }
     if (!IsValidType(Type)) {
-        KepDebugPrint(kDebugSivo, "ERROR: Invalid Control Queue selected! \n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Invalid Control Queue selected! \n");
         return KEP_STATUS_ADMINQ_INIT_FAILED;
     }
     sivo_ctrlq *cq = _KepSivoGetControlQInfo(adapter, Type);
@@ -303,11 +303,11 @@ KEP_STATUS _KepSivoInitializeControlQ(KEP_ADAPTER_HANDLE Handle, uint32_t Type, 
     if (status != SIVO_SUCCESS) {
         sivo_wr32(hw, cq->sq.len, 0);
         sivo_wr32(hw, cq->rq.len, 0);
-        KepDebugPrint(kDebugSivo, "ERROR: Failed to initialize Control Queue (HW status: %s (%s))\n",
+        KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Failed to initialize Control Queue (HW status: %s (%s))\n",
                       _KepSivoGetSharedCodeStatusText(status), _KepSivoGetLastAqErrorText(adapter));
         return status == SIVO_ERR_FW_API_VER ? KEP_STATUS_ADMINQ_API_NOT_SUPPORTED : KEP_STATUS_ADMINQ_INIT_FAILED;
     }
-    KepDebugPrint(kDebugSivo, "Admin Queue %d initialized successfully\n", static_cast<int>(Type));
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Admin Queue %d initialized successfully\n", static_cast<int>(Type));
     hw->ctrlq_started = 1;
     *RunningFlag(hw, Type) = 1;
     return KEP_SUCCESS;

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepmemoryaccess.h"
 #include "kepmactypes.h"
 #include "sivo_i.h"
 
 namespace {
-constexpr uint32_t kDebugSivo = 0x10000;
 constexpr uint32_t kAltRamSize = 2048;
 constexpr uint32_t kOffloadCapabilities = 0x0BF33FFF;
 constexpr uint32_t kBadRegisterValue = 0xDEADBEEF;
@@ -100,12 +100,12 @@ namespace {
 [[gnu::cold, gnu::noinline]] KEP_STATUS MacReadRefused(uint32_t Offset, bool OutOfRange)
 {
     if (OutOfRange) {
-        KepDebugPrint(kDebugSivo, "Register offset 0x%08X is out of the range\n", Offset);
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Register offset 0x%08X is out of the range\n", Offset);
     } else {
-        KepDebugPrint(kDebugSivo, "Register at offset 0x%08X returned 0xDEADBEEF value\n", Offset);
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Register at offset 0x%08X returned 0xDEADBEEF value\n", Offset);
     }
     const KEP_STATUS status = KEP_STATUS_INVALID_MAC_REGISTER;
-    KepDebugPrint(kDebugSivo, "Cannot read register at offset 0x%08X - operation status 0x%08X\n", Offset, status);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Cannot read register at offset 0x%08X - operation status 0x%08X\n", Offset, status);
     return status;
 }
 } // namespace

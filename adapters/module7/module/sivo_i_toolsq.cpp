@@ -3,6 +3,7 @@
 // acquire and release, with the owner marker and time stamp that other
 // processes respect on the mailbox.
 #include "kepadminq.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "sivo_controlq.h"
@@ -11,7 +12,6 @@
 #include "sivo_common.h"
 
 namespace {
-constexpr uint32_t kDebugSivo = 0x10000;
 constexpr uint32_t kSwitchRevisionRegister = 0x9E9AC;
 // The access layer's register route through the base driver.
 constexpr uint32_t kBaseDriverRoute = 1;
@@ -76,7 +76,7 @@ KEP_STATUS SetPfContext(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
         return KEP_SUCCESS;
     }
     (void)_KepSivoReleaseToolsAq(Adapter);
-    KepDebugPrint(kDebugSivo, "ERROR: Failed to set PF context for TOOLS AQ for sivo device\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "ERROR: Failed to set PF context for TOOLS AQ for sivo device\n");
     return KEP_STATUS_ADMINQ_COMMAND_FAILED;
 }
 
@@ -90,7 +90,7 @@ KEP_STATUS AcquireCsrMailbox(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
         return status;
     }
     if ((sivo_rd32(hw, SIVO_CSR_ENABLE) & SIVO_CSR_ENABLED) == 0) {
-        KepDebugPrint(kDebugSivo, "CSR mechanism is not enabled \n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "CSR mechanism is not enabled \n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if ((sivo_rd32(hw, SIVO_CSR_CONTROL) & SIVO_CSR_CONTROL_PENDING) != 0) {
@@ -101,7 +101,7 @@ KEP_STATUS AcquireCsrMailbox(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
         const uint32_t stamp = sivo_rd32(hw, SIVO_CSR_OWNER_STAMP);
         // At most 205 s old and at most 5 s ahead of our clock: still held.
         if (stamp == 0 || now - stamp + SIVO_CSR_STAMP_SKEW_S <= SIVO_CSR_STAMP_STALE_S + SIVO_CSR_STAMP_SKEW_S) {
-            KepDebugPrint(kDebugSivo, "CSR mechanism is busy\n");
+            KepDebugPrint(KEP_DEBUG_ENTRY, "CSR mechanism is busy\n");
             return KEP_STATUS_RESOURCE_UNAVAILABLE;
         }
     }
@@ -151,19 +151,19 @@ bool _KepSivoIsToolsQInCsrs(KEP_ADAPTER_STRUCTURE *Adapter)
     // on the base driver's route (driverless) or forced onto it.
     const bool baseDriverRoute = Adapter->DriverlessConnection == kBaseDriverRoute || hw->registers_via_base_driver != 0;
     if (Adapter->BaseDriverConnected != 0 && baseDriverRoute) {
-        KepDebugPrint(kDebugSivo, "Base driver is used - ToolsQ in CSRs supported.\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Base driver is used - ToolsQ in CSRs supported.\n");
         return true;
     }
     if (InRanges(device, kPellrathDevices)) {
-        KepDebugPrint(kDebugSivo, "Pellrath platform - ToolsQ in CSRs supported.\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Pellrath platform - ToolsQ in CSRs supported.\n");
         return true;
     }
     if (InRanges(device, kTobriskDevices)) {
-        KepDebugPrint(kDebugSivo, "Tobrisk platform - ToolsQ in CSRs supported.\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Tobrisk platform - ToolsQ in CSRs supported.\n");
         return true;
     }
     if (IsYarnwick(device)) {
-        KepDebugPrint(kDebugSivo, "Yarnwick adapter - ToolsQ in CSRs supported.\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Yarnwick adapter - ToolsQ in CSRs supported.\n");
         return true;
     }
     uint32_t revision = Adapter->RevisionId;
@@ -174,7 +174,7 @@ bool _KepSivoIsToolsQInCsrs(KEP_ADAPTER_STRUCTURE *Adapter)
     if (revision == 0) {
         return false;
     }
-    KepDebugPrint(kDebugSivo, "Revision ID is more or equal to 1, Tools Queue in CSR \n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Revision ID is more or equal to 1, Tools Queue in CSR \n");
     hw->revision_id = static_cast<uint8_t>(revision);
     return true;
 }
@@ -185,11 +185,11 @@ KEP_STATUS _KepSivoRefreshCsrTimestamp(KEP_ADAPTER_STRUCTURE *Adapter)
     const uint32_t stamp = sivo_rd32(hw, SIVO_CSR_OWNER_STAMP);
     const uint32_t now = NowSeconds();
     if (stamp != 0 && stamp != hw->csr_timestamp) {
-        KepDebugPrint(kDebugSivo, "Cannot update CSR mechanism (timestamp overwrite).\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Cannot update CSR mechanism (timestamp overwrite).\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if (now - hw->csr_timestamp > SIVO_CSR_STAMP_REFRESH_S) {
-        KepDebugPrint(kDebugSivo, "Cannot update CSR mechanism (Tools AQ time-out).\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Cannot update CSR mechanism (Tools AQ time-out).\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     sivo_wr32(hw, SIVO_CSR_OWNER_STAMP, now);
@@ -201,9 +201,9 @@ KEP_STATUS _KepSivoAcquireToolsAq(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     sivo_hw *hw = static_cast<sivo_hw *>(Adapter->AdapterInterface);
     const bool recovery = _KepSivoIsFwRecoveryMode(Adapter);
-    KepDebugPrint(kDebugSivo, "Entering %s %s\n", "_KepSivoAcquireToolsAq", QueueState(hw));
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s %s\n", "_KepSivoAcquireToolsAq", QueueState(hw));
     if (IsBlankFlash(hw)) {
-        KepDebugPrint(kDebugSivo, "Blank flash mode detected - ToolsAq ownership is not required\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Blank flash mode detected - ToolsAq ownership is not required\n");
         if (hw->tools_q_mode != 0) {
             hw->tools_q_ref_count++;
         }
@@ -216,16 +216,16 @@ KEP_STATUS _KepSivoAcquireToolsAq(KEP_ADAPTER_STRUCTURE *Adapter)
         return KEP_STATUS_RECOVERY_MODE_PF_CONTEXT;
     }
     KEP_STATUS status = hw->tools_q_in_csr != 0 ? AcquireCsrMailbox(Adapter, hw) : AcquireOwnQueue(Adapter, hw);
-    KepDebugPrint(kDebugSivo, "Exiting %s with status 0x%X\n", "_KepSivoAcquireToolsAq", status);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Exiting %s with status 0x%X\n", "_KepSivoAcquireToolsAq", status);
     return status;
 }
 
 KEP_STATUS _KepSivoReleaseToolsAq(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     sivo_hw *hw = static_cast<sivo_hw *>(Adapter->AdapterInterface);
-    KepDebugPrint(kDebugSivo, "Entering %s %s\n", "_KepSivoReleaseToolsAq", QueueState(hw));
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s %s\n", "_KepSivoReleaseToolsAq", QueueState(hw));
     if (IsBlankFlash(hw)) {
-        KepDebugPrint(kDebugSivo, "Blank flash mode detected - ToolsAq ownership is not required\n");
+        KepDebugPrint(KEP_DEBUG_ENTRY, "Blank flash mode detected - ToolsAq ownership is not required\n");
         return KEP_SUCCESS;
     }
     if (hw->tools_q_mode == 0) {
@@ -234,7 +234,7 @@ KEP_STATUS _KepSivoReleaseToolsAq(KEP_ADAPTER_STRUCTURE *Adapter)
     if (hw->tools_q_in_csr != 0) {
         if (hw->tools_q_ref_count == 1) {
             if ((sivo_rd32(hw, SIVO_CSR_ENABLE) & SIVO_CSR_ENABLED) == 0) {
-                KepDebugPrint(kDebugSivo, "CSR mechanism is not enabled \n");
+                KepDebugPrint(KEP_DEBUG_ENTRY, "CSR mechanism is not enabled \n");
                 return KEP_STATUS_RESOURCE_UNAVAILABLE;
             }
             if ((sivo_rd32(hw, SIVO_CSR_CONTROL) & SIVO_CSR_CONTROL_PENDING) != 0) {

@@ -1,6 +1,7 @@
 // Register access of the NVM tools on a 100-gigabit adapter: a request names
 // a module, flags, a register and a size; only the registers the tools need
 // are reachable, and two of them are read-only.
+#include "sivo_debug.h"
 #include "sivo_nvm.h"
 #include "sivo_osdep.h"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -23,12 +24,12 @@ constexpr size_t kArrayLineSize = 128;
 // them only when the category is printed.
 void PrintLine(const char *format, va_list arguments)
 {
-    if ((SIVO_KEP_DEBUG_CATEGORY & (KepGetDebugMask() | _KepGetSdkMask())) == 0) {
+    if ((KEP_DEBUG_SHARED_CODE & (KepGetDebugMask() | _KepGetSdkMask())) == 0) {
         return;
     }
     char line[kPrintLineSize];
     vsnprintf(line, sizeof(line), format, arguments);
-    KepDebugPrint(SIVO_KEP_DEBUG_CATEGORY, "%s", line);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s", line);
 }
 } // namespace
 
@@ -212,7 +213,7 @@ void sivo_debug_array(sivo_hw *hw, uint64_t, uint32_t row_width, uint32_t, const
     }
     // Every command buffer passes here: format its rows only when they are
     // printed (the formatting cost most of an update's processor time).
-    if ((SIVO_KEP_DEBUG_CATEGORY & (KepGetDebugMask() | _KepGetSdkMask())) == 0) {
+    if ((KEP_DEBUG_SHARED_CODE & (KepGetDebugMask() | _KepGetSdkMask())) == 0) {
         return;
     }
     const auto *bytes = static_cast<const uint8_t *>(data);
@@ -229,7 +230,7 @@ void sivo_debug_array(sivo_hw *hw, uint64_t, uint32_t row_width, uint32_t, const
             line[used] = '\n';
             line[used + 1] = '\0';
         }
-        KepDebugPrint(SIVO_KEP_DEBUG_CATEGORY, "%s", line);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s", line);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "kepadminq.h"
+#include "kepdebugcategories.h"
 #include "sivo_status.h"
 #include "sivo_type.h"
 
@@ -25,10 +26,6 @@
 #define SIVO_DBG_AQ_MSG 0x2000000ull
 #define SIVO_DBG_AQ_DESC 0x4000000ull
 #define SIVO_DBG_ALL 0xFFFFFFFFFFFFFFFFull
-
-// Category of the access layer's debug print that carries every line of the
-// shared code.
-#define SIVO_KEP_DEBUG_CATEGORY 0x40u
 
 // Admin descriptor flags.
 #define SIVO_AQ_FLAG_DD 0x0001u
@@ -100,7 +97,7 @@ void sivo_destroy_lock(sivo_lock *lock);
 // ---- Debug output --------------------------------------------------------------------------
 
 // Formats into a 500-byte line and hands it to the access layer's debug
-// print under SIVO_KEP_DEBUG_CATEGORY; the mask selects nothing.
+// print under KEP_DEBUG_SHARED_CODE; the mask selects nothing.
 void sivo_debug_print(sivo_hw *hw, uint64_t mask, const char *format, ...) __attribute__((format(printf, 3, 4)));
 void sivo_info_print(sivo_hw *hw, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void sivo_warn_print(sivo_hw *hw, const char *format, ...) __attribute__((format(printf, 2, 3)));

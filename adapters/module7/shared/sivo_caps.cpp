@@ -10,10 +10,10 @@
 #include "sivo_aq_desc.h"
 #include "sivo_common.h"
 #include "sivo_controlq.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 
 namespace {
-constexpr uint64_t SIVO_DBG_INIT = 0x2;
 constexpr uint16_t kCapsBufSize = 4096;
 constexpr uint32_t kMaxVsi = 768;
 

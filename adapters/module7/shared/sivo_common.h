@@ -11,7 +11,6 @@ struct sivo_hw;
 struct sivo_cmd_details;
 struct sivo_ctrlq;
 
-constexpr uint16_t SIVO_INTEL_VENDOR_ID = 0x8086;
 
 // Shared-code MAC types.
 enum : uint32_t {

@@ -6,11 +6,11 @@
 #include "sivo_aq_desc.h"
 #include "sivo_common.h"
 #include "sivo_controlq.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_port.h"
 
 namespace {
-constexpr uint64_t SIVO_DBG_INIT = 0x2;
 constexpr uint16_t SIVO_AQC_MAN_MAC_READ_SWITCH = 0x0114;
 constexpr uint8_t SIVO_AQC_MAN_MAC_LAN_ADDR_VALID = 0x10;
 constexpr uint8_t SIVO_AQC_MAN_MAC_ADDR_TYPE_LAN = 0;

@@ -5,6 +5,7 @@
 // inactive bank, and the version information each module carries.
 #include "kepbytes.h"
 #include "sivo_common.h"
+#include "sivo_debug.h"
 #include "sivo_nvm.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"

@@ -3,6 +3,7 @@
 // record's bits, and the print of a port record.
 #include "kepos_memory.h"
 #include "kepos_time.h"
+#include "sivo_debug.h"
 #include "sivo_link.h"
 #include "sivo_osdep.h"
 #include "sivo_port.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr uint64_t kDebugLink = 0x10ull;
 constexpr uint32_t kFcNone = 0;
 constexpr uint32_t kFcReceive = 1;
 constexpr uint32_t kFcTransmit = 2;
@@ -121,15 +121,15 @@ void sivo_dump_port_info(sivo_port_info *pi)
     }
     sivo_hw *hw = pi->hw;
     if (hw->switch_mode != 0) {
-        sivo_debug_print(hw, kDebugLink, "\tphys_port = %d", pi->phys_port);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "\tphys_port = %d", pi->phys_port);
     }
-    sivo_debug_print(hw, kDebugLink, "\tvirt_port = %d", pi->lport);
-    sivo_debug_print(hw, kDebugLink, "\tswid = %d", pi->swid);
-    sivo_debug_print(hw, kDebugLink, "\t%s_num = %d", (pi->port_flags & kPortFlagVf) != 0 ? "vf" : "pf",
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\tvirt_port = %d", pi->lport);
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\tswid = %d", pi->swid);
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\t%s_num = %d", (pi->port_flags & kPortFlagVf) != 0 ? "vf" : "pf",
                      pi->pf_vf_num);
-    sivo_debug_print(hw, kDebugLink, "\tlast_node_teid = %d", pi->last_node_teid);
-    sivo_debug_print(hw, kDebugLink, "\tmedia_type = %d", pi->media_type);
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\tlast_node_teid = %d", pi->last_node_teid);
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\tmedia_type = %d", pi->media_type);
     const uint8_t *mac = pi->mac.lan_addr;
-    sivo_debug_print(hw, kDebugLink, "\tmac_addr: %02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3],
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\tmac_addr: %02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3],
                      mac[4], mac[5]);
 }

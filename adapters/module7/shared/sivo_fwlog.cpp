@@ -6,10 +6,10 @@
 #include "kepbytes.h"
 #include "sivo_aq_desc.h"
 #include "sivo_controlq.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 
 namespace {
-constexpr uint64_t SIVO_DBG_FW_LOG = 0x8;
 constexpr uint32_t kEntryBytes = 4;
 constexpr uint16_t kQueryBufSize = 4096;
 

@@ -6,6 +6,7 @@
 #include "sivo_common.h"
 #include "sivo_controlq.h"
 #include "sivo_ddp.h"
+#include "sivo_debug.h"
 #include "sivo_flex_pipe.h"
 #include "sivo_fwlog.h"
 #include "sivo_link.h"
@@ -17,7 +18,6 @@
 #include "sivo_vsi.h"
 
 namespace {
-constexpr uint64_t SIVO_DBG_INIT = 0x2;
 constexpr uint32_t PF_FUNC_RID = 0x9E880;
 constexpr uint32_t PF_FUNC_RID_FUNC_NUM_M = 0x7;
 constexpr uint16_t SIVO_DEV_ID_DEFAULT_CSR = 0x1888;

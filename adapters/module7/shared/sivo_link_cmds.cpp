@@ -1,5 +1,6 @@
 // The 100-gigabit shared code's link and PHY commands used by the module's
 // link operations.
+#include "sivo_debug.h"
 #include "sivo_link.h"
 
 #include <cstring>
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr uint64_t kDebugLink = 0x10ull;
-constexpr uint64_t kDebugPhy = 0x20ull;
 
 // Link-information events: descriptor byte 18.
 constexpr uint8_t kLinkEventsEnable = 0x3;
@@ -108,10 +107,10 @@ void StoreLinkStatus(sivo_link_status *Link, const uint8_t *Buffer)
 void DumpPhyTypes(sivo_hw *Hw, const char *Prefix, const char *Word, uint64_t Types, const char *const *Names,
                   uint32_t NameCount)
 {
-    sivo_debug_print(Hw, kDebugPhy, "%s: %s: 0x%016llx\n", Prefix, Word, static_cast<unsigned long long>(Types));
+    sivo_debug_print(Hw, SIVO_DBG_PHY, "%s: %s: 0x%016llx\n", Prefix, Word, static_cast<unsigned long long>(Types));
     for (uint32_t bit = 0; bit < NameCount; bit++) {
         if (Types & (1ull << bit)) {
-            sivo_debug_print(Hw, kDebugPhy, "%s:   bit(%d): %s\n", Prefix, static_cast<int>(bit), Names[bit]);
+            sivo_debug_print(Hw, SIVO_DBG_PHY, "%s:   bit(%d): %s\n", Prefix, static_cast<int>(bit), Names[bit]);
         }
     }
 }
@@ -219,20 +218,20 @@ sivo_status sivo_aq_get_link_info(sivo_port_info *pi, bool ena_lse, sivo_link_st
         const bool rx = (now.an_info & SIVO_AQ_LINK_PAUSE_RX) != 0;
         pi->curr_fc_mode = tx && rx ? 3u : tx ? 2u : rx ? 1u : 0u;
         now.lse_ena = (KepAdminQGetParameter8(&desc, kParamCommandFlags) & 0x1) != 0;
-        sivo_debug_print(hw, kDebugLink, "get link info\n");
-        sivo_debug_print(hw, kDebugLink, "\tlink_speed = 0x%x\n", now.link_speed);
-        sivo_debug_print(hw, kDebugLink, "\tphy_type_low = 0x%llx\n",
+        sivo_debug_print(hw, SIVO_DBG_LINK, "get link info\n");
+        sivo_debug_print(hw, SIVO_DBG_LINK, "\tlink_speed = 0x%x\n", now.link_speed);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "\tphy_type_low = 0x%llx\n",
                          static_cast<unsigned long long>(now.phy_type_low));
-        sivo_debug_print(hw, kDebugLink, "\tphy_type_high = 0x%llx\n",
+        sivo_debug_print(hw, SIVO_DBG_LINK, "\tphy_type_high = 0x%llx\n",
                          static_cast<unsigned long long>(now.phy_type_high));
-        sivo_debug_print(hw, kDebugLink, "\tlink_info = 0x%x\n", now.link_info);
-        sivo_debug_print(hw, kDebugLink, "\tlink_cfg_err = 0x%x\n", now.link_cfg_err);
-        sivo_debug_print(hw, kDebugLink, "\tan_info = 0x%x\n", now.an_info);
-        sivo_debug_print(hw, kDebugLink, "\text_info = 0x%x\n", now.ext_info);
-        sivo_debug_print(hw, kDebugLink, "\tfec_info = 0x%x\n", now.fec_info);
-        sivo_debug_print(hw, kDebugLink, "\tlse_ena = 0x%x\n", now.lse_ena);
-        sivo_debug_print(hw, kDebugLink, "\tmax_frame = 0x%x\n", now.max_frame_size);
-        sivo_debug_print(hw, kDebugLink, "\tpacing = 0x%x\n", now.pacing);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "\tlink_info = 0x%x\n", now.link_info);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "\tlink_cfg_err = 0x%x\n", now.link_cfg_err);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "\tan_info = 0x%x\n", now.an_info);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "\text_info = 0x%x\n", now.ext_info);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "\tfec_info = 0x%x\n", now.fec_info);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "\tlse_ena = 0x%x\n", now.lse_ena);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "\tmax_frame = 0x%x\n", now.max_frame_size);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "\tpacing = 0x%x\n", now.pacing);
     }
     if (link != nullptr) {
         *link = pi->link_status;
@@ -277,7 +276,7 @@ sivo_status sivo_get_link_status(sivo_port_info *pi, bool *link_up)
     if (pi->get_link_info) {
         sivo_status status = sivo_update_link_info(pi);
         if (status != SIVO_SUCCESS) {
-            sivo_debug_print(pi->hw, kDebugLink, "get link status error, status = %d\n", status);
+            sivo_debug_print(pi->hw, SIVO_DBG_LINK, "get link status error, status = %d\n", status);
             return status;
         }
     }
@@ -309,28 +308,28 @@ sivo_status sivo_aq_get_phy_caps(sivo_port_info *pi, bool qual_mods, uint8_t rep
     const sivo_aqc_get_phy_caps_data *caps = &fields;
 
     const char *prefix = ReportModeName(report_mode);
-    sivo_debug_print(hw, kDebugPhy, "get phy caps dump\n");
+    sivo_debug_print(hw, SIVO_DBG_PHY, "get phy caps dump\n");
     DumpPhyTypes(hw, prefix, "phy_type_low", caps->phy_type_low, kPhyTypeLowNames, 64);
     DumpPhyTypes(hw, prefix, "phy_type_high", caps->phy_type_high, kPhyTypeHighNames, 16);
-    sivo_debug_print(hw, kDebugPhy, "%s: report_mode = 0x%x\n", prefix, report_mode);
-    sivo_debug_print(hw, kDebugPhy, "%s: caps = 0x%x\n", prefix, caps->caps);
-    sivo_debug_print(hw, kDebugPhy, "%s: low_power_ctrl_an = 0x%x\n", prefix, caps->low_power_ctrl_an);
-    sivo_debug_print(hw, kDebugPhy, "%s: eee_cap = 0x%x\n", prefix, caps->eee_cap);
-    sivo_debug_print(hw, kDebugPhy, "%s: eeer_value = 0x%x\n", prefix, caps->eeer_value);
-    sivo_debug_print(hw, kDebugPhy, "%s: link_fec_options = 0x%x\n", prefix, caps->link_fec_options);
-    sivo_debug_print(hw, kDebugPhy, "%s: module_compliance_enforcement = 0x%x\n", prefix,
+    sivo_debug_print(hw, SIVO_DBG_PHY, "%s: report_mode = 0x%x\n", prefix, report_mode);
+    sivo_debug_print(hw, SIVO_DBG_PHY, "%s: caps = 0x%x\n", prefix, caps->caps);
+    sivo_debug_print(hw, SIVO_DBG_PHY, "%s: low_power_ctrl_an = 0x%x\n", prefix, caps->low_power_ctrl_an);
+    sivo_debug_print(hw, SIVO_DBG_PHY, "%s: eee_cap = 0x%x\n", prefix, caps->eee_cap);
+    sivo_debug_print(hw, SIVO_DBG_PHY, "%s: eeer_value = 0x%x\n", prefix, caps->eeer_value);
+    sivo_debug_print(hw, SIVO_DBG_PHY, "%s: link_fec_options = 0x%x\n", prefix, caps->link_fec_options);
+    sivo_debug_print(hw, SIVO_DBG_PHY, "%s: module_compliance_enforcement = 0x%x\n", prefix,
                      caps->module_compliance_enforcement);
-    sivo_debug_print(hw, kDebugPhy, "%s: extended_compliance_code = 0x%x\n", prefix,
+    sivo_debug_print(hw, SIVO_DBG_PHY, "%s: extended_compliance_code = 0x%x\n", prefix,
                      caps->extended_compliance_code);
     for (int i = 0; i < 3; i++) {
-        sivo_debug_print(hw, kDebugPhy, "%s: module_type[%d] = 0x%x\n", prefix, i, caps->module_type[i]);
+        sivo_debug_print(hw, SIVO_DBG_PHY, "%s: module_type[%d] = 0x%x\n", prefix, i, caps->module_type[i]);
     }
     if (status == SIVO_SUCCESS && report_mode == SIVO_AQC_REPORT_TOPO_CAP_MEDIA) {
         pi->phy_type_low = caps->phy_type_low;
         pi->phy_type_high = caps->phy_type_high;
         std::memcpy(pi->link_status.module_type, caps->module_type, sizeof(caps->module_type));
         pi->media_type = sivo_get_media_type(pi);
-        sivo_debug_print(hw, kDebugPhy, "%s: media_type = 0x%x\n", prefix, pi->media_type);
+        sivo_debug_print(hw, SIVO_DBG_PHY, "%s: media_type = 0x%x\n", prefix, pi->media_type);
     }
     return status;
 }
@@ -362,18 +361,18 @@ sivo_status sivo_aq_set_phy_cfg(sivo_hw *hw, sivo_port_info *pi, sivo_aqc_set_ph
         return SIVO_SUCCESS;
     }
     if (cfg->caps & SIVO_AQC_PHY_CAPS_INVALID_BIT) {
-        sivo_debug_print(hw, kDebugPhy, "Invalid bit is set in sivo_aqc_set_phy_cfg_data->caps : 0x%x\n", cfg->caps);
+        sivo_debug_print(hw, SIVO_DBG_PHY, "Invalid bit is set in sivo_aqc_set_phy_cfg_data->caps : 0x%x\n", cfg->caps);
         cfg->caps = static_cast<uint8_t>(cfg->caps & ~SIVO_AQC_PHY_CAPS_INVALID_BIT);
     }
-    sivo_debug_print(hw, kDebugLink, "set phy cfg\n");
-    sivo_debug_print(hw, kDebugLink, "\tphy_type_low = 0x%llx\n", static_cast<unsigned long long>(cfg->phy_type_low));
-    sivo_debug_print(hw, kDebugLink, "\tphy_type_high = 0x%llx\n",
+    sivo_debug_print(hw, SIVO_DBG_LINK, "set phy cfg\n");
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\tphy_type_low = 0x%llx\n", static_cast<unsigned long long>(cfg->phy_type_low));
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\tphy_type_high = 0x%llx\n",
                      static_cast<unsigned long long>(cfg->phy_type_high));
-    sivo_debug_print(hw, kDebugLink, "\tcaps = 0x%x\n", cfg->caps);
-    sivo_debug_print(hw, kDebugLink, "\tlow_power_ctrl_an = 0x%x\n", cfg->low_power_ctrl_an);
-    sivo_debug_print(hw, kDebugLink, "\teee_cap = 0x%x\n", cfg->eee_cap);
-    sivo_debug_print(hw, kDebugLink, "\teeer_value = 0x%x\n", cfg->eeer_value);
-    sivo_debug_print(hw, kDebugLink, "\tlink_fec_opt = 0x%x\n", cfg->link_fec_opt);
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\tcaps = 0x%x\n", cfg->caps);
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\tlow_power_ctrl_an = 0x%x\n", cfg->low_power_ctrl_an);
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\teee_cap = 0x%x\n", cfg->eee_cap);
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\teeer_value = 0x%x\n", cfg->eeer_value);
+    sivo_debug_print(hw, SIVO_DBG_LINK, "\tlink_fec_opt = 0x%x\n", cfg->link_fec_opt);
 
     uint8_t buffer[SIVO_AQC_PHY_CFG_BUF_SIZE];
     SerializePhyCfg(cfg, buffer);

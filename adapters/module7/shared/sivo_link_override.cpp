@@ -1,12 +1,12 @@
 // The link default override of a port: the options, PHY configuration, FEC
 // word and PHY types that the NVM's link-override TLV holds for it.
+#include "sivo_debug.h"
 #include "sivo_nvm.h"
 #include "sivo_osdep.h"
 #include "sivo_port_cmds.h"
 
 namespace {
 
-constexpr uint64_t kDebugLink = 0x10ull;
 constexpr uint16_t kLinkOverrideTlv = 0x134;
 constexpr uint16_t kWordsPerPort = 10;
 constexpr uint16_t kOptionsWord = 2;
@@ -43,21 +43,21 @@ sivo_status sivo_read_link_override(sivo_hw *hw, sivo_link_override *ldo, uint8_
     uint16_t length = 0;
     int32_t status = sivo_get_pfa_module_tlv(hw, &tlv, &length, kLinkOverrideTlv);
     if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, kDebugLink, "Failed to read link override TLV.\n");
+        sivo_debug_print(hw, SIVO_DBG_LINK, "Failed to read link override TLV.\n");
         return status;
     }
     const uint16_t base = static_cast<uint16_t>(tlv + kWordsPerPort * port);
     uint16_t value = 0;
     status = sivo_read_sr_word(hw, static_cast<uint16_t>(base + kOptionsWord), &value);
     if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, kDebugLink, "Failed to read override link options.\n");
+        sivo_debug_print(hw, SIVO_DBG_LINK, "Failed to read override link options.\n");
         return status;
     }
     ldo->options = static_cast<uint8_t>(value & kOptionsMask);
     ldo->phy_config = static_cast<uint8_t>((value >> 8) & kPhyConfigMask);
     status = sivo_read_sr_word(hw, static_cast<uint16_t>(base + kPhyConfigWord), &value);
     if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, kDebugLink, "Failed to read override phy config.\n");
+        sivo_debug_print(hw, SIVO_DBG_LINK, "Failed to read override phy config.\n");
         return status;
     }
     ldo->fec_options = value;
@@ -66,7 +66,7 @@ sivo_status sivo_read_link_override(sivo_hw *hw, sivo_link_override *ldo, uint8_
         status = ReadPhyTypes(hw, static_cast<uint16_t>(base + kPhyTypesHighWord), &ldo->phy_type_high);
     }
     if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, kDebugLink, "Failed to read override link options.\n");
+        sivo_debug_print(hw, SIVO_DBG_LINK, "Failed to read override link options.\n");
     }
     return status;
 }

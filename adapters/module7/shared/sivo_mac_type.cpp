@@ -2,11 +2,12 @@
 // device-class predicates and the firmware-version predicates.
 #include <initializer_list>
 
+#include "kepvendorid.h"
 #include "sivo_common.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 
 namespace {
-constexpr uint64_t SIVO_DBG_INIT = 0x2;
 constexpr uint32_t GL_PLATFORM_TYPE = 0x9DDC4;
 constexpr uint32_t GL_PLATFORM_TYPE_M = 0xFF;
 
@@ -92,7 +93,7 @@ uint32_t sivo_get_platform_type(sivo_hw *hw)
 
 sivo_status sivo_set_mac_type(sivo_hw *hw)
 {
-    if (hw->vendor_id != SIVO_INTEL_VENDOR_ID) {
+    if (hw->vendor_id != KEP_VENDOR_ID) {
         sivo_debug_print(hw, SIVO_DBG_INIT, "mac_type: %d\n", hw->mac_type);
         return SIVO_ERR_DEVICE_NOT_SUPPORTED;
     }

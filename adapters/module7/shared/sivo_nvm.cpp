@@ -10,6 +10,7 @@
 #include "sivo_aq_desc.h"
 #include "sivo_common.h"
 #include "sivo_controlq.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"
 

@@ -12,9 +12,6 @@
 struct sivo_hw;
 struct sivo_cmd_details;
 
-// Debug mask of the NVM messages (the mask selects nothing).
-constexpr uint64_t SIVO_DBG_NVM = 0x80;
-
 // ---- Admin command opcodes -------------------------------------------------
 
 constexpr uint16_t SIVO_AQC_OPC_NVM_READ = 0x0701;

@@ -1,5 +1,6 @@
 // The preserved field array of the 100-gigabit shadow RAM: the TLV walk and
 // the part-number (PBA) string read from its PBA block.
+#include "sivo_debug.h"
 #include "sivo_nvm.h"
 #include "sivo_osdep.h"
 

@@ -6,11 +6,11 @@
 #include "sivo_aq_desc.h"
 #include "sivo_common.h"
 #include "sivo_controlq.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 
 namespace {
 
-constexpr uint64_t kDebugLink = 0x10;
 
 // Port-option answer bytes.
 constexpr uint8_t kOptionCountMask = 0x0F;
@@ -87,7 +87,7 @@ sivo_status sivo_aq_get_port_options(sivo_hw *hw, sivo_aqc_get_port_options_elem
         return status;
     }
     const uint8_t count = sivo_desc_get8(&desc, 18) & kOptionCountMask;
-    sivo_debug_print(hw, kDebugLink, "options: %x\n", count);
+    sivo_debug_print(hw, SIVO_DBG_LINK, "options: %x\n", count);
     const uint8_t active = sivo_desc_get8(&desc, 20);
     const uint8_t pending = sivo_desc_get8(&desc, 21);
     *active_option_valid = (active & kOptionValid) != 0;
@@ -96,7 +96,7 @@ sivo_status sivo_aq_get_port_options(sivo_hw *hw, sivo_aqc_get_port_options_elem
         if (*active_option_idx > count - 1) {
             return SIVO_ERR_OUT_OF_RANGE;
         }
-        sivo_debug_print(hw, kDebugLink, "active idx: %x\n", *active_option_idx);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "active idx: %x\n", *active_option_idx);
     }
     *pending_option_valid = (pending & kOptionValid) != 0;
     if (*pending_option_valid) {
@@ -104,12 +104,12 @@ sivo_status sivo_aq_get_port_options(sivo_hw *hw, sivo_aqc_get_port_options_elem
         if (*pending_option_idx > count - 1) {
             return SIVO_ERR_OUT_OF_RANGE;
         }
-        sivo_debug_print(hw, kDebugLink, "pending idx: %x\n", *pending_option_idx);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "pending idx: %x\n", *pending_option_idx);
     }
     for (uint8_t i = 0; i < count && i < *option_count; i++) {
         options[i].pmd = buffer[i * element] & kOptionCountMask;
         options[i].max_lane_speed = buffer[i * element + 1] & kLaneSpeedMask;
-        sivo_debug_print(hw, kDebugLink, "pmds: %x max speed: %x\n", options[i].pmd, options[i].max_lane_speed);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "pmds: %x max speed: %x\n", options[i].pmd, options[i].max_lane_speed);
     }
     *option_count = count;
     return SIVO_SUCCESS;
@@ -443,7 +443,7 @@ int sivo_find_port_index(sivo_hw *hw, uint8_t lport)
         if (hw->port_info != nullptr && hw->port_info[0].lport == lport) {
             return 0;
         }
-        sivo_debug_print(hw, kDebugLink, "Port Info not found for port_num=%d\n", lport);
+        sivo_debug_print(hw, SIVO_DBG_LINK, "Port Info not found for port_num=%d\n", lport);
         return -1;
     }
     for (uint32_t bit = 0; bit <= SIVO_INTERNAL_PORT_INDEX; bit++) {
@@ -451,7 +451,7 @@ int sivo_find_port_index(sivo_hw *hw, uint8_t lport)
             return static_cast<int>(bit);
         }
     }
-    sivo_debug_print(hw, kDebugLink, "Port Info not found for port_num=%d\n", lport);
+    sivo_debug_print(hw, SIVO_DBG_LINK, "Port Info not found for port_num=%d\n", lport);
     return -1;
 }
 

@@ -4,10 +4,10 @@
 #include "kepos_time.h"
 #include "sivo_common.h"
 #include "sivo_controlq.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 
 namespace {
-constexpr uint64_t SIVO_DBG_INIT = 0x2;
 
 constexpr uint32_t GLGEN_RTRIG = 0xB8190;
 constexpr uint32_t GLGEN_RTRIG_CORER_M = 0x1;

@@ -10,15 +10,14 @@
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "pci_i.h"
 
 namespace {
-constexpr uint32_t kDebugOs = 0x4000;
-constexpr uint32_t kDebugOsInit = 0x4200;
-constexpr uint32_t kDebugOsEnter = 0x14000;
-constexpr uint32_t kDebugOsExit = 0x10000;
+constexpr uint32_t kDebugOsInit = KEP_DEBUG_INIT | KEP_DEBUG_OS;
+constexpr uint32_t kDebugOsEnter = KEP_DEBUG_OS | KEP_DEBUG_ENTRY;
 constexpr uint32_t kDriverNameSize = 20;
 constexpr uint32_t kDriverVersionSize = 50;
 constexpr uint32_t kKernelContextAlignment = 8;
@@ -40,14 +39,14 @@ KEP_STATUS RequestMoxResources(const KEP_DEVICE_LOCATION *Location, KEP_OS_CONTE
     KEP_DEVICE_RESOURCE regions[KEP_DEVICE_MAX_RESOURCES] = {};
     KEP_STATUS status = _KepMoxRequestMemoryRegions(Location, regions, &Context->OwnDriverDevicePointer);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOs, "Failed for request resource.\n");
+        KepDebugPrint(KEP_DEBUG_OS, "Failed for request resource.\n");
         return status;
     }
     uint64_t physical = 0;
     Context->KernelModeContextAddress =
         _KepMoxAllocateNonPaged(KEP_KERNEL_MODE_CONTEXT_SIZE, kKernelContextAlignment, &physical);
     if (Context->KernelModeContextAddress == 0) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecInitializeAdapterWithMoxDriver: ERROR: Memory allocation for "
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecInitializeAdapterWithMoxDriver: ERROR: Memory allocation for "
                                 "KernelModeContext failed.\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
@@ -83,12 +82,12 @@ KEP_STATUS _KepOsSpecSetRuntimeD3State(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t 
 KEP_OS_CONTEXT *_KepOsSpecGetAdapterOsContext(KEP_ADAPTER_STRUCTURE *Adapter, const char *Caller, int Line)
 {
     if (!KepIsAdapterStructureValid(Adapter, __FILE__, __LINE__)) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecGetAdapterOsContext: KepAdapter is not correct! Assertion failed in: %s:%d\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecGetAdapterOsContext: KepAdapter is not correct! Assertion failed in: %s:%d\n",
                       Caller, Line);
         return nullptr;
     }
     if (Adapter->OsContext == nullptr) {
-        KepDebugPrint(kDebugOs,
+        KepDebugPrint(KEP_DEBUG_OS,
                       "_KepOsSpecGetAdapterOsContext: DeviceContext is NULL! Assertion failed in: %s:%d\n", Caller,
                       Line);
     }
@@ -105,7 +104,7 @@ KEP_STATUS _KepInitializeAdapterOs(const KEP_DEVICE_LOCATION *Location, KEP_DEVI
                   Location != nullptr ? KepLocationFunction(Location) : 0, static_cast<void *>(Device),
                   static_cast<void *>(Adapter), InitFlags);
     if (Location == nullptr || Device == nullptr || !KepIsAdapterStructureValid(Adapter, __FILE__, __LINE__)) {
-        KepDebugPrint(kDebugOs, "_KepInitializeAdapterOs: DeviceInfo = %p , KepAdapter = %p\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepInitializeAdapterOs: DeviceInfo = %p , KepAdapter = %p\n",
                       static_cast<void *>(Device), static_cast<void *>(Adapter));
         return KEP_INVALID_PARAMETER;
     }
@@ -122,7 +121,7 @@ KEP_STATUS _KepInitializeAdapterOs(const KEP_DEVICE_LOCATION *Location, KEP_DEVI
         KEP_FREE(context);
         Adapter->OsContext = nullptr;
     }
-    KepDebugPrint(kDebugOsExit, "EXIT _KepInitializeAdapterOs with status %#x\n", status);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "EXIT _KepInitializeAdapterOs with status %#x\n", status);
     return status;
 }
 
@@ -132,13 +131,13 @@ KEP_STATUS _KepOsSpecInitializeAdapterInDriverlessMode(const KEP_DEVICE_LOCATION
     static const char *const name = "_KepOsSpecInitializeAdapterInDriverlessMode";
     KEP_STATUS status = _KepConnectToBaseDriver(Adapter);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOs, "%s: Cannot connect to base driver\n", name);
+        KepDebugPrint(KEP_DEBUG_OS, "%s: Cannot connect to base driver\n", name);
         return status;
     }
     Adapter->BaseDriverConnected = 1;
     status = KepGetDeviceInformation(*Location, Device);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOs, "%s: Cannot fill device structure\n", name);
+        KepDebugPrint(KEP_DEBUG_OS, "%s: Cannot fill device structure\n", name);
         // A legacy connection holds an open descriptor: give it back.
         (void)_KepDisconnectFromBaseDriver(Adapter);
         return status;
@@ -168,14 +167,14 @@ KEP_STATUS _KepOsSpecInitializeAdapterWithMoxDriver(const KEP_DEVICE_LOCATION *L
             status = RequestMoxResources(Location, context);
         }
     } else if (_KepMoxDriverIsDeviceInUse(Location)) {
-        KepDebugPrint(kDebugOs, "%s: Adapter is already in use\n", name);
+        KepDebugPrint(KEP_DEBUG_OS, "%s: Adapter is already in use\n", name);
         status = KEP_STATUS_ADAPTER_IN_USE;
     } else {
         if ((InitFlags & KEP_INIT_FLAG_STOP_BASE_DRIVER) != 0 && physical) {
             if (_KepIsBaseDriverAvailable(Location)) {
                 status = _KepStopBaseDriver(Adapter);
             } else {
-                KepDebugPrint(kDebugOs, "%s: Base driver not found, skipping stopping\n", name);
+                KepDebugPrint(KEP_DEBUG_OS, "%s: Base driver not found, skipping stopping\n", name);
             }
         }
         if (status == KEP_SUCCESS && physical) {
@@ -183,7 +182,7 @@ KEP_STATUS _KepOsSpecInitializeAdapterWithMoxDriver(const KEP_DEVICE_LOCATION *L
         }
         if (status == KEP_SUCCESS) {
             const bool accepted = _KepMoxMarkDevice(Location, 1);
-            KepDebugPrint(kDebugOs, "%s: Adapter Can be used: %s\n", name, accepted ? "YES" : "NO");
+            KepDebugPrint(KEP_DEBUG_OS, "%s: Adapter Can be used: %s\n", name, accepted ? "YES" : "NO");
             status = accepted ? KEP_SUCCESS : KEP_STATUS_ADAPTER_IN_USE;
         }
     }
@@ -234,7 +233,7 @@ KEP_STATUS _KepOsSpecReleaseAdapterInDriverlessMode(KEP_ADAPTER_STRUCTURE *Adapt
     }
     KEP_STATUS status = _KepDisconnectFromBaseDriver(Adapter);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecReleaseAdapterInDriverlessMode: Cannot disconnect from base driver\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecReleaseAdapterInDriverlessMode: Cannot disconnect from base driver\n");
     }
     return status;
 }
@@ -246,17 +245,17 @@ KEP_STATUS _KepOsSpecReleaseAdapterInMoxMode(KEP_ADAPTER_STRUCTURE *Adapter)
     if (Adapter->DeviceLocation.VirtualFunction == 0) {
         status = _KepMoxReleaseMemoryRegions(&Adapter->DeviceLocation, context->OwnDriverDevicePointer);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugOs, "_KepOsSpecReleaseAdapterInMoxMode: Cannot release memory regions, Status = %#x\n",
+            KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecReleaseAdapterInMoxMode: Cannot release memory regions, Status = %#x\n",
                           status);
         }
     }
     if (context->OwnDriverDevicePointer != 0 && !_KepMoxMarkDevice(&Adapter->DeviceLocation, 0)) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecReleaseAdapterInMoxMode: Cannot mark device as not used\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecReleaseAdapterInMoxMode: Cannot mark device as not used\n");
     }
     if ((Adapter->InitFlags & KEP_INIT_FLAG_STOP_BASE_DRIVER) != 0) {
         status = _KepStartBaseDriver(Adapter);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugOs, "_KepOsSpecReleaseAdapterInMoxMode: Starting base driver failed! Status = %#x\n",
+            KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecReleaseAdapterInMoxMode: Starting base driver failed! Status = %#x\n",
                           status);
         }
     }
@@ -267,11 +266,11 @@ KEP_STATUS _KepOsSpecReleaseAdapterInMoxMode(KEP_ADAPTER_STRUCTURE *Adapter)
 KEP_STATUS _KepReleaseAdapterOs(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     if (Adapter == nullptr) {
-        KepDebugPrint(kDebugOs, "_KepReleaseAdapterOs: ERROR - KepAdapter is NULL\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepReleaseAdapterOs: ERROR - KepAdapter is NULL\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Adapter->OsContext == nullptr) {
-        KepDebugPrint(kDebugOs, "_KepReleaseAdapterOs: ERROR - DeviceContext is NULL\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepReleaseAdapterOs: ERROR - DeviceContext is NULL\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_STATUS status = Adapter->DriverlessConnection != 0 ? _KepOsSpecReleaseAdapterInDriverlessMode(Adapter)

@@ -10,12 +10,12 @@
 #include "esxindrivernames_i.h"
 #include "kep_platform.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_string.h"
 
 namespace {
 
-constexpr uint32_t kDebugOs = 0x4000;
 constexpr uint32_t kSignatureVersion = 0x01000904u;
 constexpr const char *kSignatureVendor = "Tarvo Corporation";
 
@@ -104,13 +104,13 @@ KEP_STATUS _KepOsSpecOpenBaseDriverInterfaces(void)
         errno = 0;
         int result = vmk_MgmtUserInit(&signature, entry->Cookie, &entry->Handle);
         if (result == 0) {
-            KepDebugPrint(kDebugOs, "_KepOsSpecOpenBaseDriverInterfaces: Interface '%s' correctly initialized\n",
+            KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecOpenBaseDriverInterfaces: Interface '%s' correctly initialized\n",
                           signature.name);
             entry->Signature = signature;
             CopyText(entry->Name, sizeof(entry->Name), kSlots[slot].driverName);
             anyOpen = true;
         } else {
-            KepDebugPrint(kDebugOs,
+            KepDebugPrint(KEP_DEBUG_OS,
                           "_KepOsSpecOpenBaseDriverInterfaces: Interface '%s' initialization failure (Result = %d/ "
                           "errno = %d)\n",
                           signature.name, result, errno);
@@ -130,7 +130,7 @@ KEP_STATUS _KepOsSpecCloseBaseDriverInterfaces(void)
         errno = 0;
         int result = vmk_MgmtUserDestroy(entry.Handle);
         if (result != 0) {
-            KepDebugPrint(kDebugOs,
+            KepDebugPrint(KEP_DEBUG_OS,
                           "_KepOsSpecCloseBaseDriverInterfaces: Cannot destroy interface '%s' (Result = %d/ errno = "
                           "%d)\n",
                           entry.Name, result, errno);
@@ -159,7 +159,7 @@ KEP_BASE_DRIVER_INTERFACE *_KepOsSpecFindBaseDriverInterface(const char *Name)
 KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Locations, uint16_t *Count)
 {
     if (Count == nullptr) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecReadDeviceLocationsFromBaseDrivers: Count is NULL\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecReadDeviceLocationsFromBaseDrivers: Count is NULL\n");
         return KEP_INVALID_PARAMETER;
     }
     const uint32_t capacity = Locations == nullptr ? 0 : *Count;
@@ -169,7 +169,7 @@ KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Loc
     for (uint32_t slot = 0; slot < KEP_BASE_DRIVER_INTERFACE_COUNT; slot++) {
         KEP_BASE_DRIVER_INTERFACE *entry = &g_interfaces[slot];
         if (!IsOpen(entry)) {
-            KepDebugPrint(kDebugOs, "Base driver %d (%s) is not opened", slot, kSlots[slot].driverName);
+            KepDebugPrint(KEP_DEBUG_OS, "Base driver %d (%s) is not opened", slot, kSlots[slot].driverName);
             continue;
         }
         std::memset(record, 0, sizeof(record));
@@ -177,7 +177,7 @@ KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Loc
         int result = _KepOsSpecInvokeBaseDriverCallback(entry, 0, KEP_BD_CALLBACK_DEVICE_LOCATIONS, record,
                                                         sizeof(record), &requestStatus);
         if (result != 0 || requestStatus != 0) {
-            KepDebugPrint(kDebugOs,
+            KepDebugPrint(KEP_DEBUG_OS,
                           "Cannot read device list from base driver %d (%s). VMK Result = %d, Req Status = %d\n",
                           slot, entry->Name, result, requestStatus);
             continue;
@@ -185,7 +185,7 @@ KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Loc
         const uint32_t count = record[kDeviceListCountOffset];
         for (uint32_t i = 0; i < count; i++) {
             const uint8_t *device = record + kDeviceListEntriesOffset + i * KEP_BASE_DRIVER_DEVICE_ENTRY_SIZE;
-            KepDebugPrint(kDebugOs, "Base driver %s: device %d/%d/%d\n", entry->Name, device[0], device[1] & 0x1F,
+            KepDebugPrint(KEP_DEBUG_OS, "Base driver %s: device %d/%d/%d\n", entry->Name, device[0], device[1] & 0x1F,
                           device[1] >> 5);
             if (total < capacity) {
                 KEP_DEVICE_LOCATION *location = &Locations[total];
@@ -201,7 +201,7 @@ KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Loc
     }
     *Count = static_cast<uint16_t>(total);
     if (Locations != nullptr && total > capacity) {
-        KepDebugPrint(kDebugOs, "Array is too small %d > %d", total, capacity);
+        KepDebugPrint(KEP_DEBUG_OS, "Array is too small %d > %d", total, capacity);
         return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     return status;
@@ -217,7 +217,7 @@ KEP_STATUS _KepOsSpecFindNativeBaseDriverDeviceHandle(const KEP_DEVICE_LOCATION 
     for (uint32_t slot = 0; slot < KEP_BASE_DRIVER_INTERFACE_COUNT; slot++) {
         KEP_BASE_DRIVER_INTERFACE *entry = &g_interfaces[slot];
         if (!IsOpen(entry)) {
-            KepDebugPrint(kDebugOs, "Base driver %d (%s) is not opened", slot, kSlots[slot].driverName);
+            KepDebugPrint(KEP_DEBUG_OS, "Base driver %d (%s) is not opened", slot, kSlots[slot].driverName);
             continue;
         }
         uint32_t count = entry->DeviceList[0];
@@ -240,7 +240,7 @@ KEP_STATUS _KepOsSpecFindNativeTarget(const KEP_DEVICE_LOCATION *Location, KEP_B
 {
     KEP_STATUS status = _KepOsSpecFindNativeBaseDriverDeviceHandle(Location, Entry, Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOs, "Base driver handle not found\n");
+        KepDebugPrint(KEP_DEBUG_OS, "Base driver handle not found\n");
     }
     return status;
 }
@@ -272,26 +272,26 @@ KEP_STATUS _KepOsSpecConnectToNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
     }
     KEP_OS_CONTEXT *context = Adapter->OsContext;
     if (context == nullptr) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecConnectToNativeBaseDriver: OS context is NULL\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecConnectToNativeBaseDriver: OS context is NULL\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (context->BaseDriverInterface != nullptr) {
-        KepDebugPrint(kDebugOs, "_KepConnectToBaseDriver: Base driver already connected!\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepConnectToBaseDriver: Base driver already connected!\n");
         return KEP_SUCCESS;
     }
     char driverName[KEP_BASE_DRIVER_NAME_SIZE] = {};
     KEP_STATUS status = _KepOsSpecFindBaseDriverName(&Adapter->DeviceLocation, driverName, sizeof(driverName));
     if (status != KEP_SUCCESS) {
-        KEP_LOG_CALL_ERROR(kDebugOs, "_KepOsSpecFindBaseDriverName", status);
+        KEP_LOG_CALL_ERROR(KEP_DEBUG_OS, "_KepOsSpecFindBaseDriverName", status);
         return status;
     }
     KEP_BASE_DRIVER_INTERFACE *entry = _KepOsSpecFindBaseDriverInterface(driverName);
     if (entry == nullptr) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecConnectToNativeBaseDriver: Interface '%s' is not opened\n", driverName);
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecConnectToNativeBaseDriver: Interface '%s' is not opened\n", driverName);
         return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
     if (entry->Handle == 0) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecConnectToNativeBaseDriver: Interface '%s' has no handle\n", driverName);
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecConnectToNativeBaseDriver: Interface '%s' has no handle\n", driverName);
         context->BaseDriverInterface = nullptr;
         return KEP_STATUS_BASE_DRIVER_NOT_CONNECTED;
     }
@@ -314,14 +314,14 @@ KEP_STATUS _KepOsSpecConnectToLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
     char interfaceName[KEP_INTERFACE_NAME_SIZE] = {};
     KEP_STATUS status = _KepOsSpecFindInterfaceName(&Adapter->DeviceLocation, interfaceName, sizeof(interfaceName));
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOs, "Cannot find interface name\n");
+        KepDebugPrint(KEP_DEBUG_OS, "Cannot find interface name\n");
         return status;
     }
     char path[KEP_INTERFACE_NAME_SIZE + sizeof(KEP_BD_LEGACY_DEVICE_DIRECTORY) + 1];
     KepPrintStringFormattedSafe(path, sizeof(path), "%s/%s", KEP_BD_LEGACY_DEVICE_DIRECTORY, interfaceName);
     int descriptor = KepPlatOpenDevice(path, O_RDWR);
     if (descriptor <= 0) {
-        KepDebugPrint(kDebugOs, "Cannot open driver at the path: '%s'\n", path);
+        KepDebugPrint(KEP_DEBUG_OS, "Cannot open driver at the path: '%s'\n", path);
         return KEP_STATUS_BASE_DRIVER_NOT_CONNECTED;
     }
     Adapter->BaseDriverDescriptor = descriptor;
@@ -347,12 +347,12 @@ KEP_STATUS _KepOsSpecDisconnectFromLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapt
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Adapter->BaseDriverDescriptor == 0) {
-        KepDebugPrint(kDebugOs, "Base driver not connected - skipping disconnecting...\n");
+        KepDebugPrint(KEP_DEBUG_OS, "Base driver not connected - skipping disconnecting...\n");
         return KEP_SUCCESS;
     }
     errno = 0;
     if (KepPlatCloseDevice(Adapter->BaseDriverDescriptor) != 0) {
-        KepDebugPrint(kDebugOs, "Cannot close base driver descriptor. Errno = %d\n", errno);
+        KepDebugPrint(KEP_DEBUG_OS, "Cannot close base driver descriptor. Errno = %d\n", errno);
         return KEP_STATUS_BASE_DRIVER_NOT_CONNECTED;
     }
     Adapter->BaseDriverDescriptor = 0;

@@ -10,13 +10,14 @@
 #include "esxinbasedriverrecord_i.h"
 #include "kep_platform.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepos_time.h"
 
 namespace {
 
-constexpr uint32_t kDebugNvm = 0x4000 | 0x80000;
+constexpr uint32_t kDebugNvm = KEP_DEBUG_OS | KEP_DEBUG_FLASH;
 
 // NVM request record (the ethtool EEPROM request layout).
 constexpr uint32_t kRequestCommandOffset = 0;

@@ -8,11 +8,11 @@
 #include "esxinbasedriverrecord_i.h"
 #include "kep_platform.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
 
-constexpr uint32_t kDebugOs = 0x4000;
 
 // Callback 16 register record.
 constexpr uint32_t kRegisterOperationOffset = 4;
@@ -70,7 +70,7 @@ uint32_t RegisterOffset(const KEP_ADAPTER_STRUCTURE *adapter, const uint8_t *add
 // every register access passes these checks.
 [[gnu::cold, gnu::noinline]] void LogRefused(const char *format, const char *operation)
 {
-    KepDebugPrint(kDebugOs, format, operation);
+    KepDebugPrint(KEP_DEBUG_OS, format, operation);
 }
 
 // Checks shared by the native register accesses of an adapter record
@@ -153,7 +153,7 @@ KEP_STATUS SendToNativeTarget(const KEP_DEVICE_LOCATION *location, uint32_t call
 {
     _KepOsSpecRegisterAccessStatus = KEP_STATUS_CANNOT_ACCESS_REGISTERS;
     const KEP_DEVICE_LOCATION *location = &Adapter->DeviceLocation;
-    KepDebugPrint(kDebugOs,
+    KepDebugPrint(KEP_DEBUG_OS,
                   "%s: Cannot read from %p address from the adapter %d/%d/%d. VMK Result = %d, Req Status = %d\n",
                   "_KepOsSpecReadRegisterViaNativeBaseDriver", static_cast<void *>(Address), location->Bus,
                   KepLocationDevice(location), KepLocationFunction(location), result, requestStatus);
@@ -201,7 +201,7 @@ bool _KepOsSpecWriteRegisterViaNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, 
             // Without the old dword the bytes before the address would be lost.
             return false;
         }
-        KepDebugPrint(kDebugOs,
+        KepDebugPrint(KEP_DEBUG_OS,
                       "_KepOsSpecWriteRegisterViaBaseDriver: Reading last DWORD (Value = 0x%X) to write not aligned "
                       "bytes to the adapter %d/%d/%d\n",
                       old, location->Bus, KepLocationDevice(location), KepLocationFunction(location));
@@ -211,7 +211,7 @@ bool _KepOsSpecWriteRegisterViaNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, 
     int result = InvokeRegisterRecord(context, KEP_BD_REGISTER_WRITE, RegisterOffset(Adapter, access.address), &value,
                                       &requestStatus);
     if (result != 0 || requestStatus != 0) {
-        KepDebugPrint(kDebugOs,
+        KepDebugPrint(KEP_DEBUG_OS,
                       "_KepOsSpecWriteRegisterViaBaseDriver: Cannot write %p address with value 0x%X to the adapter "
                       "%d/%d/%d. VMK Result = %d Req status = %d\n",
                       static_cast<void *>(Address), Value, location->Bus, KepLocationDevice(location),
@@ -225,17 +225,17 @@ bool _KepOsSpecAccessRegisterViaLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter,
                                                  uint32_t Command, uint32_t *Value)
 {
     if (!KEP_IS_ADAPTER_VALID(Adapter) || Address == nullptr || Value == nullptr) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecAccessRegisterViaLegacyBaseDriver: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecAccessRegisterViaLegacyBaseDriver: Invalid parameter\n");
         return false;
     }
     const KEP_DEVICE_LOCATION *location = &Adapter->DeviceLocation;
     if (KepLocationIsNative(location)) {
-        KepDebugPrint(kDebugOs, "The given adapter (%d/%d/%d) is connected to the native base driver!",
+        KepDebugPrint(KEP_DEBUG_OS, "The given adapter (%d/%d/%d) is connected to the native base driver!",
                       location->Bus, KepLocationDevice(location), KepLocationFunction(location));
         return false;
     }
     if (Adapter->BaseDriverDescriptor <= 0) {
-        KepDebugPrint(kDebugOs, "The given adapter (%d/%d/%d) is not connected to the base driver", location->Bus,
+        KepDebugPrint(KEP_DEBUG_OS, "The given adapter (%d/%d/%d) is not connected to the base driver", location->Bus,
                       KepLocationDevice(location), KepLocationFunction(location));
         return false;
     }
@@ -259,7 +259,7 @@ bool _KepOsSpecAccessRegisterViaLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter,
     KepPutLe64(ifreq + kIfreqDataOffset, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(request)));
     errno = 0;
     if (KepPlatDeviceIoctl(Adapter->BaseDriverDescriptor, KEP_BD_LEGACY_REGISTER_IOCTL, ifreq) < 0) {
-        KepDebugPrint(kDebugOs, "Ioctl failed, errno = %d\n", errno);
+        KepDebugPrint(KEP_DEBUG_OS, "Ioctl failed, errno = %d\n", errno);
         if (Command == KEP_BD_REGISTER_READ) {
             *Value = 0;
         }
@@ -311,7 +311,7 @@ KEP_STATUS _KepOsSpecReadPciDeviceFromBaseDriver(const KEP_DEVICE_LOCATION *Loca
         return KEP_INVALID_PARAMETER;
     }
     if (!KepLocationIsNative(Location)) {
-        KepDebugPrint(kDebugOs,
+        KepDebugPrint(KEP_DEBUG_OS,
                       "Reading PCI Device from legacy base driver is not implemented. Please use SysFS instead\n");
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
@@ -325,7 +325,7 @@ KEP_STATUS _KepOsSpecReadPciDeviceFromBaseDriver(const KEP_DEVICE_LOCATION *Loca
         return status;
     }
     if (result != 0 || requestStatus != 0) {
-        KepDebugPrint(kDebugOs,
+        KepDebugPrint(KEP_DEBUG_OS,
                       "_KepOsSpecReadPciDeviceFromBaseDriver: Cannot read PCI device %d/%d/%d. VMK Result = %d, Req "
                       "Status = %d\n",
                       Location->Bus, KepLocationDevice(Location), KepLocationFunction(Location), result,
@@ -356,7 +356,7 @@ KEP_STATUS _KepOsSpecReadPciDataFromNativeBaseDriver(const KEP_DEVICE_LOCATION *
         return status;
     }
     if (result != 0 || requestStatus != 0) {
-        KepDebugPrint(kDebugOs,
+        KepDebugPrint(KEP_DEBUG_OS,
                       "_KepOsSpecReadPciDataFromNativeBaseDriver: Cannot read PCI data at 0x%X of %d/%d/%d. VMK "
                       "Result = %d, Req Status = %d\n",
                       Offset, Location->Bus, KepLocationDevice(Location), KepLocationFunction(Location), result,
@@ -390,7 +390,7 @@ KEP_STATUS _KepOsSpecInvokeBaseDriverInfoMethod(KEP_BASE_DRIVER_INTERFACE *Inter
         return KEP_INVALID_PARAMETER;
     }
     if (Interface->Handle == 0) {
-        KepDebugPrint(kDebugOs, "%s: Interface is not opened\n", kName);
+        KepDebugPrint(KEP_DEBUG_OS, "%s: Interface is not opened\n", kName);
         return KEP_STATUS_BASE_DRIVER_NOT_CONNECTED;
     }
     uint8_t record[KEP_BD_PCI_DEVICE_RECORD_SIZE] = {};
@@ -399,7 +399,7 @@ KEP_STATUS _KepOsSpecInvokeBaseDriverInfoMethod(KEP_BASE_DRIVER_INTERFACE *Inter
     int result = _KepOsSpecInvokeBaseDriverCallback(Interface, 0, KEP_BD_CALLBACK_PCI_DEVICE, record, sizeof(record),
                                                     &requestStatus);
     if (result != 0) {
-        KepDebugPrint(kDebugOs, "%s: DRV_INFO function invoke failed! Result = 0x%X\n", kName, result);
+        KepDebugPrint(KEP_DEBUG_OS, "%s: DRV_INFO function invoke failed! Result = 0x%X\n", kName, result);
         return KEP_STATUS_IOCTL_FAILED;
     }
     // The version text ends at its terminator or at the status word.
@@ -407,11 +407,11 @@ KEP_STATUS _KepOsSpecInvokeBaseDriverInfoMethod(KEP_BASE_DRIVER_INTERFACE *Inter
     const size_t room = KEP_BD_PCI_DEVICE_RECORD_SIZE - 4 - kDriverInfoVersionOffset;
     const size_t length = strnlen(version, room);
     if (length == 0) {
-        KepDebugPrint(kDebugOs, "%s: Version length received from BD is 0!\n", kName);
+        KepDebugPrint(KEP_DEBUG_OS, "%s: Version length received from BD is 0!\n", kName);
         return KEP_STATUS_IOCTL_FAILED;
     }
     if (length + 1 > Size) {
-        KepDebugPrint(kDebugOs, "%s: Version length from base driver is too big! (%d > %d)\n", kName,
+        KepDebugPrint(KEP_DEBUG_OS, "%s: Version length from base driver is too big! (%d > %d)\n", kName,
                       static_cast<int>(length), static_cast<int>(Size));
         std::memcpy(Text, version, Size - 1);
         Text[Size - 1] = '\0';

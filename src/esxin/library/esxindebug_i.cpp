@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "esxinlibrary_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_file.h"
 #include "kepos_thread.h"
@@ -55,7 +56,7 @@ void WriteToMainSink(const char *line)
 
 void WriteMarkerIfRequested(uint32_t mask)
 {
-    if ((mask & KEP_DEBUG_OS_LOG_MARKER) != 0) {
+    if ((mask & KEP_DEBUG_KERNEL) != 0) {
         _KepWriteOsLogMarker();
     }
 }
@@ -282,7 +283,7 @@ void _KepApplyDebugEnvironment(void)
         (void)_KepOpenSdkLog();
         _KepEnableSdkLog(mask);
     }
-    KepDebugPrint(KEP_DEBUG_OS_LAYER, "Debug print enabled by system variable\n");
+    KepDebugPrint(KEP_DEBUG_OS, "Debug print enabled by system variable\n");
 }
 
 void _KepResetDebugPrintStateForTest(void)

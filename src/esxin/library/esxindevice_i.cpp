@@ -11,10 +11,10 @@
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kep_platform.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_string.h"
 
-#define KEP_OS_DEBUG 0x4000u
 
 namespace {
 
@@ -101,7 +101,7 @@ KEP_STATUS ReadDriverlessLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Cou
     uint32_t seen = 0;
     KEP_STATUS procStatus = WalkProcFs(&found, &seen);
     if (procStatus != KEP_SUCCESS) {
-        KepDebugPrint(KEP_OS_DEBUG, "Cannot read Device Locations from SysFs: %s\n",
+        KepDebugPrint(KEP_DEBUG_OS, "Cannot read Device Locations from SysFs: %s\n",
                       KepGetStatusCodeTextOrEmpty(procStatus));
         found.clear();
     }
@@ -110,7 +110,7 @@ KEP_STATUS ReadDriverlessLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Cou
     KEP_STATUS nativeStatus = _KepOsSpecReadDeviceLocationsFromBaseDrivers(native.data(), &nativeCount);
     KEP_STATUS status = KEP_SUCCESS;
     if (nativeStatus != KEP_SUCCESS) {
-        KepDebugPrint(KEP_OS_DEBUG, "Cannot read Device Locations from Native Base Drivers: %s\n",
+        KepDebugPrint(KEP_DEBUG_OS, "Cannot read Device Locations from Native Base Drivers: %s\n",
                       KepGetStatusCodeTextOrEmpty(nativeStatus));
         status = procStatus == KEP_SUCCESS ? KEP_SUCCESS : nativeStatus;
         nativeCount = 0;
@@ -172,7 +172,7 @@ KEP_STATUS _KepOsSpecReadDeviceLocationsFromProcFs(KEP_DEVICE_LOCATION *Location
 KEP_STATUS _KepOsSpecReadDeviceLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Count)
 {
     if (Count == nullptr) {
-        KepDebugPrint(KEP_OS_DEBUG, "Parameter is invalid: %p, %p (%d)\n", static_cast<void *>(Locations),
+        KepDebugPrint(KEP_DEBUG_OS, "Parameter is invalid: %p, %p (%d)\n", static_cast<void *>(Locations),
                       static_cast<void *>(Count), 0);
         return KEP_INVALID_PARAMETER;
     }
@@ -190,7 +190,7 @@ uint16_t _KepOsSpecGetDeviceLocationsCount(void)
     uint16_t count = 0;
     KEP_STATUS status = _KepOsSpecReadDeviceLocations(nullptr, &count);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepOsSpecGetDeviceLocationsCount: Cannot read PCI devices. KepStatus = 0x%x\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecGetDeviceLocationsCount: Cannot read PCI devices. KepStatus = 0x%x\n",
                       status);
         return 0;
     }

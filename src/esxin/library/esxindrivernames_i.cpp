@@ -6,6 +6,7 @@
 
 #include "esxinbasedriver_i.h"
 #include "esxindrivernames_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_file.h"
 #include "kepos_shell.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugOs = 0x4000;
 constexpr const char *kEsxConfPath = "/etc/vmware/esx.conf";
 // Longest word read from a listing; longer words are not taken as names.
 constexpr size_t kWordSize = 256;
@@ -117,7 +117,7 @@ KEP_STATUS _KepOsSpecFindInterfaceNameInEsxConf(const KEP_DEVICE_LOCATION *Locat
                                 KepLocationDevice(Location), KepLocationFunction(Location));
     FILE *file = KepOpenFile(kEsxConfPath, "r");
     if (file == nullptr) {
-        KepDebugPrint(kDebugOs, "Could not open /etc/vmware/esx.conf file for reading");
+        KepDebugPrint(KEP_DEBUG_OS, "Could not open /etc/vmware/esx.conf file for reading");
         return KEP_STATUS_INTERFACE_NAME_NOT_FOUND;
     }
     KEP_STATUS status = KEP_STATUS_INTERFACE_NAME_NOT_FOUND;
@@ -135,7 +135,7 @@ KEP_STATUS _KepOsSpecFindInterfaceNameInEsxConf(const KEP_DEVICE_LOCATION *Locat
             name[i] = start[i];
         }
         if (!_KepOsSpecIsSafeName(name)) {
-            KepDebugPrint(kDebugOs, "_KepOsSpecFindInterfaceNameInEsxConf: Refusing interface name '%s'\n", name);
+            KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecFindInterfaceNameInEsxConf: Refusing interface name '%s'\n", name);
         } else if (!CopyWhole(Name, Size, name)) {
             status = KEP_STATUS_NOT_ENOUGH_SPACE;
         } else {
@@ -157,12 +157,12 @@ KEP_STATUS _KepOsSpecFindInterfaceName(const KEP_DEVICE_LOCATION *Location, char
     if (status != KEP_SUCCESS) {
         char command[128];
         BuildNicListCommand(Location, command, sizeof(command));
-        KepDebugPrint(kDebugOs, "Cannot read interface name by using esxcli command: '%s', trying to use SysFS\n",
+        KepDebugPrint(KEP_DEBUG_OS, "Cannot read interface name by using esxcli command: '%s', trying to use SysFS\n",
                       command);
         return _KepOsSpecFindInterfaceNameInEsxConf(Location, Name, Size);
     }
     if (!_KepOsSpecIsSafeName(word)) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecFindInterfaceName: Refusing interface name '%s'\n", word);
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecFindInterfaceName: Refusing interface name '%s'\n", word);
         return KEP_STATUS_INTERFACE_NAME_NOT_FOUND;
     }
     return CopyWhole(Name, Size, word) ? KEP_SUCCESS : KEP_STATUS_NOT_ENOUGH_SPACE;
@@ -176,7 +176,7 @@ KEP_STATUS KepGetDeviceConnectionName(const KEP_DEVICE_LOCATION *Location, char 
     char name[KEP_INTERFACE_NAME_SIZE] = {};
     KEP_STATUS status = _KepOsSpecFindInterfaceName(Location, name, sizeof(name));
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOs, "KepGetDeviceConnectionName: Cannot read interface name - %s\n",
+        KepDebugPrint(KEP_DEBUG_OS, "KepGetDeviceConnectionName: Cannot read interface name - %s\n",
                       KepGetStatusCodeTextOrEmpty(status));
         return status;
     }
@@ -204,11 +204,11 @@ KEP_STATUS _KepOsSpecFindBaseDriverName(const KEP_DEVICE_LOCATION *Location, cha
     char word[kWordSize];
     KEP_STATUS status = ScanNicListColumn(Location, "%*s %*s %255s", KEP_STATUS_BASE_DRIVER_NOT_FOUND, word);
     if (status == KEP_SUCCESS && !_KepOsSpecIsSafeName(word)) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecFindBaseDriverName: Refusing driver name '%s'\n", word);
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecFindBaseDriverName: Refusing driver name '%s'\n", word);
         return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecFindBaseDriverName: Cannot read driver name by using esxcli - taking "
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecFindBaseDriverName: Cannot read driver name by using esxcli - taking "
                                 "the name from the location's slot\n");
         if (Location->AccessRoute >= KEP_BASE_DRIVER_INTERFACE_COUNT) {
             return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
@@ -228,7 +228,7 @@ KEP_STATUS _KepOsSpecFindBaseDriverName(const KEP_DEVICE_LOCATION *Location, cha
     }
     const size_t length = std::strlen(name);
     if (length + 1 > Size) {
-        KepDebugPrint(kDebugOs, "Buffer is too small (%d < %d)!", static_cast<int>(Size),
+        KepDebugPrint(KEP_DEBUG_OS, "Buffer is too small (%d < %d)!", static_cast<int>(Size),
                       static_cast<int>(length + 1));
         std::memcpy(Buffer, name, Size - 1);
         Buffer[Size - 1] = '\0';

@@ -7,6 +7,7 @@
 
 #include "esxinbasedriver_i.h"
 #include "esxindrivernames_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_file.h"
 #include "kepos_memory.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugOs = 0x4000;
 constexpr size_t kWordSize = 256;
 constexpr size_t kVibReadSize = 1000;
 constexpr size_t kCommandSize = 512;
@@ -65,7 +65,7 @@ KEP_STATUS RunInterfaceCommand(KEP_ADAPTER_STRUCTURE *adapter, const char *verb,
     char name[KEP_INTERFACE_NAME_SIZE] = {};
     KEP_STATUS status = _KepOsSpecFindInterfaceName(&adapter->DeviceLocation, name, sizeof(name));
     if (status != KEP_SUCCESS) {
-        KEP_LOG_CALL_ERROR(kDebugOs, "_KepOsSpecFindInterfaceName", status);
+        KEP_LOG_CALL_ERROR(KEP_DEBUG_OS, "_KepOsSpecFindInterfaceName", status);
         return status;
     }
     char *command = static_cast<char *>(KEP_ALLOCATE(kCommandSize));
@@ -77,10 +77,10 @@ KEP_STATUS RunInterfaceCommand(KEP_ADAPTER_STRUCTURE *adapter, const char *verb,
     status = _KepSilentCommand(command, failure);
     const int error = errno;
     if (status != KEP_SUCCESS && error == ENOENT) {
-        KepDebugPrint(kDebugOs, "Base driver is not present - '%s' skipped\n", command);
+        KepDebugPrint(KEP_DEBUG_OS, "Base driver is not present - '%s' skipped\n", command);
         status = KEP_SUCCESS;
     } else if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOs, "Cannot run '%s': status 0x%X, errno %d\n", command, status, error);
+        KepDebugPrint(KEP_DEBUG_OS, "Cannot run '%s': status 0x%X, errno %d\n", command, status, error);
     }
     KEP_FREE(command);
     return status;
@@ -94,7 +94,7 @@ KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffe
         return KEP_INVALID_PARAMETER;
     }
     if (!_KepOsSpecIsSafeName(Name)) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecGetBaseDriverVersionFromSysFs: Refusing driver name '%s'\n", Name);
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecGetBaseDriverVersionFromSysFs: Refusing driver name '%s'\n", Name);
         return KEP_INVALID_PARAMETER;
     }
     std::memset(Buffer, 0, Size);
@@ -103,12 +103,12 @@ KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffe
     char path[kWordSize];
     KEP_STATUS status = ScanWord(command, KEP_STATUS_BASE_DRIVER_NOT_FOUND, "%255s", path);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOs, "Cannot find XML for %s driver vib\n", Name);
+        KepDebugPrint(KEP_DEBUG_OS, "Cannot find XML for %s driver vib\n", Name);
         return status;
     }
     FILE *file = KepOpenFile(path, "r");
     if (file == nullptr) {
-        KepDebugPrint(kDebugOs, "Cannot open VIB XML '%s'\n", path);
+        KepDebugPrint(KEP_DEBUG_OS, "Cannot open VIB XML '%s'\n", path);
         return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
     char text[kVibReadSize + 1] = {};
@@ -118,13 +118,13 @@ KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffe
     static const char kStartTag[] = "<version>";
     const char *start = std::strstr(text, kStartTag);
     if (start == nullptr) {
-        KepDebugPrint(kDebugOs, "Version tag inside the VIB XML of '%s' base driver not found\n", Name);
+        KepDebugPrint(KEP_DEBUG_OS, "Version tag inside the VIB XML of '%s' base driver not found\n", Name);
         return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
     start += sizeof(kStartTag) - 1;
     const char *end = std::strstr(start, "</version>");
     if (end == nullptr) {
-        KepDebugPrint(kDebugOs, "Version end tag inside the VIB XML of '%s' base driver not found\n", Name);
+        KepDebugPrint(KEP_DEBUG_OS, "Version end tag inside the VIB XML of '%s' base driver not found\n", Name);
         return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
     size_t length = static_cast<size_t>(end - start);
@@ -139,7 +139,7 @@ KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, uint32_t Size)
 {
     const KEP_BASE_DRIVER_ID_ENTRY *entry = FindId(Id);
     if (entry == nullptr) {
-        KepDebugPrint(kDebugOs, "%s: Base driver ID is not correct\n", "KepGetBaseDriverVersionById");
+        KepDebugPrint(KEP_DEBUG_OS, "%s: Base driver ID is not correct\n", "KepGetBaseDriverVersionById");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepOsSpecGetBaseDriverVersionFromSysFs(entry->Name, Buffer, Size);
@@ -161,13 +161,13 @@ KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Lo
     }
     char driverName[KEP_BASE_DRIVER_NAME_SIZE] = {};
     if (_KepOsSpecFindBaseDriverName(Location, driverName, sizeof(driverName)) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOs, "%s: Cannot find base driver name for %d/%d/%d\n", kName, Location->Bus,
+        KepDebugPrint(KEP_DEBUG_OS, "%s: Cannot find base driver name for %d/%d/%d\n", kName, Location->Bus,
                       KepLocationDevice(Location), KepLocationFunction(Location));
         return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
     KEP_BASE_DRIVER_INTERFACE *entry = _KepOsSpecFindBaseDriverInterface(driverName);
     if (entry == nullptr) {
-        KepDebugPrint(kDebugOs, "%s: Cannot find base driver interface for %d/%d/%d\n", kName, Location->Bus,
+        KepDebugPrint(KEP_DEBUG_OS, "%s: Cannot find base driver interface for %d/%d/%d\n", kName, Location->Bus,
                       KepLocationDevice(Location), KepLocationFunction(Location));
         return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
@@ -175,11 +175,11 @@ KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Lo
     if (status == KEP_SUCCESS) {
         return KEP_SUCCESS;
     }
-    KEP_LOG_CALL_ERROR(kDebugOs, "_KepOsSpecInvokeBaseDriverInfoMethod", status);
+    KEP_LOG_CALL_ERROR(KEP_DEBUG_OS, "_KepOsSpecInvokeBaseDriverInfoMethod", status);
     char interfaceName[KEP_INTERFACE_NAME_SIZE] = {};
     status = _KepOsSpecFindInterfaceName(Location, interfaceName, sizeof(interfaceName));
     if (status != KEP_SUCCESS) {
-        KEP_LOG_CALL_ERROR(kDebugOs, "_KepOsSpecFindInterfaceName", status);
+        KEP_LOG_CALL_ERROR(KEP_DEBUG_OS, "_KepOsSpecFindInterfaceName", status);
         return status;
     }
     char command[kCommandSize];
@@ -200,13 +200,13 @@ KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Lo
     char driverName[KEP_BASE_DRIVER_NAME_SIZE] = {};
     KEP_STATUS status = _KepOsSpecFindBaseDriverName(Location, driverName, sizeof(driverName));
     if (status != KEP_SUCCESS) {
-        KEP_LOG_CALL_ERROR(kDebugOs, "_KepOsSpecFindBaseDriverName", status);
+        KEP_LOG_CALL_ERROR(KEP_DEBUG_OS, "_KepOsSpecFindBaseDriverName", status);
         return status;
     }
     uint32_t id = 0;
     status = _KepOsSpecGetBaseDriverId(driverName, &id);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOs, "Cannot convert base driver name (%s) to base driver ID: %s\n", driverName,
+        KepDebugPrint(KEP_DEBUG_OS, "Cannot convert base driver name (%s) to base driver ID: %s\n", driverName,
                       KepGetStatusCodeTextOrEmpty(status));
         return status;
     }
@@ -229,11 +229,11 @@ KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, uin
 {
     KEP_ADAPTER_STRUCTURE *adapter = static_cast<KEP_ADAPTER_STRUCTURE *>(Adapter);
     if (!KEP_IS_ADAPTER_VALID(adapter)) {
-        KepDebugPrint(kDebugOs, "KepGetBaseDriverVersion: Adapter Handle is not valid\n");
+        KepDebugPrint(KEP_DEBUG_OS, "KepGetBaseDriverVersion: Adapter Handle is not valid\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (adapter->OsContext == nullptr) {
-        KepDebugPrint(kDebugOs, "KepGetBaseDriverVersion: OS context is NULL\n");
+        KepDebugPrint(KEP_DEBUG_OS, "KepGetBaseDriverVersion: OS context is NULL\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     return KepGetBaseDriverVersionByLocation(&adapter->DeviceLocation, Buffer, Size);
@@ -245,7 +245,7 @@ KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buff
         return KEP_INVALID_PARAMETER;
     }
     if (!_KepOsSpecIsSafeName(Name)) {
-        KepDebugPrint(kDebugOs, "_KepOsSpecGetBaseDriverVersionViaCommand: Refusing driver name '%s'\n", Name);
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecGetBaseDriverVersionViaCommand: Refusing driver name '%s'\n", Name);
         return KEP_INVALID_PARAMETER;
     }
     char command[kCommandSize];
@@ -268,13 +268,13 @@ KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buff
 
 KEP_STATUS KepGetBaseDriverCapabilities(KEP_ADAPTER_HANDLE, uint32_t *)
 {
-    KepDebugPrint(kDebugOs, "%s: Function not implemented\n", "KepGetBaseDriverCapabilities");
+    KepDebugPrint(KEP_DEBUG_OS, "%s: Function not implemented\n", "KepGetBaseDriverCapabilities");
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
 KEP_STATUS KepGetMoxDriverVersionFromService(char *, uint32_t)
 {
-    KepDebugPrint(kDebugOs, "%s: Function not implemented\n", "KepGetMoxDriverVersionFromService");
+    KepDebugPrint(KEP_DEBUG_OS, "%s: Function not implemented\n", "KepGetMoxDriverVersionFromService");
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 

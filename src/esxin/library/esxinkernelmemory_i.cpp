@@ -4,9 +4,9 @@
 #include "esxinmemoryaccess_i.h"
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
-#define KEP_OS_DEBUG 0x4000u
 
 namespace {
 void *AsPointer(uint64_t Address) { return reinterpret_cast<void *>(static_cast<uintptr_t>(Address)); }
@@ -17,7 +17,7 @@ bool Connected(const char *Line)
     if (_KepIsMoxDriverConnected()) {
         return true;
     }
-    KepDebugPrint(KEP_OS_DEBUG, "%s", Line);
+    KepDebugPrint(KEP_DEBUG_OS, "%s", Line);
     return false;
 }
 } // namespace
@@ -96,7 +96,7 @@ void *_KepAllocateMemoryNonPagedPci(uint64_t DevicePointer, uint32_t Size, uint3
     if (entry == nullptr) {
         return nullptr;
     }
-    KepDebugPrint(KEP_OS_DEBUG, "_KepAllocateMemoryNonPagedPci: PDev = %p\n", AsPointer(DevicePointer));
+    KepDebugPrint(KEP_DEBUG_OS, "_KepAllocateMemoryNonPagedPci: PDev = %p\n", AsPointer(DevicePointer));
     uint64_t physical = 0;
     uint64_t address = _KepMoxDriverAllocateDeviceMemory(DevicePointer, Size, Alignment, &physical);
     if (address == 0) {

@@ -6,11 +6,8 @@
 #include <cstdint>
 
 // Mask of the OS layer's own log lines (drivers, management calls, shell).
-#define KEP_DEBUG_OS_LAYER 0x4000u
 // Mask of the OS layer's mutex failures.
-#define KEP_DEBUG_OS_MUTEX 0x20000u
 // Mask bit that also writes the start marker into the OS log file.
-#define KEP_DEBUG_OS_LOG_MARKER 0x20000u
 
 // Hands one finished line to the OS sink: syslog when the syslog switch is
 // on, else /var/log/revazoza.log (opened on first use and kept open).

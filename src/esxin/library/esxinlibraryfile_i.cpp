@@ -14,6 +14,7 @@
 
 #include "esxinlibrary_i.h"
 #include "kep_platform.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_file.h"
 #include "kepos_string.h"
@@ -109,7 +110,7 @@ int KepScanFormattedFile(FILE *Stream, const char *Format, ...)
 int KepCloseFile(FILE *Stream)
 {
     if (Stream == nullptr) {
-        KepDebugPrint(KEP_DEBUG_OS_LAYER, "There was an attempt to close NULL Stream\n");
+        KepDebugPrint(KEP_DEBUG_OS, "There was an attempt to close NULL Stream\n");
         return 0;
     }
     return std::fclose(Stream);

@@ -10,10 +10,10 @@
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kep_platform.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_string.h"
 
-#define KEP_OS_DEBUG 0x4000u
 
 namespace {
 KEP_OS_LAYER_STATE g_state;
@@ -101,7 +101,7 @@ KEP_STATUS KepIsVirtualMachine(uint8_t *IsVirtual)
         return KEP_INVALID_PARAMETER;
     }
     if (!_KepIsMoxDriverConnected()) {
-        KepDebugPrint(KEP_OS_DEBUG, "KepIsVirtualMachine: Mox driver not connected\n");
+        KepDebugPrint(KEP_DEBUG_OS, "KepIsVirtualMachine: Mox driver not connected\n");
         return KEP_STATUS_MOX_NOT_CONNECTED;
     }
     *IsVirtual = 0;
@@ -115,39 +115,39 @@ KEP_STATUS KepInitializeMoxDriverConnection(uint8_t SkipVersionCheck)
     if (!KepIsMoxDriverLoaded()) {
         status = _KepLoadMoxDriver();
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(KEP_OS_DEBUG, "%s: Cannot load Mox driver\n", name);
+            KepDebugPrint(KEP_DEBUG_OS, "%s: Cannot load Mox driver\n", name);
             return status;
         }
         if (SkipVersionCheck == 0 && !_KepIsMoxDriverVersionCorrect()) {
-            KepDebugPrint(KEP_OS_DEBUG, "%s: Mox driver version is not correct\n", name);
+            KepDebugPrint(KEP_DEBUG_OS, "%s: Mox driver version is not correct\n", name);
             return KEP_STATUS_MOX_WRONG_VERSION;
         }
     } else if (SkipVersionCheck == 0 && !_KepIsMoxDriverVersionCorrect()) {
         status = _KepUnloadMoxDriver();
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(KEP_OS_DEBUG, "%s: Cannot unload old Mox driver - %s\n", name,
+            KepDebugPrint(KEP_DEBUG_OS, "%s: Cannot unload old Mox driver - %s\n", name,
                           KepGetStatusCodeTextOrEmpty(status));
             return KEP_STATUS_MOX_WRONG_VERSION;
         }
         if (!KepIsMoxDriverLoaded()) {
             status = _KepLoadMoxDriver();
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(KEP_OS_DEBUG, "%s: Cannot load Mox driver\n", name);
+                KepDebugPrint(KEP_DEBUG_OS, "%s: Cannot load Mox driver\n", name);
                 return status;
             }
         }
         if (!_KepIsMoxDriverVersionCorrect()) {
-            KepDebugPrint(KEP_OS_DEBUG, "%s: Mox driver version is not correct\n", name);
+            KepDebugPrint(KEP_DEBUG_OS, "%s: Mox driver version is not correct\n", name);
             return KEP_STATUS_MOX_WRONG_VERSION;
         }
     }
     status = _KepConnectToMoxDriver();
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_OS_DEBUG, "%s: Connection to Mox driver failed: %s\n", name,
+        KepDebugPrint(KEP_DEBUG_OS, "%s: Connection to Mox driver failed: %s\n", name,
                       KepGetStatusCodeTextOrEmpty(status));
         status = _KepReloadMoxDriver();
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(KEP_OS_DEBUG, "%s: Reload Mox driver failed\n", name);
+            KepDebugPrint(KEP_DEBUG_OS, "%s: Reload Mox driver failed\n", name);
             return status;
         }
         status = _KepConnectToMoxDriver();
@@ -155,7 +155,7 @@ KEP_STATUS KepInitializeMoxDriverConnection(uint8_t SkipVersionCheck)
             return status;
         }
     }
-    KepDebugPrint(KEP_OS_DEBUG, "%s: Connection to Mox driver success\n", name);
+    KepDebugPrint(KEP_DEBUG_OS, "%s: Connection to Mox driver success\n", name);
     return KEP_SUCCESS;
 }
 
@@ -164,7 +164,7 @@ KEP_STATUS KepInitializeMoxDriverMode(uint8_t SkipVersionCheck)
     KEP_STATUS status = KepInitializeMoxDriverConnection(SkipVersionCheck);
     if (status != KEP_SUCCESS) {
         ConsoleLine("Error: Connection to Mox driver failed - please reinstall it!");
-        KepDebugPrint(KEP_OS_DEBUG, "KepInitializeMoxDriverMode - Error: Connection to Mox driver failed\n");
+        KepDebugPrint(KEP_DEBUG_OS, "KepInitializeMoxDriverMode - Error: Connection to Mox driver failed\n");
         return status;
     }
     uint8_t isVirtual = 0;
@@ -186,7 +186,7 @@ KEP_STATUS KepInitializeMoxDriverMode(uint8_t SkipVersionCheck)
 KEP_STATUS KepInitializeDriverlessMode(void)
 {
     if (_KepOsSpecOpenBaseDriverInterfaces() != KEP_SUCCESS) {
-        KepDebugPrint(KEP_OS_DEBUG, "KepInitializeDriverlessMode: None of base drivers can be opened - using only "
+        KepDebugPrint(KEP_DEBUG_OS, "KepInitializeDriverlessMode: None of base drivers can be opened - using only "
                                     "Legacy Mode\n");
     }
     g_state.PassThrough = 1;
@@ -205,14 +205,14 @@ KEP_STATUS KepInitializeOsEx(uint32_t Flags)
         if (g_quiet == 0) {
             ConsoleLine("Attempt to Load on Incorrect OS");
         }
-        KepDebugPrint(KEP_OS_DEBUG, "Attempt to Load on Incorrect OS\n");
+        KepDebugPrint(KEP_DEBUG_OS, "Attempt to Load on Incorrect OS\n");
         return KEP_STATUS_INCORRECT_OS;
     }
     if (_KepOsSpecCheckRootPrivileges() != KEP_SUCCESS) {
         if (g_quiet == 0) {
             ConsoleLine("Insufficient privileges. Please run this program from the root account");
         }
-        KepDebugPrint(KEP_OS_DEBUG, "Insufficient privileges. Please run this program from the root account\n");
+        KepDebugPrint(KEP_DEBUG_OS, "Insufficient privileges. Please run this program from the root account\n");
         return KEP_STATUS_ACCESS_DENIED;
     }
     _KepOsSpecClearState();
@@ -224,7 +224,7 @@ KEP_STATUS KepInitializeOsEx(uint32_t Flags)
             return KEP_SUCCESS;
         }
         if (KEP_OS_FLAGS_FALLBACK(Flags) == 0) {
-            KepDebugPrint(KEP_OS_DEBUG, "KepInitializeOsEx: Failed to connect with Mox driver, status: 0x%x\n",
+            KepDebugPrint(KEP_DEBUG_OS, "KepInitializeOsEx: Failed to connect with Mox driver, status: 0x%x\n",
                           status);
             return status;
         }
@@ -242,7 +242,7 @@ KEP_STATUS KepExitOs(void)
     if (_KepIsMoxDriverConnected()) {
         KEP_STATUS status = _KepUnloadMoxDriver();
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(KEP_OS_DEBUG, "KepExitOs: Cannot unload Mox driver - 0x%X\n", status);
+            KepDebugPrint(KEP_DEBUG_OS, "KepExitOs: Cannot unload Mox driver - 0x%X\n", status);
         }
     }
     return KEP_SUCCESS;

@@ -8,6 +8,7 @@
 
 #include "esxinlibrary_i.h"
 #include "kep_platform.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_io.h"
 #include "kepos_system.h"
@@ -19,7 +20,7 @@ uint32_t g_processorCount = 0;
 
 void LogUnsupportedPort(const char *function)
 {
-    KepDebugPrint(KEP_DEBUG_OS_LAYER, "%s: Function is not supported in the OS\n", function);
+    KepDebugPrint(KEP_DEBUG_OS, "%s: Function is not supported in the OS\n", function);
 }
 } // namespace
 
@@ -27,7 +28,7 @@ void KepInitializeMutex(KEP_MUTEX *Mutex)
 {
     int error = Mutex == nullptr ? EINVAL : pthread_mutex_init(Mutex, nullptr);
     if (error != 0) {
-        KepDebugPrint(KEP_DEBUG_OS_MUTEX, "Error while initialize mutex: %s", std::strerror(error));
+        KepDebugPrint(KEP_DEBUG_KERNEL, "Error while initialize mutex: %s", std::strerror(error));
     }
 }
 
@@ -43,7 +44,7 @@ void KepReleaseMutex(KEP_MUTEX *Mutex)
 {
     int error = Mutex == nullptr ? EINVAL : pthread_mutex_unlock(Mutex);
     if (error != 0) {
-        KepDebugPrint(KEP_DEBUG_OS_MUTEX, "Error while release mutex: %s", std::strerror(error));
+        KepDebugPrint(KEP_DEBUG_KERNEL, "Error while release mutex: %s", std::strerror(error));
     }
 }
 
@@ -51,7 +52,7 @@ void KepUninitializeMutex(KEP_MUTEX *Mutex)
 {
     int error = Mutex == nullptr ? EINVAL : pthread_mutex_destroy(Mutex);
     if (error != 0) {
-        KepDebugPrint(KEP_DEBUG_OS_MUTEX, "Error while destroying mutex: %s", std::strerror(error));
+        KepDebugPrint(KEP_DEBUG_KERNEL, "Error while destroying mutex: %s", std::strerror(error));
     }
 }
 

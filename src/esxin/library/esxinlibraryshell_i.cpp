@@ -8,6 +8,7 @@
 
 #include "esxinlibrary_i.h"
 #include "kep_platform.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepos_shell.h"
@@ -23,23 +24,23 @@ const char *_KepGetCurrentShell(void)
     const char *shell = nullptr;
     FILE *pipe = KepPlatOpenCommand("echo $0");
     if (pipe == nullptr) {
-        KepDebugPrint(KEP_DEBUG_OS_LAYER, "_KepGetCurrentShell: Cannot open file pointer by popen, errno: %#x\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepGetCurrentShell: Cannot open file pointer by popen, errno: %#x\n",
                       errno);
     } else {
         char word[64] = {};
         if (std::fscanf(pipe, "%63s", word) != 1) {
-            KepDebugPrint(KEP_DEBUG_OS_LAYER, "_KepGetCurrentShell: ERROR - could not get shell response\n");
+            KepDebugPrint(KEP_DEBUG_OS, "_KepGetCurrentShell: ERROR - could not get shell response\n");
         } else if (std::strcmp(word, "-tcsh") == 0) {
             shell = kTcsh;
         } else if (std::strcmp(word, "sh") == 0) {
             shell = kSh;
         } else {
-            KepDebugPrint(KEP_DEBUG_OS_LAYER, "_KepGetCurrentShell: ERROR - unknown shell: %s\n", word);
+            KepDebugPrint(KEP_DEBUG_OS, "_KepGetCurrentShell: ERROR - unknown shell: %s\n", word);
         }
         KepPlatCloseCommand(pipe);
     }
     if (shell == nullptr) {
-        KepDebugPrint(KEP_DEBUG_OS_LAYER,
+        KepDebugPrint(KEP_DEBUG_OS,
                       "_KepGetCurrentShell: ERROR, cannot determine current shell - returning default - %s\n", kSh);
         shell = kSh;
     }
@@ -49,7 +50,7 @@ const char *_KepGetCurrentShell(void)
 KEP_STATUS _KepSilentCommand(const char *Command, KEP_STATUS FailureStatus)
 {
     if (Command == nullptr) {
-        KepDebugPrint(KEP_DEBUG_OS_LAYER, "_KepSilentCommand: ERROR Command is NULL\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepSilentCommand: ERROR Command is NULL\n");
         return KEP_INVALID_PARAMETER;
     }
     const char *redirection =
@@ -62,7 +63,7 @@ KEP_STATUS _KepSilentCommand(const char *Command, KEP_STATUS FailureStatus)
     KepPrintStringFormattedSafe(line, size, "%s%s", Command, redirection);
     KEP_STATUS status = KEP_SUCCESS;
     if (KepPlatRunCommand(line) != 0) {
-        KepDebugPrint(KEP_DEBUG_OS_LAYER, "_KepSilentCommand: Cannot execute command %s - errno %d\n", Command,
+        KepDebugPrint(KEP_DEBUG_OS, "_KepSilentCommand: Cannot execute command %s - errno %d\n", Command,
                       errno);
         status = FailureStatus;
     }
@@ -73,12 +74,12 @@ KEP_STATUS _KepSilentCommand(const char *Command, KEP_STATUS FailureStatus)
 KEP_STATUS _KepScanResponseOfCommand(const char *Command, KEP_STATUS FailureStatus, const char *Format, ...)
 {
     if (Command == nullptr || Format == nullptr) {
-        KepDebugPrint(KEP_DEBUG_OS_LAYER, "_KepScanResponseOfCommand: Command or Format is NULL!\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepScanResponseOfCommand: Command or Format is NULL!\n");
         return KEP_INVALID_PARAMETER;
     }
     FILE *pipe = KepPlatOpenCommand(Command);
     if (pipe == nullptr) {
-        KepDebugPrint(KEP_DEBUG_OS_LAYER, "_KepScanResponseOfCommand: Command '%s' execution failed! Errno: %d\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepScanResponseOfCommand: Command '%s' execution failed! Errno: %d\n",
                       Command, errno);
         return FailureStatus;
     }
@@ -88,7 +89,7 @@ KEP_STATUS _KepScanResponseOfCommand(const char *Command, KEP_STATUS FailureStat
     va_end(args);
     KEP_STATUS status = KEP_SUCCESS;
     if (scanned < 0) {
-        KepDebugPrint(KEP_DEBUG_OS_LAYER, "_KepScanResponseOfCommand: Scanning for command '%s' failed! Errno: %d\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepScanResponseOfCommand: Scanning for command '%s' failed! Errno: %d\n",
                       Command, errno);
         status = FailureStatus;
     }

@@ -7,6 +7,7 @@
 #include <sys/time.h>
 
 #include "esxinlibrary_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -84,7 +85,7 @@ KEP_STATUS KepRegisterTimerCallback(KEP_TIMER_CALLBACK Callback, uint32_t *Perio
     if (ArmProcessTimer(*slot) != 0) {
         int error = errno;
         *slot = TimerSlot{};
-        KepDebugPrint(KEP_DEBUG_OS_LAYER, "KepRegisterTimerCallback: settimer failed, errno = %d\n", error);
+        KepDebugPrint(KEP_DEBUG_OS, "KepRegisterTimerCallback: settimer failed, errno = %d\n", error);
         return KEP_INVALID_PARAMETER;
     }
     InstallAlarmHandler(AlarmHandler);

@@ -5,9 +5,9 @@
 
 #include "esxinmemoryaccess_i.h"
 #include "esxinmoxdriver_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
-#define KEP_OS_DEBUG 0x4000u
 
 bool _KepMoxDriverMarkDeviceInUse(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Location, uint8_t InUse)
 {
@@ -24,11 +24,11 @@ KEP_STATUS _KepDeviceResourceIoctl(uint32_t Method, KEP_OS_CONTEXT *Context, con
                                    KEP_DEVICE *Device)
 {
     if (Device == nullptr) {
-        KepDebugPrint(KEP_OS_DEBUG, "ERROR: Device is NULL\n");
+        KepDebugPrint(KEP_DEBUG_OS, "ERROR: Device is NULL\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Context == nullptr) {
-        KepDebugPrint(KEP_OS_DEBUG, "ERROR: DeviceContext is NULL\n");
+        KepDebugPrint(KEP_DEBUG_OS, "ERROR: DeviceContext is NULL\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Location == nullptr) {
@@ -39,13 +39,13 @@ KEP_STATUS _KepDeviceResourceIoctl(uint32_t Method, KEP_OS_CONTEXT *Context, con
     KEP_STATUS status = Method == 3 ? _KepMoxRequestMemoryRegions(Location, regions, &devicePointer)
                                     : _KepMoxReleaseMemoryRegions(Location, Context->OwnDriverDevicePointer);
     for (const auto &region : regions) {
-        KepDebugPrint(KEP_OS_DEBUG, "The Ioresource returned %08x'%08x, of type %d\n",
+        KepDebugPrint(KEP_DEBUG_OS, "The Ioresource returned %08x'%08x, of type %d\n",
                       static_cast<unsigned>(region.Address >> 32), static_cast<unsigned>(region.Address),
                       static_cast<int>(region.Type));
     }
-    KepDebugPrint(KEP_OS_DEBUG, "The Status from the ioctl returned  %d\n", static_cast<int>(status));
+    KepDebugPrint(KEP_DEBUG_OS, "The Status from the ioctl returned  %d\n", static_cast<int>(status));
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepDeviceResourceIoctl: PDev = %p\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepDeviceResourceIoctl: PDev = %p\n",
                       reinterpret_cast<void *>(static_cast<uintptr_t>(Context->OwnDriverDevicePointer)));
         return status;
     }
@@ -59,17 +59,17 @@ KEP_STATUS _KepDeviceResourceIoctl(uint32_t Method, KEP_OS_CONTEXT *Context, con
     }
     uint32_t count = Device->ResourceCount;
     if (copied != count) {
-        KepDebugPrint(KEP_OS_DEBUG, "The PCi BAR resource count and the system resource count do not match\n");
+        KepDebugPrint(KEP_DEBUG_OS, "The PCi BAR resource count and the system resource count do not match\n");
         Device->ResourceCount = copied;
     }
     if (Method == 3 && devicePointer == 0) {
-        KepDebugPrint(KEP_OS_DEBUG, "Did not received pDev pointer to device in kernel.\n");
+        KepDebugPrint(KEP_DEBUG_OS, "Did not received pDev pointer to device in kernel.\n");
         return KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE;
     }
     if (Method == 3) {
         Context->OwnDriverDevicePointer = devicePointer;
     }
-    KepDebugPrint(KEP_OS_DEBUG, "_KepDeviceResourceIoctl: PDev = %p\n",
+    KepDebugPrint(KEP_DEBUG_OS, "_KepDeviceResourceIoctl: PDev = %p\n",
                   reinterpret_cast<void *>(static_cast<uintptr_t>(Context->OwnDriverDevicePointer)));
     return KEP_SUCCESS;
 }
@@ -77,7 +77,7 @@ KEP_STATUS _KepDeviceResourceIoctl(uint32_t Method, KEP_OS_CONTEXT *Context, con
 KEP_STATUS _KepMoxDriverRequestMemoryRegions(KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location,
                                              KEP_DEVICE *Device)
 {
-    KepDebugPrint(KEP_OS_DEBUG, "Request pci memory regions.\n");
+    KepDebugPrint(KEP_DEBUG_OS, "Request pci memory regions.\n");
     return _KepDeviceResourceIoctl(3, Context, Location, Device);
 }
 

@@ -9,12 +9,12 @@
 #include "esxinosstate_i.h"
 #include "kep_platform.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_file.h"
 #include "kepos_shell.h"
 #include "kepos_string.h"
 
-#define KEP_OS_DEBUG 0x4000u
 
 // Callback parameter size of each of the driver's four callbacks.
 static const uint32_t kMoxCallbackIds[] = {KEP_MOX_CALLBACK_MEMORY, KEP_MOX_CALLBACK_PCI,
@@ -52,7 +52,7 @@ KEP_STATUS _KepOsSpecConnectToMoxDriver(vmk_MgmtUserHandle *Handle)
     _KepGetMoxDriverSignature(&signature);
     int result = vmk_MgmtUserInit(&signature, 0, Handle);
     if (result != 0) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepOsSpecConnectToMoxDriver: Cannot connect to Mox driver. Status = 0x%x\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecConnectToMoxDriver: Cannot connect to Mox driver. Status = 0x%x\n",
                       static_cast<unsigned>(result));
         return KEP_STATUS_CONNECTION_FAILED;
     }
@@ -70,7 +70,7 @@ KEP_STATUS _KepOsSpecDisconnectFromMoxDriver(vmk_MgmtUserHandle *Handle)
     int result = vmk_MgmtUserDestroy(*Handle);
     *Handle = 0;
     if (result != 0) {
-        KepDebugPrint(KEP_OS_DEBUG, "Warning! %s: Cannot disconnect from Mox driver. Status = 0x%x\n", __func__,
+        KepDebugPrint(KEP_DEBUG_OS, "Warning! %s: Cannot disconnect from Mox driver. Status = 0x%x\n", __func__,
                       static_cast<unsigned>(result));
         return KEP_STATUS_CONNECTION_FAILED;
     }
@@ -81,25 +81,25 @@ KEP_STATUS _KepOsSpecInvokeMgmtMoxDriverMethod(vmk_MgmtUserHandle *Handle, uint3
                                                KEP_MOX_METHOD *Record)
 {
     if (CallbackId < KEP_MOX_CALLBACK_MEMORY || CallbackId > KEP_MOX_CALLBACK_DEVICE) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepOsSpecInvokeMgmtMoxDriverMethod: CallbackId is not recognized: %d\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecInvokeMgmtMoxDriverMethod: CallbackId is not recognized: %d\n",
                       static_cast<int>(CallbackId));
         return KEP_INVALID_PARAMETER;
     }
     if (Record == nullptr) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepOsSpecInvokeMgmtMoxDriverMethod: InputData is NULL (CallbackId = %d)\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepOsSpecInvokeMgmtMoxDriverMethod: InputData is NULL (CallbackId = %d)\n",
                       static_cast<int>(CallbackId));
         return KEP_INVALID_PARAMETER;
     }
     int method = static_cast<int>(KepGetLe64(Record->Bytes + 0));
     if (Handle == nullptr || *Handle == 0) {
-        KepDebugPrint(KEP_OS_DEBUG,
+        KepDebugPrint(KEP_DEBUG_OS,
                       "_KepOsSpecInvokeMgmtMoxDriverMethod: Mox driver not connected, cannot invoke method %d:%d\n",
                       static_cast<int>(CallbackId), method);
         return KEP_STATUS_MOX_NOT_CONNECTED;
     }
     int result = vmk_MgmtUserCallbackInvokeInt(*Handle, 0, CallbackId, 1, Record->Bytes);
     if (result != 0) {
-        KepDebugPrint(KEP_OS_DEBUG,
+        KepDebugPrint(KEP_DEBUG_OS,
                       "_KepOsSpecInvokeMgmtMoxDriverMethod: invoke method (%d:%d) failed, Result = %d\n",
                       static_cast<int>(CallbackId), method, result);
         return KEP_STATUS_IOCTL_FAILED;
@@ -122,7 +122,7 @@ KEP_STATUS _KepConnectToMoxDriver(void)
     }
     KEP_STATUS status = _KepOsSpecConnectToMoxDriver(&_KepOsState().MoxHandle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepConnectToMoxDriver: Cannot connect to Mox driver - %s\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepConnectToMoxDriver: Cannot connect to Mox driver - %s\n",
                       KepGetStatusCodeTextOrEmpty(status));
         return status;
     }
@@ -135,7 +135,7 @@ KEP_STATUS _KepDisconnectFromMoxDriver(void)
         return KEP_SUCCESS;
     }
     if (!KepIsMoxDriverLoaded()) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepDisconnectFromMoxDriver: Cannot decrement reference counter, %s\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepDisconnectFromMoxDriver: Cannot decrement reference counter, %s\n",
                       KepGetStatusCodeTextOrEmpty(KEP_STATUS_MOX_NOT_LOADED));
         return KEP_STATUS_MOX_NOT_LOADED;
     }
@@ -150,11 +150,11 @@ bool KepIsMoxDriverLoaded(void)
     if (!_KepIsEsxcliCheckEnabled()) {
         return false;
     }
-    KepDebugPrint(KEP_OS_DEBUG, "KepIsMoxDriverLoaded: vmkload_mod command failed!\n");
+    KepDebugPrint(KEP_DEBUG_OS, "KepIsMoxDriverLoaded: vmkload_mod command failed!\n");
     if (_KepSilentCommand("esxcli software vib list | grep " KEP_MOX_DRIVER_NAME, 1) == KEP_SUCCESS) {
         return true;
     }
-    KepDebugPrint(KEP_OS_DEBUG, "KepIsMoxDriverLoaded: esxcli command failed!\n");
+    KepDebugPrint(KEP_DEBUG_OS, "KepIsMoxDriverLoaded: esxcli command failed!\n");
     return false;
 }
 
@@ -169,7 +169,7 @@ bool _KepIsMoxDriverInstalled(void)
 KEP_STATUS _KepLoadMoxDriver(void)
 {
     if (KepIsMoxDriverLoaded()) {
-        KepDebugPrint(KEP_OS_DEBUG,
+        KepDebugPrint(KEP_DEBUG_OS,
                       "_KepLoadMoxDriver: Mox driver already loaded, but I will try to load it again\n");
     }
     if (!_KepIsMoxDriverInstalled()) {
@@ -181,17 +181,17 @@ KEP_STATUS _KepLoadMoxDriver(void)
 KEP_STATUS _KepUnloadMoxDriver(void)
 {
     if (!KepIsMoxDriverLoaded()) {
-        KepDebugPrint(KEP_OS_DEBUG,
+        KepDebugPrint(KEP_DEBUG_OS,
                       "_KepUnloadMoxDriver: Driver is already unloaded, but I will try to unload it again\n");
     }
     KEP_STATUS status = _KepDisconnectFromMoxDriver();
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepUnloadMoxDriver: Error while disconnecting from Mox driver: 0x%X\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepUnloadMoxDriver: Error while disconnecting from Mox driver: 0x%X\n",
                       status);
     }
     int counter = _KepGetMoxDriverReferenceCounter();
     if (counter > 0) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepUnloadMoxDriver: Driver in use - reference counter = %d\n", counter);
+        KepDebugPrint(KEP_DEBUG_OS, "_KepUnloadMoxDriver: Driver in use - reference counter = %d\n", counter);
         return KEP_STATUS_MOX_IN_USE;
     }
     return _KepSilentCommand("vmkload_mod -u " KEP_MOX_DRIVER_NAME, KEP_STATUS_MOX_CANNOT_UNLOAD);
@@ -201,7 +201,7 @@ KEP_STATUS _KepReloadMoxDriver(void)
 {
     KEP_STATUS status = _KepUnloadMoxDriver();
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepReloadMoxDriver: Cannot unload Mox driver - 0x%X\n", status);
+        KepDebugPrint(KEP_DEBUG_OS, "_KepReloadMoxDriver: Cannot unload Mox driver - 0x%X\n", status);
     }
     return _KepLoadMoxDriver();
 }
@@ -209,7 +209,7 @@ KEP_STATUS _KepReloadMoxDriver(void)
 int _KepGetMoxDriverReferenceCounter(void)
 {
     if (!KepIsMoxDriverLoaded()) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepGetMoxDriverReferenceCounter: Driver is not loaded\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepGetMoxDriverReferenceCounter: Driver is not loaded\n");
         return -1;
     }
     vmk_MgmtUserHandle handle = 0;
@@ -220,7 +220,7 @@ int _KepGetMoxDriverReferenceCounter(void)
     _KepMoxMethodInit(&record, 5, 4);
     int counter = -1;
     if (_KepOsSpecInvokeMgmtMoxDriverMethod(&handle, KEP_MOX_CALLBACK_MEMORY, &record) != KEP_SUCCESS) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepGetMoxDriverReferenceCounter: IOCTL command failed\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepGetMoxDriverReferenceCounter: IOCTL command failed\n");
     } else {
         counter = static_cast<int>(KepGetLe32(record.Bytes + 16));
     }
@@ -245,10 +245,10 @@ KEP_STATUS KepGetDriverVersion(char *Text)
     _KepMoxMethodInit(&record, 9, 32);
     status = _KepOsSpecInvokeMgmtMoxDriverMethod(&handle, KEP_MOX_CALLBACK_DEVICE, &record);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_OS_DEBUG, "KepGetDriverVersion: Ioctl command failed: KepStatus = %s , errno = 0x%x\n",
+        KepDebugPrint(KEP_DEBUG_OS, "KepGetDriverVersion: Ioctl command failed: KepStatus = %s , errno = 0x%x\n",
                       KepGetStatusCodeTextOrEmpty(status), static_cast<unsigned>(errno));
     } else if (record.Bytes[16] == 0) {
-        KepDebugPrint(KEP_OS_DEBUG, "KepGetDriverVersion: Version returned by the Mox driver is empty\n");
+        KepDebugPrint(KEP_DEBUG_OS, "KepGetDriverVersion: Version returned by the Mox driver is empty\n");
         status = KEP_STATUS_CONNECTION_FAILED;
     } else {
         std::memcpy(Text, record.Bytes + 16, 32);
@@ -261,13 +261,13 @@ KEP_STATUS KepGetDriverVersion(char *Text)
 bool _KepIsMoxDriverVersionCorrect(void)
 {
     if (!KepIsMoxDriverLoaded()) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepIsMoxDriverVersionCorrect: Driver not loaded or not connected\n");
+        KepDebugPrint(KEP_DEBUG_OS, "_KepIsMoxDriverVersionCorrect: Driver not loaded or not connected\n");
         return false;
     }
     char found[64] = {};
     KEP_STATUS status = KepGetDriverVersion(found);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepIsMoxDriverVersionCorrect: Cannot read driver version: %s\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepIsMoxDriverVersionCorrect: Cannot read driver version: %s\n",
                       KepGetStatusCodeTextOrEmpty(status));
         return false;
     }
@@ -275,7 +275,7 @@ bool _KepIsMoxDriverVersionCorrect(void)
     KepPrintStringFormattedSafe(required, sizeof(required), "%d.%d", KEP_MOX_REQUIRED_VERSION_MAJOR,
                                 KEP_MOX_REQUIRED_VERSION_MINOR);
     if (std::strncmp(found, required, std::strlen(required)) != 0) {
-        KepDebugPrint(KEP_OS_DEBUG, "_KepIsMoxDriverVersionCorrect: Version not correct - Required %s, Found %s\n",
+        KepDebugPrint(KEP_DEBUG_OS, "_KepIsMoxDriverVersionCorrect: Version not correct - Required %s, Found %s\n",
                       required, found);
         return false;
     }
@@ -285,7 +285,7 @@ bool _KepIsMoxDriverVersionCorrect(void)
 static KEP_STATUS SetMoxDriverLogs(const char *Name, uint8_t On)
 {
     if (!_KepIsMoxDriverConnected()) {
-        KepDebugPrint(KEP_OS_DEBUG, "%s: Mox driver not connected!\n", Name);
+        KepDebugPrint(KEP_DEBUG_OS, "%s: Mox driver not connected!\n", Name);
         return KEP_STATUS_MOX_NOT_CONNECTED;
     }
     KEP_MOX_METHOD record;

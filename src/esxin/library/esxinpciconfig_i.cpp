@@ -9,11 +9,11 @@
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_file.h"
 #include "kepos_string.h"
 
-#define KEP_OS_DEBUG 0x4000u
 
 KEP_STATUS _KepFillPciConfigSpec(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords, uint32_t DwordCount)
 {
@@ -44,7 +44,7 @@ KEP_STATUS _KepOsSpecReadPciDeviceFromSysFs(const KEP_DEVICE_LOCATION *Location,
                                             uint32_t DwordCount)
 {
     if (Location == nullptr || Dwords == nullptr || DwordCount == 0 || KepLocationIsNative(Location)) {
-        KepDebugPrint(KEP_OS_DEBUG, "Parameter is invalid: %p, %d (BD Type: %s)\n", static_cast<void *>(Dwords),
+        KepDebugPrint(KEP_DEBUG_OS, "Parameter is invalid: %p, %d (BD Type: %s)\n", static_cast<void *>(Dwords),
                       static_cast<int>(DwordCount),
                       Location != nullptr && KepLocationIsNative(Location) ? "Native" : "Legacy");
         return KEP_INVALID_PARAMETER;
@@ -54,7 +54,7 @@ KEP_STATUS _KepOsSpecReadPciDeviceFromSysFs(const KEP_DEVICE_LOCATION *Location,
                                 KepLocationDevice(Location), KepLocationFunction(Location));
     FILE *file = KepOpenFile(path, "rb");
     if (file == nullptr) {
-        KepDebugPrint(KEP_OS_DEBUG, "Cannot open PCI config file '%s' (errno = %d)\n", path, errno);
+        KepDebugPrint(KEP_DEBUG_OS, "Cannot open PCI config file '%s' (errno = %d)\n", path, errno);
         return KEP_STATUS_INVALID_PCI_SLOT;
     }
     KEP_STATUS status = KEP_SUCCESS;
@@ -64,7 +64,7 @@ KEP_STATUS _KepOsSpecReadPciDeviceFromSysFs(const KEP_DEVICE_LOCATION *Location,
         Dwords[read++] = KepGetLe32(bytes);
     }
     if (read < DwordCount) {
-        KepDebugPrint(KEP_OS_DEBUG,
+        KepDebugPrint(KEP_DEBUG_OS,
                       "Cannot read full config space from '%s' - Number of read DWords = %d (required %d)\n", path,
                       static_cast<int>(read), static_cast<int>(DwordCount));
         status = KEP_STATUS_RESOURCE_UNAVAILABLE;

@@ -4,9 +4,9 @@
 #include "esxinmemoryaccess_i.h"
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
-#define KEP_OS_DEBUG 0x4000u
 
 namespace {
 
@@ -19,7 +19,7 @@ uint64_t DevicePointer(const KEP_ADAPTER_STRUCTURE *Adapter)
 // register access of the tools passes the routes' checks.
 [[gnu::cold, gnu::noinline]] void LogRouteFault(const char *Format, const char *Name)
 {
-    KepDebugPrint(KEP_OS_DEBUG, Format, Name);
+    KepDebugPrint(KEP_DEBUG_OS, Format, Name);
 }
 
 constexpr char kMoxNotConnected[] = "%s: Mox Driver is not connected!\n";
@@ -83,7 +83,7 @@ inline bool WriteRouted(const char *Name, KEP_ADAPTER_STRUCTURE *Adapter, uint8_
 
 uint32_t Unusable(const char *Name)
 {
-    KepDebugPrint(KEP_OS_DEBUG, "%s: Function should not be used - it exist only to resolve linking errors!\n", Name);
+    KepDebugPrint(KEP_DEBUG_OS, "%s: Function should not be used - it exist only to resolve linking errors!\n", Name);
     return 0;
 }
 } // namespace
@@ -91,11 +91,11 @@ uint32_t Unusable(const char *Name)
 KEP_STATUS KepMmapAddress(void **Address, uint64_t PhysicalAddress, uint32_t *Length)
 {
     if (Address == nullptr || PhysicalAddress == 0) {
-        KepDebugPrint(KEP_OS_DEBUG, "KepMmapAddress: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_OS, "KepMmapAddress: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     if (_KepIsMoxDriverConnected()) {
-        KepDebugPrint(KEP_OS_DEBUG, "KepMmapAddress: Mox driver call\n");
+        KepDebugPrint(KEP_DEBUG_OS, "KepMmapAddress: Mox driver call\n");
         if (Length == nullptr) {
             return KEP_INVALID_PARAMETER;
         }
@@ -103,16 +103,16 @@ KEP_STATUS KepMmapAddress(void **Address, uint64_t PhysicalAddress, uint32_t *Le
         uint32_t actual = 0;
         KEP_STATUS status = _KepMoxMapAddress(PhysicalAddress, *Length, &mapped, &actual);
         *Address = reinterpret_cast<void *>(static_cast<uintptr_t>(mapped));
-        KepDebugPrint(KEP_OS_DEBUG, "Mapped VirtualAddress = %p, PhysAddr = %08X, Req Len: %u, Actual Len: %u\n",
+        KepDebugPrint(KEP_DEBUG_OS, "Mapped VirtualAddress = %p, PhysAddr = %08X, Req Len: %u, Actual Len: %u\n",
                       *Address, static_cast<unsigned>(PhysicalAddress), *Length, actual);
         return status;
     }
     if (_KepOsState().PassThrough != 0) {
-        KepDebugPrint(KEP_OS_DEBUG, "KepMmapAddress: casting pointer\n");
+        KepDebugPrint(KEP_DEBUG_OS, "KepMmapAddress: casting pointer\n");
         *Address = reinterpret_cast<void *>(static_cast<uintptr_t>(PhysicalAddress));
         return KEP_SUCCESS;
     }
-    KepDebugPrint(KEP_OS_DEBUG, "KepMmapAddress: ERROR, not connected\n");
+    KepDebugPrint(KEP_DEBUG_OS, "KepMmapAddress: ERROR, not connected\n");
     return KEP_STATUS_MOX_NOT_CONNECTED;
 }
 
@@ -132,7 +132,7 @@ uint64_t KepGetPhysicalMemoryAddress(void *Address)
     if (_KepIsMoxDriverConnected()) {
         return _KepMoxGetPhysicalAddress(reinterpret_cast<uintptr_t>(Address));
     }
-    KepDebugPrint(KEP_OS_DEBUG,
+    KepDebugPrint(KEP_DEBUG_OS,
                   "KepGetPhysicalMemoryAddress: Mapping userspace is disabled, but Mox driver is not connected!\n");
     return 0;
 }

@@ -220,7 +220,7 @@ uint32_t _VudDorvVerifyNvm(VUD_DEVICE *Device, VUD_LIST *MapList)
         return status;
     }
     if (VudIsFlagSet(VUD_RUN_SAVE_IMAGE)) {
-        uint32_t saved = _VudSaveImage("preupdate_romsmith_nvm.bin", image.Data, image.DataSize);
+        uint32_t saved = _VudSaveImage(VUD_PREUPDATE_NVM_IMAGE_NAME, image.Data, image.DataSize);
         if (saved != VUD_SUCCESS) {
             VUD_DORV_LOG_ERROR("_VudSaveImage", saved);
         }

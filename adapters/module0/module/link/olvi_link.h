@@ -48,11 +48,6 @@
 #define OLVI_LINK_MODE_1000BASE_KX 5u
 #define OLVI_LINK_MODE_2500BASE_KX 26u
 
-// Debug categories of the link operations.
-#define OLVI_DEBUG_LINK_STATE 0x2000u
-#define OLVI_DEBUG_LINK_SETUP 0x1000u
-#define OLVI_DEBUG_POWER 0x100000u
-
 // The settings' wait-for-link flag (the record's first reserved word).
 inline uint32_t &OlviWaitForLink(KEP_LINK_SETTINGS &Settings) { return Settings.Reserved0; }
 

@@ -1,6 +1,7 @@
 // Link capabilities and the link modes of a 1-gigabit adapter: copper,
 // SGMII, SerDes and 1000BASE-KX in the extended control register of the
 // server family and later.
+#include "kepvendorid.h"
 #include "olvi_link.h"
 
 #include "fumo_q60_phy.h"
@@ -48,7 +49,7 @@ void Write(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value) { (void)K
 
 bool Is2500Kx(const KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    return Adapter->MacType == KEP_MAC_TYPE_1G_69 && Adapter->VendorId == OLVI_VENDOR_ID &&
+    return Adapter->MacType == KEP_MAC_TYPE_1G_69 && Adapter->VendorId == KEP_VENDOR_ID &&
            ((Read(const_cast<KEP_ADAPTER_STRUCTURE *>(Adapter), kStatus) >> kStatusSpeedShift) & kStatusSpeedMask) ==
                kStatus2500;
 }
@@ -119,7 +120,7 @@ KEP_STATUS _KepOlviGetSupportedLinkModes(KEP_ADAPTER_HANDLE Handle, void *Mask)
     if (trallow) {
         mask &= ~OLVI_SPEED_1000_FULL;
     }
-    if (adapter->MacType == KEP_MAC_TYPE_1G_69 && adapter->VendorId == OLVI_VENDOR_ID) {
+    if (adapter->MacType == KEP_MAC_TYPE_1G_69 && adapter->VendorId == KEP_VENDOR_ID) {
         mask = Is2500Kx(adapter) ? OLVI_SPEED_2500_FULL : OLVI_SPEED_1000_FULL;
     }
     *out = mask;

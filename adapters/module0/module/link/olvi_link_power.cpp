@@ -1,6 +1,7 @@
 // The power features of the 1-gigabit link: K1, Energy Efficient Ethernet
 // and its parameter fields, the jumbo-frame workaround of the LOM MACs, the
 // control bit 16 and the PHY-reset-blocked bit.
+#include "kepdebugcategories.h"
 #include "olvi_link.h"
 
 #include "fumo_lom_mac.h"
@@ -90,7 +91,7 @@ KEP_STATUS _KepOlviConfigureK1(KEP_ADAPTER_HANDLE Handle, bool Enable)
     if (interface == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(OLVI_DEBUG_POWER, "K1 %s\n", Enable ? "enabled" : "disabled");
+    KepDebugPrint(KEP_DEBUG_DIAG, "K1 %s\n", Enable ? "enabled" : "disabled");
     return fumo_configure_k1_rux8lan(&interface->Hw, Enable) != FUMO_SUCCESS ? KEP_STATUS_ADAPTER_HANDLE_INVALID
                                                                               : KEP_SUCCESS;
 }
@@ -191,7 +192,7 @@ KEP_STATUS _KepOlviSetJumboFrameWorkaround(KEP_ADAPTER_HANDLE Handle, bool Enabl
     if (interface == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(OLVI_DEBUG_POWER, "Jumbo Frames workaround %s\n", Enable ? "enabled" : "disabled");
+    KepDebugPrint(KEP_DEBUG_DIAG, "Jumbo Frames workaround %s\n", Enable ? "enabled" : "disabled");
     if (Enable) {
         const uint32_t count = KepGetReceiveAddressCount(Handle);
         auto low = [](uint32_t N) { return N < kRarLowEntries ? kRarLowBase + 8 * N : kRarExtLowBase + 8 * N; };

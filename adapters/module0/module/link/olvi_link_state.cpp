@@ -1,5 +1,6 @@
 // The link reset and the link state report of a 1-gigabit adapter, the
 // loopback mode in effect as the hardware shows it, and the media facts.
+#include "kepdebugcategories.h"
 #include "olvi_link.h"
 
 #include <cstring>
@@ -77,7 +78,7 @@ void CopperLink(KEP_ADAPTER_STRUCTURE *Adapter, fumo_hw *Hw, uint32_t Loopback, 
     (void)KepReadPhyRegister16(Adapter, kPhyStatus, &status);
     *Link = (status & kPhyStatusLink) != 0;
     *Speed = OLVI_SPEED_NONE;
-    KepDebugPrint(OLVI_DEBUG_LINK_STATE, "Loopback mode %d\n", Loopback);
+    KepDebugPrint(KEP_DEBUG_GET_LINK, "Loopback mode %d\n", Loopback);
     if (!*Link && !IsLoopbackSet(Loopback)) {
         return;
     }
@@ -86,7 +87,7 @@ void CopperLink(KEP_ADAPTER_STRUCTURE *Adapter, fumo_hw *Hw, uint32_t Loopback, 
     if (trallow) {
         wasOn = fumo_get_trlw_lock_loss_workaround_rux8lan(Hw);
         if (IsLoopbackSet(Loopback)) {
-            KepDebugPrint(OLVI_DEBUG_LINK_STATE, "Disable trlw lock loss for loopback mode %d\n", Loopback);
+            KepDebugPrint(KEP_DEBUG_GET_LINK, "Disable trlw lock loss for loopback mode %d\n", Loopback);
             fumo_set_trlw_lock_loss_workaround_rux8lan(Hw, true);
         }
     }
@@ -152,13 +153,13 @@ void _KepOlviGetLoopbackMode(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *Mode, uin
 KEP_STATUS _KepOlviGetLinkState(KEP_ADAPTER_HANDLE Handle, void *LinkState)
 {
     if (LinkState == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_LINK_STATE, "_KepOlviGetLinkState: returning(%08X)\n", KEP_INVALID_PARAMETER);
+        KepDebugPrint(KEP_DEBUG_GET_LINK, "_KepOlviGetLinkState: returning(%08X)\n", KEP_INVALID_PARAMETER);
         return KEP_INVALID_PARAMETER;
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(adapter);
     if (interface == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_LINK_STATE, "_KepOlviGetLinkState: returning(%08X)\n",
+        KepDebugPrint(KEP_DEBUG_GET_LINK, "_KepOlviGetLinkState: returning(%08X)\n",
                       KEP_STATUS_ADAPTER_HANDLE_INVALID);
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -170,7 +171,7 @@ KEP_STATUS _KepOlviGetLinkState(KEP_ADAPTER_HANDLE Handle, void *LinkState)
             (void)fumo_check_for_link(hw);
         }
         if (adapter->MacType == KEP_MAC_TYPE_1G_53) {
-            KepDebugPrint(OLVI_DEBUG_LINK_STATE, "VOG disabling K1\n");
+            KepDebugPrint(KEP_DEBUG_GET_LINK, "VOG disabling K1\n");
             if (hw->phy.type == OLVI_PHY_TYPE_ATH && hw->phy.ops.write_reg_locked != nullptr) {
                 (void)hw->phy.ops.write_reg_locked(hw, kK1DisableRegister, kK1DisableValue);
             }
@@ -206,21 +207,21 @@ KEP_STATUS _KepOlviGetLinkState(KEP_ADAPTER_HANDLE Handle, void *LinkState)
     Put(LinkState, KEP_LINK_STATE_OFFSET_LINK_INDICATOR, link ? 1u : 0u);
     Put(LinkState, KEP_LINK_STATE_OFFSET_MEDIA_TYPE, media);
     Put(LinkState, KEP_LINK_STATE_OFFSET_LOOPBACK, loopback);
-    KepDebugPrint(OLVI_DEBUG_LINK_STATE, "_KepOlviGetLinkState: returning(%08X)\n", KEP_SUCCESS);
-    KepDebugPrint(OLVI_DEBUG_LINK_STATE, " LinkEstablished = %d\n", link ? 1 : 0);
-    KepDebugPrint(OLVI_DEBUG_LINK_STATE, " LinkSpeedDuplex = 0x%x\n", speed);
-    KepDebugPrint(OLVI_DEBUG_LINK_STATE, " MediaType       = %d\n", media);
-    KepDebugPrint(OLVI_DEBUG_LINK_STATE, " LoopbackMode    = 0x%x\n", loopback);
+    KepDebugPrint(KEP_DEBUG_GET_LINK, "_KepOlviGetLinkState: returning(%08X)\n", KEP_SUCCESS);
+    KepDebugPrint(KEP_DEBUG_GET_LINK, " LinkEstablished = %d\n", link ? 1 : 0);
+    KepDebugPrint(KEP_DEBUG_GET_LINK, " LinkSpeedDuplex = 0x%x\n", speed);
+    KepDebugPrint(KEP_DEBUG_GET_LINK, " MediaType       = %d\n", media);
+    KepDebugPrint(KEP_DEBUG_GET_LINK, " LoopbackMode    = 0x%x\n", loopback);
     return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepOlviResetLink(KEP_ADAPTER_HANDLE Handle, void *NewSettings, void *LinkState)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering _KepOlviResetLink ....\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepOlviResetLink ....\n");
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(adapter);
     if (interface == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_LINK_SETUP, "KepOlvi failed because parameters were invalid\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "KepOlvi failed because parameters were invalid\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_LINK_SETTINGS settings = {};
@@ -228,14 +229,14 @@ KEP_STATUS _KepOlviResetLink(KEP_ADAPTER_HANDLE Handle, void *NewSettings, void 
         std::memcpy(&settings, NewSettings, sizeof(settings));
         _KepOlviApplyLinkSettings(&settings, interface);
         adapter->LinkSettings = settings;
-        KepDebugPrint(OLVI_DEBUG_LINK_SETUP, "_KepOlviResetLink - New specified settings:\n");
-        KepDebugPrint(OLVI_DEBUG_LINK_SETUP, " AutoNegEnabled               = %d\n", settings.AutoNegEnabled);
-        KepDebugPrint(OLVI_DEBUG_LINK_SETUP, " AutoNegAdvertisedFlowControl = 0x%X\n",
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "_KepOlviResetLink - New specified settings:\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, " AutoNegEnabled               = %d\n", settings.AutoNegEnabled);
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, " AutoNegAdvertisedFlowControl = 0x%X\n",
                       settings.AutoNegAdvertisedFlowControl);
-        KepDebugPrint(OLVI_DEBUG_LINK_SETUP, " AutoNegAdvertisedSpeedDuplex = 0x%X\n",
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, " AutoNegAdvertisedSpeedDuplex = 0x%X\n",
                       settings.AutoNegAdvertisedSpeedDuplex);
-        KepDebugPrint(OLVI_DEBUG_LINK_SETUP, " ForcedSpeedDuplex            = 0x%X\n", settings.ForcedSpeedDuplex);
-        KepDebugPrint(OLVI_DEBUG_LINK_SETUP, " LoopbackMode                 = 0x%X\n", settings.LoopbackMode);
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, " ForcedSpeedDuplex            = 0x%X\n", settings.ForcedSpeedDuplex);
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, " LoopbackMode                 = 0x%X\n", settings.LoopbackMode);
     } else {
         (void)KepGetLinkSettings(Handle, &settings);
     }
@@ -250,22 +251,22 @@ KEP_STATUS _KepOlviResetLink(KEP_ADAPTER_HANDLE Handle, void *NewSettings, void 
     if (mode == OLVI_LOOPBACK_UNCHANGED) {
         int32_t ret = FUMO_SUCCESS;
         {
-            OlviDebugScope scope(OLVI_DEBUG_LINK_SETUP, OLVI_DEBUG_NARROW);
+            OlviDebugScope scope(KEP_DEBUG_LINK_RESET, KEP_DEBUG_SHARED_CODE);
             ret = fumo_setup_link(&interface->Hw);
         }
         if (ret != FUMO_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_LINK_SETUP, "fumo_setup_link failed\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "fumo_setup_link failed\n");
             status = KEP_STATUS_ADAPTER_HANDLE_INVALID;
         } else {
-            KepDebugPrint(OLVI_DEBUG_LINK_SETUP, "fumo_setup_link success\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "fumo_setup_link success\n");
             status = KEP_SUCCESS;
         }
         if (adapter->MacType == KEP_MAC_TYPE_1G_53) {
-            KepDebugPrint(OLVI_DEBUG_LINK_SETUP, "Reset Link: VOG disabling K1\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "Reset Link: VOG disabling K1\n");
             (void)fumo_configure_k1_rux8lan(&interface->Hw, false);
         }
         if (adapter->MacType == KEP_MAC_TYPE_1G_63 || adapter->MacType == KEP_MAC_TYPE_1G_64) {
-            KepDebugPrint(OLVI_DEBUG_LINK_SETUP, "Reset Link: Disabling SmartSpeed functionality.\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "Reset Link: Disabling SmartSpeed functionality.\n");
             uint16_t value = 0;
             if (KepReadPhyRegister16(Handle, kPhySpecificControl, &value) == KEP_SUCCESS) {
                 (void)KepWritePhyRegister16(Handle, kPhySpecificControl, static_cast<uint16_t>(value & ~kSmartSpeed));
@@ -275,7 +276,7 @@ KEP_STATUS _KepOlviResetLink(KEP_ADAPTER_HANDLE Handle, void *NewSettings, void 
     if (settings.LoopbackMode == OLVI_LOOPBACK_UNCHANGED) {
         settings.LoopbackMode = OLVI_LOOPBACK_NONE;
     }
-    KepDebugPrint(OLVI_DEBUG_LINK_SETUP, "Calling KepGetLinkState\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "Calling KepGetLinkState\n");
     KEP_LINK_STATE temporary = {};
     void *state = LinkState != nullptr ? LinkState : &temporary;
     (void)_KepOlviGetLinkState(Handle, state);

@@ -9,8 +9,6 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
-#define OLVI_DEBUG_LOOPBACK 0x1000u
-#define OLVI_DEBUG_LOOPBACK_NARROW 0x4u
 
 // Every routine answers true (1) or false (0).
 bool _KepOlviSetLoopbackMode(KEP_ADAPTER_STRUCTURE *Adapter, KEP_LINK_SETTINGS *Settings);

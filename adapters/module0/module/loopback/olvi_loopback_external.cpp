@@ -1,5 +1,6 @@
 // The external loopback (a plug on the port): the PHY scripts by forced
 // speed and PHY type, and MAC id 72's variant.
+#include "kepdebugcategories.h"
 #include "olvi_loopback.h"
 
 #include <initializer_list>
@@ -74,7 +75,7 @@ bool Gigabit(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
             PagedModify(A, 0, 0, 0x200, 0);
             PagedModify(A, 0, 0, 0x8000, 0);
             if (fumo_phy_hw_reset(hw) != FUMO_SUCCESS) {
-                KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Error: PHY reset failed.\n");
+                KepDebugPrint(KEP_DEBUG_LINK_RESET, "Error: PHY reset failed.\n");
                 return false;
             }
             ResetLinkAdvertising(A, OLVI_SPEED_1000_FULL);
@@ -83,7 +84,7 @@ bool Gigabit(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
         return true;
     }
     if (type == OLVI_PHY_TYPE_BRAKKEL_EXT || type == OLVI_PHY_TYPE_STREVAN || A->MacType == KEP_MAC_TYPE_1G_31) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting up BRAKKEL 1gb external loopback\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting up BRAKKEL 1gb external loopback\n");
         PagedModify(A, 6, 16, 0x20, 0);
         ResetLinkAdvertising(A, OLVI_SPEED_1000_FULL);
         WaitMs(1000);
@@ -116,7 +117,7 @@ bool Gigabit(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
         return true;
     }
     if (A->MacType == KEP_MAC_TYPE_1G_30) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting up Ambrisk external loopback at 1gb\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting up Ambrisk external loopback at 1gb\n");
         (void)Phy(A, 18, 0);
         (void)Phy(A, 9, 0x1B00);
         PhyModify(A, 0, 0x8000, 0);
@@ -129,12 +130,12 @@ bool Gigabit(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
         return true;
     }
     if (Speed == OLVI_SPEED_MAXIMUM) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK,
+        KepDebugPrint(KEP_DEBUG_LINK_RESET,
                       "Warning: No script provided for this PHY so defaulting to 'max' 100mbit extlb.\n");
         Forced100(A);
         return true;
     }
-    KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Error: 1gb or max external loopback specified but no PHY type programmed.\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "Error: 1gb or max external loopback specified but no PHY type programmed.\n");
     return false;
 }
 
@@ -143,12 +144,12 @@ bool Gigabit(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
 bool _KepOlviSetExternalLoopback(KEP_ADAPTER_STRUCTURE *Adapter, KEP_LINK_SETTINGS *Settings)
 {
     if (Adapter == nullptr || Settings == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Error: invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Error: invalid parameter.\n");
         return false;
     }
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(_KepOlviValidAdapter(Adapter));
     if (interface == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Error: invalid handle.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Error: invalid handle.\n");
         return false;
     }
     const uint32_t type = interface->Hw.phy.type;
@@ -157,7 +158,7 @@ bool _KepOlviSetExternalLoopback(KEP_ADAPTER_STRUCTURE *Adapter, KEP_LINK_SETTIN
     switch (Settings->ForcedSpeedDuplex) {
     case OLVI_SPEED_10_FULL:
         if (autonegPhy) {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Using AutoNeg with only 10M FULL for external loopback\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "Using AutoNeg with only 10M FULL for external loopback\n");
             ResetLinkAdvertising(Adapter, OLVI_SPEED_10_FULL);
             (void)Paged(Adapter, 776, 18, 0x101);
             WaitMs(500);
@@ -171,7 +172,7 @@ bool _KepOlviSetExternalLoopback(KEP_ADAPTER_STRUCTURE *Adapter, KEP_LINK_SETTIN
         break;
     case OLVI_SPEED_100_FULL:
         if (autonegPhy) {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Using AutoNeg with only 100M FULL for external loopback\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "Using AutoNeg with only 100M FULL for external loopback\n");
             ResetLinkAdvertising(Adapter, OLVI_SPEED_100_FULL);
             (void)Paged(Adapter, 776, 18, 0x101);
             WaitMs(500);

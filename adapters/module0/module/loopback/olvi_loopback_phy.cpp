@@ -1,5 +1,6 @@
 // The PHY loopback: the dispatch by MAC id and PHY type, and the register
 // script of each PHY generation.
+#include "kepdebugcategories.h"
 #include "olvi_loopback.h"
 
 #include "fumo_api.h"
@@ -18,7 +19,7 @@ constexpr uint32_t kQ19Tries = 10u;
 
 void InvalidSpeed(uint32_t Speed)
 {
-    KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Invalid speed value loopback mode \"%d\"\n", Speed);
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "Invalid speed value loopback mode \"%d\"\n", Speed);
 }
 
 void AutonegOff(KEP_ADAPTER_STRUCTURE *A) { _KepOlviInterface(A)->Hw.mac.autoneg = 0; }
@@ -69,9 +70,9 @@ bool Dispatch(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
     const uint32_t type = PhyType(A);
     switch (macId) {
     case KEP_MAC_TYPE_1G_3:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling Q19-{GC,PC} PHYloopback workaround\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling Q19-{GC,PC} PHYloopback workaround\n");
         if (!IsCopper(A)) {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "fumo_set_phy_loopback called on non-supported adapter.  No action.\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "fumo_set_phy_loopback called on non-supported adapter.  No action.\n");
             return false;
         }
         for (uint32_t i = 0; i < kQ19Tries; i++) {
@@ -81,47 +82,47 @@ bool Dispatch(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
         }
         return false;
     case KEP_MAC_TYPE_1G_6:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling M88E1000 loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling M88E1000 loopback mode.\n");
         if (!IsCopper(A)) {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "fumo_set_phy_loopback called on non-supported adapter.  No action.\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "fumo_set_phy_loopback called on non-supported adapter.  No action.\n");
             return false;
         }
         return _KepOlviLoopbackM88(A, Speed);
     case KEP_MAC_TYPE_1G_7:
     case KEP_MAC_TYPE_1G_8:
     case KEP_MAC_TYPE_1G_30:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling M88E1000 loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling M88E1000 loopback mode.\n");
         return _KepOlviLoopbackM88(A, Speed);
     case KEP_MAC_TYPE_1G_11:
     case KEP_MAC_TYPE_1G_13:
     case KEP_MAC_TYPE_1G_20:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling Q76 loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling Q76 loopback mode.\n");
         return _KepOlviLoopbackQ76(A, Speed);
     case KEP_MAC_TYPE_1G_40:
         if (type == OLVI_PHY_TYPE_Q76) {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling Q76 loopback mode.\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling Q76 loopback mode.\n");
             return _KepOlviLoopbackQ76(A, Speed);
         }
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling M88E1000 loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling M88E1000 loopback mode.\n");
         return _KepOlviLoopbackBrakkel(A, Speed);
     case KEP_MAC_TYPE_1G_31:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling Strevan for Wendrith loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling Strevan for Wendrith loopback mode.\n");
         return _KepOlviLoopbackStrevan(A, Speed);
     case KEP_MAC_TYPE_1G_63:
     case KEP_MAC_TYPE_1G_64:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling Yelbrin/Voskeld/FennickDowns/Morvagh loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling Yelbrin/Voskeld/FennickDowns/Morvagh loopback mode.\n");
         return _KepOlviLoopbackMorvagh(A, Speed);
     case KEP_MAC_TYPE_1G_70:
     case KEP_MAC_TYPE_1G_71:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling Dunsgate/Quarnby loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling Dunsgate/Quarnby loopback mode.\n");
         return _KepOlviLoopbackQ70(A, Speed);
     case KEP_MAC_TYPE_1G_72:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling Marrowick loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling Marrowick loopback mode.\n");
         return _KepOlviLoopbackQ71(A, Speed);
     default: break;
     }
     if (macId >= KEP_MAC_TYPE_1G_50 && macId <= KEP_MAC_TYPE_1G_62) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling Kelvash loopback mode for phy %d.\n", type);
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling Kelvash loopback mode for phy %d.\n", type);
         if (type == OLVI_PHY_TYPE_STREVAN) {
             return _KepOlviLoopbackStrevan(A, Speed);
         }
@@ -133,12 +134,12 @@ bool Dispatch(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
         }
         return _KepOlviLoopbackKelvash(A, Speed);
     }
-    KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Falling to DEFAULT PHY LB enable\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "Falling to DEFAULT PHY LB enable\n");
     if (type == OLVI_PHY_TYPE_MARVELL) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling M88E1000 loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling M88E1000 loopback mode.\n");
         return _KepOlviLoopbackM88(A, Speed);
     }
-    KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling Q76 loopback mode.\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling Q76 loopback mode.\n");
     return _KepOlviLoopbackQ76(A, Speed);
 }
 
@@ -166,19 +167,19 @@ bool _KepOlviLoopbackBrakkel(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
     (void)Phy(A, 0x1830, 0x1CC);
     switch (Speed) {
     case 10:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Brakkel PHY into loopback at 10 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Brakkel PHY into loopback at 10 Mbps\n");
         (void)Phy(A, 0x55, 0x1044);
         (void)Phy(A, 0, 0x8100);
         (void)Phy(A, 0, 0x4100);
         break;
     case 100:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Brakkel PHY into loopback at 100 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Brakkel PHY into loopback at 100 Mbps\n");
         (void)Phy(A, 0x55, 0x1045);
         (void)Phy(A, 0, 0xA100);
         (void)Phy(A, 0, 0x6100);
         break;
     case 1000:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Brakkel PHY into loopback at 1000 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Brakkel PHY into loopback at 1000 Mbps\n");
         (void)Phy(A, 0x55, 0x1046);
         (void)Phy(A, 0, 0x4140);
         break;
@@ -194,18 +195,18 @@ bool _KepOlviLoopbackQ76(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
     uint32_t ctrl = 0;
     switch (Speed) {
     case 10:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Q76 PHY into loopback at 10 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Q76 PHY into loopback at 10 Mbps\n");
         (void)Phy(A, 0, 0x4100);
         PhyModify(A, 16, 0x4000, 0);
         ctrl = 0x1801;
         break;
     case 100:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Q76 PHY into loopback at 100 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Q76 PHY into loopback at 100 Mbps\n");
         (void)Phy(A, 0, 0x6100);
         ctrl = 0x1901;
         break;
     case 1000:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Q76 PHY into loopback at 1000 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Q76 PHY into loopback at 1000 Mbps\n");
         (void)Phy(A, 0, 0x4140);
         WaitMs(250);
         ctrl = 0x1A01;
@@ -227,11 +228,11 @@ bool _KepOlviLoopbackZav(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
 {
     AutonegOff(A);
     if (Speed == 10) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting ZAV PHY into loopback at 10 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting ZAV PHY into loopback at 10 Mbps\n");
         (void)Phy(A, 0, 0x4100);
         CtrlSpeed(A, 0x1841);
     } else if (Speed == 100 || Speed == 1000) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting ZAV PHY into loopback at 100 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting ZAV PHY into loopback at 100 Mbps\n");
         (void)Phy(A, 0, 0x6100);
         CtrlSpeed(A, 0x1941);
     } else {
@@ -248,21 +249,21 @@ bool _KepOlviLoopbackM88(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
     AutonegOff(A);
     switch (Speed) {
     case 10:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting M88E1000 PHY into loopback at 10 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting M88E1000 PHY into loopback at 10 Mbps\n");
         SgmiiPcs(A, 0x39);
         MarvellPreparation(A, 0xC04, 0x8100);
         (void)Phy(A, 0, 0x4100);
         CtrlSpeed(A, 0x18C1);
         break;
     case 100:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting M88E1000 PHY into loopback at 100 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting M88E1000 PHY into loopback at 100 Mbps\n");
         SgmiiPcs(A, 0x3B);
         MarvellPreparation(A, 0xC14, 0xE100);
         (void)Phy(A, 0, 0x6100);
         CtrlSpeed(A, 0x19C1);
         break;
     case 1000: {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting M88E1000 PHY into loopback at 1000 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting M88E1000 PHY into loopback at 1000 Mbps\n");
         SgmiiPcs(A, 0x3D);
         if (IsNewerMarvell(PhyId(A))) {
             (void)Phy(A, 22, 0);
@@ -280,7 +281,7 @@ bool _KepOlviLoopbackM88(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
         }
         if (!IsCopper(A)) {
             if (!LinkBit0(A)) {
-                KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Link seems unstable in PHY Loopback setup\n");
+                KepDebugPrint(KEP_DEBUG_LINK_RESET, "Link seems unstable in PHY Loopback setup\n");
                 ctrl |= Bit(6) | Bit(7);
             }
         } else if (PhyType(A) == OLVI_PHY_TYPE_MARVELL) {
@@ -302,30 +303,30 @@ bool _KepOlviLoopbackM88(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
 bool _KepOlviLoopbackMorvagh(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
 {
     if (Speed == 1000) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Morvagh PHY into loopback at 1000 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Morvagh PHY into loopback at 1000 Mbps\n");
         (void)Phy(A, 0, 0x4140);
     } else if (Speed == 100) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Morvagh PHY into loopback at 100 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Morvagh PHY into loopback at 100 Mbps\n");
         (void)Phy(A, 0, 0x6100);
     }
     const bool result = _KepOlviLoopbackQ76(A, Speed);
     if (Speed == 10) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Morvagh 10mbit loopback link detected after %d iterations\n", 0);
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Morvagh 10mbit loopback link detected after %d iterations\n", 0);
         return result;
     }
     bool linkSeen = false;
     for (uint32_t i = 0; i < kMorvaghPolls; i++) {
         const uint32_t status = MacRead(A, kStatus);
         if (!linkSeen && (status & (Bit(0) | Bit(1))) == (Bit(0) | Bit(1))) {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Morvagh link up indication after %d iterations\n", i * kMorvaghPollMs);
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "Morvagh link up indication after %d iterations\n", i * kMorvaghPollMs);
             linkSeen = true;
         }
         if (Speed == 1000 && (status & Bit(7)) != 0) {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Morvagh 1gb loopback link detected after %d iterations\n", i);
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "Morvagh 1gb loopback link detected after %d iterations\n", i);
             break;
         }
         if (Speed == 100 && (status & Bit(6)) != 0) {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Morvagh 100mbit loopback link detected after %d iterations\n", i);
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "Morvagh 100mbit loopback link detected after %d iterations\n", i);
             break;
         }
         WaitMs(kMorvaghPollMs);
@@ -337,13 +338,13 @@ bool _KepOlviLoopbackStrevan(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
 {
     uint16_t code = 4;
     if (Speed == 100) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Strevan PHY into loopback at 100 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Strevan PHY into loopback at 100 Mbps\n");
         code = 5;
     } else if (Speed == 1000) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Strevan PHY into loopback at 1000 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Strevan PHY into loopback at 1000 Mbps\n");
         code = 6;
     } else {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Strevan PHY into loopback at 10 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Strevan PHY into loopback at 10 Mbps\n");
         Speed = 10;
     }
     if (A->MacType == KEP_MAC_TYPE_1G_31) {
@@ -364,7 +365,7 @@ bool _KepOlviLoopbackStrevan(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
 bool _KepOlviLoopbackBrennoch(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
 {
     if (PhyType(A) == OLVI_PHY_TYPE_BRENNOCH_SPECIAL) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Entering Brennoch special PHY setup\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Entering Brennoch special PHY setup\n");
         PhyModify(A, 21, 0, 0x8);
         PagedModify(A, 776, 18, 0x1, 0);
         (void)Paged(A, 0, 19, 0x8001);
@@ -376,7 +377,7 @@ bool _KepOlviLoopbackBrennoch(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
 
 bool _KepOlviLoopbackAth(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
 {
-    KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling Ath PHY Loopback\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling Ath PHY Loopback\n");
     if (Speed == 10) {
         (void)Phy(A, 0, 0x4100);
     } else if (Speed == 100) {
@@ -407,7 +408,7 @@ bool _KepOlviLoopbackKelvash(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
     if (type != OLVI_PHY_TYPE_Q76 && type != OLVI_PHY_TYPE_STREVAN) {
         return false;
     }
-    KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Enabling Kelvash Trallow phy loopback mode.\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "Enabling Kelvash Trallow phy loopback mode.\n");
     if (Speed == 10) {
         Trallow(A, 31, 0x2190);
     } else if (Speed == 100) {
@@ -434,19 +435,19 @@ bool _KepOlviLoopbackQ70(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
     uint32_t extra = 0;
     switch (Speed) {
     case 10:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Q70 PHY into loopback at 10 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Q70 PHY into loopback at 10 Mbps\n");
         code = 4;
         value = 0x4100;
         extra = 0;
         break;
     case 100:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Q70 PHY into loopback at 100 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Q70 PHY into loopback at 100 Mbps\n");
         code = 5;
         value = 0x6100;
         extra = 0x100;
         break;
     case 1000:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Q70 PHY into loopback at 1000 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Q70 PHY into loopback at 1000 Mbps\n");
         code = 6;
         value = 0x4140;
         extra = 0x200;
@@ -469,19 +470,19 @@ bool _KepOlviLoopbackQ71(KEP_ADAPTER_STRUCTURE *A, uint32_t Speed)
     uint16_t value = 0;
     switch (Speed) {
     case 10:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Q71 PHY into loopback at 10 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Q71 PHY into loopback at 10 Mbps\n");
         value = 0x4100;
         break;
     case 100:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Q71 PHY into loopback at 100 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Q71 PHY into loopback at 100 Mbps\n");
         value = 0x6100;
         break;
     case 1000:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Q71 PHY into loopback at 1000 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Q71 PHY into loopback at 1000 Mbps\n");
         value = 0x4140;
         break;
     case 2500:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting Q71 PHY into loopback at 2500 Mbps\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting Q71 PHY into loopback at 2500 Mbps\n");
         value = 0x6140;
         break;
     default: return false;

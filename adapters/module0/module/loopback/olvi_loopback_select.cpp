@@ -1,5 +1,6 @@
 // The loopback selection from the link settings, the MAC loopback, the
 // transceiver (SerDes) loopback and the line loopback.
+#include "kepdebugcategories.h"
 #include "olvi_loopback.h"
 
 #include <cstring>
@@ -30,7 +31,7 @@ bool ClearLoopback(KEP_ADAPTER_STRUCTURE *A)
 {
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(A);
     fumo_hw *hw = &interface->Hw;
-    KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Ensuring loopback mode is not set.\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "Ensuring loopback mode is not set.\n");
     interface->LoopbackMode = OLVI_LOOPBACK_NONE;
     MacModify(A, kRctl, 0, kRctlLoopbackBits);
     if (!IsCopper(A)) {
@@ -38,7 +39,7 @@ bool ClearLoopback(KEP_ADAPTER_STRUCTURE *A)
             MacWrite(A, kSerdesControl, kSerdesLoopbackOff);
         }
         if (A->MacType == KEP_MAC_TYPE_1G_40 && interface->SavedExtendedControl != nullptr) {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Writing 0x%08x to CTRL_EXT\n", interface->SavedExtendedControl[0]);
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "Writing 0x%08x to CTRL_EXT\n", interface->SavedExtendedControl[0]);
             MacWrite(A, OLVI_REGISTER_EXTENDED_CONTROL, interface->SavedExtendedControl[0]);
         }
         return true;
@@ -57,7 +58,7 @@ bool ClearLoopback(KEP_ADAPTER_STRUCTURE *A)
             (void)fumo_read_phy_reg_gpy(hw, kQ71PhyControl2, &value);
             (void)fumo_write_phy_reg_gpy(hw, kQ71PhyControl2, static_cast<uint16_t>(value | kQ71PhyControl2Bit13));
         }
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Resetting PHY via shared code\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Resetting PHY via shared code\n");
         (void)fumo_phy_hw_reset(hw);
     }
     return true;
@@ -75,21 +76,21 @@ bool PhyLoopbackFromSettings(KEP_ADAPTER_STRUCTURE *A, KEP_LINK_SETTINGS *Settin
     uint32_t speed = 1000;
     switch (Settings->ForcedSpeedDuplex) {
     case OLVI_SPEED_10_FULL:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting PHY loopback mode at 10mbit.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting PHY loopback mode at 10mbit.\n");
         speed = 10;
         break;
     case OLVI_SPEED_100_FULL:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting PHY loopback mode at 100mbit.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting PHY loopback mode at 100mbit.\n");
         speed = 100;
         break;
     case OLVI_SPEED_2500_FULL:
         if (A->MacType == KEP_MAC_TYPE_1G_72) {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting PHY loopback mode at 2.5gb.\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting PHY loopback mode at 2.5gb.\n");
             speed = 2500;
             break;
         }
         [[fallthrough]];
-    default: KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting PHY loopback mode at 1gb.\n"); break;
+    default: KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting PHY loopback mode at 1gb.\n"); break;
     }
     return _KepOlviSetPhyLoopback(A, speed);
 }
@@ -97,7 +98,7 @@ bool PhyLoopbackFromSettings(KEP_ADAPTER_STRUCTURE *A, KEP_LINK_SETTINGS *Settin
 bool MphyLoopback(KEP_ADAPTER_STRUCTURE *A)
 {
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(A);
-    KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting mPHY loopback mode.\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting mPHY loopback mode.\n");
     CtrlSpeed(A, 0x1A41);
     MacModify(A, kPcsConfig, 0x39, Bit(16));
     if (_KepOlviSetMphyLoopbackMode(A) != KEP_SUCCESS) {
@@ -116,18 +117,18 @@ bool _KepOlviSetLoopbackMode(KEP_ADAPTER_STRUCTURE *Adapter, KEP_LINK_SETTINGS *
     if (interface == nullptr || Settings == nullptr) {
         return false;
     }
-    OlviDebugScope scope(OLVI_DEBUG_LOOPBACK, OLVI_DEBUG_LOOPBACK_NARROW);
+    OlviDebugScope scope(KEP_DEBUG_LINK_RESET, KEP_DEBUG_MAC_WRITE);
     if (Adapter->MacType == KEP_MAC_TYPE_1G_69 && Settings->LoopbackMode != OLVI_LOOPBACK_MPHY) {
         (void)_KepOlviSetMphyGbeMode(Adapter);
     }
     switch (Settings->LoopbackMode) {
     case OLVI_LOOPBACK_NONE: return ClearLoopback(Adapter);
     case OLVI_LOOPBACK_MAC:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting MAC loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting MAC loopback mode.\n");
         return _KepOlviSetMacLoopback(Adapter);
     case OLVI_LOOPBACK_PHY: return PhyLoopbackFromSettings(Adapter, Settings);
     case OLVI_LOOPBACK_TRANSCEIVER:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting transceiver loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting transceiver loopback mode.\n");
         if (Adapter->MacType == KEP_MAC_TYPE_1G_6 || Adapter->MacType == KEP_MAC_TYPE_1G_7 ||
             Adapter->MacType == KEP_MAC_TYPE_1G_8) {
             Settings->LoopbackMode = OLVI_LOOPBACK_PHY;
@@ -139,7 +140,7 @@ bool _KepOlviSetLoopbackMode(KEP_ADAPTER_STRUCTURE *Adapter, KEP_LINK_SETTINGS *
                                                        : _KepOlviSetExternalLoopback(Adapter, Settings);
     case OLVI_LOOPBACK_MPHY: return MphyLoopback(Adapter);
     default:
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Invalid Loopback Mode %x specified - not setting loopback.\n",
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Invalid Loopback Mode %x specified - not setting loopback.\n",
                       Settings->LoopbackMode);
         interface->LoopbackMode = OLVI_LOOPBACK_NONE;
         Settings->LoopbackMode = OLVI_LOOPBACK_NONE;
@@ -153,7 +154,7 @@ bool _KepOlviSetMacLoopback(KEP_ADAPTER_STRUCTURE *A)
     if (interface == nullptr) {
         return false;
     }
-    KepDebugPrint(OLVI_DEBUG_LOOPBACK, "_KepOlviSetMacLoopback\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "_KepOlviSetMacLoopback\n");
     const uint64_t macId = A->MacType;
     const bool lom = OlviIsLom(macId);
     if (macId == KEP_MAC_TYPE_1G_54 || macId == KEP_MAC_TYPE_1G_55 ||
@@ -161,7 +162,7 @@ bool _KepOlviSetMacLoopback(KEP_ADAPTER_STRUCTURE *A)
         (void)_KepOlviSetJumboFrameWorkaround(A, false);
     }
     if (lom) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Starting Trallow loopback script.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Starting Trallow loopback script.\n");
         Trallow(A, 2, 0x5CC);
         Trallow(A, 3, 0x1000);
         if (IsFpga(A)) {
@@ -170,14 +171,14 @@ bool _KepOlviSetMacLoopback(KEP_ADAPTER_STRUCTURE *A)
         } else {
             Trallow(A, 31, 0x2590);
         }
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Ending Trallow loopback script.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Ending Trallow loopback script.\n");
         WaitMs(500);
     }
     uint32_t ctrl = MacRead(A, kCtrl);
     const bool copper = IsCopper(A);
     if (!copper) {
         if (macId == KEP_MAC_TYPE_1G_40) {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK,
+            KepDebugPrint(KEP_DEBUG_LINK_RESET,
                           "WAM2 Fiber/SerDes MAC Loopback - clearing bits 22 & 23 of EXT CTRL\n");
             MacModify(A, OLVI_REGISTER_EXTENDED_CONTROL, 0, Bit(22) | Bit(23));
         }
@@ -190,14 +191,14 @@ bool _KepOlviSetMacLoopback(KEP_ADAPTER_STRUCTURE *A)
         if (!lom) {
             ctrl &= ~kCtrlSpeedBits;
             if (!link) {
-                KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Setting I_LOS because link is down.\n");
+                KepDebugPrint(KEP_DEBUG_LINK_RESET, "Setting I_LOS because link is down.\n");
                 ctrl |= Bit(7);
             }
         }
     }
     ctrl |= interface->Hw.phy.type == OLVI_PHY_TYPE_TRALLOW ? 0x1941u : 0x1A41u;
     if (IsFpga(A) && interface->Hw.mac.type == fumo_Q73) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "FPGA detected, using 10mb speed\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "FPGA detected, using 10mb speed\n");
         ctrl &= ~kCtrlSpeedBits;
     }
     MacWrite(A, kCtrl, ctrl);
@@ -205,7 +206,7 @@ bool _KepOlviSetMacLoopback(KEP_ADAPTER_STRUCTURE *A)
         MacModify(A, kRctl, Bit(6), 0);
     }
     if (!copper && macId == KEP_MAC_TYPE_1G_40) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Writing 0x1F0582 to TRW CTRL\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Writing 0x1F0582 to TRW CTRL\n");
         MacWrite(A, kI2cParams, kTrallowCtrl);
     }
     if (macId == KEP_MAC_TYPE_1G_31) {
@@ -215,7 +216,7 @@ bool _KepOlviSetMacLoopback(KEP_ADAPTER_STRUCTURE *A)
     if (macId == KEP_MAC_TYPE_1G_64) {
         PhyModify(A, 0, 0, 0x1000);
     }
-    KepDebugPrint(OLVI_DEBUG_LOOPBACK, "MAC Loop Back Set\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "MAC Loop Back Set\n");
     interface->LoopbackMode = OLVI_LOOPBACK_MAC;
     return true;
 }
@@ -230,14 +231,14 @@ bool _KepOlviSetSerdesLoopback(KEP_ADAPTER_STRUCTURE *A)
     const uint64_t macId = A->MacType;
     bool linkCheck = false;
     if (macId == KEP_MAC_TYPE_1G_20) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Fiber/SerDes Quendral script running.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Fiber/SerDes Quendral script running.\n");
         MacModify(A, kCtrl, 0x40, 0);
         MacModify(A, 0x178, 0, Bit(31));
         if ((MacRead(A, kStatus) & Bit(1)) == 0) {
             MacModify(A, kCtrl, 0x80, 0);
         }
     } else if (macId == KEP_MAC_TYPE_1G_64) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Fiber/SerDes Voskeld script running.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Fiber/SerDes Voskeld script running.\n");
         MacModify(A, kRctl, 0xC0, 0);
         MacWrite(A, kSerdesControl, kSerdesLoopbackOn);
         MacModify(A, kCtrl, Bit(0) | Bit(6), Bit(3) | Bit(27) | Bit(28));
@@ -245,11 +246,11 @@ bool _KepOlviSetSerdesLoopback(KEP_ADAPTER_STRUCTURE *A)
         MacModify(A, kPcsConfig, 0x3D, Bit(16));
         return true;
     } else if (macId == KEP_MAC_TYPE_1G_63) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Fiber/SerDes Yelbrin script running.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Fiber/SerDes Yelbrin script running.\n");
         MacModify(A, kCtrl, 0, Bit(7));
         linkCheck = true;
     } else if (macId >= KEP_MAC_TYPE_1G_66) {
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "Fiber/SerDes Fennick Downs script running.\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Fiber/SerDes Fennick Downs script running.\n");
         MacModify(A, kCtrl, Bit(0) | Bit(6), Bit(7) | Bit(27) | Bit(28));
         MacModify(A, kRctl, 0xC0, 0);
         MacModify(A, kI2cParams, 0, Bit(2));
@@ -263,16 +264,16 @@ bool _KepOlviSetSerdesLoopback(KEP_ADAPTER_STRUCTURE *A)
     }
     if (linkCheck) {
         const uint32_t status = MacRead(A, kPcsStatus);
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "_KepOlviSetSerdesLoopback: FUMO_PCS_LSTAT reads 0x%08x\n", status);
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "_KepOlviSetSerdesLoopback: FUMO_PCS_LSTAT reads 0x%08x\n", status);
         if ((status & Bit(4)) != 0) {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "_KepOlviSetSerdesLoopback: Link is up\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "_KepOlviSetSerdesLoopback: Link is up\n");
         } else {
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "_KepOlviSetSerdesLoopback: Link is down\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "_KepOlviSetSerdesLoopback: Link is down\n");
             MacModify(A, kPcsConfig, 0x3D, macId >= KEP_MAC_TYPE_1G_66 ? Bit(16) : 0);
-            KepDebugPrint(OLVI_DEBUG_LOOPBACK, "_KepOlviSetSerdesLoopback: setting ILOS\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "_KepOlviSetSerdesLoopback: setting ILOS\n");
             MacModify(A, kCtrl, 0x80, 0);
         }
-        KepDebugPrint(OLVI_DEBUG_LOOPBACK, "_KepOlviSetSerdesLoopback: setting SerDes loopback mode\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "_KepOlviSetSerdesLoopback: setting SerDes loopback mode\n");
     }
     MacWrite(A, kSerdesControl, kSerdesLoopbackOn);
     WaitMs(10);

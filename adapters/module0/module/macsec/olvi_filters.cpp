@@ -6,6 +6,7 @@
 
 #include "fumo_api.h"
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepfunctiontable.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugFilter = 0x100000u;
 constexpr uint32_t kEthertypeFilters = 8;
 constexpr uint32_t kTupleFilters = 8;
 constexpr uint32_t kBcnExtendedControl = 0x20000000u;   // bit 29 of 0x18
@@ -91,7 +91,7 @@ KEP_STATUS _KepOlviSetupEthertypeFilter(KEP_ADAPTER_HANDLE Handle, uint8_t Queue
     } else if (Ethertype == OLVI_BCN_ETHERTYPE) {
         (void)OlviWrite32(Handle, OLVI_REG_BCN_ETHERTYPE, kBcnEthertypeEnable);
         (void)OlviWrite32(Handle, OLVI_REG_BCN_CONTROL, kBcnControlBits);
-        KepDebugPrint(kDebugFilter, "Queue %d and filter %d for BCN\n", Queue, Filter);
+        KepDebugPrint(KEP_DEBUG_DIAG, "Queue %d and filter %d for BCN\n", Queue, Filter);
         value = kBcnFilterBase + ((Queue % queues) << kQueueShift);
     } else {
         value = kEthertypeFilterBase | ((Queue % queues) << kQueueShift) | Ethertype;
@@ -115,7 +115,7 @@ KEP_STATUS _KepOlviSetupTupleFilters(KEP_ADAPTER_HANDLE Handle, bool Enable)
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     const uint32_t count = KepGetFilterCount(Handle, KEP_FILTER_KIND_FIVE_TUPLE);
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "In function _KepOlviSetupTupleFilters\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "In function _KepOlviSetupTupleFilters\n");
     const KEP_TUPLE_FILTER_CONFIGURATION &configuration = adapter->ApiState.TupleFilters;
     if (Enable && configuration.Filters == nullptr) {
         return KEP_STATUS_INITIALIZATION_FAILED;

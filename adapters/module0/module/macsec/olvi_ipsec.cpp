@@ -5,6 +5,7 @@
 // Key words never reach the debug log.
 #include "devicegen_ops_i.h"
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "olvi_i.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kDebugFeature = 0x18u;
-constexpr uint32_t kDebugError = 0x100000u;
+constexpr uint32_t kDebugFeature = KEP_DEBUG_TX_SETUP | KEP_DEBUG_RX_SETUP;
 constexpr uint32_t kTransmitEnable = 0x1u;
 constexpr uint32_t kReceiveEnable = 0x2u;
 constexpr uint32_t kEnableBit2 = 0x4u;
@@ -72,12 +72,12 @@ bool DeleteReceiveEntry(KEP_ADAPTER_HANDLE Handle, uint32_t OldSpi, const uint32
             match = OlviRead32(Handle, OLVI_IPS_RX_ADDRESS + 4 * w) == OldAddress[w];
         }
         if (match) {
-            KepDebugPrint(kDebugError, "Found a match to delete from Rx SA entry\n");
+            KepDebugPrint(KEP_DEBUG_DIAG, "Found a match to delete from Rx SA entry\n");
             OlviModify32(Handle, OLVI_IPS_RX_CONTROL, kRxValid, 0);
             return true;
         }
     }
-    KepDebugPrint(kDebugError, "Error Found no match in Rx table\n");
+    KepDebugPrint(KEP_DEBUG_DIAG, "Error Found no match in Rx table\n");
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepfunctiontable.h"
 #include "kepos_debug.h"
@@ -14,8 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kDebugFeature = 0x18u;
-constexpr uint32_t kDebugRegister = 0x4u;
+constexpr uint32_t kDebugFeature = KEP_DEBUG_TX_SETUP | KEP_DEBUG_RX_SETUP;
 constexpr uint32_t kKeyWords = 4;
 // The default key of both secure associations (a setting of this module).
 constexpr uint32_t kDefaultKey[kKeyWords] = {0x03020100u, 0x07060504u, 0x0B0A0908u, 0x0F0E0D0Cu};
@@ -111,7 +111,7 @@ KEP_STATUS _KepOlviSetupQuellbind(KEP_ADAPTER_HANDLE Handle, bool InstallDefault
     }
     if (adapter->MacType == KEP_MAC_TYPE_1G_52) {
         txControl |= kMac52TxBit;
-        KepDebugPrint(kDebugRegister, "Regvalue %x\n", txControl);
+        KepDebugPrint(KEP_DEBUG_MAC_WRITE, "Regvalue %x\n", txControl);
     }
     txControl |= c.PacketNumberThreshold & kThresholdMask;
     c.PacketNumberThreshold >>= 8;

@@ -8,6 +8,7 @@
 
 #include "fumo_phy.h"
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kephandle.h"
 #include "kepstatus.h"
@@ -39,12 +40,9 @@
 #define OLVI_PHY_ID_OTHER_MAKER FUMO_PHY_ID_GPY
 
 // Debug categories of the PHY access.
-#define OLVI_DEBUG_PHY 0x800u
-#define OLVI_DEBUG_PHY_PAGED 0x80u
-#define OLVI_DEBUG_PHY_LOCK 0x1C0u
-#define OLVI_DEBUG_MPHY_READ 0xC0u
-#define OLVI_DEBUG_MPHY_WRITE 0x140u
-#define OLVI_DEBUG_NARROW 0x40u
+#define OLVI_DEBUG_PHY_LOCK (KEP_DEBUG_SHARED_CODE | KEP_DEBUG_PHY_READ | KEP_DEBUG_PHY_WRITE)
+#define OLVI_DEBUG_MPHY_READ (KEP_DEBUG_SHARED_CODE | KEP_DEBUG_PHY_READ)
+#define OLVI_DEBUG_MPHY_WRITE (KEP_DEBUG_SHARED_CODE | KEP_DEBUG_PHY_WRITE)
 
 // The debug categories Required narrowed to Mask for the life of the scope.
 class OlviDebugScope {

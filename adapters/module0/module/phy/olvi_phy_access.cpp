@@ -1,5 +1,6 @@
 // Plain and paged PHY register access of the 1-gigabit module, the PHY
 // identity and address, the page-select test and the SFP ID bytes.
+#include "kepdebugcategories.h"
 #include "olvi_phy.h"
 
 #include "fumo_api.h"
@@ -72,11 +73,11 @@ KEP_STATUS WakeUp(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Offset, uin
 {
     int32_t ret = _KepOlviAccessWakeUpRegister(Handle, Offset, Value, Read, Page == kWakeUpPage801);
     if (ret == FUMO_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_PHY_PAGED, Read ? "Read PHY Register Page %d, offset 0x%08x = 0x%04x\n"
+        KepDebugPrint(KEP_DEBUG_PHY_READ, Read ? "Read PHY Register Page %d, offset 0x%08x = 0x%04x\n"
                                                  : "Write PHY Register Page %d, offset 0x%08x = 0x%04x\n",
                       Page, Offset, *Value);
     } else {
-        KepDebugPrint(OLVI_DEBUG_PHY_PAGED, Read ? "FAILED to read PHY Register Page %d, offset 0x%08x\n"
+        KepDebugPrint(KEP_DEBUG_PHY_READ, Read ? "FAILED to read PHY Register Page %d, offset 0x%08x\n"
                                                  : "FAILED to write PHY Register Page %d, offset 0x%08x\n",
                       Page, Offset);
     }

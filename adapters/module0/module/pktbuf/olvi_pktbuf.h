@@ -21,7 +21,6 @@
 #define OLVI_PB_REGION_Q70_3 3u
 #define OLVI_PB_REGION_RAW 4u
 
-#define OLVI_DEBUG_PBA 0x200u
 
 [[nodiscard]] KEP_STATUS _KepOlviSetPacketBufferAllocation(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
 [[nodiscard]] KEP_STATUS _KepOlviGetMaxPacketSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);

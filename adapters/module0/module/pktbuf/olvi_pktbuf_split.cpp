@@ -1,6 +1,7 @@
 // The receive/transmit split of the packet buffer (PBA register of the MACs
 // up to MAC id 63) and the largest frame that the split and the DMA buffers
 // allow.
+#include "kepdebugcategories.h"
 #include "olvi_pktbuf.h"
 
 #include "kepfunctiontable.h"
@@ -68,7 +69,7 @@ void SetDefaultSplit(KEP_ADAPTER_STRUCTURE *Adapter)
         }
         (void)KepWriteMacRegister32(Adapter, kPba, split.Value);
     }
-    KepDebugPrint(OLVI_DEBUG_PBA, "%s", split.Message);
+    KepDebugPrint(KEP_DEBUG_INIT, "%s", split.Message);
 }
 
 } // namespace
@@ -82,17 +83,17 @@ KEP_STATUS _KepOlviSetPacketBufferAllocation(KEP_ADAPTER_HANDLE Handle, uint32_t
     }
     if (interface->Hw.mac.pre_silicon == 0 && adapter->MacType <= KEP_MAC_TYPE_1G_63) {
         if (Mode == OLVI_PBA_MODE_RX_MIN) {
-            KepDebugPrint(OLVI_DEBUG_PBA, "Setting PBA to 0x%08x RX Min\n", kPbaRxMin);
+            KepDebugPrint(KEP_DEBUG_INIT, "Setting PBA to 0x%08x RX Min\n", kPbaRxMin);
             (void)KepWriteMacRegister32(Handle, kPba, kPbaRxMin);
         } else if (Mode == OLVI_PBA_MODE_RX_MAX) {
             const uint32_t size = KepGetFifoSize(Handle);
-            KepDebugPrint(OLVI_DEBUG_PBA, "Part has a 0x%08x sized FIFO\n", size);
+            KepDebugPrint(KEP_DEBUG_INIT, "Part has a 0x%08x sized FIFO\n", size);
             if (size == 0) {
-                KepDebugPrint(OLVI_DEBUG_PBA, "ERROR: FIFO Size not set in _KepOlviGetFifoSize, not changing PBA\n");
+                KepDebugPrint(KEP_DEBUG_INIT, "ERROR: FIFO Size not set in _KepOlviGetFifoSize, not changing PBA\n");
             } else {
                 const uint32_t value = size / 1024 - kPbaRxMaxReserve;
                 (void)KepWriteMacRegister32(Handle, kPba, value);
-                KepDebugPrint(OLVI_DEBUG_PBA, "Setting PBA to 0x%08x RX Max\n", value);
+                KepDebugPrint(KEP_DEBUG_INIT, "Setting PBA to 0x%08x RX Max\n", value);
             }
         } else if (Mode == OLVI_PBA_MODE_DEFAULT) {
             SetDefaultSplit(adapter);
@@ -127,7 +128,7 @@ KEP_STATUS _KepOlviGetMaxPacketSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
         (void)KepReadMacRegister32(Handle, kPba, &pba);
         const uint32_t rx = ((pba & 0xFFFFu) * 1024u) % 65536u;
         const uint32_t tx = ((pba >> 16) * 1024u) % 65536u;
-        KepDebugPrint(OLVI_DEBUG_PBA, "RxPba is 0x%x, TxPba is 0x%x\n", rx, tx);
+        KepDebugPrint(KEP_DEBUG_INIT, "RxPba is 0x%x, TxPba is 0x%x\n", rx, tx);
         const uint32_t limit = earlyReceive ? tx : (rx < tx ? rx : tx);
         // A limit below the margin leaves the frame as it was rather than
         // wrapping it around.

@@ -1,6 +1,7 @@
 // ResetAdapter, ResetPhy, the one-time hardware initialization and the
 // hardware reset of a 1-gigabit adapter (with the EEPROM reload through the
 // extended control register), and the taken mark.
+#include "kepdebugcategories.h"
 #include "olvi_reset.h"
 
 #include <initializer_list>
@@ -68,7 +69,7 @@ void AfterReset(KEP_ADAPTER_STRUCTURE *Adapter, KEP_OLVI_ADAPTER_INTERFACE *Inte
 {
     const uint64_t macId = Adapter->MacType;
     if (macId == KEP_MAC_TYPE_1G_40) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Zeroing WAM-2 FIFO by writing zeroes through all of it\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Zeroing WAM-2 FIFO by writing zeroes through all of it\n");
         for (uint32_t offset = kWamFifoFirst; offset <= kWamFifoLast; offset += 4) {
             Write(Adapter, offset, 0);
         }
@@ -76,24 +77,24 @@ void AfterReset(KEP_ADAPTER_STRUCTURE *Adapter, KEP_OLVI_ADAPTER_INTERFACE *Inte
         Write(Adapter, kPcsConfig, (Read(Adapter, kPcsConfig) & ~kPcsBit18) | kPcsBit16);
     }
     if (macId == KEP_MAC_TYPE_1G_53 || macId == KEP_MAC_TYPE_1G_54) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "ResetAdapter: Disabling K1\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "ResetAdapter: Disabling K1\n");
         (void)fumo_configure_k1_rux8lan(&Interface->Hw, false);
     }
     if (macId == KEP_MAC_TYPE_1G_54 || macId == KEP_MAC_TYPE_1G_55 ||
         (macId >= KEP_MAC_TYPE_1G_57 && macId <= KEP_MAC_TYPE_1G_62)) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "ResetAdapter: VOG2 disabling Quellbind\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "ResetAdapter: VOG2 disabling Quellbind\n");
         (void)_KepOlviSetJumboFrameWorkaround(Adapter, true);
     }
     if ((macId == KEP_MAC_TYPE_1G_70 || macId == KEP_MAC_TYPE_1G_71) && Adapter->RevisionId == 0) {
         Write(Adapter, kDngtRegister, Read(Adapter, kDngtRegister) | kDngtBit4);
         if (Read(Adapter, kIvar0) != 0) {
-            KepDebugPrint(OLVI_DEBUG_INIT, "[DNGT WO]  IVAR0 not set to 0\n");
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "[DNGT WO]  IVAR0 not set to 0\n");
         }
         if (Read(Adapter, kIvar1) != 0) {
-            KepDebugPrint(OLVI_DEBUG_INIT, "[DNGT WO]  IVAR1 not set to 0\n");
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "[DNGT WO]  IVAR1 not set to 0\n");
         }
         if (Read(Adapter, kIvarMisc) != 0) {
-            KepDebugPrint(OLVI_DEBUG_INIT, "[DNGT WO]  MISC IVAR_MISC not set to 0\n");
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "[DNGT WO]  MISC IVAR_MISC not set to 0\n");
         }
         for (uint32_t offset : {kTxQueueControl, kRxQueueControl}) {
             Write(Adapter, offset, (Read(Adapter, offset) & ~kQueueControlField) | kQueueControlValue);
@@ -120,8 +121,8 @@ KEP_STATUS _KepOlviResetAdapter(KEP_ADAPTER_HANDLE Handle)
     }
     (void)_KepOlviStopAdapter(Handle);
     if (interface->Hw.phy.id != 0) {
-        KepDebugPrint(OLVI_DEBUG_RESET, "Calling into shared code to reset the PHY\n");
-        OlviDebugScope scope(OLVI_DEBUG_RESET, OLVI_DEBUG_NARROW);
+        KepDebugPrint(KEP_DEBUG_RESET, "Calling into shared code to reset the PHY\n");
+        OlviDebugScope scope(KEP_DEBUG_RESET, KEP_DEBUG_SHARED_CODE);
         (void)fumo_phy_hw_reset(&interface->Hw);
     } else if (adapter->MacType == KEP_MAC_TYPE_1G_20 && KepGetMediaType(Handle) != KEP_MEDIA_COPPER) {
         Write(Handle, kSerdesControl, kSerdesReset);
@@ -144,10 +145,10 @@ KEP_STATUS _KepOlviResetPhy(KEP_ADAPTER_HANDLE Handle)
     if (interface == nullptr || interface->Hw.phy.id == 0) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(OLVI_DEBUG_RESET, "Calling into shared code to reset the PHY\n");
+    KepDebugPrint(KEP_DEBUG_RESET, "Calling into shared code to reset the PHY\n");
     int32_t ret = FUMO_SUCCESS;
     {
-        OlviDebugScope scope(OLVI_DEBUG_RESET, OLVI_DEBUG_NARROW);
+        OlviDebugScope scope(KEP_DEBUG_RESET, KEP_DEBUG_SHARED_CODE);
         ret = fumo_phy_hw_reset(&interface->Hw);
     }
     if (ret == FUMO_SUCCESS) {
@@ -162,27 +163,27 @@ KEP_STATUS _KepOlviResetPhy(KEP_ADAPTER_HANDLE Handle)
 
 bool _KepOlviInitHardware(KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering _KepOlviInitHardware\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepOlviInitHardware\n");
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(Adapter);
     if (interface == nullptr) {
         return false;
     }
     if (interface->HardwareInitialized != 0) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Initialization skipped because NIC is already initialized.\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Initialization skipped because NIC is already initialized.\n");
         return true;
     }
     fumo_hw *hw = &interface->Hw;
-    KepDebugPrint(OLVI_DEBUG_INIT, "Reading MAC Address from shared code\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Reading MAC Address from shared code\n");
     (void)_KepOlviReadAdapterMacAddress(Adapter, hw->mac.perm_addr);
     if ((Adapter->InitFlags & OLVI_INIT_ENABLE_COMMAND) != 0) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Enabling PCI command register (PCI writes)\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Enabling PCI command register (PCI writes)\n");
         (void)KepEnablePciCommandRegister(&Adapter->DeviceLocation, Adapter->MacType > 5);
     }
     (void)_KepOlviReadBusInfo(Adapter, 0);
     (void)_KepOlviPerformHardwareReset(Adapter, false);
     KepDelayMilliseconds(kInitResetWaitMs);
     {
-        OlviDebugScope scope(OLVI_DEBUG_RESET, OLVI_DEBUG_NARROW);
+        OlviDebugScope scope(KEP_DEBUG_RESET, KEP_DEBUG_SHARED_CODE);
         (void)fumo_init_hw(hw);
         if (hw->phy.id == kPhyIdPowerUp) {
             (void)fumo_power_up_phy(hw);
@@ -199,7 +200,7 @@ bool _KepOlviInitHardware(KEP_ADAPTER_STRUCTURE *Adapter)
 
 KEP_STATUS _KepOlviPerformHardwareReset(KEP_ADAPTER_STRUCTURE *Adapter, bool Reload)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering _KepOlviPerformHardwareReset\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepOlviPerformHardwareReset\n");
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(Adapter);
     if (interface == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -208,21 +209,21 @@ KEP_STATUS _KepOlviPerformHardwareReset(KEP_ADAPTER_STRUCTURE *Adapter, bool Rel
     const uint64_t macId = Adapter->MacType;
     if (macId == KEP_MAC_TYPE_1G_40) {
         if (hw->phy.type == 0) {
-            KepDebugPrint(OLVI_DEBUG_INIT, "Entering wam2-morvagh PHY detection.\n");
-            OlviDebugScope scope(OLVI_DEBUG_RESET, OLVI_DEBUG_NARROW);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Entering wam2-morvagh PHY detection.\n");
+            OlviDebugScope scope(KEP_DEBUG_RESET, KEP_DEBUG_SHARED_CODE);
             (void)_KepOlviInitPhyParamsIfNeeded(Adapter);
         }
-        KepDebugPrint(OLVI_DEBUG_INIT, "Ending wam2-morvagh PHY detection, phy type = %d.\n", hw->phy.type);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Ending wam2-morvagh PHY detection, phy type = %d.\n", hw->phy.type);
     }
     if (IsVogLom(macId)) {
         for (uint32_t attempt = 1; hw->phy.type == 0 && attempt <= kLomPhyDetectTries; attempt++) {
-            KepDebugPrint(OLVI_DEBUG_INIT, "VOG Phy not detected, detect try #%d\n", attempt);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "VOG Phy not detected, detect try #%d\n", attempt);
             (void)_KepOlviInitPhyParamsIfNeeded(Adapter);
             KepDelayMilliseconds(1);
         }
     }
     {
-        OlviDebugScope scope(OLVI_DEBUG_RESET, OLVI_DEBUG_NARROW);
+        OlviDebugScope scope(KEP_DEBUG_RESET, KEP_DEBUG_SHARED_CODE);
         (void)fumo_reset_hw(hw);
         // The device forgot its rings: no transmit buffer is in flight.
         (void)_KepOlviResetTransmitBuffers(Adapter);
@@ -234,11 +235,11 @@ KEP_STATUS _KepOlviPerformHardwareReset(KEP_ADAPTER_STRUCTURE *Adapter, bool Rel
         }
     }
     if ((Reload || interface->HardwareInitialized == 0) && macId != KEP_MAC_TYPE_1G_63) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Performing EEPROM reload using extended ctrl register\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Performing EEPROM reload using extended ctrl register\n");
         Write(Adapter, OLVI_REGISTER_EXTENDED_CONTROL, Read(Adapter, OLVI_REGISTER_EXTENDED_CONTROL) | kNvmReload);
         KepDelayMilliseconds(kReloadWaitMs);
     }
-    KepDebugPrint(OLVI_DEBUG_INIT, "Updating the EECD register for EEPROM type after the reset\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Updating the EECD register for EEPROM type after the reset\n");
     _KepOlviSyncEecdAddressSize(Adapter);
     return KEP_SUCCESS;
 }

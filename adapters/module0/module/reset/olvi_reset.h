@@ -9,7 +9,6 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
-#define OLVI_DEBUG_RESET 0x800u
 
 [[nodiscard]] KEP_STATUS _KepOlviStartAdapter(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepOlviStopAdapter(KEP_ADAPTER_HANDLE Handle);

@@ -1,4 +1,5 @@
 // StartAdapter, StopAdapter and the interrupt mask of a 1-gigabit adapter.
+#include "kepdebugcategories.h"
 #include "olvi_reset.h"
 
 #include "kepfunctiontable.h"
@@ -36,7 +37,7 @@ KEP_STATUS _KepOlviStopAdapter(KEP_ADAPTER_HANDLE Handle)
     if (interface == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(OLVI_DEBUG_INIT, "Stopping the transmit unit, receive unit, and masking off interrupts\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Stopping the transmit unit, receive unit, and masking off interrupts\n");
     (void)KepSetTransmitUnit(Handle, false);
     (void)KepSetReceiveUnit(Handle, false);
     (void)_KepOlviEnableInterrupts(Handle, false);
@@ -53,7 +54,7 @@ KEP_STATUS _KepOlviStartAdapter(KEP_ADAPTER_HANDLE Handle)
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (interface->AdapterStopped == 0) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Adapter is already started, exiting _KepOlviStartAdapter\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Adapter is already started, exiting _KepOlviStartAdapter\n");
         return KEP_SUCCESS;
     }
     (void)_KepOlviStopAdapter(Handle);
@@ -69,22 +70,22 @@ KEP_STATUS _KepOlviStartAdapter(KEP_ADAPTER_HANDLE Handle)
     }
     KEP_STATUS status = KepAllocateTransmitResources(Handle, 0, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviStartAdapter failed to allocate TX resources\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviStartAdapter failed to allocate TX resources\n");
         return status;
     }
     status = KepAllocateReceiveResources(Handle, 0, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviStartAdapter failed to allocate RX resources\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviStartAdapter failed to allocate RX resources\n");
         return status;
     }
     _KepOlviApplyChipsetStartSettings(Handle);
     status = _KepOlviSetupTransmitReceiveStructures(adapter);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviStartAdapter setup TX and RX resources\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviStartAdapter setup TX and RX resources\n");
         return status;
     }
     if (initialized) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Setting up tx/rx defaults by writing to several tx and rx registers\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Setting up tx/rx defaults by writing to several tx and rx registers\n");
         _KepOlviSetTransmitReceiveDefaults(adapter);
         _KepOlviSetupReceiveControl(adapter, 0);
     }

@@ -1,6 +1,7 @@
 // The offload mode of a 1-gigabit adapter: the features whose bits the
 // requested mode word adds are switched on, those it drops switched off,
 // in one fixed order; the result is the status of the last step run.
+#include "kepdebugcategories.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
 #include "olvi_i.h"
@@ -10,7 +11,6 @@
 #include "olvi_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x20u;
 
 // One feature step: the mode bits it answers and what runs it.
 struct Step {
@@ -26,7 +26,7 @@ KEP_STATUS Checksum10(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t) { return _Ke
 KEP_STATUS Checksum11(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t)
 {
     if (On) {
-        KepDebugPrint(kDebug, "Checksum offload mode enabled\n");
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Checksum offload mode enabled\n");
     }
     return _KepOlviSetRxChecksumControlBit(Handle, 1u << 11, On);
 }

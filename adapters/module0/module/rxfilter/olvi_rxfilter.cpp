@@ -6,6 +6,7 @@
 #include "fumo_api.h"
 #include "devicegen_ops_i.h"
 #include "fumo_mac.h"
+#include "kepdebugcategories.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
@@ -15,7 +16,6 @@
 #include "olvi_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x20u;
 constexpr uint32_t kVlanMode = 1u << 30;           // device control
 constexpr uint32_t kRctlStoreBad = 1u << 2;
 constexpr uint32_t kRctlUnicast = 1u << 3;
@@ -276,9 +276,9 @@ KEP_STATUS _KepOlviEnableDceMode(KEP_ADAPTER_HANDLE Handle, bool Enable, uint32_
         (void)KepSetCurrentRxQueue(Handle, 0);
         return KEP_SUCCESS;
     }
-    KepDebugPrint(kDebug, "Setting TX FIFO size to 2 buffers of 20K\n");
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Setting TX FIFO size to 2 buffers of 20K\n");
     Modify(Handle, kTxPacketBuffer, ~0xFFC0FFC0u, 0x00140014u);
-    KepDebugPrint(kDebug, "Setting RX FIFO size to 2 buffers of 32K\n");
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Setting RX FIFO size to 2 buffers of 32K\n");
     Modify(Handle, kRxPacketBuffer, ~0xFF80FF80u, 0x00200020u);
     Modify(Handle, kTrafficClassControl, 0, kTrafficClassBit);
     Modify(Handle, OLVI_REG_POOL_CONTROL, 0, 0x1u);

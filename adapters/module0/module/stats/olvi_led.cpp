@@ -6,6 +6,7 @@
 #include "fumo_phy.h"
 #include "fumo_q71.h"
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepfunctiontable.h"
 #include "kepos_debug.h"
@@ -146,9 +147,9 @@ KEP_STATUS _KepOlviBlinkAdapterLedQ71(KEP_ADAPTER_HANDLE Handle, uint32_t Second
     if (interface == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering _KepOlviBlinkAdapterLedQ71\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepOlviBlinkAdapterLedQ71\n");
     const uint32_t saved = OlviRead32(Handle, OLVI_REG_LED_CONTROL);
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Default FUMO_LEDCTL value: %x\n", saved);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Default FUMO_LEDCTL value: %x\n", saved);
     (void)fumo_blink_led_q71(&interface->Hw);
     KepDelayMilliseconds(Seconds * 1000u);
     (void)OlviWrite32(Handle, OLVI_REG_LED_CONTROL, saved);

@@ -1,5 +1,6 @@
 // Time stamps, the SDP clock output, the stamp check and the time-sync
 // offload switch of the 1-gigabit module.
+#include "kepdebugcategories.h"
 #include "olvi_timesync.h"
 
 #include <cstring>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugCheck = 0x100000u;
 constexpr uint32_t kMediaTypeSerdes = 3u;
 constexpr uint32_t kRxFilterMac31And52 = 0x10088F7u;    // mode 0: the PTP EtherType with the filter enabled
 constexpr uint32_t kEthertypeFilterPtp = 0xC40088F7u;   // queue filter entry 3 for PTP frames
@@ -128,15 +128,15 @@ KEP_STATUS _KepOlviRefreshSdpClockOutput(KEP_ADAPTER_HANDLE Handle)
     (void)KepReadTimesyncSystemTime(Handle, &time);
     if ((aux & OLVI_TS_AUX_ARM_TARGET0) != 0) {
         const uint64_t target = OlviRead64(Handle, OLVI_TS_TARGET0_LOW, OLVI_TS_TARGET0_HIGH);
-        KepDebugPrint(kDebugCheck, "SystemTime   %08X'%08X\n", static_cast<uint32_t>(time >> 32),
+        KepDebugPrint(KEP_DEBUG_DIAG, "SystemTime   %08X'%08X\n", static_cast<uint32_t>(time >> 32),
                       static_cast<uint32_t>(time));
-        KepDebugPrint(kDebugCheck, "TargetTime   %08X'%08X\n", static_cast<uint32_t>(target >> 32),
+        KepDebugPrint(KEP_DEBUG_DIAG, "TargetTime   %08X'%08X\n", static_cast<uint32_t>(target >> 32),
                       static_cast<uint32_t>(target));
         if (target >= time && target - time <= period) {
             return KEP_SUCCESS;
         }
     }
-    KepDebugPrint(kDebugCheck, "Reset\n");
+    KepDebugPrint(KEP_DEBUG_DIAG, "Reset\n");
     const uint32_t control = OlviRead32(Handle, OLVI_TS_DEVICE_CONTROL);
     const uint64_t next = period * (time / period + 1);
     const bool odd = ((next / period) & 1u) != 0;
@@ -157,15 +157,15 @@ KEP_STATUS _KepOlviCheckTimesyncTimestamps(KEP_ADAPTER_HANDLE Handle)
     }
     const uint32_t rxControl = OlviRead32(Handle, OLVI_TS_RX_CONTROL);
     if ((rxControl & OLVI_TS_STAMP_VALID) == 0) {
-        KepDebugPrint(kDebugCheck, "Valid Bit not set for Rx 0x%X\n", rxControl);
+        KepDebugPrint(KEP_DEBUG_DIAG, "Valid Bit not set for Rx 0x%X\n", rxControl);
         g_TimestampMisses = 0;
         return KEP_STATUS_REGISTER_TEST_FAILED;
     }
-    KepDebugPrint(kDebugCheck, "TSYNCRXCTL set to Rx 0x%X\n", rxControl);
+    KepDebugPrint(KEP_DEBUG_DIAG, "TSYNCRXCTL set to Rx 0x%X\n", rxControl);
     bool tolerant = false;
     const uint32_t txControl = OlviRead32(Handle, OLVI_TS_TX_CONTROL);
     if ((txControl & OLVI_TS_STAMP_VALID) == 0) {
-        KepDebugPrint(kDebugCheck, "Valid Bit not set for Tx %d\n", static_cast<int>(txControl));
+        KepDebugPrint(KEP_DEBUG_DIAG, "Valid Bit not set for Tx %d\n", static_cast<int>(txControl));
         if (adapter->MacType != KEP_MAC_TYPE_1G_64 || KepGetMediaType(Handle) != kMediaTypeSerdes) {
             g_TimestampMisses = 0;
             return KEP_STATUS_REGISTER_TEST_FAILED;
@@ -175,10 +175,10 @@ KEP_STATUS _KepOlviCheckTimesyncTimestamps(KEP_ADAPTER_HANDLE Handle)
     }
     KEP_STATUS result = KEP_SUCCESS;
     if (StampIsZero(Handle, kRxStamp)) {
-        KepDebugPrint(kDebugCheck, "Timestamp is 0 for Rx %d %d\n", 0, 0);
+        KepDebugPrint(KEP_DEBUG_DIAG, "Timestamp is 0 for Rx %d %d\n", 0, 0);
         result = KEP_STATUS_REGISTER_TEST_FAILED;
     } else if (StampIsZero(Handle, kTxStamp)) {
-        KepDebugPrint(kDebugCheck, "Timestamp is 0 for Tx %d %d\n", 0, 0);
+        KepDebugPrint(KEP_DEBUG_DIAG, "Timestamp is 0 for Tx %d %d\n", 0, 0);
         if (!tolerant) {
             g_TimestampMisses = 0;
             return KEP_STATUS_REGISTER_TEST_FAILED;

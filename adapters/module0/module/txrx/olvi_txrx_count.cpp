@@ -3,6 +3,7 @@
 // and tail registers), releasing the pool buffers of the descriptors the
 // device is done with; and the wait for a transmit's completion.
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -11,7 +12,6 @@
 #include "olvi_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x20u;
 constexpr uint32_t kContextMask = 0x20F00000u;
 constexpr uint32_t kExtendedContext = 0x20000000u; // MAC ids 21-62
 constexpr uint32_t kAdvancedContext = 0x20200000u; // from MAC id 63
@@ -45,7 +45,7 @@ uint32_t CountByWriteBack(KEP_ADAPTER_HANDLE Handle, uint64_t MacId, KEP_OLVI_TX
         }
         if (!IsZero(w) && !IsContextFor(MacId, w)) {
             if ((w[3] & OLVI_DESCRIPTOR_DONE) == 0) {
-                KepDebugPrint(kDebug, "Desc index %d not clean, TX resources available: %d\n", static_cast<int>(index),
+                KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Desc index %d not clean, TX resources available: %d\n", static_cast<int>(index),
                               static_cast<int>(steps));
                 break;
             }
@@ -60,22 +60,22 @@ uint32_t CountByHead(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_TX_QUEUE *Queue, uint32
 {
     uint32_t head = 0;
     if (Method == OLVI_METHOD_HEAD_WRITEBACK) {
-        KepDebugPrint(kDebug, "Using Head-Writeback to calculate TX resource count\n");
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Using Head-Writeback to calculate TX resource count\n");
         head = Queue->HeadWriteBack != nullptr ? HeadWriteBack(Queue) : Queue->Count;
         if (head >= Queue->Count) {
-            KepDebugPrint(kDebug, "Invalid value read from head writeback: Head = 0x%x, Descriptors 0x%x\n", head,
+            KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Invalid value read from head writeback: Head = 0x%x, Descriptors 0x%x\n", head,
                           Queue->Count);
             return 0;
         }
     } else {
-        KepDebugPrint(kDebug, "Using Head/Tail position for TX resource count\n");
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Using Head/Tail position for TX resource count\n");
         head = _KepOlviRegister(Handle, Queue->HeadRegister);
     }
     const uint32_t tail = _KepOlviRegister(Handle, Queue->TailRegister);
     if (head >= Queue->Count || tail >= Queue->Count) {
         return 0; // a register outside the ring tells nothing of it
     }
-    const uint32_t free = KepFreeDescriptorsBetween(head, tail, Queue->Count, kDebug);
+    const uint32_t free = KepFreeDescriptorsBetween(head, tail, Queue->Count, KEP_DEBUG_TXRX_LOOP);
     KepReleaseDescriptorsBefore(Handle, Queue->BufferIndexes, Queue->Count, head, free, QueueIndex);
     return free;
 }

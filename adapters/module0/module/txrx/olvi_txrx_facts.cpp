@@ -6,15 +6,14 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "keptxrx.h"
 #include "olvi_i.h"
 #include "olvi_txrx.h"
 
 namespace {
-constexpr uint32_t kDebugType = 0x800u;
-constexpr uint32_t kDebugMethod = 0x18u;
-constexpr uint32_t kDebugDescriptor = 0x20u;
+constexpr uint32_t kDebugMethod = KEP_DEBUG_TX_SETUP | KEP_DEBUG_RX_SETUP;
 constexpr uint32_t kTransmitMethodsOld = 0x3u;
 constexpr uint32_t kTransmitMethodsNew = 0x7u;
 constexpr uint32_t kReceiveMethods = 0x3u;
@@ -87,7 +86,7 @@ KEP_STATUS _KepOlviSetTxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type)
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(adapter);
     for (uint32_t q = 0; interface->TxQueues != nullptr && q < interface->TxQueueCount; q++) {
         if (interface->TxQueues[q].DescriptorType != Type) {
-            KepDebugPrint(kDebugType, "Setting TX descriptor type %d\n", static_cast<int>(Type));
+            KepDebugPrint(KEP_DEBUG_RESET, "Setting TX descriptor type %d\n", static_cast<int>(Type));
             interface->TxQueues[q].DescriptorType = Type;
         }
     }
@@ -335,7 +334,7 @@ KEP_STATUS _KepOlviRearmReceiveDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t Qu
     if (adapter->MacType > KEP_MAC_TYPE_1G_62 && advanced) {
         w[0] = w[2] = static_cast<uint32_t>(buffer);
         w[1] = w[3] = static_cast<uint32_t>(buffer >> 32);
-        KepDebugPrint(kDebugDescriptor, "Setting desc %d buffer address to 0x%08x'%08x\n", static_cast<int>(Index),
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Setting desc %d buffer address to 0x%08x'%08x\n", static_cast<int>(Index),
                       w[1], w[0]);
     } else {
         w[2] = w[3] = 0;

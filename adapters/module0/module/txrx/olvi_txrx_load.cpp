@@ -3,6 +3,7 @@
 // handing loaded descriptors to the hardware in one tail move.
 
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -11,7 +12,6 @@
 #include "olvi_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x20u;
 constexpr uint32_t kAllDescriptors = 0xFFFFFFFFu;
 
 const KEP_TRANSMIT_BUFFER *Pool(const KEP_ADAPTER_STRUCTURE *Adapter)
@@ -68,13 +68,13 @@ KEP_STATUS _KepOlviLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
     *Count = count;
     const uint32_t taken = TakeBuffers(Handle, Queue, static_cast<const uint8_t *>(Packets), PacketSize, indexes, packets);
     if (taken == 0) {
-        KepDebugPrint(kDebug, "Not enough buffers (%d) to transmit any of the requested packets (%d)\n", 0,
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Not enough buffers (%d) to transmit any of the requested packets (%d)\n", 0,
                       static_cast<int>(packets));
         KEP_FREE(indexes);
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if (taken < packets) {
-        KepDebugPrint(kDebug,
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP,
                       "Not enough buffers (%d) to transmit all packets (%d).Only pakets that have assigned buffer "
                       "will be transmitted\n",
                       static_cast<int>(taken), static_cast<int>(packets));
@@ -82,7 +82,7 @@ KEP_STATUS _KepOlviLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
     const uint32_t kind = queue->DescriptorType == OLVI_DESCRIPTOR_ADVANCED ? OLVI_TX_LOAD_ADVANCED : OLVI_TX_LOAD_LEGACY;
     const uint32_t tail = _KepOlviRegister(Handle, queue->TailRegister);
     if (tail >= queue->Count) {
-        KepDebugPrint(kDebug, "Too big DescIndex v TxDescCount (%d >= %d)\n", static_cast<int>(tail),
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Too big DescIndex v TxDescCount (%d >= %d)\n", static_cast<int>(tail),
                       static_cast<int>(queue->Count));
         for (uint32_t i = 0; i < taken; i++) {
             (void)KepReleaseTransmitBuffer(Handle, &indexes[i], Queue);
@@ -93,7 +93,7 @@ KEP_STATUS _KepOlviLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
     uint32_t index = tail;
     for (uint32_t d = 0; d < count; d++) {
         const uint32_t packet = d % taken;
-        KepDebugPrint(kDebug, "Copying buffer offset %d to descriptor index %d for packetsize %d\n",
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Copying buffer offset %d to descriptor index %d for packetsize %d\n",
                       static_cast<int>(packet * PacketSize), static_cast<int>(index), static_cast<int>(PacketSize));
         if (d >= taken) {
             (void)KepAddTransmitBufferReference(Handle, indexes[packet], Queue);
@@ -130,7 +130,7 @@ KEP_STATUS _KepOlviTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, vo
     }
     if (Packets != nullptr) {
         const KEP_STATUS status = KepLoadPackets(Handle, Queue, Packets, BufferSize, PacketSize, Count);
-        KepDebugPrint(kDebug, "Packet Count from KepLoadPackets = %d\n", static_cast<int>(*Count));
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Packet Count from KepLoadPackets = %d\n", static_cast<int>(*Count));
         if (status != KEP_SUCCESS) {
             return status;
         }
@@ -141,14 +141,14 @@ KEP_STATUS _KepOlviTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, vo
             return status;
         }
         *Count = *Count < free ? *Count : free;
-        KepDebugPrint(kDebug, "Packet Count = %d\n", static_cast<int>(*Count));
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Packet Count = %d\n", static_cast<int>(*Count));
     }
     if (*Count == queue->Count) {
         (*Count)--;
     }
     const uint32_t tail = _KepOlviRegister(Handle, queue->TailRegister);
     if (tail >= queue->Count) {
-        KepDebugPrint(kDebug, "Tail value is incorrect (out of the Tx descriptor count range), Index = %d\n",
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Tail value is incorrect (out of the Tx descriptor count range), Index = %d\n",
                       static_cast<int>(tail));
         return KEP_STATUS_HARDWARE_FAILURE;
     }

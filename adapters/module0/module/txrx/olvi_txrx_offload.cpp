@@ -4,14 +4,14 @@
 // 62) format, and the MAC-security, IPsec, time-stamp and MAC id 64 tag
 // bits of the data and context descriptors.
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
 #include "olvi_i.h"
 #include "olvi_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x20u;
-constexpr uint32_t kDebugDump = 0x38u;
+constexpr uint32_t kDebugDump = KEP_DEBUG_TX_SETUP | KEP_DEBUG_RX_SETUP | KEP_DEBUG_TXRX_LOOP;
 constexpr uint32_t kSaModeWord = 10;
 
 // The packet builder's context record, read field by field.
@@ -124,7 +124,7 @@ KEP_STATUS _KepOlviBuildExtendedContextDescriptor(KEP_ADAPTER_HANDLE Handle, uin
                       static_cast<uint32_t>(c.MacHeaderLength + c.IpHeaderLength + c.L4HeaderLength) << 8;
         Context[2] = SetIf(Context[2], 1u << 30, c.Segmentation != 0);
     }
-    KepDebugPrint(kDebug, "Context Desc: Lower: 0x%08x'%08x  Upper: 0x%08x'%08x\n", Context[1], Context[0], Context[3],
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Context Desc: Lower: 0x%08x'%08x  Upper: 0x%08x'%08x\n", Context[1], Context[0], Context[3],
                   Context[2]);
     return KEP_SUCCESS;
 }
@@ -211,7 +211,7 @@ KEP_STATUS _KepOlviSetupTimesyncInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t
     } else {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
-    KepDebugPrint(kDebug, "Timesync Tx Desc - Lower: 0x%08x'%08x  Upper: 0x%08x'%08x\n", Data[1], Data[0], Data[3],
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Timesync Tx Desc - Lower: 0x%08x'%08x  Upper: 0x%08x'%08x\n", Data[1], Data[0], Data[3],
                   Data[2]);
     return KEP_SUCCESS;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -14,7 +15,6 @@
 #include "olvi_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x200000u;
 constexpr uint32_t kRingAlignment = 4096;
 constexpr uint32_t kHeadWordAlignment = 16;
 constexpr uint32_t kReceiveBufferAlignment = 256;
@@ -37,7 +37,7 @@ uint32_t RoundToEight(uint32_t Count) { return Count > 0xFFFFFFF8u ? 0 : (Count 
 
 void LogPhysical(const char *Format, uint64_t Physical)
 {
-    KepDebugPrint(kDebug, Format, static_cast<uint32_t>(Physical >> 32), static_cast<uint32_t>(Physical));
+    KepDebugPrint(KEP_DEBUG_MEMORY, Format, static_cast<uint32_t>(Physical >> 32), static_cast<uint32_t>(Physical));
 }
 
 KEP_STATUS FailTransmitQueue(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_TX_QUEUE *Queue)
@@ -49,13 +49,13 @@ KEP_STATUS FailTransmitQueue(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_TX_QUEUE *Queue
 void FreeReceiveQueue(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_RX_QUEUE *Queue)
 {
     if (Queue->Ring != nullptr) {
-        KepDebugPrint(kDebug, "Freeing RX descriptors.\n");
+        KepDebugPrint(KEP_DEBUG_MEMORY, "Freeing RX descriptors.\n");
         KepFreeDeviceDmaMemory(Handle, Queue->Ring);
     }
     Queue->Ring = nullptr;
     Queue->RingPhysical = 0;
     if (Queue->Buffers != nullptr) {
-        KepDebugPrint(kDebug, "Freeing RX buffers.\n");
+        KepDebugPrint(KEP_DEBUG_MEMORY, "Freeing RX buffers.\n");
         for (uint32_t i = 0; i < Queue->BufferCount; i++) {
             if (Queue->Buffers[i] != nullptr) {
                 KepFreeDeviceDmaMemory(Handle, Queue->Buffers[i]);
@@ -85,7 +85,7 @@ void FreeReceiveQueue(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_RX_QUEUE *Queue)
 KEP_STATUS FailReceiveQueue(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_RX_QUEUE *Queue, const char *Message)
 {
     if (Message != nullptr) {
-        KepDebugPrint(kDebug, "%s", Message);
+        KepDebugPrint(KEP_DEBUG_MEMORY, "%s", Message);
     }
     FreeReceiveQueue(Handle, Queue);
     return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
@@ -126,10 +126,10 @@ KEP_STATUS KepOlviAllocateTransmitResources(KEP_ADAPTER_HANDLE Handle, uint32_t 
     }
     if (Queue->Ring == nullptr) {
         const uint32_t requested = IsDefault(Count) ? (LargeDefaults(adapter) ? kLargeDefault : kQueueDefault) : Count;
-        KepDebugPrint(kDebug, "KepOlviAllocateTransmitResources: AllocationAmount is %d", static_cast<int>(requested));
+        KepDebugPrint(KEP_DEBUG_MEMORY, "KepOlviAllocateTransmitResources: AllocationAmount is %d", static_cast<int>(requested));
         const uint32_t count = RoundToEight(requested);
         if (count == 0) {
-            KepDebugPrint(kDebug, "TX descriptor count is zero - skipping allocation.\n");
+            KepDebugPrint(KEP_DEBUG_MEMORY, "TX descriptor count is zero - skipping allocation.\n");
             return FailTransmitQueue(Handle, Queue);
         }
         Queue->Ring = KepAllocateDeviceDmaMemory(Handle, count * OLVI_DESCRIPTOR_BYTES, kRingAlignment,
@@ -163,13 +163,13 @@ void _KepOlviFreeTransmitQueue(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_TX_QUEUE *Que
     if (Queue == nullptr) {
         return;
     }
-    KepDebugPrint(kDebug, "Freeing TX descriptors.\n");
+    KepDebugPrint(KEP_DEBUG_MEMORY, "Freeing TX descriptors.\n");
     if (Queue->Ring != nullptr) {
         KepFreeDeviceDmaMemory(Handle, Queue->Ring);
     }
     Queue->Ring = nullptr;
     Queue->RingPhysical = 0;
-    KepDebugPrint(kDebug, "Freeing TX Head write-back memory.\n");
+    KepDebugPrint(KEP_DEBUG_MEMORY, "Freeing TX Head write-back memory.\n");
     if (Queue->HeadWriteBack != nullptr) {
         KepFreeDeviceDmaMemory(Handle, Queue->HeadWriteBack);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "keptxrx.h"
@@ -12,7 +13,6 @@
 #include "olvi_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x20u;
 constexpr uint32_t kLegacyErrorsReported = 0x2u;  // status bit 1
 constexpr uint32_t kLegacyVlan = 0x8u;            // status bit 3
 constexpr uint32_t kAdvancedErrorsReported = 0x2u; // w2 bit 1
@@ -41,7 +41,7 @@ uint32_t LegacyFlags(const uint32_t *w, uint32_t Flags)
     if ((StatusByte(w) & kLegacyErrorsReported) != 0) {
         Flags = 1;
         const uint8_t errors = ErrorByte(w);
-        KepDebugPrint(kDebug, "Legacy Descriptor Rx Error byte = 0x%08x\n", static_cast<uint32_t>(errors));
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Legacy Descriptor Rx Error byte = 0x%08x\n", static_cast<uint32_t>(errors));
         static const uint8_t kBits[] = {0, 1, 2, 4, 5, 6, 7};
         static const uint32_t kFlags[] = {0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80};
         for (size_t i = 0; i < sizeof kBits; i++) {
@@ -50,7 +50,7 @@ uint32_t LegacyFlags(const uint32_t *w, uint32_t Flags)
     }
     if ((StatusByte(w) & kLegacyVlan) != 0) {
         Flags |= static_cast<uint32_t>(VlanTag(w)) << 16;
-        KepDebugPrint(kDebug, "Vlan packet is identified.  VLAN Tag = 0x%04X\n", static_cast<uint32_t>(VlanTag(w)));
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Vlan packet is identified.  VLAN Tag = 0x%04X\n", static_cast<uint32_t>(VlanTag(w)));
     }
     return Flags;
 }
@@ -81,17 +81,17 @@ uint32_t AdvancedFlags(KEP_ADAPTER_HANDLE Handle, uint64_t MacId, const uint32_t
 
 void LogNotDone(const KEP_OLVI_RX_QUEUE *Queue, const uint32_t *w, uint32_t Index)
 {
-    KepDebugPrint(kDebug, "KepOlviReceiveDataAndDescriptor: Resource not available\n");
-    KepDebugPrint(kDebug, "Descriptor:\n");
-    KepDebugPrint(kDebug, "  Buffer Address: %08X'%08X\n", w[1], w[0]);
-    KepDebugPrint(kDebug, "  Length: 0x%X\n", w[2] & OLVI_LENGTH_MASK);
-    KepDebugPrint(kDebug, "  Status: 0x%X\n", static_cast<uint32_t>(StatusByte(w)));
-    KepDebugPrint(kDebug, "  Errors: 0x%X\n", static_cast<uint32_t>(ErrorByte(w)));
-    KepDebugPrint(kDebug, "Descriptor V-Address: %p\n",
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "KepOlviReceiveDataAndDescriptor: Resource not available\n");
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Descriptor:\n");
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "  Buffer Address: %08X'%08X\n", w[1], w[0]);
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "  Length: 0x%X\n", w[2] & OLVI_LENGTH_MASK);
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "  Status: 0x%X\n", static_cast<uint32_t>(StatusByte(w)));
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "  Errors: 0x%X\n", static_cast<uint32_t>(ErrorByte(w)));
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Descriptor V-Address: %p\n",
                   Queue->Ring != nullptr ? static_cast<void *>(static_cast<uint8_t *>(Queue->Ring) +
                                                                static_cast<size_t>(Index) * OLVI_DESCRIPTOR_BYTES)
                                          : nullptr);
-    KepDebugPrint(kDebug, "Descriptor Physical:  %08lX\n",
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Descriptor Physical:  %08lX\n",
                   static_cast<unsigned long>(Queue->RingPhysical + static_cast<uint64_t>(Index) * OLVI_DESCRIPTOR_BYTES));
 }
 } // namespace
@@ -164,10 +164,10 @@ KEP_STATUS KepOlviReceiveDataAndDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t Q
             (void)KepKtoUMemcpy(Buffer, queue->Buffers[index], *Length);
         }
         const uint64_t physical = queue->BufferPhysical != nullptr ? queue->BufferPhysical[index] : 0;
-        KepDebugPrint(kDebug, "%d) Length of packet = %d\n", static_cast<int>(index), static_cast<int>(*Length));
-        KepDebugPrint(kDebug, "%d) Buffer Address: %08X'%08X\n", static_cast<int>(index),
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "%d) Length of packet = %d\n", static_cast<int>(index), static_cast<int>(*Length));
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "%d) Buffer Address: %08X'%08X\n", static_cast<int>(index),
                       static_cast<uint32_t>(physical >> 32), static_cast<uint32_t>(physical));
-        KepDebugPrint(kDebug, "%d) RX Ctrls Buffer Address: %08X'%08X\n", static_cast<int>(index), w[1], w[0]);
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "%d) RX Ctrls Buffer Address: %08X'%08X\n", static_cast<int>(index), w[1], w[0]);
     }
     if (Descriptor != nullptr) {
         std::memcpy(Descriptor, w, OLVI_DESCRIPTOR_BYTES);

@@ -5,6 +5,7 @@
 // descriptor format). Queue selection and the adapter start run them.
 #include <algorithm>
 
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "keptxrx.h"
@@ -12,8 +13,6 @@
 #include "olvi_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x20u;
-constexpr uint32_t kDebugSetup = 0x200000u;
 constexpr uint32_t kRctlBase = 0x4000020u;     // bits 26 and 5
 constexpr uint32_t kRctlBufferExtension = 0x2000000u;
 constexpr uint32_t kRctlDescriptorThreshold = 0xC00u; // bits 10-11
@@ -64,7 +63,7 @@ void SetupLomReceiveBits(KEP_ADAPTER_HANDLE Handle, uint32_t DescriptorType)
 {
     const uint32_t rctl = _KepOlviRegister(Handle, OLVI_REG_RCTL) & ~kRctlDescriptorThreshold;
     _KepOlviSetRegister(Handle, OLVI_REG_RCTL, rctl);
-    KepDebugPrint(kDebugSetup, "Wrote 0x%08x to the RCTL\n", rctl);
+    KepDebugPrint(KEP_DEBUG_MEMORY, "Wrote 0x%08x to the RCTL\n", rctl);
     uint32_t filter = _KepOlviRegister(Handle, OLVI_REG_RX_FILTER_CONTROL);
     filter = DescriptorType == OLVI_DESCRIPTOR_ADVANCED ? (filter | OLVI_RX_EXTENDED_STATUS)
                                                         : (filter & ~OLVI_RX_EXTENDED_STATUS);
@@ -93,13 +92,13 @@ void _KepOlviSetupTransmitStructuresPerQueue(KEP_ADAPTER_STRUCTURE *Adapter, KEP
     _KepOlviSetRegister(Adapter, Queue->TailRegister, 0);
     if (Adapter->MacType > KEP_MAC_TYPE_1G_62 && Queue->HeadWriteBack != nullptr &&
         KepGetResourceCalculationMethod(Adapter, true) == OLVI_METHOD_HEAD_WRITEBACK) {
-        KepDebugPrint(kDebugSetup, "Turning on head write-back feature.\n");
+        KepDebugPrint(KEP_DEBUG_MEMORY, "Turning on head write-back feature.\n");
         const uint32_t low = static_cast<uint32_t>(Queue->HeadWriteBackPhysical) | OLVI_HEAD_WB_ENABLE;
         const uint32_t high = static_cast<uint32_t>(Queue->HeadWriteBackPhysical >> 32);
         _KepOlviSetRegister(Adapter, block + OLVI_TX_HEAD_WB_LOW, low);
         _KepOlviSetRegister(Adapter, block + OLVI_TX_HEAD_WB_HIGH, high);
-        KepDebugPrint(kDebugSetup, "Wrote 0x%X to TDWBAL\n", low);
-        KepDebugPrint(kDebugSetup, "Wrote 0x%X to TDWBAH\n", high);
+        KepDebugPrint(KEP_DEBUG_MEMORY, "Wrote 0x%X to TDWBAL\n", low);
+        KepDebugPrint(KEP_DEBUG_MEMORY, "Wrote 0x%X to TDWBAH\n", high);
         (void)KepKMemset(Queue->HeadWriteBack, 0, 4);
     }
 }
@@ -120,7 +119,7 @@ void _KepOlviSetupReceiveControl(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Queue)
     if (macId > KEP_MAC_TYPE_1G_63) {
         const uint32_t vmolr = _KepOlviRegister(Adapter, OLVI_REG_VMOLR(Queue)) + OLVI_VMOLR_DEFAULTS;
         _KepOlviSetRegister(Adapter, OLVI_REG_VMOLR(Queue), vmolr);
-        KepDebugPrint(kDebugSetup, "Wrote 0x%08x to the VMOLR\n", vmolr);
+        KepDebugPrint(KEP_DEBUG_MEMORY, "Wrote 0x%08x to the VMOLR\n", vmolr);
     }
     const KEP_OLVI_RX_QUEUE *queue = _KepOlviRxQueueOf(Adapter, Queue);
     const uint32_t type = queue != nullptr ? queue->DescriptorType : OLVI_DESCRIPTOR_LEGACY;
@@ -134,7 +133,7 @@ void _KepOlviSetupReceiveControl(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Queue)
         }
         split = (split & kSrrctlKeep) | (type << kSrrctlTypeShift) | kSrrctlDropEnable;
         _KepOlviSetRegister(Adapter, SplitControlRegister(Queue), split);
-        KepDebugPrint(kDebugSetup, "Wrote 0x%08x to the SRRCTL%d\n", split, static_cast<int>(Queue));
+        KepDebugPrint(KEP_DEBUG_MEMORY, "Wrote 0x%08x to the SRRCTL%d\n", split, static_cast<int>(Queue));
     }
 }
 
@@ -145,9 +144,9 @@ void _KepOlviSetupReceiveStructuresPerQueue(KEP_ADAPTER_STRUCTURE *Adapter, KEP_
     }
     const uint64_t macId = Adapter->MacType;
     const bool vf = IsVirtualFunction(Adapter);
-    KepDebugPrint(kDebugSetup, "_KepOlviSetupReceiveStructuresPerQueue: Queue Number is %d\n", static_cast<int>(Index));
-    KepDebugPrint(kDebugSetup, "_KepOlviSetupReceiveStructuresPerQueue: RxControl is %p\n", static_cast<void *>(Queue));
-    KepDebugPrint(kDebugSetup, "_KepOlviSetupReceiveStructuresPerQueue: Desc Type is %d\n",
+    KepDebugPrint(KEP_DEBUG_MEMORY, "_KepOlviSetupReceiveStructuresPerQueue: Queue Number is %d\n", static_cast<int>(Index));
+    KepDebugPrint(KEP_DEBUG_MEMORY, "_KepOlviSetupReceiveStructuresPerQueue: RxControl is %p\n", static_cast<void *>(Queue));
+    KepDebugPrint(KEP_DEBUG_MEMORY, "_KepOlviSetupReceiveStructuresPerQueue: Desc Type is %d\n",
                   static_cast<int>(Queue->DescriptorType));
     const uint32_t block = OLVI_REG_RX_QUEUE(Index);
     Queue->HeadRegister = block + OLVI_RING_HEAD;
@@ -156,7 +155,7 @@ void _KepOlviSetupReceiveStructuresPerQueue(KEP_ADAPTER_STRUCTURE *Adapter, KEP_
     const bool both = macId > KEP_MAC_TYPE_1G_62 && Queue->DescriptorType == OLVI_DESCRIPTOR_ADVANCED;
     for (uint32_t i = 0; i < Queue->Count; i++) {
         const uint64_t buffer = Queue->BufferPhysical != nullptr && i < Queue->BufferCount ? Queue->BufferPhysical[i] : 0;
-        KepDebugPrint(kDebug, "Setup: setting desc %d buffer address to 0x%08x'%08x\n", static_cast<int>(i),
+        KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Setup: setting desc %d buffer address to 0x%08x'%08x\n", static_cast<int>(i),
                       static_cast<uint32_t>(buffer >> 32), static_cast<uint32_t>(buffer));
         const uint32_t words[4] = {static_cast<uint32_t>(buffer), static_cast<uint32_t>(buffer >> 32),
                                    both ? static_cast<uint32_t>(buffer) : 0u,

@@ -3,6 +3,7 @@
 // adapter with several queues first selects it, then enabled), the units
 // are switched in their control registers, and a queue's enable is read
 // back.
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "keptxrx.h"
@@ -10,7 +11,6 @@
 #include "olvi_txrx.h"
 
 namespace {
-constexpr uint32_t kDebugUnit = 0x200u;
 constexpr uint32_t kFpgaTailWaitMs = 500;
 constexpr uint32_t kReceiveAddressEntries = 15;
 constexpr uint32_t kArbitrationLowBits = 0x3u;
@@ -105,7 +105,7 @@ KEP_STATUS _KepOlviSetReceiveUnit(KEP_ADAPTER_HANDLE Handle, bool Enable)
     if (Enable) {
         rctl |= OLVI_RCTL_UNIT_BITS;
         if (macId > KEP_MAC_TYPE_1G_63 && (_KepOlviRegister(Handle, OLVI_REG_POOL_CONTROL) & 0x3u) == 0x3u) {
-            KepDebugPrint(kDebugUnit, "Qorvix is set. Disabling promiscuious modes unicast, multicast, and broadcast "
+            KepDebugPrint(KEP_DEBUG_INIT, "Qorvix is set. Disabling promiscuious modes unicast, multicast, and broadcast "
                                       "in RCTL register\n");
             rctl &= ~OLVI_RCTL_PROMISCUOUS_BITS;
         }

@@ -3,6 +3,7 @@
 // without data), a buffer sent with a template descriptor and the offload
 // contexts it needs, and the confirming forms that wait for completion.
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
@@ -11,7 +12,6 @@
 #include "olvi_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x20u;
 constexpr uint32_t kMinimumResources = 4;
 constexpr uint32_t kLastResources = 3;
 constexpr uint32_t kPayloadShift = 14;
@@ -57,7 +57,7 @@ KEP_STATUS AttachData(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_TX_QUEUE *Queue, uint3
     }
     const KEP_TRANSMIT_BUFFER &entry = static_cast<const KEP_TRANSMIT_BUFFER *>(adapter->TransmitPoolList)[buffer];
     Queue->BufferIndexes[Queue->Next] = buffer;
-    KepDebugPrint(kDebug, "Copying buffer - transmit flags = NULL\n");
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Copying buffer - transmit flags = NULL\n");
     (void)KepUtoKMemcpy(reinterpret_cast<void *>(static_cast<uintptr_t>(entry.VirtualAddress)), Data, Length);
     Words[0] = static_cast<uint32_t>(entry.PhysicalAddress);
     Words[1] = static_cast<uint32_t>(entry.PhysicalAddress >> 32);
@@ -69,7 +69,7 @@ KEP_STATUS AttachData(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_TX_QUEUE *Queue, uint3
 KEP_STATUS _KepOlviTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Data,
                                                     uint32_t Length, void *Descriptor, void *)
 {
-    KepDebugPrint(kDebug, "In KepTransmitDataAndDescriptorOnQueue function\n");
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "In KepTransmitDataAndDescriptorOnQueue function\n");
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviTxRxAdapter(Handle);
     if (Descriptor == nullptr || adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -114,13 +114,13 @@ KEP_STATUS _KepOlviTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
             return KEP_STATUS_RESOURCE_UNAVAILABLE;
         }
     }
-    KepDebugPrint(kDebug, "Transmitting with: Tx Desc: Lower: 0x%08x'%08x  Upper: 0x%08x'%08x\n", w[1], w[0], w[3], w[2]);
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Transmitting with: Tx Desc: Lower: 0x%08x'%08x  Upper: 0x%08x'%08x\n", w[1], w[0], w[3], w[2]);
     const KEP_STATUS status = _KepOlviWriteRingDescriptor(queue->Ring, queue->Next, w);
     if (status != KEP_SUCCESS) {
         return status;
     }
     queue->Next = queue->Next + 1 == queue->Count ? 0 : queue->Next + 1;
-    KepDebugPrint(kDebug, "Tailoffset = 0x%08X and NextAvailDesc = %08X\n", queue->TailRegister, queue->Next);
+    KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Tailoffset = 0x%08X and NextAvailDesc = %08X\n", queue->TailRegister, queue->Next);
     _KepOlviSetRegister(Handle, queue->TailRegister, queue->Next);
     return KEP_SUCCESS;
 }

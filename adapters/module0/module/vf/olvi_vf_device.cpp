@@ -5,6 +5,7 @@
 
 #include "device_i.h"
 #include "fumo_api.h"
+#include "kepdebugcategories.h"
 #include "kepdevicelocation.h"
 #include "kepos_debug.h"
 #include "module0.h"
@@ -58,13 +59,13 @@ KEP_STATUS _KepOlviBuildVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Loca
     KEP_DEVICE_LOCATION parent = {};
     KEP_STATUS status = KepGetDeviceLocationFromPciExpressSlot(Location->Bus, &parent);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "KepGetDeviceLocationFromPciExpressSlot failed 0x%08x\n", status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "KepGetDeviceLocationFromPciExpressSlot failed 0x%08x\n", status);
         return status;
     }
     KEP_DEVICE parentDevice = {};
     status = KepGetDeviceInformation(parent, &parentDevice);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "KepGetDeviceInformation for parent device failed 0x%08x\n", status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "KepGetDeviceInformation for parent device failed 0x%08x\n", status);
         return status;
     }
     fumo_hw work{};
@@ -73,7 +74,7 @@ KEP_STATUS _KepOlviBuildVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Loca
     (void)fumo_set_mac_type(&work);
     if (_KepOlviMacIdFromSharedMacType(work.mac.type) != KEP_MAC_TYPE_1G_64) {
         Device->DeviceId = 0;
-        KepDebugPrint(OLVI_DEBUG_INIT, "Couldn't find a matching MAC type for the parent device: 0x%04x\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Couldn't find a matching MAC type for the parent device: 0x%04x\n",
                       parentDevice.DeviceId);
         return KEP_STATUS_INVALID_PCI_SLOT;
     }

@@ -8,6 +8,7 @@
 #include "device_priv_i.h"
 #include "devicegen_i.h"
 #include "fumo_api.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -97,14 +98,14 @@ KEP_STATUS Initialize(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device, K
     auto *interface =
         static_cast<KEP_OLVI_VF_ADAPTER_INTERFACE *>(KEP_ALLOCATE(sizeof(KEP_OLVI_VF_ADAPTER_INTERFACE)));
     if (interface == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Failed to allocate memory for adapter interface\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Failed to allocate memory for adapter interface\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     std::memset(static_cast<void *>(interface), 0, sizeof(*interface));
     Adapter->AdapterInterface = interface;
     Adapter->InitFlags = InitFlags;
     if (!_KepOlviSetMacId(Adapter) || !IsVfMacId(Adapter->MacType)) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Device appears to not be a supported 1gb device\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Device appears to not be a supported 1gb device\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     if (Adapter->MappedRegisterBase == nullptr) {
@@ -115,7 +116,7 @@ KEP_STATUS Initialize(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device, K
     Adapter->MsixTableMapping = MapWindow(Device, kMsixBar, &msix);
     interface->Base.MsixBarAddress = msix;
     if (Adapter->MappedRegisterBase == nullptr) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Device could not get mapped memory address\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Device could not get mapped memory address\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     _KepOlviFillVirtualFunctionTable(Adapter);
@@ -160,11 +161,11 @@ KEP_OLVI_VF_ADAPTER_INTERFACE *_KepOlviVirtInterface(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepOlviVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                          KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    KepDebugPrint(OLVI_DEBUG_ENTRY, "Entering _KepOlviVirtInitializeAdapter\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering _KepOlviVirtInitializeAdapter\n");
     if (Location == nullptr || Device == nullptr || Handle == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(OLVI_DEBUG_INIT, "  InitFlags       = 0x%08X\n", InitFlags);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "  InitFlags       = 0x%08X\n", InitFlags);
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(*Handle);
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -179,23 +180,23 @@ KEP_STATUS _KepOlviVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KE
 
 KEP_STATUS _KepOlviVirtReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(OLVI_DEBUG_RELEASE, "_KepOlviVirtReleaseAdapter: Begin ");
+    KepDebugPrint(KEP_DEBUG_RELEASE, "_KepOlviVirtReleaseAdapter: Begin ");
     KEP_OLVI_VF_ADAPTER_INTERFACE *vf = _KepOlviVirtInterface(Handle);
     if (vf == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviAdapter(Handle);
     if ((adapter->InitFlags & OLVI_VF_INIT_TXRX) != 0) {
-        KepDebugPrint(OLVI_DEBUG_RELEASE, "Stopping the adapter\n");
+        KepDebugPrint(KEP_DEBUG_RELEASE, "Stopping the adapter\n");
         (void)KepStopAdapter(Handle);
         KepDelayMilliseconds(kReleaseSettleMs);
-        KepDebugPrint(OLVI_DEBUG_RELEASE, "Resetting the hardware\n");
+        KepDebugPrint(KEP_DEBUG_RELEASE, "Resetting the hardware\n");
         (void)fumo_reset_hw(&vf->Base.Hw);
         vf->Base.HardwareInitialized = 0;
     }
-    KepDebugPrint(OLVI_DEBUG_RELEASE, "Freeing tx/rx resources\n");
+    KepDebugPrint(KEP_DEBUG_RELEASE, "Freeing tx/rx resources\n");
     (void)_KepOlviFreeQueueResources(Handle);
-    KepDebugPrint(OLVI_DEBUG_RELEASE, "Unmapping registerset and flash\n");
+    KepDebugPrint(KEP_DEBUG_RELEASE, "Unmapping registerset and flash\n");
     // The parent goes last: the VF's own teardown above still reaches it.
     Discard(adapter);
     return KEP_SUCCESS;

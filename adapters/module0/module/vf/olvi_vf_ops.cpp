@@ -6,6 +6,7 @@
 
 #include "fumo_api.h"
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -54,7 +55,7 @@ KEP_STATUS Checked(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, bool Write, KEP_A
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Offset >= OLVI_VF_REGISTER_WINDOW || !_KepOlviVirtIsLegalRegister(Offset)) {
-        KepDebugPrint(OLVI_DEBUG_INIT, Write ? "Write of illegal register offset 0x%05x\n"
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, Write ? "Write of illegal register offset 0x%05x\n"
                                              : "Read of illegal register offset 0x%05x\n",
                       Offset);
     }

@@ -11,6 +11,7 @@
 #include "devicegen_ops_i.h"
 #include "fumo_api.h"
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepdevicelocation.h"
 #include "kepeeprom.h"
 #include "kepoffload.h"
@@ -81,7 +82,7 @@ KEP_STATUS _KepOlviEnableVirtualDevices(KEP_ADAPTER_HANDLE Handle, uint32_t Coun
         }
     }
     const uint32_t header = DwordOf(space, OLVI_SRIOV_HEADER_DWORD);
-    KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviEnableVirtualDevices: Extended PCIe IOV Capability ID: 0x%8.8x\n", header);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviEnableVirtualDevices: Extended PCIe IOV Capability ID: 0x%8.8x\n", header);
     if ((header & 0xFFFFu) != OLVI_SRIOV_CAPABILITY_ID) {
         return KEP_SUCCESS;
     }

@@ -2,6 +2,7 @@
 // virtual-function adapter, and the defaults of its receive queues.
 #include "devicegen_i.h"
 #include "fumo_api.h"
+#include "kepdebugcategories.h"
 #include "kepfunctiontable.h"
 #include "kepmemoryaccess.h"
 #include "keptxrx.h"
@@ -16,8 +17,6 @@
 namespace {
 constexpr uint32_t kStopSettleMs = 500;
 constexpr uint32_t kResetSettleMs = 5;
-constexpr uint32_t kDebugVirt = 0x200u;
-constexpr uint32_t kDebugNarrow = 0x4u;
 constexpr uint32_t kSplitBufferUnit = 2048;
 constexpr uint32_t kSplitBufferShift = 10;
 constexpr uint32_t kSplitClear = 0x3F00u | 0x06000000u;   // bits 8-13, 25 and 26
@@ -27,12 +26,12 @@ constexpr uint32_t kSplitDropEnable = 0x80000000u;
 KEP_STATUS SetUpRings(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_ADAPTER_INTERFACE *Interface)
 {
     if (_KepOlviAllocateTransmitResourcesAllQueues(Handle, OLVI_DEFAULT_COUNT, _KepOlviBufferSize()) != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviVirtStartAdapter failed to allocate TX resources\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviVirtStartAdapter failed to allocate TX resources\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     for (uint32_t q = 0; q < Interface->RxQueueCount; q++) {
         if (_KepOlviAllocateReceiveResources(Handle, OLVI_DEFAULT_COUNT, q) != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviVirtStartAdapter failed to allocate RX resources\n");
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviVirtStartAdapter failed to allocate RX resources\n");
             return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
         }
     }
@@ -44,7 +43,7 @@ KEP_STATUS SetUpRings(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_ADAPTER_INTERFACE *Int
     }
     const KEP_STATUS status = _KepOlviSetupTransmitReceiveStructures(_KepOlviAdapter(Handle));
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviStartAdapter setup TX and RX resources\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviStartAdapter setup TX and RX resources\n");
     }
     return status;
 }
@@ -52,25 +51,25 @@ KEP_STATUS SetUpRings(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_ADAPTER_INTERFACE *Int
 
 bool _KepOlviVirtInitHardware(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(OLVI_DEBUG_INIT, "Entering _KepOlviVirtInitHardware\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Entering _KepOlviVirtInitHardware\n");
     KEP_OLVI_VF_ADAPTER_INTERFACE *vf = _KepOlviVirtInterface(Handle);
     if (vf == nullptr) {
         return false;
     }
     if (vf->Base.HardwareInitialized != 0) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Initialization skipped because NIC is already initialized.\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Initialization skipped because NIC is already initialized.\n");
         return true;
     }
-    KepDebugPrint(OLVI_DEBUG_INIT, "Reading MAC Address from shared code\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Reading MAC Address from shared code\n");
     (void)_KepOlviVirtReadAdapterMacAddress(Handle, vf->Base.Hw.mac.addr);
     (void)fumo_reset_hw(&vf->Base.Hw);
     KepDelayMilliseconds(kResetSettleMs);
     (void)_KepOlviResetTransmitBuffers(Handle);
     uint32_t level = 0;
-    const bool pushed = KepPushDebugMaskIfEnabled(kDebugVirt, kDebugNarrow, &level, false) == KEP_SUCCESS;
+    const bool pushed = KepPushDebugMaskIfEnabled(KEP_DEBUG_INIT, KEP_DEBUG_MAC_WRITE, &level, false) == KEP_SUCCESS;
     (void)fumo_init_hw(&vf->Base.Hw);
     if (pushed) {
-        (void)KepPopDebugMaskIfEnabled(kDebugVirt, level);
+        (void)KepPopDebugMaskIfEnabled(KEP_DEBUG_INIT, level);
     }
     vf->Base.Hw.bus.func = static_cast<uint16_t>(vf->VfIndex);
     vf->Base.HardwareInitialized = 1;
@@ -93,21 +92,21 @@ void _KepOlviVirtSetRxQueueDefaults(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
     split |= vf->Base.RxQueues[Queue].DescriptorType << kSplitTypeShift;
     split |= kSplitDropEnable;
     (void)OlviWrite32(Handle, OLVI_VF_SRRCTL(Queue), split);
-    KepDebugPrint(OLVI_DEBUG_INIT, "Wrote 0x%08x to the SRRCTL%d\n", split, static_cast<int>(Queue));
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Wrote 0x%08x to the SRRCTL%d\n", split, static_cast<int>(Queue));
     const uint32_t offload = OlviRead32(Handle, OLVI_REG_VMOLR(Queue)) | OLVI_VMOLR_DEFAULTS;
     (void)OlviWrite32(Handle, OLVI_REG_VMOLR(Queue), offload);
-    KepDebugPrint(OLVI_DEBUG_INIT, "Wrote 0x%08x to the VMOLR\n", offload);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Wrote 0x%08x to the VMOLR\n", offload);
 }
 
 KEP_STATUS _KepOlviVirtStartAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviVirtStartAdapter: Begin ");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviVirtStartAdapter: Begin ");
     KEP_OLVI_VF_ADAPTER_INTERFACE *vf = _KepOlviVirtInterface(Handle);
     if (vf == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (vf->Base.AdapterStopped == 0) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Adapter is already started, exiting _KepOlviStartAdapter\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Adapter is already started, exiting _KepOlviStartAdapter\n");
         return KEP_SUCCESS;
     }
     (void)KepStopAdapter(Handle);
@@ -122,7 +121,7 @@ KEP_STATUS _KepOlviVirtStartAdapter(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     if (initialized) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "Setting up tx/rx defaults by writing to several tx and rx registers\n");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Setting up tx/rx defaults by writing to several tx and rx registers\n");
         _KepOlviVirtSetRxQueueDefaults(Handle, 0);
     }
     vf->Base.AdapterStopped = 0;
@@ -131,12 +130,12 @@ KEP_STATUS _KepOlviVirtStartAdapter(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepOlviVirtStopAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviVirtStopAdapter: Begin ");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviVirtStopAdapter: Begin ");
     KEP_OLVI_VF_ADAPTER_INTERFACE *vf = _KepOlviVirtInterface(Handle);
     if (vf == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(OLVI_DEBUG_INIT, "Stopping the transmit unit, receive unit, and masking off interrupts\n");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "Stopping the transmit unit, receive unit, and masking off interrupts\n");
     (void)KepSetTransmitUnit(Handle, false);
     (void)KepSetReceiveUnit(Handle, false);
     (void)KepEnableInterrupts(Handle, false);

@@ -6,6 +6,7 @@
 
 #include "devicegen_ops_i.h"
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepfunctiontable.h"
 #include "keplink.h"
 #include "kepmemoryaccess.h"
@@ -81,7 +82,7 @@ bool ForceAdvanced(Queue *Queues, uint32_t Count, const char *Message, KEP_ADAPT
         Queues[q].DescriptorType = OLVI_DESCRIPTOR_ADVANCED;
         changed = true;
         if (Message != nullptr) {
-            KepDebugPrint(OLVI_DEBUG_INIT, Message, static_cast<int>(OLVI_DESCRIPTOR_ADVANCED));
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, Message, static_cast<int>(OLVI_DESCRIPTOR_ADVANCED));
         }
         if (Receive && Queues[q].Ring != nullptr) {
             _KepOlviSetupReceiveControl(Adapter, q);
@@ -152,7 +153,7 @@ KEP_STATUS _KepOlviVirtSetTxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t T
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Type != OLVI_DESCRIPTOR_ADVANCED) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviVirtSetTxDescriptorType forcing advanced descriptor type. %d was requested.\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviVirtSetTxDescriptorType forcing advanced descriptor type. %d was requested.\n",
                       static_cast<int>(Type));
     }
     (void)ForceAdvanced(vf->Base.TxQueues, vf->Base.TxQueueCount, "Setting TX descriptor type %d\n",
@@ -167,7 +168,7 @@ KEP_STATUS _KepOlviVirtSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t T
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Type != OLVI_DESCRIPTOR_ADVANCED) {
-        KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviVirtSetRxDescriptorType forcing advanced descriptor type. %d was requested.\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "_KepOlviVirtSetRxDescriptorType forcing advanced descriptor type. %d was requested.\n",
                       static_cast<int>(Type));
     }
     const uint32_t current = vf->Base.CurrentRxQueue;

@@ -5,12 +5,13 @@
 #include "fumo_mbx.h"
 #include "fumo_mbx_regs.h"
 #include "fumo_vf.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 int32_t CheckForBit(fumo_hw *hw, uint32_t Mask)
 {

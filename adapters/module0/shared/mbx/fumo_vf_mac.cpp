@@ -8,12 +8,13 @@
 #include "fumo_mbx_regs.h"
 #include "fumo_phy.h"
 #include "fumo_vf.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
 namespace {
 
-void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+void Trace(const char *Function) { KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", Function); }
 
 constexpr uint16_t kVfMulticastTableSize = 128;
 constexpr uint32_t kResetCheckUs = 5;
@@ -109,7 +110,7 @@ int32_t fumo_get_bus_info_pcie_vf(fumo_hw *hw)
 int32_t fumo_reset_hw_vf(fumo_hw *hw)
 {
     Trace(__func__);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Issuing a function level reset to MAC\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Issuing a function level reset to MAC\n", __func__);
     fumo_write_reg(hw, FUMO_VF_CTRL, fumo_read_reg(hw, FUMO_VF_CTRL) | FUMO_VF_CTRL_RST);
     uint32_t checks = FUMO_VF_INIT_TIMEOUT;
     while (hw->mbx.ops.check_for_rst != nullptr && hw->mbx.ops.check_for_rst(hw, 0) == FUMO_SUCCESS) {
@@ -177,7 +178,7 @@ void fumo_write_msg_read_ack(fumo_hw *hw, uint32_t *msg, uint16_t size)
 void fumo_update_mc_addr_list_vf(fumo_hw *hw, uint8_t *mc_addr_list, uint32_t mc_addr_count)
 {
     Trace(__func__);
-    KepDebugPrint(FUMO_DBG_INFO, "%s: MC Addr Count = %d\n", __func__, static_cast<int>(mc_addr_count));
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: MC Addr Count = %d\n", __func__, static_cast<int>(mc_addr_count));
     uint32_t msg[FUMO_VFMAILBOX_SIZE] = {};
     uint32_t count = mc_addr_count;
     msg[0] = FUMO_VF_SET_MULTICAST;
@@ -189,7 +190,7 @@ void fumo_update_mc_addr_list_vf(fumo_hw *hw, uint8_t *mc_addr_list, uint32_t mc
     auto *hashes = reinterpret_cast<uint16_t *>(&msg[1]);
     for (uint32_t i = 0; i < count; i++) {
         const uint32_t hash = fumo_hash_mc_addr_vf(hw, mc_addr_list + FUMO_ETH_ADDR_LEN * i);
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Hash value = 0x%03X\n", __func__, hash);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Hash value = 0x%03X\n", __func__, hash);
         hashes[i] = static_cast<uint16_t>(hash);
     }
     fumo_write_msg_read_ack(hw, msg, FUMO_VFMAILBOX_SIZE);
@@ -256,20 +257,20 @@ int32_t fumo_get_link_up_info_vf(fumo_hw *hw, uint16_t *speed, uint16_t *duplex)
     const uint32_t status = fumo_read_reg(hw, FUMO_VF_STATUS);
     if ((status & FUMO_VF_STATUS_SPEED_1000) != 0) {
         *speed = FUMO_SPEED_1000;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: 1000 Mbs, ", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: 1000 Mbs, ", __func__);
     } else if ((status & FUMO_VF_STATUS_SPEED_100) != 0) {
         *speed = FUMO_SPEED_100;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: 100 Mbs, ", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: 100 Mbs, ", __func__);
     } else {
         *speed = FUMO_SPEED_10;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: 10 Mbs, ", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: 10 Mbs, ", __func__);
     }
     if ((status & FUMO_VF_STATUS_FD) != 0) {
         *duplex = FUMO_FULL_DUPLEX;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Full Duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Full Duplex\n", __func__);
     } else {
         *duplex = FUMO_HALF_DUPLEX;
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Half Duplex\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Half Duplex\n", __func__);
     }
     return FUMO_SUCCESS;
 }

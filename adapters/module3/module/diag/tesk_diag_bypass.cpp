@@ -4,6 +4,7 @@
 // commands.
 #include <vector>
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "tesk_api.h"
 #include "tesk_diag.h"
@@ -12,7 +13,6 @@
 using namespace tesk_diag;
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kErrors = 0x40u;
 constexpr uint16_t kBypassDeviceA = 0x155C, kBypassDeviceB = 0x155D;
 constexpr uint8_t kFunctionBits = 0xE0, kFunctionOne = 0x20;
@@ -183,6 +183,6 @@ KEP_STATUS _KepTeskClearBypassLog(KEP_ADAPTER_HANDLE Handle)
             return KEP_STATUS_CONFIGURATION_FAILED;
         }
     }
-    KepDebugPrint(kDebug, "Bypass log: %d entries rewritten\n", static_cast<int>(remembered.size()));
+    KepDebugPrint(KEP_DEBUG_FLASH, "Bypass log: %d entries rewritten\n", static_cast<int>(remembered.size()));
     return KEP_SUCCESS;
 }

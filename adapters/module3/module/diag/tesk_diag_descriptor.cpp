@@ -5,6 +5,7 @@
 
 #include "devicegen_ops_i.h"
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
 #include "tesk_diag.h"
@@ -14,7 +15,6 @@
 using namespace tesk_diag;
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 // Offload mode bits.
 constexpr uint32_t kChecksum1 = 0x1, kChecksum4 = 0x4, kChecksum8 = 0x8, kSctp = 0x200000, kSegmentation = 0x2000;
 constexpr uint32_t kChecksums = 0x20000Du, kRegisterSetUp = 0x20000, kMacSecurity = 0x4000, kIpsec = 0x8000;
@@ -38,7 +38,7 @@ uint32_t HeaderWord(const uint8_t *Context) { return U16(Context, kMacHeader) * 
 
 void LogPair(const char *Format, const uint32_t *W)
 {
-    KepDebugPrint(kDebug, Format, W[1], W[0], W[3], W[2]);
+    KepDebugPrint(KEP_DEBUG_FLASH, Format, W[1], W[0], W[3], W[2]);
 }
 
 void SetupSegmentation(const uint8_t *Context, uint32_t *Data, uint32_t *Ctx)
@@ -76,7 +76,7 @@ void SetupChecksum(const uint8_t *Context, uint32_t Mode, uint32_t *Data, uint32
     Ctx[2] |= kContextType;
     Ctx[0] |= HeaderWord(Context);
     if ((Mode & kCtsl3) != 0) {
-        KepDebugPrint(kDebug, "Setting up IPSec in descriptor for CTSL3 header\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting up IPSec in descriptor for CTSL3 header\n");
         Ctx[2] |= 0x2000u | Context[kIpsecTrailer];
     }
 }
@@ -90,7 +90,7 @@ KEP_STATUS SetupSctpCrcOffload(KEP_ADAPTER_HANDLE Handle, uint32_t *Data, uint32
     if (Data == nullptr || Ctx == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(kDebug, "In SetupSctpCrcOffload function\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "In SetupSctpCrcOffload function\n");
     const uint8_t *context = _KepTeskGetAdapter(Handle)->PacketContext;
     Ctx[2] |= 0x20201000u | (U16(context, kIpVersion) == 1 ? 0x400u : 0u);
     Ctx[0] |= HeaderWord(context);
@@ -109,7 +109,7 @@ KEP_STATUS SetupFcoeCrcOffload(KEP_ADAPTER_HANDLE Handle, uint32_t *Data, uint32
     if (Data == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(kDebug, "In SetupFcoeCrcOffload function\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "In SetupFcoeCrcOffload function\n");
     const uint8_t *context = _KepTeskGetAdapter(Handle)->PacketContext;
     const uint32_t frame = U16(context, kFcoeFrame) - 8u;
     if (Ctx != nullptr) {
@@ -130,7 +130,7 @@ KEP_STATUS SetupMacSecInDesc(KEP_ADAPTER_HANDLE Handle, uint32_t *Data)
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     Data[2] |= 0x40000;
-    KepDebugPrint(kDebug, "Tx Desc in SetupMacSecInDesc function: ");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Tx Desc in SetupMacSecInDesc function: ");
     KepPrintDescriptor(Data, TESK_DESCRIPTOR_ADVANCED);
     return KEP_SUCCESS;
 }
@@ -167,7 +167,7 @@ KEP_STATUS _KepTeskSetupTimesyncInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     Data[2] |= 0x80000;
-    KepDebugPrint(kDebug, "Timesync Tx Desc - Lower: 0x%08x'%08x  Upper: 0x%08x'%08x\n", Data[1], Data[0], Data[3],
+    KepDebugPrint(KEP_DEBUG_FLASH, "Timesync Tx Desc - Lower: 0x%08x'%08x  Upper: 0x%08x'%08x\n", Data[1], Data[0], Data[3],
                   Data[2]);
     return KEP_SUCCESS;
 }
@@ -178,7 +178,7 @@ KEP_STATUS _KepTeskSetupEthertype8886InDescriptor(KEP_ADAPTER_HANDLE Handle, uin
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     Data[3] |= 0x80;
-    KepDebugPrint(kDebug, "Tx Desc: ");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Tx Desc: ");
     KepPrintDescriptor(Data, TESK_DESCRIPTOR_ADVANCED);
     if (Ctx != nullptr) {
         Ctx[2] |= kContextType;
@@ -213,23 +213,23 @@ KEP_STATUS _KepTeskSetupOffloadsInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t
         result = KEP_SUCCESS;
     }
     if ((mode & kMacSecurity) != 0 && _KepTeskGetAdapter(Handle)->ApiState.Quellbind.ConfigurationOnly == 0) {
-        KepDebugPrint(kDebug, "Enabling MacSec in Hw\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Enabling MacSec in Hw\n");
         *SendContext = 0;
         result = SetupMacSecInDesc(Handle, Data);
     } else if ((mode & kIpsec) != 0) {
-        KepDebugPrint(kDebug, "Setting up Ipsec offload in descriptor\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting up Ipsec offload in descriptor\n");
         result = _KepTeskSetupIpsecInDescriptor(Handle, Data, Ctx);
     }
     if ((mode & kTimesync) != 0) {
         *SendContext = 0;
-        KepDebugPrint(kDebug, "Setting up Timesync offload in descriptor\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting up Timesync offload in descriptor\n");
         result = _KepTeskSetupTimesyncInDescriptor(Handle, Data);
     }
     if ((mode & kEthertype8886) != 0) {
         result = _KepTeskSetupEthertype8886InDescriptor(Handle, Data, Ctx);
     }
     if ((mode & kFcoeCrc) != 0) {
-        KepDebugPrint(kDebug, "Setting up Fcoe CRC offload in descriptor\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting up Fcoe CRC offload in descriptor\n");
         result = SetupFcoeCrcOffload(Handle, Data, Ctx);
     }
     const uint16_t first = U16(context, kFlags);
@@ -257,10 +257,10 @@ KEP_STATUS _KepTeskDecodeIpsecReceiveStatus(KEP_ADAPTER_HANDLE, const uint32_t *
 namespace {
 void LogReceiveDescriptor(const uint32_t *W)
 {
-    KepDebugPrint(kDebug, "RxDescriptor: \n");
-    KepDebugPrint(kDebug, "LowPart: %08X, %08X\n", W[1], W[0]);
-    KepDebugPrint(kDebug, "HighPart: %08X, %08X\n", W[3], W[2]);
-    KepDebugPrint(kDebug, "StatusError = %08X\n", W[2]);
+    KepDebugPrint(KEP_DEBUG_FLASH, "RxDescriptor: \n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "LowPart: %08X, %08X\n", W[1], W[0]);
+    KepDebugPrint(KEP_DEBUG_FLASH, "HighPart: %08X, %08X\n", W[3], W[2]);
+    KepDebugPrint(KEP_DEBUG_FLASH, "StatusError = %08X\n", W[2]);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kepdebugcategories.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -18,7 +19,6 @@
 using namespace tesk_diag;
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kAddressEntriesLow = 16;
 constexpr uint32_t kAddressLow = 0x5400, kAddressHigh = 0xA200, kPoolSelect = 0xA600;
 constexpr uint32_t kAddressValid = 0x80000000u, kJ21PoolShift = 18, kJ21PoolMask = 0xFu << 18;
@@ -365,7 +365,7 @@ void _KepTeskClearTupleFilter(KEP_ADAPTER_HANDLE Handle, uint32_t Filter)
 
 KEP_STATUS _KepTeskSetupTupleFilters(KEP_ADAPTER_HANDLE Handle, bool Enable)
 {
-    KepDebugPrint(kDebug, "In function _KepTeskSetupTupleFilters\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "In function _KepTeskSetupTupleFilters\n");
     const uint32_t count = KepGetFilterCount(Handle, KEP_FILTER_KIND_FIVE_TUPLE);
     std::vector<KEP_TUPLE_FILTER_ENTRY> filters(count);
     KEP_TUPLE_FILTER_CONFIGURATION configuration;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kepdebugcategories.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
 #include "tesk_diag_filters.h"
@@ -14,7 +15,6 @@
 using namespace tesk_diag;
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kPacketBufferAllocation = 3;
 constexpr uint32_t kFilterHash = 0xEE28, kFilterCommand = 0xEE2C, kCommandRemove = 2;
 constexpr uint32_t kSoftIndexShift = 16;
@@ -109,7 +109,7 @@ void _KepTeskRemoveGorlanceFilter(KEP_ADAPTER_HANDLE Handle, const tesk_glnc_inp
 
 KEP_STATUS _KepTeskSetupGorlanceFilters(KEP_ADAPTER_HANDLE Handle, bool Enable)
 {
-    KepDebugPrint(kDebug, "In function _KepTeskSetupGorlanceFilters\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "In function _KepTeskSetupGorlanceFilters\n");
     tesk_hw *hw = _KepTeskGetHw(Handle);
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
     if (hw == nullptr || adapter == nullptr) {

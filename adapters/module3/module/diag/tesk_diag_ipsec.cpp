@@ -6,6 +6,7 @@
 
 #include "devicegen_ops_i.h"
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -15,7 +16,6 @@
 using namespace tesk_diag;
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kMaskCategory = 24, kMaskLevel = 4;
 constexpr uint32_t kSecurityTxControl = 0x8800, kSecurityTxIpsec = 4, kSecurityBuffer = 0x8808, kSecurityBufferValue = 21;
 constexpr uint32_t kSecurityRxControl = 0x8D00;
@@ -65,7 +65,7 @@ KEP_STATUS Access(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Index, 
         }
         KepDelayMicroseconds(kPollDelayUs);
     }
-    KepDebugPrint(kDebug, "%s", Incomplete);
+    KepDebugPrint(KEP_DEBUG_FLASH, "%s", Incomplete);
     return KEP_STATUS_TIMEOUT;
 }
 
@@ -159,7 +159,7 @@ KEP_STATUS _KepTeskAddRxSa(KEP_ADAPTER_HANDLE Handle, uint32_t *UsedIp, const KE
     const bool existed = p < kIpEntries;
     if (!existed) {
         if (*UsedIp >= kIpEntries) {
-            KepDebugPrint(kDebug, "Ipaddress table is full. No more IP addresses will be added.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Ipaddress table is full. No more IP addresses will be added.\n");
             result = KEP_STATUS_NOT_ENOUGH_SPACE;
         } else {
             uint32_t words[kIpWords];
@@ -307,7 +307,7 @@ KEP_STATUS _KepTeskSetupIpsec(KEP_ADAPTER_HANDLE Handle, bool LoadDefaults, bool
     (void)Write(Handle, kSecurityRxControl, 0);
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
     KEP_IPSEC_SA_TABLE &table = adapter->IpsecSaTable;
-    KepDebugPrint(kDebug, "Initializing IpSec configuration settings:\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Initializing IpSec configuration settings:\n");
     (void)_KepTeskEnableIpsecEngines(Handle, table.EnableFlags[0] != 0, table.EnableFlags[1] != 0);
     if (table.EnableFlags[2] != 0) {
         (void)_KepTeskClearIpsecTables(Handle);
@@ -328,11 +328,11 @@ KEP_STATUS _KepTeskSetupIpsec(KEP_ADAPTER_HANDLE Handle, bool LoadDefaults, bool
         } else {
             result = _KepTeskAddRxSa(Handle, &usedIp, sa);
             if (result == KEP_INVALID_PARAMETER) {
-                KepDebugPrint(kDebug, "Invalid parameter at index = %d\n", static_cast<int>(i));
+                KepDebugPrint(KEP_DEBUG_FLASH, "Invalid parameter at index = %d\n", static_cast<int>(i));
             }
         }
         (void)KepPopDebugMaskIfEnabled(kMaskCategory, level);
-        KepDebugPrint(kDebug, "IpSec initialization complete.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "IpSec initialization complete.\n");
     }
     return result;
 }

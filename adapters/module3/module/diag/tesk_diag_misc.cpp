@@ -7,6 +7,7 @@
 
 #include "devicegen_ops_i.h"
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "keptxrx.h"
 #include "tesk_diag.h"
@@ -16,8 +17,6 @@
 using namespace tesk_diag;
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
-constexpr uint32_t kDebugEntry = 0x10000u;
 constexpr uint32_t kRssTable = 0x5C00, kRssTableDwords = 32;
 constexpr uint32_t kWakeUpFilterControl = 0x5808, kWakeUpStatus = 0x5810;
 constexpr uint32_t kTagKindOuter = 0x10000000u, kTagKindInner = 0x20000000u, kTagKindSia = 0x40000000u;
@@ -165,7 +164,7 @@ void _KepTeskSetDefaultCapabilities(KEP_ADAPTER_STRUCTURE *Adapter)
 
 KEP_STATUS KepTeskEnableRxFcoeFiltering(KEP_ADAPTER_HANDLE Handle, bool Enable)
 {
-    KepDebugPrint(kDebugEntry, "Entering KepTeskEnableRxFcoeFiltering\n");
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering KepTeskEnableRxFcoeFiltering\n");
     if (_KepTeskGetAdapter(Handle) == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -191,7 +190,7 @@ KEP_STATUS KepTeskEnableRxFcoeFiltering(KEP_ADAPTER_HANDLE Handle, bool Enable)
 KEP_STATUS _KepTeskSetFcoeLegacyMode(KEP_ADAPTER_HANDLE Handle, bool Legacy)
 {
     if (Legacy) {
-        KepDebugPrint(kDebug, "Testing FCoE in LEGACY mode.");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Testing FCoE in LEGACY mode.");
     }
     (void)Write(Handle, kFcoeRedirectionControl, Legacy ? kFcoeLegacy : 1u);
     return KEP_SUCCESS;
@@ -278,7 +277,7 @@ KEP_STATUS _KepTeskSetupEthertypeFilter(KEP_ADAPTER_HANDLE Handle, uint8_t Queue
     if (Ethertype == kEthertypeBcn) {
         (void)Modify(Handle, kBcnConfig, 0xFFFF0000u, static_cast<uint32_t>(kEthertypeBcn) << 16);
         (void)Modify(Handle, kBcnControl, 0x800000FFu, 0xFFu);
-        KepDebugPrint(kDebug, "Queue %d and filter %d for BCN\n", static_cast<int>(queue), static_cast<int>(filter));
+        KepDebugPrint(KEP_DEBUG_FLASH, "Queue %d and filter %d for BCN\n", static_cast<int>(queue), static_cast<int>(filter));
         (void)Write(Handle, kEthertypeQueueFilter + 4 * filter, kEthertypeFilterBcn);
     } else {
         (void)Write(Handle, kEthertypeQueueFilter + 4 * filter, kEthertypeFilterOther);

@@ -4,6 +4,7 @@
 // logged.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
@@ -13,7 +14,6 @@
 using namespace tesk_diag;
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kMaskCategory = 24, kMaskLevel = 4;
 constexpr uint32_t kSecurityTxControl = 0x8800, kSecurityRxControl = 0x8D00;
 constexpr uint32_t kTxControl = 0x8A04, kTxSciLow = 0x8A08, kTxSciHigh = 0x8A0C, kTxSa = 0x8A10, kTxPn0 = 0x8A14;
@@ -55,7 +55,7 @@ KEP_STATUS _KepTeskSetDefaultQuellbindConfiguration(KEP_ADAPTER_HANDLE Handle)
     configuration.ReceiveFlagBit7 = 1;
     uint8_t mac[6] = {};
     (void)KepReadAdapterMacAddress(Handle, mac);
-    KepDebugPrint(kDebug, "Permanent mac %x %x %x %x %x %x\n", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Permanent mac %x %x %x %x %x %x\n", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     configuration.ReceiveSciLow = Low4(mac);
     configuration.ReceiveSciHigh = High2(mac);
     return KepSetQuellbindConfiguration(Handle, &configuration);
@@ -81,7 +81,7 @@ KEP_STATUS _KepTeskSetupQuellbind(KEP_ADAPTER_HANDLE Handle, bool LoadDefaults, 
     if (configuration.ConfigurationOnly != 0) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(kDebug, "Initializing Quellbind configuration settings:\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Initializing Quellbind configuration settings:\n");
     uint32_t level = 0;
     (void)KepPushDebugMaskIfEnabled(kMaskCategory, kMaskLevel, &level, true);
     // The threshold goes in with its low byte cleared; the stored value then
@@ -92,20 +92,20 @@ KEP_STATUS _KepTeskSetupQuellbind(KEP_ADAPTER_HANDLE Handle, bool LoadDefaults, 
     }
     configuration.PacketNumberThreshold >>= 8;
     (void)Write(Handle, kTxControl, txControl);
-    KepDebugPrint(kDebug, "QlbdTxCtrl Regvalue %08x\n", txControl);
+    KepDebugPrint(KEP_DEBUG_FLASH, "QlbdTxCtrl Regvalue %08x\n", txControl);
     uint8_t mac[6] = {};
     (void)KepReadAdapterMacAddress(Handle, mac);
     (void)Write(Handle, kTxSciLow, Low4(mac));
-    KepDebugPrint(kDebug, "QLBDTXSCL = %08X\n", Low4(mac));
+    KepDebugPrint(KEP_DEBUG_FLASH, "QLBDTXSCL = %08X\n", Low4(mac));
     (void)Write(Handle, kTxSciHigh, High2(mac));
-    KepDebugPrint(kDebug, "QLBDTXSCH = %08X\n", static_cast<uint32_t>(High2(mac)));
+    KepDebugPrint(KEP_DEBUG_FLASH, "QLBDTXSCH = %08X\n", static_cast<uint32_t>(High2(mac)));
     const uint32_t txSa = configuration.TransmitSaSelector == 2 ? (Read(Handle, kTxSa) | kTxSaFirst | kTxSaBoth)
                                                                 : ((Read(Handle, kTxSa) | kTxSaFirst) & ~kTxSaBoth);
     (void)Write(Handle, kTxSa, txSa);
-    KepDebugPrint(kDebug, "QLBDTXSA = %08X\n", txSa);
+    KepDebugPrint(KEP_DEBUG_FLASH, "QLBDTXSA = %08X\n", txSa);
     const uint32_t packetNumber = ByteSwap32(configuration.TransmitPacketNumber);
     (void)Write(Handle, kTxPn0, packetNumber);
-    KepDebugPrint(kDebug, "QLBDTXPN0 = %08X\n", packetNumber);
+    KepDebugPrint(KEP_DEBUG_FLASH, "QLBDTXPN0 = %08X\n", packetNumber);
     for (uint32_t i = 0; i < kKeyWords; i++) {
         (void)Write(Handle, kTxKey + 4 * i, configuration.TransmitKey[i]);
     }
@@ -118,22 +118,22 @@ KEP_STATUS _KepTeskSetupQuellbind(KEP_ADAPTER_HANDLE Handle, bool LoadDefaults, 
         rxControl |= kRxBit7;
     }
     (void)Write(Handle, kRxControl, rxControl);
-    KepDebugPrint(kDebug, "QlbdRxCtrl Regvalue %x\n", rxControl);
+    KepDebugPrint(KEP_DEBUG_FLASH, "QlbdRxCtrl Regvalue %x\n", rxControl);
     (void)Write(Handle, kRxSciLow, configuration.ReceiveSciLow);
-    KepDebugPrint(kDebug, "QLBDRXSCL = %08X\n", configuration.ReceiveSciLow);
+    KepDebugPrint(KEP_DEBUG_FLASH, "QLBDRXSCL = %08X\n", configuration.ReceiveSciLow);
     const uint32_t sciHigh = (static_cast<uint32_t>(configuration.ReceivePortIdentifier) << 16) | configuration.ReceiveSciHigh;
     (void)Write(Handle, kRxSciHigh, sciHigh);
-    KepDebugPrint(kDebug, "QLBDRXSCH = %08X\n", sciHigh);
+    KepDebugPrint(KEP_DEBUG_FLASH, "QLBDRXSCH = %08X\n", sciHigh);
     const uint32_t rxSa = (configuration.ReceiveAssociationNumber & 0x3u) + (configuration.ReceiveSaSelector == 1 ? 4u : 0u);
     (void)Write(Handle, kRxSa0, rxSa);
-    KepDebugPrint(kDebug, "QLBDRXSA(0) = %08X\n", rxSa);
+    KepDebugPrint(KEP_DEBUG_FLASH, "QLBDRXSA(0) = %08X\n", rxSa);
     (void)Write(Handle, kRxSa0Next, 1);
     (void)Write(Handle, kRxPn0, kRxPacketNumber);
-    KepDebugPrint(kDebug, "QLBDRXPN(0) = %08X\n", kRxPacketNumber);
+    KepDebugPrint(KEP_DEBUG_FLASH, "QLBDRXPN(0) = %08X\n", kRxPacketNumber);
     for (uint32_t i = 0; i < kKeyWords; i++) {
         (void)Write(Handle, kRxKey + 4 * i, configuration.ReceiveKey[i]);
     }
     (void)KepPopDebugMaskIfEnabled(kMaskCategory, level);
-    KepDebugPrint(kDebug, "Quellbind initialization complete.\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Quellbind initialization complete.\n");
     return KEP_SUCCESS;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "keptimesync.h"
 #include "tesk_diag.h"
@@ -24,7 +25,6 @@ constexpr uint32_t kRxMessageTypeAll = 0x100;
 constexpr uint64_t kReferencePeriodValue = 16, kReferencePeriodExponent = 2;
 constexpr uint64_t kLargeAdjustment = 0x7FFFFFF;
 constexpr uint32_t kAdjustMaskJ47 = 0x3FFFFFFF, kAdjustNegative = 0x80000000u;
-constexpr uint32_t kDebug = 0x80000u;
 
 uint64_t Pair(KEP_ADAPTER_HANDLE Handle, uint32_t Low, uint32_t High)
 {
@@ -63,22 +63,22 @@ KEP_STATUS _KepTeskCheckTimesyncTimestamps(KEP_ADAPTER_HANDLE Handle)
 {
     const uint32_t rxControl = Read(Handle, kRxStampControl);
     if ((rxControl & kStampLatched) == 0) {
-        KepDebugPrint(kDebug, "Valid Bit not set for Rx: %08X\n", rxControl);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Valid Bit not set for Rx: %08X\n", rxControl);
         return KEP_STATUS_REGISTER_TEST_FAILED;
     }
     const uint32_t txControl = Read(Handle, kTxStampControl);
     if ((txControl & kStampLatched) == 0) {
-        KepDebugPrint(kDebug, "Valid Bit not set for Tx: %08X\n", txControl);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Valid Bit not set for Tx: %08X\n", txControl);
         return KEP_STATUS_REGISTER_TEST_FAILED;
     }
     const uint32_t rxHigh = Read(Handle, kRxStampHigh), rxLow = Read(Handle, kRxStampLow);
     if (rxHigh == 0 && rxLow == 0) {
-        KepDebugPrint(kDebug, "Timestamp is 0 for Rx: %08X'%08X\n", rxHigh, rxLow);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Timestamp is 0 for Rx: %08X'%08X\n", rxHigh, rxLow);
         return KEP_STATUS_REGISTER_TEST_FAILED;
     }
     const uint32_t txHigh = Read(Handle, kTxStampHigh), txLow = Read(Handle, kTxStampLow);
     if (txHigh == 0 && txLow == 0) {
-        KepDebugPrint(kDebug, "Timestamp is 0 for Tx: %08X'%08X\n", txHigh, txLow);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Timestamp is 0 for Tx: %08X'%08X\n", txHigh, txLow);
         return KEP_STATUS_REGISTER_TEST_FAILED;
     }
     return KEP_SUCCESS;

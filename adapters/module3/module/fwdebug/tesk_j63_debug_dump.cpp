@@ -3,6 +3,7 @@
 // clusters with the position the caller holds. Each chunk is one 0xFF08
 // command under Tools-ACI ownership; a chunk that does not move the
 // position on is a firmware fault and ends the dump.
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "tesk_common.h"
 #include "tesk_i.h"
@@ -30,13 +31,13 @@ bool OutOfRange(uint32_t ClusterType)
     if (ClusterType <= TESK_J63_DUMP_LAST_CLUSTER_TYPE) {
         return false;
     }
-    KepDebugPrint(TESK_DEBUG_FWDEBUG_PARAM, "Error: Cluster parameter value out of range\n");
+    KepDebugPrint(KEP_DEBUG_INIT, "Error: Cluster parameter value out of range\n");
     return true;
 }
 
 void LogFound(uint8_t ClusterId, uint32_t ClusterType)
 {
-    KepDebugPrint(TESK_DEBUG_FWDEBUG, "Found the matching cluster ID %u for the cluster type %u\n",
+    KepDebugPrint(KEP_DEBUG_FLASH, "Found the matching cluster ID %u for the cluster type %u\n",
                   static_cast<unsigned>(ClusterId), ClusterType);
 }
 
@@ -60,9 +61,9 @@ KEP_STATUS FailFull(KEP_ADAPTER_HANDLE Handle, bool *MoreData)
 
 KEP_STATUS _KepJ63IsFwDebugDumpClusterAvailable(KEP_ADAPTER_HANDLE Handle, uint32_t ClusterType, bool *Available)
 {
-    KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (_KepTeskGetInterface(Handle) == nullptr || Available == nullptr) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG_PARAM, "Error: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Error: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     if (OutOfRange(ClusterType)) {
@@ -88,10 +89,10 @@ KEP_STATUS _KepJ63GetFwDebugDumpClusterId(KEP_ADAPTER_HANDLE, uint32_t ClusterTy
 
 KEP_STATUS _KepJ63InitializeFwDebugDump(KEP_ADAPTER_HANDLE Handle, uint32_t ClusterType)
 {
-    KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (interface == nullptr) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG_PARAM, "Error: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Error: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (OutOfRange(ClusterType)) {
@@ -99,7 +100,7 @@ KEP_STATUS _KepJ63InitializeFwDebugDump(KEP_ADAPTER_HANDLE Handle, uint32_t Clus
     }
     uint8_t cluster = 0;
     if (!ClusterOf(ClusterType, &cluster)) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Error: Couldn't find matching cluster ID for the cluster type %u\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Couldn't find matching cluster ID for the cluster type %u\n",
                       ClusterType);
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
@@ -109,28 +110,28 @@ KEP_STATUS _KepJ63InitializeFwDebugDump(KEP_ADAPTER_HANDLE Handle, uint32_t Clus
     cursor.NextTable = 0;
     cursor.NextOffset = 0;
     cursor.Initialized = 1;
-    KepDebugPrint(TESK_DEBUG_FWDEBUG, "Initialized debug dump for cluster id: %d\n", static_cast<int>(cluster));
+    KepDebugPrint(KEP_DEBUG_FLASH, "Initialized debug dump for cluster id: %d\n", static_cast<int>(cluster));
     return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepJ63AcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, void *Size, void *MoreData,
                                      void *NextTable, void *NextOffset)
 {
-    KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     auto *size = static_cast<uint16_t *>(Size);
     auto *more = static_cast<bool *>(MoreData);
     if (interface == nullptr || Buffer == nullptr || size == nullptr || more == nullptr) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG_PARAM, "Error: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Error: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     TESK_J63_DEBUG_DUMP_CURSOR &cursor = interface->State.DebugDump;
     if (cursor.Initialized == 0) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Error: FW debug dump disabled (initialization required)\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: FW debug dump disabled (initialization required)\n");
         return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     if (_KepTeskAcquireToolsAci(Handle) != KEP_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         cursor.Initialized = 0;
         return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
@@ -141,16 +142,16 @@ KEP_STATUS _KepJ63AcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, vo
     uint32_t offset = 0;
     if (tesk_aci_get_fw_debug_dump(hw, cursor.ClusterId, cursor.NextTable, cursor.NextOffset, Buffer, *size, &length,
                                    nullptr, &table, &offset) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Debug dump ACI error: %X\n", hw->aci_last_status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Debug dump ACI error: %X\n", hw->aci_last_status);
         return FailPartial(Handle, &cursor, more);
     }
     *size = length;
     if (table == cursor.NextTable && offset == cursor.NextOffset) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Error: Neither NextTableId nor NextIndex was incremented\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Neither NextTableId nor NextIndex was incremented\n");
         return FailPartial(Handle, &cursor, more);
     }
     if (offset == TESK_DEBUG_DUMP_END_OF_TABLE && table == TESK_DEBUG_DUMP_LAST_TABLE) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Completed FW debug dump\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Completed FW debug dump\n");
     } else {
         *more = true;
     }
@@ -159,7 +160,7 @@ KEP_STATUS _KepJ63AcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, vo
             offset = 0; // the next table starts at its beginning
         }
         if (table == cursor.NextTable) {
-            KepDebugPrint(TESK_DEBUG_FWDEBUG, "Error: NextTableId was not incremented\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Error: NextTableId was not incremented\n");
             return FailPartial(Handle, &cursor, more);
         }
     }
@@ -181,10 +182,10 @@ KEP_STATUS _KepJ63AcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, vo
 KEP_STATUS _KepJ63AcquireFullFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, void *Size, void *MoreData,
                                          void *Cluster, void *Table, void *Offset)
 {
-    KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (interface == nullptr) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "ERROR: Invalid adapter handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     auto *size = static_cast<uint16_t *>(Size);
@@ -194,12 +195,12 @@ KEP_STATUS _KepJ63AcquireFullFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer
     auto *offset = static_cast<uint32_t *>(Offset);
     if (Buffer == nullptr || size == nullptr || more == nullptr || cluster == nullptr || table == nullptr ||
         offset == nullptr) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         return status;
     }
     *more = false;
@@ -210,33 +211,33 @@ KEP_STATUS _KepJ63AcquireFullFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer
     uint32_t nextOffset = 0;
     if (tesk_aci_get_fw_debug_dump(hw, *cluster, *table, *offset, Buffer, *size, &length, &nextCluster, &nextTable,
                                    &nextOffset) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "ERROR: Debug dump admin command failed with error: %X\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Debug dump admin command failed with error: %X\n",
                       hw->aci_last_status);
         return FailFull(Handle, more);
     }
     *size = length;
     if (nextCluster == *cluster && nextTable == *table && nextOffset == *offset) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG,
+        KepDebugPrint(KEP_DEBUG_FLASH,
                       "ERROR: Neither NextClusterId, NextTableId nor NextLineIndex was incremented\n");
         return FailFull(Handle, more);
     }
     if (nextOffset == TESK_DEBUG_DUMP_END_OF_TABLE && nextCluster == TESK_DEBUG_DUMP_LAST_CLUSTER &&
         nextTable == TESK_DEBUG_DUMP_LAST_TABLE) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Completed FW debug dump\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Completed FW debug dump\n");
     } else {
         *more = true;
     }
     if (nextOffset == TESK_DEBUG_DUMP_END_OF_TABLE) {
         nextOffset = 0;
         if (nextTable == *table) {
-            KepDebugPrint(TESK_DEBUG_FWDEBUG, "ERROR: NextTableId was not incremented\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NextTableId was not incremented\n");
             return FailFull(Handle, more);
         }
     }
     if (nextTable == TESK_DEBUG_DUMP_LAST_TABLE) {
         nextTable = 0;
         if (nextCluster == *cluster) {
-            KepDebugPrint(TESK_DEBUG_FWDEBUG, "ERROR: NextClusterId was not incremented\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: NextClusterId was not incremented\n");
             return FailFull(Handle, more);
         }
     }

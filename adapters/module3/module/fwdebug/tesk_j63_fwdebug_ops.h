@@ -14,8 +14,6 @@
 #define TESK_J63_DUMP_CLUSTER_TYPE_B 16u // cluster 1
 
 // Detail lines of these operations, and their parameter errors.
-#define TESK_DEBUG_FWDEBUG 0x80000u
-#define TESK_DEBUG_FWDEBUG_PARAM 0x200u
 
 [[nodiscard]] KEP_STATUS _KepJ63IsFwDebugDumpClusterAvailable(KEP_ADAPTER_HANDLE Handle, uint32_t ClusterType,
                                                               bool *Available);

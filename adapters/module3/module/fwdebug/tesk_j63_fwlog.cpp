@@ -3,6 +3,7 @@
 // acquisition of log data by polling or from the firmware event queue.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "tesk_common.h"
 #include "kepos_memory.h"
@@ -34,7 +35,7 @@ KEP_STATUS EventChecks(TESK_ADAPTER_INTERFACE *Interface, bool Register, bool *D
 {
     *Done = true;
     if (Interface->State.FwLogMechanism == KEP_FW_LOG_MECHANISM_POLLING) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Polling mechanism is used - no need to %s FW logging.\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "Polling mechanism is used - no need to %s FW logging.\n",
                       Register ? "register for" : "unregister from");
         return KEP_SUCCESS;
     }
@@ -42,7 +43,7 @@ KEP_STATUS EventChecks(TESK_ADAPTER_INTERFACE *Interface, bool Register, bool *D
         return KEP_INVALID_PARAMETER;
     }
     if (Interface->Hw.tools_aci_mode) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Asynchronous FW log event reception unavailable for Tools ACI.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Asynchronous FW log event reception unavailable for Tools ACI.\n");
         return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     *Done = false;
@@ -57,7 +58,7 @@ KEP_STATUS WaitForLogEvent(TESK_ADAPTER_INTERFACE *Interface, void *Buffer, uint
     *Size = 0;
     auto *events = static_cast<uint8_t *>(KEP_ALLOCATE(capacity > 0 ? capacity : 1));
     if (events == nullptr) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Failed to allocate event buffer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to allocate event buffer\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     const bool flag = SelectorFlag(Interface);
@@ -74,7 +75,7 @@ KEP_STATUS WaitForLogEvent(TESK_ADAPTER_INTERFACE *Interface, void *Buffer, uint
             continue;
         }
         if (result != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_FWDEBUG, "Failed to obtain event: SC error 0x%X.\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "Failed to obtain event: SC error 0x%X.\n",
                           Interface->Hw.aci_last_status);
             status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
             break;
@@ -86,12 +87,12 @@ KEP_STATUS WaitForLogEvent(TESK_ADAPTER_INTERFACE *Interface, void *Buffer, uint
         const uint32_t length = event.msg_len < capacity ? event.msg_len : capacity;
         std::memcpy(Buffer, events, length);
         *Size = length;
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "FW log event obtained (%u bytes of data).\n", length);
+        KepDebugPrint(KEP_DEBUG_FLASH, "FW log event obtained (%u bytes of data).\n", length);
         status = KEP_SUCCESS;
         break;
     }
     if (status == KEP_STATUS_TIMEOUT) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "FW log event acquisition timeout.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "FW log event acquisition timeout.\n");
     }
     KEP_FREE(events);
     return status;
@@ -112,7 +113,7 @@ KEP_STATUS _KepTeskSetupFwLogSupport(KEP_ADAPTER_STRUCTURE *Adapter)
 
 KEP_STATUS _KepTeskSetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Configuration)
 {
-    KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     const auto *config = static_cast<const KEP_FW_LOG_CONFIGURATION *>(Configuration);
     if (interface == nullptr || config == nullptr) {
@@ -136,7 +137,7 @@ KEP_STATUS _KepTeskSetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Config
         }
     }
     if (tesk_fwlog_set_config(&interface->Hw, &cfg) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Failed to set FW log configuration: SC error 0x%X.\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to set FW log configuration: SC error 0x%X.\n",
                       interface->Hw.aci_last_status);
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     } else {
@@ -149,7 +150,7 @@ KEP_STATUS _KepTeskSetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Config
 
 KEP_STATUS _KepTeskGetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Configuration)
 {
-    KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     auto *config = static_cast<KEP_FW_LOG_CONFIGURATION *>(Configuration);
     if (interface == nullptr || config == nullptr) {
@@ -161,7 +162,7 @@ KEP_STATUS _KepTeskGetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Config
     }
     tesk_fwlog_cfg cfg = {};
     if (tesk_fwlog_get_config(&interface->Hw, &cfg) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Failed to obtain FW log configuration: SC error 0x%X.\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to obtain FW log configuration: SC error 0x%X.\n",
                       interface->Hw.aci_last_status);
         (void)_KepTeskReleaseToolsAci(Handle);
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
@@ -173,7 +174,7 @@ KEP_STATUS _KepTeskGetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Config
     for (uint32_t i = 0; i < TESK_FWLOG_MODULE_ENTRIES; i++) {
         const tesk_fwlog_module_entry &entry = cfg.module_entries[i];
         if (entry.module_id > TESK_FWLOG_MAX_MODULE_ID) {
-            KepDebugPrint(TESK_DEBUG_FWDEBUG, "Invalid FW log module\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Invalid FW log module\n");
         } else if (entry.module_id != kHiddenModule) {
             config->Levels[entry.module_id] = entry.log_level;
             count++;
@@ -190,7 +191,7 @@ KEP_STATUS _KepTeskGetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Config
 
 KEP_STATUS _KepTeskStartFwLogAcquisition(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (interface == nullptr) {
         return KEP_INVALID_PARAMETER;
@@ -202,23 +203,23 @@ KEP_STATUS _KepTeskStartFwLogAcquisition(KEP_ADAPTER_HANDLE Handle)
     }
     for (uint32_t attempt = 1; attempt <= kRegisterAttempts; attempt++) {
         if (tesk_fwlog_register(&interface->Hw) == TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_FWDEBUG, "Successfully registered for FW logging.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Successfully registered for FW logging.\n");
             return KEP_SUCCESS;
         }
         if (interface->Hw.aci_last_status != kRegisterBusyStatus || attempt == kRegisterAttempts) {
             break;
         }
         KepDelayMilliseconds(kRegisterRetryMs);
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Failed to register for FW logging (attempt nr %u)\n", attempt);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to register for FW logging (attempt nr %u)\n", attempt);
     }
-    KepDebugPrint(TESK_DEBUG_FWDEBUG, "Failed to register for FW logging: SC error 0x%X.\n",
+    KepDebugPrint(KEP_DEBUG_FLASH, "Failed to register for FW logging: SC error 0x%X.\n",
                   interface->Hw.aci_last_status);
     return KEP_STATUS_ADMINQ_COMMAND_FAILED;
 }
 
 KEP_STATUS _KepTeskStopFwLogAcquisition(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (interface == nullptr) {
         return KEP_INVALID_PARAMETER;
@@ -229,17 +230,17 @@ KEP_STATUS _KepTeskStopFwLogAcquisition(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     if (tesk_fwlog_unregister(&interface->Hw) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Failed to unregister from FW logging: SC error 0x%X.\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to unregister from FW logging: SC error 0x%X.\n",
                       interface->Hw.aci_last_status);
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
-    KepDebugPrint(TESK_DEBUG_FWDEBUG, "Successfully unregistered from FW logging.\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Successfully unregistered from FW logging.\n");
     return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepTeskAcquireFwLogs(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Size)
 {
-    KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (interface == nullptr || Buffer == nullptr || Size == nullptr) {
         return KEP_INVALID_PARAMETER;
@@ -253,12 +254,12 @@ KEP_STATUS _KepTeskAcquireFwLogs(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32
         uint16_t length = static_cast<uint16_t>(*Size > 0xFFFFu ? 0xFFFFu : *Size);
         uint8_t more = 0;
         if (tesk_fwlog_acquire(&interface->Hw, SelectorFlag(interface), Buffer, &length, &more) != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_FWDEBUG, "Failed to acquire FW log data: SC error 0x%X.\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "Failed to acquire FW log data: SC error 0x%X.\n",
                           interface->Hw.aci_last_status);
             status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
         } else {
             *Size = length;
-            KepDebugPrint(TESK_DEBUG_FWDEBUG, "FW log data obtained (%d bytes).%s\n", static_cast<int>(length),
+            KepDebugPrint(KEP_DEBUG_FLASH, "FW log data obtained (%d bytes).%s\n", static_cast<int>(length),
                           more != 0 ? " More data available." : "");
         }
         (void)_KepTeskReleaseToolsAci(Handle);
@@ -268,7 +269,7 @@ KEP_STATUS _KepTeskAcquireFwLogs(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32
         return KEP_SUCCESS;
     }
     if (interface->Hw.tools_aci_mode) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Asynchronous FW log event reception unavailable for Tools ACI.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Asynchronous FW log event reception unavailable for Tools ACI.\n");
         return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     return WaitForLogEvent(interface, Buffer, Size);
@@ -276,13 +277,13 @@ KEP_STATUS _KepTeskAcquireFwLogs(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32
 
 KEP_STATUS _KepTeskResetFwLog(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (interface == nullptr || _KepTeskAcquireToolsAci(Handle) != KEP_SUCCESS) {
         return KEP_SUCCESS;
     }
     if (tesk_fwlog_clear(&interface->Hw, SelectorFlag(interface)) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_FWDEBUG, "Failed to clear FW log: SC error 0x%X.\n", interface->Hw.aci_last_status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Failed to clear FW log: SC error 0x%X.\n", interface->Hw.aci_last_status);
     }
     (void)_KepTeskReleaseToolsAci(Handle);
     return KEP_SUCCESS;

@@ -7,6 +7,7 @@
 
 #include "kepadminq.h"
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kephandle.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugDetail = 0x80000u;
 constexpr uint32_t kThermalSensorEnabled = 0x1u;
 
 struct EventBuffer {
@@ -49,21 +49,21 @@ KEP_STATUS _KepJ63ReceiveFwEvent(KEP_ADAPTER_HANDLE Handle, void *Descriptor, ui
                                  uint32_t DataSize, void *Pending)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid adapter handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (Descriptor == nullptr || DescriptorSize != TESK_FW_EVENT_DESCRIPTOR_BYTES || hw == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     if (hw->tools_aci_mode) {
-        KepDebugPrint(kDebugDetail, "ERROR: FW events are not supported in Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: FW events are not supported in Tools ACI\n");
         return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     EventBuffer buffer;
     if (!buffer.Ok()) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to allocate event buffer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to allocate event buffer\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     tesk_aci_event event = {};
@@ -75,7 +75,7 @@ KEP_STATUS _KepJ63ReceiveFwEvent(KEP_ADAPTER_HANDLE Handle, void *Descriptor, ui
         return KEP_STATUS_NO_RECEIVE_PENDING;
     }
     if (result != TESK_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to obtain FW event\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to obtain FW event\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     std::memcpy(Descriptor, &event.desc, TESK_FW_EVENT_DESCRIPTOR_BYTES);
@@ -96,16 +96,16 @@ bool _KepJ63HasLinkChanged(KEP_ADAPTER_HANDLE Handle)
         return false;
     }
     if (hw->tools_aci_mode) {
-        KepDebugPrint(kDebugDetail, "Tool ACI is used: link status events are not available\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Tool ACI is used: link status events are not available\n");
         return false;
     }
     if (hw->mac.fpga_platform) {
-        KepDebugPrint(kDebugDetail, "Adapter is an FPGA device: link status events are not available\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Adapter is an FPGA device: link status events are not available\n");
         return false;
     }
     EventBuffer buffer;
     if (!buffer.Ok()) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to allocate event buffer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to allocate event buffer\n");
         return false;
     }
     return DrainFor(hw, &buffer, TESK_ACI_OPC_GET_LINK_INFO);
@@ -114,32 +114,32 @@ bool _KepJ63HasLinkChanged(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepJ63CheckOverheating(KEP_ADAPTER_HANDLE Handle, bool *Overheated)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Overheated == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid hardware pointer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid hardware pointer\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t fwsm = 0;
     (void)KepReadMacRegister32(Handle, hw->reg_values->fwsm, &fwsm);
     if ((fwsm & kThermalSensorEnabled) == 0) {
-        KepDebugPrint(kDebugDetail, "ERROR: Thermal Sensor not enabled\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Thermal Sensor not enabled\n");
         return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     if (hw->tools_aci_mode) {
-        KepDebugPrint(kDebugDetail, "ERROR: Cannot acquire FW events via Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Cannot acquire FW events via Tools ACI\n");
         return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
     }
     *Overheated = false;
     EventBuffer buffer;
     if (!buffer.Ok()) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to allocate event buffer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to allocate event buffer\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     *Overheated = DrainFor(hw, &buffer, TESK_ACI_OPC_OVERHEAT_EVENT);

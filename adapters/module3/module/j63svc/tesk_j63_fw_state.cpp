@@ -3,6 +3,7 @@
 // slots).
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "device_priv_i.h"
 #include "kephandle.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugDetail = 0x80000u;
 constexpr uint32_t kRecoveryRegister = 0xB6134u;
 constexpr uint32_t kFwModeShift = 16u;
 constexpr uint32_t kFwModeMask = 0xFFu;
@@ -39,18 +39,18 @@ KEP_STATUS LockdownQuery(KEP_ADAPTER_HANDLE Handle, const char *Routine, bool Ou
                          uint8_t *Value, bool Status)
 {
     if (!OutGiven) {
-        KepDebugPrint(kDebugDetail, "%s: Returning early, parameter invalid\n", Routine);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s: Returning early, parameter invalid\n", Routine);
         return KEP_INVALID_PARAMETER;
     }
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (!KepIsAdapterHandleValid(Handle) || hw == nullptr) {
-        KepDebugPrint(kDebugDetail, "%s: Returning early, handle invalid\n", Routine);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s: Returning early, handle invalid\n", Routine);
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     uint32_t mode = TESK_FW_MODE_NORMAL;
     (void)_KepJ63GetFirmwareRecoveryMode(Handle, &mode);
     if (mode != TESK_FW_MODE_NORMAL && mode != TESK_FW_MODE_ROLLBACK) {
-        KepDebugPrint(kDebugDetail, "%s", RecoveryLine);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s", RecoveryLine);
         return KEP_INVALID_PARAMETER;
     }
     TeskToolsAciHold tools(Handle);
@@ -68,7 +68,7 @@ KEP_STATUS LockdownQuery(KEP_ADAPTER_HANDLE Handle, const char *Routine, bool Ou
 KEP_STATUS CheckSpdmHandle(KEP_ADAPTER_HANDLE Handle, tesk_hw **Hw)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     *Hw = _KepTeskGetHw(Handle);
@@ -78,7 +78,7 @@ KEP_STATUS CheckSpdmHandle(KEP_ADAPTER_HANDLE Handle, tesk_hw **Hw)
 KEP_STATUS NeedHardware(const tesk_hw *Hw)
 {
     if (Hw == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid hardware pointer\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid hardware pointer\n");
         return KEP_INVALID_PARAMETER;
     }
     return KEP_SUCCESS;
@@ -140,7 +140,7 @@ KEP_STATUS _KepJ63GetSpdmUrl(KEP_ADAPTER_HANDLE Handle, void *Buffer, void *Size
     }
     uint16_t *size = static_cast<uint16_t *>(Size);
     if (Buffer == nullptr || size == nullptr || *size == 0) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     if ((status = NeedHardware(hw)) != KEP_SUCCESS) {
@@ -148,17 +148,17 @@ KEP_STATUS _KepJ63GetSpdmUrl(KEP_ADAPTER_HANDLE Handle, void *Buffer, void *Size
     }
     TeskToolsAciHold tools(Handle);
     if (!tools.Ok()) {
-        KepDebugPrint(kDebugDetail, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         return tools.Status();
     }
     uint16_t length = 0;
     if (tesk_get_distribution_point_url_J63(hw, static_cast<uint8_t *>(Buffer), *size, &length) != TESK_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Could not get distribution point URL.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not get distribution point URL.\n");
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     } else {
         *size = length;
     }
-    KepDebugPrint(kDebugDetail, "Releasing Tools ACI\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Releasing Tools ACI\n");
     return status;
 }
 
@@ -170,31 +170,31 @@ KEP_STATUS _KepJ63ProgramSpdmCert(KEP_ADAPTER_HANDLE Handle, void *Certificate, 
         return status;
     }
     if (Slot >= TESK_SPDM_CERT_SLOTS || Length == 0 || Certificate == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     if ((status = NeedHardware(hw)) != KEP_SUCCESS) {
         return status;
     }
     if (Length > TESK_SPDM_CERT_MAX_BYTES) {
-        KepDebugPrint(kDebugDetail, "ERROR: Cert file is to big.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Cert file is to big.\n");
         return KEP_INVALID_PARAMETER;
     }
     TeskToolsAciHold tools(Handle);
     if (!tools.Ok()) {
-        KepDebugPrint(kDebugDetail, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         return tools.Status();
     }
     if (KepAcquireFlashOwnership(Handle, true) != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to acquire flash ownership\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to acquire flash ownership\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if (tesk_program_spdm_cert_slot_J63(hw, Slot, static_cast<const uint8_t *>(Certificate),
                                         static_cast<uint16_t>(Length)) != TESK_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Could not program SPDM cert.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not program SPDM cert.\n");
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
-    KepDebugPrint(kDebugDetail, "Releasing FLASH ownership\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Releasing FLASH ownership\n");
     (void)KepReleaseFlashOwnership(Handle);
     return status;
 }

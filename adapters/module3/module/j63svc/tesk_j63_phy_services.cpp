@@ -1,6 +1,7 @@
 // The J63 PHY services through the firmware: the identification LED, PHY
 // registers over the firmware's MDIO commands, and the MAC address
 // operations of the blank-flash mode.
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "device_priv_i.h"
 #include "kephandle.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugDetail = 0x80000u;
-constexpr uint32_t kDebugEntry = 0x10000u;
 constexpr uint32_t kMsPerSecond = 1000u;
 // The plain register forms address MDIO device 0.
 constexpr uint32_t kPlainDevice = 0;
@@ -33,22 +32,22 @@ tesk_aci_link_topo_addr PortPhy(const tesk_hw *Hw)
 KEP_STATUS Mdio(KEP_ADAPTER_HANDLE Handle, uint32_t Device, uint32_t Register, uint16_t *Value, bool Write)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (Value == nullptr || hw == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     TeskToolsAciHold tools(Handle);
     if (!tools.Ok()) {
-        KepDebugPrint(kDebugDetail, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         return tools.Status();
     }
     KEP_STATUS status = KepAcquirePhyInterface(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Could not acquire PHY ownership\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire PHY ownership\n");
         return status;
     }
     const tesk_aci_link_topo_addr addr = PortPhy(hw);
@@ -56,15 +55,15 @@ KEP_STATUS Mdio(KEP_ADAPTER_HANDLE Handle, uint32_t Device, uint32_t Register, u
     const uint16_t reg = static_cast<uint16_t>(Register);
     if (Write) {
         if (tesk_aci_write_mdio(hw, &addr, device, true, reg, *Value) != TESK_SUCCESS) {
-            KepDebugPrint(kDebugDetail, "ERROR: Failed to write to MDIO register\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to write to MDIO register\n");
             status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
     } else if (tesk_aci_read_mdio(hw, &addr, device, true, reg, Value) != TESK_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to read MDIO register\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read MDIO register\n");
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     (void)KepReleasePhyInterface(Handle);
-    KepDebugPrint(kDebugDetail, "Releasing Tools ACI\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Releasing Tools ACI\n");
     return status;
 }
 
@@ -115,12 +114,12 @@ KEP_STATUS _KepJ63WritePhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Devic
 
 KEP_STATUS _KepJ63ReadAdapterMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *MacAddress)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     return KepReadMacAddressFromEeprom(Handle, 0, MacAddress);
 }
 
 KEP_STATUS _KepJ63SetAdapterMacAddress(KEP_ADAPTER_HANDLE Handle, uint32_t, uint8_t *MacAddress)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     return KepWriteMacAddressToEeprom(Handle, 0, MacAddress);
 }

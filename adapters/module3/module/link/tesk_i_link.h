@@ -9,10 +9,6 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
-// Debug categories of the link operations.
-#define TESK_DEBUG_LINK 0x2000u
-#define TESK_DEBUG_LINK_SETTINGS 0x1000u
-
 // Media codes the access layer receives.
 #define TESK_MEDIA_CODE_COPPER 0u
 #define TESK_MEDIA_CODE_FIBER 1u

@@ -1,6 +1,7 @@
 // What a 10-gigabit port can do: its physical layers in the access layer's
 // bit positions, its link speeds, and the link modes it names.
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kephandle.h"
 #include "keplink.h"
 #include "kepmactypes.h"
@@ -143,7 +144,7 @@ KEP_STATUS _KepTeskGetSupportedLinkModes(KEP_ADAPTER_HANDLE Handle, uint32_t *Co
     }
     tesk_aci_get_phy_caps_data caps = {};
     if (tesk_aci_get_phy_caps(hw, false, TESK_ACI_REPORT_DFLT_CFG, &caps) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_LINK, "ERROR: Failed to get PHY capabilities\n");
+        KepDebugPrint(KEP_DEBUG_GET_LINK, "ERROR: Failed to get PHY capabilities\n");
         *Count = 0;
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }

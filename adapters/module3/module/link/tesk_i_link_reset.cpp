@@ -4,6 +4,7 @@
 // J23 in transceiver loopback restarts its pipeline, J63 waits for the
 // firmware's fresh link information.
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kephandle.h"
 #include "keplink.h"
 #include "kepmactypes.h"
@@ -18,35 +19,35 @@
 
 namespace {
 
-constexpr uint32_t kDebugResetEntry = 0x11000u;
+constexpr uint32_t kDebugResetEntry = KEP_DEBUG_LINK_RESET | KEP_DEBUG_ENTRY;
 constexpr uint32_t kJ63LinkInfoAttempts = 20;
 constexpr uint32_t kJ63LinkInfoDelayMs = 100;
 constexpr uint32_t kJ21SettleMs = 150;
 
 void LogSettings(const KEP_LINK_SETTINGS &Settings)
 {
-    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "KepTeskResetLink - New specified settings:\n");
-    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, " AutoNegEnabled               = %d\n",
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "KepTeskResetLink - New specified settings:\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, " AutoNegEnabled               = %d\n",
                   static_cast<int>(Settings.AutoNegEnabled));
-    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, " AutoNegAdvertisedFlowControl = 0x%X\n",
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, " AutoNegAdvertisedFlowControl = 0x%X\n",
                   Settings.AutoNegAdvertisedFlowControl);
-    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, " AutoNegAdvertisedSpeedDuplex = 0x%X\n",
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, " AutoNegAdvertisedSpeedDuplex = 0x%X\n",
                   Settings.AutoNegAdvertisedSpeedDuplex);
-    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, " ForcedSpeedDuplex            = 0x%X\n", Settings.ForcedSpeedDuplex);
-    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, " LoopbackMode                 = 0x%X\n", Settings.LoopbackMode);
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, " ForcedSpeedDuplex            = 0x%X\n", Settings.ForcedSpeedDuplex);
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, " LoopbackMode                 = 0x%X\n", Settings.LoopbackMode);
 }
 
 // The speed to set, or status 1 when the settings ask for a speed the port
 // does not have.
 KEP_STATUS SpeedToSet(KEP_ADAPTER_HANDLE Handle, const KEP_LINK_SETTINGS &Settings, uint32_t *Speed)
 {
-    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "KEP_LOOPBACK_MODE_NONE is set\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "KEP_LOOPBACK_MODE_NONE is set\n");
     uint32_t capabilities = 0;
     (void)KepGetLinkCapabilities(Handle, &capabilities);
     if (Settings.AutoNegEnabled != 0) {
-        KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "Autoneg link reset\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Autoneg link reset\n");
         if ((Settings.AutoNegAdvertisedSpeedDuplex & ~capabilities) != 0) {
-            KepDebugPrint(TESK_DEBUG_LINK_SETTINGS,
+            KepDebugPrint(KEP_DEBUG_LINK_RESET,
                           "Unsupported autoneg speed settings 0x%X, adapter capabilities 0x%X\n",
                           Settings.AutoNegAdvertisedSpeedDuplex, capabilities);
             return KEP_INVALID_PARAMETER;
@@ -55,10 +56,10 @@ KEP_STATUS SpeedToSet(KEP_ADAPTER_HANDLE Handle, const KEP_LINK_SETTINGS &Settin
         return KEP_SUCCESS;
     }
     if ((Settings.ForcedSpeedDuplex & ~capabilities) != 0) {
-        KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "Forcing an unsupported speed\n");
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "Forcing an unsupported speed\n");
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "Forced link reset\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "Forced link reset\n");
     *Speed = Settings.ForcedSpeedDuplex;
     return KEP_SUCCESS;
 }
@@ -74,7 +75,7 @@ KEP_STATUS WaitForJ63LinkInfo(tesk_hw *Hw)
             return KEP_SUCCESS;
         }
     }
-    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "Failed to get updated link information\n");
+    KepDebugPrint(KEP_DEBUG_LINK_RESET, "Failed to get updated link information\n");
     return KEP_STATUS_ADMINQ_COMMAND_FAILED;
 }
 
@@ -106,7 +107,7 @@ KEP_STATUS KepTeskResetLink(KEP_ADAPTER_HANDLE Handle, void *Settings, void *Sta
         adapter->LinkSettings = settings;
         (void)_KepTeskApplyLoopbackSettings(Handle, &settings);
         if (settings.LoopbackMode == KEP_LOOPBACK_NONE) {
-            KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "Calling tesk_setup_link\n");
+            KepDebugPrint(KEP_DEBUG_LINK_RESET, "Calling tesk_setup_link\n");
             (void)tesk_setup_link(hw, speed, false);
         }
         if (adapter->MacType == KEP_MAC_TYPE_10G_J23 && settings.LoopbackMode == KEP_LOOPBACK_TRANSCEIVER) {

@@ -4,6 +4,7 @@
 // media type the access layer reports.
 #include "kepbytes.h"
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kephandle.h"
 #include "keplink.h"
 #include "keplinkstate.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
 
 struct MediaRow {
     uint32_t shared;
@@ -61,7 +61,7 @@ void StoreLinkUp(uint8_t *State, uint32_t Speed)
     Put(State, KEP_LINK_STATE_OFFSET_LINK_INDICATOR, 1);
     for (const SpeedLine &row : kSpeedLines) {
         if (row.speed == Speed) {
-            KepDebugPrint(TESK_DEBUG_LINK, "%s", row.line);
+            KepDebugPrint(KEP_DEBUG_GET_LINK, "%s", row.line);
             Put(State, KEP_LINK_STATE_OFFSET_SPEED, Speed);
             return;
         }
@@ -70,7 +70,7 @@ void StoreLinkUp(uint8_t *State, uint32_t Speed)
 
 void StoreLinkDown(uint8_t *State)
 {
-    KepDebugPrint(TESK_DEBUG_LINK, "No Link according to bit 30 of LINKS register.\n");
+    KepDebugPrint(KEP_DEBUG_GET_LINK, "No Link according to bit 30 of LINKS register.\n");
     Put(State, KEP_LINK_STATE_OFFSET_LINK_UP, 0);
     Put(State, KEP_LINK_STATE_OFFSET_SPEED, 0);
     Put(State, KEP_LINK_STATE_OFFSET_LINK_INDICATOR, 0);
@@ -136,7 +136,7 @@ KEP_STATUS _KepTeskInitializePhy(KEP_ADAPTER_HANDLE Handle)
 
 uint32_t _KepTeskGetMediaType(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (!KepIsAdapterHandleValid(Handle) || adapter == nullptr || hw == nullptr) {
@@ -156,7 +156,7 @@ uint32_t _KepTeskGetMediaType(KEP_ADAPTER_HANDLE Handle)
             break;
         }
     }
-    KepDebugPrint(TESK_DEBUG_LINK, "%s", line);
+    KepDebugPrint(KEP_DEBUG_GET_LINK, "%s", line);
     return code;
 }
 
@@ -168,9 +168,9 @@ KEP_STATUS KepTeskGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
     if (adapter == nullptr || hw == nullptr || state == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(TESK_DEBUG_LINK, "Checking for loopback mode\n");
+    KepDebugPrint(KEP_DEBUG_GET_LINK, "Checking for loopback mode\n");
     Put(state, KEP_LINK_STATE_OFFSET_LOOPBACK, LoopbackModeOf(Handle));
-    KepDebugPrint(TESK_DEBUG_LINK, "No loopback mode. reading the LINKS register 0x42A4.\n");
+    KepDebugPrint(KEP_DEBUG_GET_LINK, "No loopback mode. reading the LINKS register 0x42A4.\n");
     (void)_KepTeskInitializePhy(Handle);
     bool up = false;
     uint32_t speed = 0;
@@ -188,20 +188,20 @@ KEP_STATUS KepTeskGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
     }
     Put(state, KEP_LINK_STATE_OFFSET_SIZE, KEP_LINK_STATE_SIZE);
     if (up) {
-        KepDebugPrint(TESK_DEBUG_LINK, "Links up bit Bit 30 indicates adapter has link.\n");
+        KepDebugPrint(KEP_DEBUG_GET_LINK, "Links up bit Bit 30 indicates adapter has link.\n");
         StoreLinkUp(state, speed);
     } else {
         StoreLinkDown(state);
     }
     Put(state, KEP_LINK_STATE_OFFSET_FLOW_CONTROL, adapter->LinkSettings.AutoNegAdvertisedFlowControl);
     Put(state, KEP_LINK_STATE_OFFSET_MEDIA_TYPE, _KepTeskGetMediaType(Handle));
-    KepDebugPrint(TESK_DEBUG_LINK, "KepTeskGetLinkState: returning(%08X)\n", 0u);
-    KepDebugPrint(TESK_DEBUG_LINK, " LinkEstablished = %d\n",
+    KepDebugPrint(KEP_DEBUG_GET_LINK, "KepTeskGetLinkState: returning(%08X)\n", 0u);
+    KepDebugPrint(KEP_DEBUG_GET_LINK, " LinkEstablished = %d\n",
                   static_cast<int>(KepGetLe32(state + KEP_LINK_STATE_OFFSET_LINK_UP)));
-    KepDebugPrint(TESK_DEBUG_LINK, " LinkSpeedDuplex = 0x%x\n", KepGetLe32(state + KEP_LINK_STATE_OFFSET_SPEED));
-    KepDebugPrint(TESK_DEBUG_LINK, " MediaType       = %d\n",
+    KepDebugPrint(KEP_DEBUG_GET_LINK, " LinkSpeedDuplex = 0x%x\n", KepGetLe32(state + KEP_LINK_STATE_OFFSET_SPEED));
+    KepDebugPrint(KEP_DEBUG_GET_LINK, " MediaType       = %d\n",
                   static_cast<int>(KepGetLe32(state + KEP_LINK_STATE_OFFSET_MEDIA_TYPE)));
-    KepDebugPrint(TESK_DEBUG_LINK, " LoopbackMode    = 0x%x\n", KepGetLe32(state + KEP_LINK_STATE_OFFSET_LOOPBACK));
+    KepDebugPrint(KEP_DEBUG_GET_LINK, " LoopbackMode    = 0x%x\n", KepGetLe32(state + KEP_LINK_STATE_OFFSET_LOOPBACK));
     return KEP_SUCCESS;
 }
 
@@ -217,7 +217,7 @@ KEP_STATUS _KepTeskReadLinksRegister(KEP_ADAPTER_HANDLE Handle, void *State)
         StoreLinkDown(state);
         return KEP_SUCCESS;
     }
-    KepDebugPrint(TESK_DEBUG_LINK, "Bit 30 of LINKS register indicates that link is up.\n");
+    KepDebugPrint(KEP_DEBUG_GET_LINK, "Bit 30 of LINKS register indicates that link is up.\n");
     StoreLinkUp(state, speed);
     return KEP_SUCCESS;
 }
@@ -226,18 +226,18 @@ uint32_t _KepJ63GetLinkStatus(KEP_ADAPTER_HANDLE Handle)
 {
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (!KepIsAdapterHandleValid(Handle) || hw == nullptr) {
-        KepDebugPrint(TESK_DEBUG_LINK, "Adapter handle is invalid\n");
+        KepDebugPrint(KEP_DEBUG_GET_LINK, "Adapter handle is invalid\n");
         return 0;
     }
     bool up = false;
     const int32_t result = tesk_get_link_status(hw, &up);
     if (result != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_LINK, "Cannot read link from shared code: %d\n", result);
+        KepDebugPrint(KEP_DEBUG_GET_LINK, "Cannot read link from shared code: %d\n", result);
         return 0;
     }
     if (hw->mac.fpga_platform) {
         if (!up) {
-            KepDebugPrint(TESK_DEBUG_LINK, "Link not detected, but as FPGA has been detected, forcing link UP state "
+            KepDebugPrint(KEP_DEBUG_GET_LINK, "Link not detected, but as FPGA has been detected, forcing link UP state "
                                            "as workaround\n");
         }
         return 1;
@@ -258,7 +258,7 @@ KEP_STATUS _KepJ63GetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (!KepIsAdapterHandleValid(Handle) || adapter == nullptr || hw == nullptr) {
-        KepDebugPrint(TESK_DEBUG_LINK, "Invalid adapter handle!\n");
+        KepDebugPrint(KEP_DEBUG_GET_LINK, "Invalid adapter handle!\n");
         return KEP_INVALID_PARAMETER;
     }
     if (adapter->InitFlags == 0) {
@@ -267,7 +267,7 @@ KEP_STATUS _KepJ63GetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
     bool recovery = false;
     (void)_KepTeskIsRecoveryMode(Handle, &recovery);
     if (recovery) {
-        KepDebugPrint(TESK_DEBUG_LINK, "Link state is not accessible in recovery mode.\n");
+        KepDebugPrint(KEP_DEBUG_GET_LINK, "Link state is not accessible in recovery mode.\n");
         return KEP_SUCCESS;
     }
     KEP_STATUS status = KEP_SUCCESS;
@@ -290,7 +290,7 @@ KEP_STATUS _KepJ63GetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
             }
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_LINK, "Couldn't get link info.\n");
+            KepDebugPrint(KEP_DEBUG_GET_LINK, "Couldn't get link info.\n");
         } else {
             _KepJ63PrintLinkInfo(info);
             Put(state, KEP_LINK_STATE_OFFSET_SPEED, tesk_j63_speed_of(info.link_speed));
@@ -299,7 +299,7 @@ KEP_STATUS _KepJ63GetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
             Put(state, KEP_LINK_STATE_OFFSET_LOOPBACK, LoopbackModeOf(Handle));
         }
     }
-    KepDebugPrint(TESK_DEBUG_LINK, "Link status: %s, speed: 0x%X, loopback: 0x%X\n",
+    KepDebugPrint(KEP_DEBUG_GET_LINK, "Link status: %s, speed: 0x%X, loopback: 0x%X\n",
                   KepGetLe32(state + KEP_LINK_STATE_OFFSET_LINK_UP) != 0 ? "UP" : "DOWN",
                   KepGetLe32(state + KEP_LINK_STATE_OFFSET_SPEED), KepGetLe32(state + KEP_LINK_STATE_OFFSET_LOOPBACK));
     return status;

@@ -2,6 +2,7 @@
 // software/firmware semaphore, taken unless the synchronisation register
 // shows the ownership already arranged.
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kephandle.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kDebugEntry = 0x10000u;
-constexpr uint32_t kDebugDetail = 0x80000u;
 constexpr uint32_t kAttempts = 10;
 constexpr uint32_t kRetryMs = 10;
 
@@ -31,7 +30,7 @@ uint32_t PhyMask(const tesk_hw *Hw) { return Hw->phy.phy_semaphore_mask | TESK_G
 
 KEP_STATUS _KepTeskAcquirePhyInterfaceOwnership(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugEntry, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering: %s\n", __func__);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr) {
         return KEP_INVALID_PARAMETER;
@@ -47,13 +46,13 @@ KEP_STATUS _KepTeskAcquirePhyInterfaceOwnership(KEP_ADAPTER_HANDLE Handle)
             return KEP_SUCCESS;
         }
     }
-    KepDebugPrint(kDebugDetail, "Error: Unable to acquire SW semaphore\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Error: Unable to acquire SW semaphore\n");
     return KEP_STATUS_TIMEOUT;
 }
 
 KEP_STATUS _KepTeskReleasePhyInterfaceOwnership(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugEntry, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering: %s\n", __func__);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw != nullptr && SyncRegister(Handle, hw) != 0) {
         tesk_release_swfw_semaphore(hw, PhyMask(hw));

@@ -2,6 +2,7 @@
 // analog settings), the clause-22 copper PHYs, XAUI, the copper PHYs of
 // J46 and J47 and the J47EM_x backplane, and the external 10GBASE-T PHYs'
 // loopback bit; the clear sequences put each back.
+#include "kepdebugcategories.h"
 #include "tesk_loopback_variants.h"
 
 #include "devicegen_i.h"
@@ -19,7 +20,6 @@
 #include "tesk_i_loopback.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kMediaFiber = 1;
 constexpr uint32_t kPhyType7 = 7, kPhyType8 = 8, kPhyType28 = 28;
 constexpr uint16_t kDevice10FB = 0x10FB, kDevice10FC = 0x10FC;
@@ -104,7 +104,7 @@ KEP_STATUS WriteAnalog(KEP_ADAPTER_HANDLE Handle, const AnalogWrite *Table, size
     tesk_hw *hw = _KepTeskGetHw(Handle);
     const int32_t taken = tesk_acquire_swfw_semaphore(hw, TESK_GSSR_MAC_CSR_SM);
     if (taken == TESK_SUCCESS) {
-        KepDebugPrint(kDebug, "%s", Line);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s", Line);
         for (size_t i = 0; i < Count; i++) {
             (void)_KepTeskWriteAnalogRegister(Handle, Table[i].Register, Table[i].Value);
         }
@@ -148,25 +148,25 @@ KEP_STATUS _KepTeskApplyExternalLoopback(KEP_ADAPTER_HANDLE Handle)
     if (mac == KEP_MAC_TYPE_10G_J63) {
         status = PhyChange(Handle, kExternalLoopbackRegister, kMmdPma, 0, kExternalLoopbackBit);
     } else if (KepGetMediaType(Handle) == kMediaFiber) {
-        KepDebugPrint(kDebug, "Setting external loopback for fiber\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting external loopback for fiber\n");
         if (SerialFiber10FB(Handle)) {
             status = WriteAnalog(Handle, kLoopbackAnalog, sizeof(kLoopbackAnalog) / sizeof(kLoopbackAnalog[0]),
                                  "Applying analog settings for external loopback\n");
         }
-        KepDebugPrint(kDebug, "Applied external loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Applied external loopback mode.\n");
     } else if (ClauseTwentyTwo(type)) {
         status = PagedLoopback(Handle, true);
     } else if (_KepTeskGetAdapter(Handle)->DeviceId == kDevice10FC) {
-        KepDebugPrint(kDebug, "Setting external loopback for XAUI\n");
-        KepDebugPrint(kDebug, "Applied external loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting external loopback for XAUI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Applied external loopback mode.\n");
     } else if (J46OrJ47(mac)) {
-        KepDebugPrint(kDebug, "Setting external loopback for copper\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting external loopback for copper\n");
         status = PhyChange(Handle, kExternalLoopbackRegister, kMmdPma, 0, kExternalLoopbackBit);
-        KepDebugPrint(kDebug, "Applied external loopback mode.\n");
-        KepDebugPrint(kDebug, "External loopback mode %s established.\n", PhyState(Handle) == kStateLoopback ? "" : "NOT");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Applied external loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "External loopback mode %s established.\n", PhyState(Handle) == kStateLoopback ? "" : "NOT");
     } else if (mac == KEP_MAC_TYPE_10G_J47EM_X) {
-        KepDebugPrint(kDebug, "Setting external loopback for Backplane\n");
-        KepDebugPrint(kDebug, "Applied external loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting external loopback for Backplane\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Applied external loopback mode.\n");
     } else if (type == kPhyType7) {
         status = PhyChange(Handle, kExternalLoopbackRegister, kMmdPma, 0, kExternalLoopbackBit);
     } else {
@@ -195,16 +195,16 @@ KEP_STATUS _KepTeskClearExternalLoopback(KEP_ADAPTER_HANDLE Handle)
             (void)KepWritePhyRegister16Ex(Handle, kMmdPcs, kJ47LinkWatch, 0);
         }
         (void)PhyChange(Handle, kExternalLoopbackRegister, kMmdPma, kExternalLoopbackBit, 0);
-        KepDebugPrint(kDebug, "Cleared external loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Cleared external loopback mode.\n");
         KepDelayMilliseconds(kSettleMs);
-        KepDebugPrint(kDebug, "PHY state %s moved to autonegotiation.\n", PhyState(Handle) == kStateAutoNeg ? "" : "NOT");
+        KepDebugPrint(KEP_DEBUG_FLASH, "PHY state %s moved to autonegotiation.\n", PhyState(Handle) == kStateAutoNeg ? "" : "NOT");
         Record(Handle, KEP_LOOPBACK_NONE);
         return KEP_SUCCESS;
     }
     if (mac == KEP_MAC_TYPE_10G_J23) {
         const KEP_STATUS status = WriteAnalog(Handle, kDefaultAnalog, sizeof(kDefaultAnalog) / sizeof(kDefaultAnalog[0]),
                                               "Applying default analog settings\n");
-        KepDebugPrint(kDebug, "Cleared external loopback mode.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Cleared external loopback mode.\n");
         Record(Handle, KEP_LOOPBACK_NONE);
         return status;
     }

@@ -4,6 +4,7 @@
 // serves both ways and the list of supported modes.
 #include <bit>
 
+#include "kepdebugcategories.h"
 #include "keplink.h"
 #include "kepos_debug.h"
 #include "kepstatus.h"
@@ -39,13 +40,13 @@ const TeskJ63LinkModeMask *_KepJ63LinkModeMasks(uint32_t *Count)
 
 void _KepJ63PrintLinkInfo(const tesk_link_status &Info)
 {
-    KepDebugPrint(TESK_DEBUG_LINK, "Current SC link status:\n");
-    KepDebugPrint(TESK_DEBUG_LINK,
+    KepDebugPrint(KEP_DEBUG_GET_LINK, "Current SC link status:\n");
+    KepDebugPrint(KEP_DEBUG_GET_LINK,
                   "\tphy_type_low: 0x%llx\n\tphy_type_high: 0x%llx\n\ttopo_media_conflict: 0x%hhx\n"
                   "\tmax_frame_size: 0x%hx\n\tlink_speed: 0x%hx\n\treq_speeds: 0x%hx \n",
                   static_cast<unsigned long long>(Info.phy_type_low), static_cast<unsigned long long>(Info.phy_type_high),
                   Info.topo_media_conflict, Info.max_frame_size, Info.link_speed, Info.req_speeds);
-    KepDebugPrint(TESK_DEBUG_LINK,
+    KepDebugPrint(KEP_DEBUG_GET_LINK,
                   "\tlse_ena: 0x%hhx\n\tlink_info: 0x%hhx\n\tan_info: 0x%hhx\n\text_info: 0x%hhx\n"
                   "\tfec_info: 0x%hhx\n\tpacing: 0x%hhx \n",
                   Info.lse_ena, Info.link_info, Info.an_info, Info.ext_info, Info.fec_info, Info.pacing);
@@ -65,7 +66,7 @@ uint32_t _KepJ63GetLinkMode(KEP_ADAPTER_HANDLE Handle)
     hw->j63_phy.get_link_info = true;
     tesk_link_status info = {};
     if (tesk_aci_get_link_info(hw, true, &info) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_LINK, "Couldn't get link info.\n");
+        KepDebugPrint(KEP_DEBUG_GET_LINK, "Couldn't get link info.\n");
         return unknown;
     }
     _KepJ63PrintLinkInfo(info);
@@ -91,7 +92,7 @@ KEP_STATUS _KepJ63SetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code)
     }
     tesk_aci_get_phy_caps_data caps = {};
     if (tesk_aci_get_phy_caps(hw, false, TESK_ACI_REPORT_ACTIVE_CFG, &caps) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_LINK, "ERROR: Failed to get PHY capabilities\n");
+        KepDebugPrint(KEP_DEBUG_GET_LINK, "ERROR: Failed to get PHY capabilities\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     tesk_aci_set_phy_cfg_data cfg = {};
@@ -100,7 +101,7 @@ KEP_STATUS _KepJ63SetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code)
     cfg.phy_type_low = mask;
     cfg.phy_type_high = 0;
     if (tesk_aci_set_phy_cfg(hw, &cfg) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_LINK, "ERROR: Failed to set PHY configuration\n");
+        KepDebugPrint(KEP_DEBUG_GET_LINK, "ERROR: Failed to set PHY configuration\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     return KEP_SUCCESS;

@@ -5,6 +5,7 @@
 // firmware off the PHY flash meanwhile.
 #include "tesk_phy_flash.h"
 
+#include "kepdebugcategories.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -19,7 +20,7 @@ namespace {
 KEP_STATUS TakePhySemaphore(tesk_hw *Hw)
 {
     if (tesk_acquire_swfw_semaphore(Hw, Hw->phy.phy_semaphore_mask | TESK_GSSR_TOKEN_SM) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MODULE_DETAIL, "Can't acquire PHY semaphore.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Can't acquire PHY semaphore.\n");
         return KEP_STATUS_RESOURCE_BUSY;
     }
     return KEP_SUCCESS;
@@ -71,10 +72,10 @@ KEP_STATUS ReadDwords(KEP_ADAPTER_HANDLE Handle, tesk_hw *Hw, uint8_t *Buffer, u
 
 KEP_STATUS _KepTeskAcquirePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(TESK_DEBUG_ENTRY, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering: %s\n", __func__);
     KEP_STATUS status = KepAcquireFlashOwnership(Handle, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MODULE_DETAIL,
+        KepDebugPrint(KEP_DEBUG_FLASH,
                       "ERROR: Failed to get NVM ownership (to arbitrate PHY flash access).\n");
     }
     return status;
@@ -82,10 +83,10 @@ KEP_STATUS _KepTeskAcquirePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepTeskReleasePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(TESK_DEBUG_ENTRY, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering: %s\n", __func__);
     KEP_STATUS status = KepReleaseFlashOwnership(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MODULE_DETAIL,
+        KepDebugPrint(KEP_DEBUG_FLASH,
                       "ERROR: Failed to release NVM ownership (to arbitrate PHY flash access).\n");
     }
     return status;
@@ -94,21 +95,21 @@ KEP_STATUS _KepTeskReleasePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepTeskReadAquantiaPhyFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Length,
                                              KEP_PROGRESS_CALLBACK Progress)
 {
-    KepDebugPrint(TESK_DEBUG_MODULE_DETAIL, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Entering: %s\n", __func__);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr || Buffer == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = KepAcquirePhyFlashOwnership(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MODULE_DETAIL, "Waiting for NVR interface timeout.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Waiting for NVR interface timeout.\n");
         return status;
     }
     status = _KepAquantiaChangePhyNvrConfig(Handle, 4, 1, 3);
     if (status == KEP_SUCCESS) {
         status = _KepAquantiaSetPhyFlashOffset(Handle, 0);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MODULE_DETAIL, "Can't set required offset for write.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Can't set required offset for write.\n");
         }
     }
     if (status == KEP_SUCCESS) {
@@ -130,7 +131,7 @@ KEP_STATUS _KepTeskReadAquantiaPhyFlashImage(KEP_ADAPTER_HANDLE Handle, void *Bu
 
 KEP_STATUS _KepTeskWriteAquantiaPhyFlashPage(KEP_ADAPTER_HANDLE Handle, uint8_t *Data, uint32_t Page, uint32_t Length)
 {
-    KepDebugPrint(TESK_DEBUG_MODULE_DETAIL, "Entering: %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Entering: %s\n", __func__);
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr || Data == nullptr) {
         return KEP_INVALID_PARAMETER;

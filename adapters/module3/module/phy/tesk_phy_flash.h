@@ -10,7 +10,6 @@
 #include "kepfunctiontable.h"
 
 // Detail lines of the module's operations.
-#define TESK_DEBUG_MODULE_DETAIL 0x80000u
 
 // The image reader gives the PHY semaphore back for this long after every
 // this many bytes, so that the firmware can reach the PHY meanwhile.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kepcguinput.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "tesk_common.h"
 #include "tesk_i.h"
@@ -41,26 +42,26 @@ KEP_STATUS Run(KEP_ADAPTER_HANDLE Handle, const void *Record, const char *NullMe
 {
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Record == nullptr) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "%s", NullMessage);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s", NullMessage);
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "%s", AcquireFailure);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s", AcquireFailure);
         return status;
     }
     if (body(hw) != TESK_SUCCESS) {
         if (Failure != nullptr) {
-            KepDebugPrint(TESK_DEBUG_TIMING, Failure, hw->aci_last_status);
+            KepDebugPrint(KEP_DEBUG_FLASH, Failure, hw->aci_last_status);
         }
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     (void)_KepTeskReleaseToolsAci(Handle);
-    KepDebugPrint(TESK_DEBUG_TIMING, "Releasing Tools ACI\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Releasing Tools ACI\n");
     return status;
 }
 
@@ -118,7 +119,7 @@ KEP_STATUS _KepJ63SetPhyRecoveredClockOutput(KEP_ADAPTER_HANDLE Handle, uint8_t 
                    uint32_t value = 0;
                    const int32_t status = tesk_aci_set_phy_recovered_clock(hw, Pin, Enable != 0 ? 1u : 0u, &value);
                    if (status == TESK_SUCCESS) {
-                       KepDebugPrint(TESK_DEBUG_TIMING, "Recovered clock output pin %u %s\n",
+                       KepDebugPrint(KEP_DEBUG_FLASH, "Recovered clock output pin %u %s\n",
                                      static_cast<unsigned>(Pin), Enable != 0 ? "enabled" : "disabled");
                    }
                    return status;
@@ -167,7 +168,7 @@ KEP_STATUS _KepJ63GetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, vo
                    auto *config = static_cast<KEP_CGU_INPUT_CONFIG *>(InputConfig);
                    KepDecodeCguInputConfig(raw, config);
                    config->Sync6 = Bit(raw[12], 6);
-                   KepDebugPrint(TESK_DEBUG_TIMING,
+                   KepDebugPrint(KEP_DEBUG_FLASH,
                                  "Input %02u | %10s | los: %d | scm: %d | cfm: %d | gst: %d | pfm: %d | esync: %d | "
                                  "split_xo: %d\n",
                                  static_cast<unsigned>(Input), InputStatusText(raw[1]), Bit(raw[1], 0), Bit(raw[1], 1),
@@ -229,7 +230,7 @@ KEP_STATUS _KepJ63SetCguOutputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Output, 
 {
     const auto *config = static_cast<const KEP_CGU_OUTPUT_CONFIG *>(OutputConfig);
     if (config == nullptr) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: OutputConfig is NULL\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: OutputConfig is NULL\n");
         return KEP_INVALID_PARAMETER;
     }
     const uint8_t flags = static_cast<uint8_t>((config->Enable ? 0x01u : 0u) | (config->Flag1 ? 0x02u : 0u) |
@@ -254,7 +255,7 @@ KEP_STATUS _KepJ63SetCguReferencePriority(KEP_ADAPTER_HANDLE Handle, uint8_t Dpl
 KEP_STATUS _KepJ63GetCguInputName(KEP_ADAPTER_HANDLE, uint8_t Input, uint8_t Size, char *Name)
 {
     if (Size == 0 || Name == nullptr) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "%s - ERROR: Invalid parameter\n", __func__);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%s - ERROR: Invalid parameter\n", __func__);
         return KEP_INVALID_PARAMETER;
     }
     (void)std::snprintf(Name, Size, "%s", tesk_get_cgu_input_pin_name(Input));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepos_time.h"
@@ -44,7 +45,7 @@ int32_t GpsAddress(tesk_hw *Hw, tesk_aci_link_topo_addr *Address)
     uint16_t handle = 0;
     const int32_t status = tesk_find_netlist_node(Hw, TESK_NETLIST_NODE_GPS, TESK_NETLIST_PART_GPS, &handle);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to obtain GPS handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to obtain GPS handle\n");
         return status;
     }
     *Address = tesk_aci_link_topo_addr{};
@@ -94,11 +95,11 @@ KEP_STATUS RequirePresent(KEP_ADAPTER_HANDLE Handle)
     bool present = false;
     KEP_STATUS status = _KepJ63IsGpsPresent(Handle, &present);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Could not determine GPS presence\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not determine GPS presence\n");
         return status;
     }
     if (!present) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "GPS module not present\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "GPS module not present\n");
         return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
     }
     return KEP_SUCCESS;
@@ -119,7 +120,7 @@ KEP_STATUS BuildUbx(uint8_t Class, uint8_t Id, const uint8_t *Payload, uint16_t 
     const uint16_t size = static_cast<uint16_t>(Length + TESK_UBX_HEADER_BYTES + TESK_UBX_CHECKSUM_BYTES);
     KEP_STATUS status = _KepJ63CalcUbxMessageChecksum(Message, size, &Message[size - 2], &Message[size - 1]);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to calculate UBX message checksum\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to calculate UBX message checksum\n");
     }
     return status;
 }
@@ -136,7 +137,7 @@ KEP_STATUS SetMonitorOutput(KEP_ADAPTER_HANDLE Handle, uint8_t *Message, bool On
     if (status == KEP_SUCCESS) {
         status = _KepJ63GpsWriteData(Handle, Message, kValsetBytes, true);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to enable GPS monitoring\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to enable GPS monitoring\n");
         }
     }
     return status;
@@ -146,7 +147,7 @@ KEP_STATUS SetMonitorOutput(KEP_ADAPTER_HANDLE Handle, uint8_t *Message, bool On
 KEP_STATUS _KepJ63CalcUbxMessageChecksum(const uint8_t *Message, uint16_t Size, uint8_t *CrcA, uint8_t *CrcB)
 {
     if (Message == nullptr || CrcA == nullptr || CrcB == nullptr || Size == 0) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Either UbxMessage/CrcA/CrcB is NULL or UbxMessageSize is 0\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Either UbxMessage/CrcA/CrcB is NULL or UbxMessageSize is 0\n");
         return KEP_INVALID_PARAMETER;
     }
     uint8_t a = 0;
@@ -166,11 +167,11 @@ KEP_STATUS _KepJ63IsGpsPresent(KEP_ADAPTER_HANDLE Handle, bool *Present)
 {
     tesk_hw *hw = _KepTeskGetHw(Handle);
     if (hw == nullptr) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Invalid adapter handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Present == nullptr) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     *Present = false;
@@ -179,11 +180,11 @@ KEP_STATUS _KepJ63IsGpsPresent(KEP_ADAPTER_HANDLE Handle, bool *Present)
         return status;
     }
     if (!tesk_is_gps_in_netlist(hw)) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "GPS not found in netlist\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "GPS not found in netlist\n");
     } else {
         uint8_t pins = 0;
         if (tesk_read_sw_expander_pins(hw, kExpanderInputRegister, &pins) != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to read state of SW expander pins\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read state of SW expander pins\n");
             status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
         } else {
             *Present = (pins & kPresenceBit) == 0; // the presence line is active low
@@ -200,7 +201,7 @@ KEP_STATUS _KepJ63GpsReadData(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t 
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Buffer == nullptr || Length == nullptr) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
@@ -217,7 +218,7 @@ KEP_STATUS _KepJ63GpsReadData(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t 
         for (uint32_t poll = 0; poll < kLengthPolls; poll++) {
             uint8_t bytes[2] = {0, 0};
             if (tesk_aci_read_i2c(hw, &address, 0, kLengthRegister, kLengthReadParameter, bytes) != TESK_SUCCESS) {
-                KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to read data length from GPS module\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read data length from GPS module\n");
                 status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
                 break;
             }
@@ -236,7 +237,7 @@ KEP_STATUS _KepJ63GpsReadData(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t 
             piece = waiting - done < piece ? waiting - done : piece;
             if (tesk_aci_read_i2c(hw, &address, 0, kDataRegister, static_cast<uint8_t>(piece), out + done) !=
                 TESK_SUCCESS) {
-                KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to read data from GPS module\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read data from GPS module\n");
                 status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
                 break;
             }
@@ -255,12 +256,12 @@ KEP_STATUS _KepJ63GpsWriteData(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, u
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Data == nullptr || Length < 2) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Could not acquire Tools ACI\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Could not acquire Tools ACI\n");
         return status;
     }
     tesk_aci_link_topo_addr address;
@@ -273,14 +274,14 @@ KEP_STATUS _KepJ63GpsWriteData(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, u
         // The slice's first byte goes as the register address, the rest as data.
         if (tesk_aci_write_i2c(hw, &address, 0, Data[at], static_cast<uint8_t>(slice - 1), Data + at + 1) !=
             TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to write data to GPS module over I2C\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to write data to GPS module over I2C\n");
             (void)_KepTeskReleaseToolsAci(Handle);
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
         at += slice;
     }
     if (!WaitForAck) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "Skipping ACK read\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Skipping ACK read\n");
     } else {
         uint8_t byte = 0;
         for (uint32_t read = 0; read < kAckSearchReads; read++) {
@@ -289,7 +290,7 @@ KEP_STATUS _KepJ63GpsWriteData(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, u
                 break;
             }
             if (byte == TESK_UBX_SYNC_1) {
-                KepDebugPrint(TESK_DEBUG_TIMING, "Detected ACK message from GPS module\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "Detected ACK message from GPS module\n");
                 break;
             }
         }
@@ -298,11 +299,11 @@ KEP_STATUS _KepJ63GpsWriteData(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, u
             status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to read ACK message from GPS module\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read ACK message from GPS module\n");
         } else if (tail[kAckIdIndex] == TESK_UBX_ID_ACK) {
-            KepDebugPrint(TESK_DEBUG_TIMING, "Successfully read ACK message from GPS module\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Successfully read ACK message from GPS module\n");
         } else {
-            KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to obtain ACK from GPS module\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to obtain ACK from GPS module\n");
             status = KEP_STATUS_IO_FAILURE;
         }
     }
@@ -318,11 +319,11 @@ KEP_STATUS _KepJ63GpsGetInfo(KEP_ADAPTER_HANDLE Handle, void *Buffer, void *Size
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Buffer == nullptr || size == nullptr) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     if (*size < TESK_GPS_INFO_MIN_BYTES) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Buffer for GPS info is too small\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Buffer for GPS info is too small\n");
         return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
@@ -341,7 +342,7 @@ KEP_STATUS _KepJ63GpsGetInfo(KEP_ADAPTER_HANDLE Handle, void *Buffer, void *Size
     if (status == KEP_SUCCESS) {
         status = _KepJ63GpsWriteData(Handle, poll, sizeof poll, false);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to poll for GPS FW version\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to poll for GPS FW version\n");
         }
     }
     if (status != KEP_SUCCESS) {
@@ -372,7 +373,7 @@ KEP_STATUS _KepJ63GpsGetInfo(KEP_ADAPTER_HANDLE Handle, void *Buffer, void *Size
     if (messageBytes == 0) {
         *size = 0;
     } else if (*size < messageBytes) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Buffer for GPS info is too small\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Buffer for GPS info is too small\n");
         status = KEP_STATUS_NOT_ENOUGH_SPACE;
     } else {
         std::memcpy(Buffer, area.data(), messageBytes);
@@ -390,7 +391,7 @@ KEP_STATUS _KepJ63GpsGetRfBlockState(KEP_ADAPTER_HANDLE Handle, uint8_t Block, v
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (state == nullptr) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = RequirePresent(Handle);
@@ -399,7 +400,7 @@ KEP_STATUS _KepJ63GpsGetRfBlockState(KEP_ADAPTER_HANDLE Handle, uint8_t Block, v
     }
     auto *message = static_cast<uint8_t *>(KEP_ALLOCATE(kValsetBytes));
     if (message == nullptr) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to allocate buffer for UBX-CFG-VALSET message\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to allocate buffer for UBX-CFG-VALSET message\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     status = SetMonitorOutput(Handle, message, true);
@@ -409,7 +410,7 @@ KEP_STATUS _KepJ63GpsGetRfBlockState(KEP_ADAPTER_HANDLE Handle, uint8_t Block, v
         for (uint32_t read = 0; read < kMonitorReads; read++) {
             got = 0xFFFFu;
             if (_KepJ63GpsReadData(Handle, area.data(), &got) != KEP_SUCCESS) {
-                KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to read GPS monitoring message\n");
+                KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to read GPS monitoring message\n");
                 got = 0;
                 break;
             }
@@ -425,14 +426,14 @@ KEP_STATUS _KepJ63GpsGetRfBlockState(KEP_ADAPTER_HANDLE Handle, uint8_t Block, v
         const uint32_t payloadBytes = got >= TESK_UBX_HEADER_BYTES ? static_cast<uint32_t>(area[4] | area[5] << 8) : 0;
         if (got < TESK_UBX_HEADER_BYTES || area[2] != TESK_UBX_CLASS_MON || area[3] != TESK_UBX_ID_MON_RF ||
             payloadBytes < kRfBlocksAt || got < TESK_UBX_HEADER_BYTES + payloadBytes) {
-            KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Received invalid UBX-MON-RF message\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Received invalid UBX-MON-RF message\n");
             status = KEP_STATUS_IO_FAILURE;
         } else if (Block >= payload[1] || kRfBlocksAt + (Block + 1u) * kRfBlockBytes > payloadBytes) {
-            KepDebugPrint(TESK_DEBUG_TIMING, "Received valid UBX-MON-RF message\n");
-            KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Invalid RF block index\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Received valid UBX-MON-RF message\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid RF block index\n");
             status = KEP_INVALID_PARAMETER;
         } else {
-            KepDebugPrint(TESK_DEBUG_TIMING, "Received valid UBX-MON-RF message\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Received valid UBX-MON-RF message\n");
             const uint8_t *block = payload + kRfBlocksAt + Block * kRfBlockBytes;
             state->AntennaStatus = block[2];
             state->AntennaPower = block[3];
@@ -440,10 +441,10 @@ KEP_STATUS _KepJ63GpsGetRfBlockState(KEP_ADAPTER_HANDLE Handle, uint8_t Block, v
             if (BlockCount != nullptr) {
                 *static_cast<uint8_t *>(BlockCount) = payload[1];
             }
-            KepDebugPrint(TESK_DEBUG_TIMING, "Block: %d", static_cast<int>(Block));
-            KepDebugPrint(TESK_DEBUG_TIMING, "\tAntenna status: %d", static_cast<int>(state->AntennaStatus));
-            KepDebugPrint(TESK_DEBUG_TIMING, "\tAntenna power: %d", static_cast<int>(state->AntennaPower));
-            KepDebugPrint(TESK_DEBUG_TIMING, "\tNoise level: %d\n", static_cast<int>(state->NoiseLevel));
+            KepDebugPrint(KEP_DEBUG_FLASH, "Block: %d", static_cast<int>(Block));
+            KepDebugPrint(KEP_DEBUG_FLASH, "\tAntenna status: %d", static_cast<int>(state->AntennaStatus));
+            KepDebugPrint(KEP_DEBUG_FLASH, "\tAntenna power: %d", static_cast<int>(state->AntennaPower));
+            KepDebugPrint(KEP_DEBUG_FLASH, "\tNoise level: %d\n", static_cast<int>(state->NoiseLevel));
         }
     }
     KEP_FREE(message);
@@ -457,7 +458,7 @@ KEP_STATUS _KepJ63GpsSendConfig(KEP_ADAPTER_HANDLE Handle, uint8_t MessageId, vo
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Payload == nullptr || Length == 0) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepTeskAcquireToolsAci(Handle);
@@ -470,7 +471,7 @@ KEP_STATUS _KepJ63GpsSendConfig(KEP_ADAPTER_HANDLE Handle, uint8_t MessageId, vo
     if (status == KEP_SUCCESS) {
         message = static_cast<uint8_t *>(KEP_ALLOCATE(size));
         if (message == nullptr) {
-            KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to allocate UBX message buffer\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to allocate UBX message buffer\n");
             status = KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
         }
     }
@@ -478,16 +479,16 @@ KEP_STATUS _KepJ63GpsSendConfig(KEP_ADAPTER_HANDLE Handle, uint8_t MessageId, vo
         status = BuildUbx(TESK_UBX_CLASS_CFG, MessageId, static_cast<const uint8_t *>(Payload), Length, message);
     }
     if (status == KEP_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_TIMING, "UBX message: ");
+        KepDebugPrint(KEP_DEBUG_FLASH, "UBX message: ");
         for (uint32_t i = 0; i < size; i++) {
-            KepDebugPrint(TESK_DEBUG_TIMING, "0x%02x ", message[i]);
+            KepDebugPrint(KEP_DEBUG_FLASH, "0x%02x ", message[i]);
         }
-        KepDebugPrint(TESK_DEBUG_TIMING, "\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "\n");
         status = _KepJ63GpsWriteData(Handle, message, size, true);
         if (status == KEP_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_TIMING, "GPS config data successfully written");
+            KepDebugPrint(KEP_DEBUG_FLASH, "GPS config data successfully written");
         } else {
-            KepDebugPrint(TESK_DEBUG_TIMING, "ERROR: Failed to write GPS config data");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to write GPS config data");
         }
     }
     KEP_FREE(message);

@@ -10,7 +10,6 @@
 #include "kepstatus.h"
 
 // Detail lines of these operations.
-#define TESK_DEBUG_TIMING 0x80000u
 
 // The UBX frame: two sync characters, class, ID, 16-bit length, payload
 // and the two checksum bytes.

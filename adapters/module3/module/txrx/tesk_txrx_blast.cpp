@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
@@ -16,7 +17,6 @@
 #include "tesk_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kSlotAlignment = 64;
 constexpr uint32_t kBufferAlignment = 4096;
 constexpr uint32_t kMaxDescriptorsJ21 = 0x10000, kMaxDescriptors = 0x2000;
@@ -62,21 +62,21 @@ KEP_STATUS _KepTeskAllocateTxBlastResources(KEP_ADAPTER_HANDLE Handle, uint32_t 
     const uint32_t queues = interface->TxQueueCount;
     const uint32_t perQueue = RoundUp((*total + queues - 1) / queues, 8);
     const uint32_t buffers = queues * ((perQueue + perBuffer - 1) / perBuffer);
-    KepDebugPrint(kDebug,
+    KepDebugPrint(KEP_DEBUG_FLASH,
                   "In _KepTeskAllocateTxBlastResources: Going to allocate (%d) Buffers for (%d) Descriptor Per (%d)"
                   "for custom Blasting Q\n",
                   static_cast<int>(buffers), static_cast<int>(perQueue), static_cast<int>(queues));
     const uint32_t limit = adapter->MacType == KEP_MAC_TYPE_10G_J21 ? kMaxDescriptorsJ21 : kMaxDescriptors;
     if (perQueue == 0 || perQueue > limit ||
         static_cast<uint64_t>(perQueue) * TESK_DESCRIPTOR_BYTES > KepGetMaximumDmaBufferSize()) {
-        KepDebugPrint(kDebug, "Error in _KepTeskAllocateTxBlastResources: Cannot allocate so many desriptors (%d) in a Q\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error in _KepTeskAllocateTxBlastResources: Cannot allocate so many desriptors (%d) in a Q\n",
                       static_cast<int>(perQueue));
         return Fail(Handle, KEP_STATUS_NOT_ENOUGH_SPACE);
     }
     for (uint32_t queue = 0; queue < queues; queue++) {
         const KEP_STATUS status = _KepTeskAllocateTransmitQueue(Handle, &interface->TxQueues[queue], perQueue);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebug, "Error in _KepTeskAllocateTxBlastResources: Cannot allocate so many queus stopped at Q %i\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "Error in _KepTeskAllocateTxBlastResources: Cannot allocate so many queus stopped at Q %i\n",
                           static_cast<int>(queue));
             return Fail(Handle, status);
         }
@@ -126,7 +126,7 @@ KEP_STATUS _KepTeskLoadTxBlastPacket(KEP_ADAPTER_HANDLE Handle, void *Packet, ui
     const KEP_TRANSMIT_BUFFER &buffer =
         static_cast<const KEP_TRANSMIT_BUFFER *>(adapter->TransmitPoolList)[interface->TxBlastBuffer];
     queue->BufferIndexes[index] = index;
-    KepDebugPrint(kDebug, "Reading Packet #%d to Buffer #%d offset #%d packets in the Buffer\n", static_cast<int>(index),
+    KepDebugPrint(KEP_DEBUG_FLASH, "Reading Packet #%d to Buffer #%d offset #%d packets in the Buffer\n", static_cast<int>(index),
                   static_cast<int>(interface->TxBlastBuffer), static_cast<int>(blast->NextSlot));
     (void)KepUtoKMemcpy(reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(buffer.VirtualAddress)) + offset, Packet,
                         Length);
@@ -134,11 +134,11 @@ KEP_STATUS _KepTeskLoadTxBlastPacket(KEP_ADAPTER_HANDLE Handle, void *Packet, ui
     const uint32_t w[4] = {static_cast<uint32_t>(physical), static_cast<uint32_t>(physical >> 32),
                            _KepTeskLoadedCommand(queue->DescriptorType) | Length, TESK_DESCRIPTOR_DONE};
     (void)_KepTeskWriteRingDescriptor(queue->Ring, index, w);
-    KepDebugPrint(kDebug, "Updating desc #%d Phyaddr  0x%016llX to Buffer #%d in offset #%d Phyadd 0x%016llX\n",
+    KepDebugPrint(KEP_DEBUG_FLASH, "Updating desc #%d Phyaddr  0x%016llX to Buffer #%d in offset #%d Phyadd 0x%016llX\n",
                   static_cast<int>(index), static_cast<unsigned long long>(buffer.PhysicalAddress),
                   static_cast<int>(interface->TxBlastBuffer), static_cast<int>(offset),
                   static_cast<unsigned long long>(physical));
-    KepDebugPrint(kDebug, "Assign descriptor #%d from Q #%d Phy addr: 0x%016llX Virt addr: %p\n",
+    KepDebugPrint(KEP_DEBUG_FLASH, "Assign descriptor #%d from Q #%d Phy addr: 0x%016llX Virt addr: %p\n",
                   static_cast<int>(index), static_cast<int>(queueIndex),
                   static_cast<unsigned long long>(queue->RingPhysical), queue->Ring);
     if (++blast->NextSlot == blast->PacketsPerBuffer) {

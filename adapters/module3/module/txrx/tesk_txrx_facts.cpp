@@ -3,13 +3,13 @@
 // answers, and the packet and receive-error counters.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 #include "tesk_i.h"
 #include "tesk_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kTransmitMethods = 7; // methods 1, 2 and 4
 constexpr uint32_t kReceiveMethods = 3;  // methods 1 and 2
 
@@ -44,7 +44,7 @@ uint32_t CurrentType(const Queue *Table, uint32_t Current, const char *Message)
         return 0;
     }
     const uint32_t type = Table[Current].DescriptorType;
-    KepDebugPrint(kDebug, Message, static_cast<int>(type), static_cast<int>(Current));
+    KepDebugPrint(KEP_DEBUG_FLASH, Message, static_cast<int>(type), static_cast<int>(Current));
     return type;
 }
 } // namespace
@@ -60,7 +60,7 @@ KEP_STATUS _KepTeskSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type)
         if (record->DescriptorType == Type) {
             continue;
         }
-        KepDebugPrint(kDebug, "Setting descriptor type %d in queue %d\n", static_cast<int>(Type),
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting descriptor type %d in queue %d\n", static_cast<int>(Type),
                       static_cast<int>(queue));
         record->DescriptorType = Type;
         if (record->Ring != nullptr) {
@@ -78,7 +78,7 @@ KEP_STATUS _KepTeskSetTxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type)
     }
     for (uint32_t queue = 0; interface->TxQueues != nullptr && queue < interface->TxQueueCount; queue++) {
         if (interface->TxQueues[queue].DescriptorType != Type) {
-            KepDebugPrint(kDebug, "Setting TX descriptor type %d for queue %d\n", static_cast<int>(Type),
+            KepDebugPrint(KEP_DEBUG_FLASH, "Setting TX descriptor type %d for queue %d\n", static_cast<int>(Type),
                           static_cast<int>(queue));
             interface->TxQueues[queue].DescriptorType = Type;
         }
@@ -108,19 +108,19 @@ KEP_STATUS _KepTeskSetResourceCalculationMethod(KEP_ADAPTER_HANDLE Handle, uint3
     const char *direction = Transmit != 0 ? "transmit" : "receive";
     switch (Method) {
     case TESK_METHOD_DEFAULT:
-        KepDebugPrint(kDebug, "Setting %s resource calculation method to default\n", direction);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting %s resource calculation method to default\n", direction);
         break;
     case TESK_METHOD_WRITEBACK:
-        KepDebugPrint(kDebug, "Setting %s resource calculation method to descriptor writeback\n", direction);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting %s resource calculation method to descriptor writeback\n", direction);
         break;
     case TESK_METHOD_HEAD_TAIL:
-        KepDebugPrint(kDebug, "Setting %s resource calculation method to head/tail math\n", direction);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting %s resource calculation method to head/tail math\n", direction);
         break;
     case TESK_METHOD_HEAD_WRITEBACK:
         if (Transmit == 0) {
             return KEP_INVALID_PARAMETER;
         }
-        KepDebugPrint(kDebug, "Setting transmit resource calculation method to head writeback\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Setting transmit resource calculation method to head writeback\n");
         break;
     default:
         return KEP_INVALID_PARAMETER;

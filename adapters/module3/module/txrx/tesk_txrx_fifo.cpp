@@ -2,13 +2,13 @@
 // and eight receive packet-buffer size registers, size field bits 19-10 in
 // bytes, set for one, four or eight equal buffers) and the transmit
 // arbitration reset.
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 #include "tesk_i.h"
 #include "tesk_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kTxSizeRegisters = 0xCC00u;
 constexpr uint32_t kRxSizeRegisters = 0x3C00u;
 constexpr uint32_t kBuffers = 8;
@@ -52,15 +52,15 @@ bool SetLayout(KEP_ADAPTER_HANDLE Handle, const Side &Which, uint32_t Bytes, uin
 {
     switch (Layout) {
     case TESK_FIFO_EIGHT:
-        KepDebugPrint(kDebug, Which.Eight, static_cast<int>(Bytes / 8 / 1024));
+        KepDebugPrint(KEP_DEBUG_FLASH, Which.Eight, static_cast<int>(Bytes / 8 / 1024));
         Apply(Handle, Which, kBuffers, Bytes / 8);
         return true;
     case TESK_FIFO_FOUR:
-        KepDebugPrint(kDebug, Which.Four, static_cast<int>(Bytes / 4 / 1024));
+        KepDebugPrint(KEP_DEBUG_FLASH, Which.Four, static_cast<int>(Bytes / 4 / 1024));
         Apply(Handle, Which, 4, Bytes / 4);
         return true;
     case TESK_FIFO_ONE:
-        KepDebugPrint(kDebug, Which.One, static_cast<int>(Bytes / 1024));
+        KepDebugPrint(KEP_DEBUG_FLASH, Which.One, static_cast<int>(Bytes / 1024));
         Apply(Handle, Which, 1, Bytes);
         return true;
     default:

@@ -5,6 +5,7 @@
 // byte 0xFF is inverted back before its fields are looked at.
 #include "devicegen_i.h"
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
@@ -13,7 +14,6 @@
 #include "tesk_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint64_t kInvertedAbove = 0xFEFFFFFFFFFFFFFFull;
 
 bool g_inverted = false;
@@ -32,9 +32,9 @@ private:
 
 void LogDescriptor(const char *Title, uint32_t Queue, const uint32_t *Words)
 {
-    KepDebugPrint(kDebug, Title, Queue);
-    KepDebugPrint(kDebug, "  Lower: %08X'%08X\n", Words[1], Words[0]);
-    KepDebugPrint(kDebug, "  Upper: %08X'%08X\n", Words[3], Words[2]);
+    KepDebugPrint(KEP_DEBUG_FLASH, Title, Queue);
+    KepDebugPrint(KEP_DEBUG_FLASH, "  Lower: %08X'%08X\n", Words[1], Words[0]);
+    KepDebugPrint(KEP_DEBUG_FLASH, "  Upper: %08X'%08X\n", Words[3], Words[2]);
 }
 } // namespace
 
@@ -83,9 +83,9 @@ KEP_STATUS _KepTeskJ21Rev0ReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Han
         const uint32_t last = status == KEP_SUCCESS ? (queue.Next + queue.Count - 1) % queue.Count : queue.Next;
         uint32_t w[4] = {};
         if (_KepTeskReadRingDescriptor(queue.Ring, last, w) == KEP_SUCCESS) {
-            KepDebugPrint(kDebug, "Receive Descriptor (Queue %X):\n", Queue);
-            KepDebugPrint(kDebug, "  Lower (Buffer Address): %08X'%08X\n", w[1], w[0]);
-            KepDebugPrint(kDebug, "  Upper: %08X'%08X\n", w[3], w[2]);
+            KepDebugPrint(KEP_DEBUG_FLASH, "Receive Descriptor (Queue %X):\n", Queue);
+            KepDebugPrint(KEP_DEBUG_FLASH, "  Lower (Buffer Address): %08X'%08X\n", w[1], w[0]);
+            KepDebugPrint(KEP_DEBUG_FLASH, "  Upper: %08X'%08X\n", w[3], w[2]);
         }
     }
     return status;
@@ -117,7 +117,7 @@ KEP_STATUS _KepTeskJ21Rev0TransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Qu
 
 KEP_STATUS _KepTeskJ21Rev0TransmitDescriptorCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count)
 {
-    KepDebugPrint(kDebug, "In _KepTeskJ21Rev0TransmitDescriptorCountOnQueue function\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "In _KepTeskJ21Rev0TransmitDescriptorCountOnQueue function\n");
     InvertedDescriptors inverted;
     return _KepTeskGetTransmitDescriptorCountOnQueue(Handle, Queue, Count);
 }

@@ -7,6 +7,7 @@
 
 #include "devicegen_i.h"
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
@@ -16,7 +17,6 @@
 #include "tesk_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kWholeRing = 0xFFFFFFFFu;
 constexpr uint32_t kTailRereads = 20;
 constexpr uint32_t kLengthMask = 0xFFFFu;
@@ -52,19 +52,19 @@ KEP_STATUS _KepTeskLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(kDebug, "Error: Invalid handle.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Invalid handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Packets == nullptr || Count == nullptr || AreaLength == 0 || PacketSize == 0) {
-        KepDebugPrint(kDebug, "Error: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (interface == nullptr || interface->TxQueues == nullptr) {
-        KepDebugPrint(kDebug, "Error: Invalid interface.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Invalid interface.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Queue >= interface->TxQueueCount) {
-        KepDebugPrint(kDebug, "Error: Invalid queue number\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Invalid queue number\n");
         return KEP_INVALID_PARAMETER;
     }
     // A packet must fit one pool buffer and the descriptor's length field.
@@ -91,12 +91,12 @@ KEP_STATUS _KepTeskLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
     }
     const uint32_t taken = static_cast<uint32_t>(buffers.size());
     if (taken == 0) {
-        KepDebugPrint(kDebug, "Not enough buffers (%d) to transmit any of the requested packets (%d)\n", 0,
+        KepDebugPrint(KEP_DEBUG_FLASH, "Not enough buffers (%d) to transmit any of the requested packets (%d)\n", 0,
                       static_cast<int>(packets));
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if (taken < packets) {
-        KepDebugPrint(kDebug,
+        KepDebugPrint(KEP_DEBUG_FLASH,
                       _KepTeskJ21Rev0DescriptorsActive()
                           ? "Not enough buffers (%d) to transmit all packets (%d).Only pakets that have assigned "
                             "buffer will be transmitted\n"
@@ -106,7 +106,7 @@ KEP_STATUS _KepTeskLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
     }
     const uint32_t tail = Read(Handle, queue->TailRegister);
     if (tail >= queue->Count) {
-        KepDebugPrint(kDebug, "Invalid value read from Tx descriptor tail register: 0x%X (Length of descriptor ring: 0x%X)\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "Invalid value read from Tx descriptor tail register: 0x%X (Length of descriptor ring: 0x%X)\n",
                       tail, queue->Count);
         GiveBack(Handle, &buffers, 0, Queue);
         return KEP_STATUS_REGISTER_TEST_FAILED;
@@ -115,7 +115,7 @@ KEP_STATUS _KepTeskLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
     uint32_t index = tail;
     for (uint32_t d = 0; d < count; d++) {
         const uint32_t packet = d % taken;
-        KepDebugPrint(kDebug, "Copying buffer offset %d to descriptor index %d for packetsize %d\n",
+        KepDebugPrint(KEP_DEBUG_FLASH, "Copying buffer offset %d to descriptor index %d for packetsize %d\n",
                       static_cast<int>(packet * PacketSize), static_cast<int>(index), static_cast<int>(PacketSize));
         if (d >= taken) {
             (void)KepAddTransmitBufferReference(Handle, buffers[packet], Queue);
@@ -139,30 +139,30 @@ KEP_STATUS _KepTeskTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, vo
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (adapter == nullptr) {
-        KepDebugPrint(kDebug, "Error: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (interface == nullptr || interface->TxQueues == nullptr) {
-        KepDebugPrint(kDebug, "Error: Invalid interface.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Invalid interface.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Count == nullptr || Queue >= interface->TxQueueCount || interface->TxQueues[Queue].Ring == nullptr) {
-        KepDebugPrint(kDebug, "Error: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     TESK_TX_QUEUE *queue = &interface->TxQueues[Queue];
     KEP_STATUS status = KEP_SUCCESS;
     if (Packets != nullptr) {
         status = KepLoadPackets(Handle, Queue, Packets, AreaLength, PacketSize, Count);
-        KepDebugPrint(kDebug, "Packet Count from KepLoadPackets = %d\n", static_cast<int>(*Count));
+        KepDebugPrint(KEP_DEBUG_FLASH, "Packet Count from KepLoadPackets = %d\n", static_cast<int>(*Count));
     } else {
         uint32_t free = 0;
         status = KepGetTransmitDescriptorCountOnQueue(Handle, Queue, &free);
         *Count = std::min(*Count, free);
-        KepDebugPrint(kDebug, "Packet Count = %d\n", static_cast<int>(*Count));
+        KepDebugPrint(KEP_DEBUG_FLASH, "Packet Count = %d\n", static_cast<int>(*Count));
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebug, "Error: Failed to get number of packets status: %X\n", status);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Failed to get number of packets status: %X\n", status);
         return status;
     }
     if (*Count == queue->Count) {
@@ -173,10 +173,10 @@ KEP_STATUS _KepTeskTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, vo
     const uint32_t rereads = _KepTeskJ21Rev0DescriptorsActive() ? 0 : kTailRereads;
     for (uint32_t reread = 0; tail >= queue->Count; reread++) {
         if (reread == rereads) {
-            KepDebugPrint(kDebug, "Error: Invalid index after re-reading Tail Offset\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "Error: Invalid index after re-reading Tail Offset\n");
             return KEP_STATUS_REGISTER_TEST_FAILED;
         }
-        KepDebugPrint(kDebug, "Index was invalid at %d re-reading Tail Offset\n", static_cast<int>(tail));
+        KepDebugPrint(KEP_DEBUG_FLASH, "Index was invalid at %d re-reading Tail Offset\n", static_cast<int>(tail));
         tail = Read(Handle, queue->TailRegister);
     }
     const bool virtualFunction = adapter->MacType == KEP_MAC_TYPE_10G_VF;

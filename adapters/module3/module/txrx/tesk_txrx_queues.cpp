@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -16,8 +17,6 @@
 #include "tesk_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
-constexpr uint32_t kDebugQueueRecords = 0x200u; // the adapter initialization's messages
 constexpr uint32_t kRingAlignment = 4096;
 constexpr uint32_t kHeadWordAlignment = 16;
 constexpr uint32_t kDirectDefault = 64;       // a queue allocated on its own
@@ -33,7 +32,7 @@ uint32_t RoundToEight(uint32_t Count) { return Count > 0xFFFFFFF8u ? 0 : (Count 
 
 void LogPhysical(const char *Format, uint64_t Physical)
 {
-    KepDebugPrint(kDebug, Format, static_cast<uint32_t>(Physical >> 32), static_cast<uint32_t>(Physical));
+    KepDebugPrint(KEP_DEBUG_FLASH, Format, static_cast<uint32_t>(Physical >> 32), static_cast<uint32_t>(Physical));
 }
 
 KEP_STATUS AllocateHeadWord(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue)
@@ -52,7 +51,7 @@ KEP_STATUS AllocateHeadWord(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue)
 void FreeBuffers(KEP_ADAPTER_HANDLE Handle, TESK_RX_QUEUE *Queue)
 {
     if (Queue->Buffers != nullptr) {
-        KepDebugPrint(kDebug, "Freeing RX buffers.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Freeing RX buffers.\n");
         for (uint32_t i = 0; i < Queue->BufferCount; i++) {
             if (Queue->Buffers[i] != nullptr) {
                 KepFreeDeviceDmaMemory(Handle, Queue->Buffers[i]);
@@ -72,7 +71,7 @@ void FreeBuffers(KEP_ADAPTER_HANDLE Handle, TESK_RX_QUEUE *Queue)
 void FreeReceiveQueue(KEP_ADAPTER_HANDLE Handle, TESK_RX_QUEUE *Queue)
 {
     if (Queue->Ring != nullptr) {
-        KepDebugPrint(kDebug, "Freeing RX descriptors.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Freeing RX descriptors.\n");
         KepFreeDeviceDmaMemory(Handle, Queue->Ring);
     }
     FreeBuffers(Handle, Queue);
@@ -84,7 +83,7 @@ void FreeReceiveQueue(KEP_ADAPTER_HANDLE Handle, TESK_RX_QUEUE *Queue)
 
 KEP_STATUS FailReceiveQueue(KEP_ADAPTER_HANDLE Handle, TESK_RX_QUEUE *Queue, const char *Message)
 {
-    KepDebugPrint(kDebug, "%s", Message);
+    KepDebugPrint(KEP_DEBUG_FLASH, "%s", Message);
     FreeReceiveQueue(Handle, Queue);
     return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
 }
@@ -130,7 +129,7 @@ KEP_STATUS _KepTeskAllocateQueueRecords(TESK_ADAPTER_INTERFACE *Interface)
     tesk_hw *hw = &Interface->Hw;
     Interface->TxQueueCount = tesk_get_num_of_tx_queues(hw);
     Interface->RxQueueCount = tesk_get_num_of_rx_queues(hw);
-    KepDebugPrint(kDebugQueueRecords, "Queue Counts: Tx = %d, Rx = %d\n", static_cast<int>(Interface->TxQueueCount),
+    KepDebugPrint(KEP_DEBUG_INIT, "Queue Counts: Tx = %d, Rx = %d\n", static_cast<int>(Interface->TxQueueCount),
                   static_cast<int>(Interface->RxQueueCount));
     _KepTeskFreeQueueRecords(Interface);
     KEP_STATUS status = KEP_SUCCESS;
@@ -162,11 +161,11 @@ KEP_STATUS _KepTeskAllocateTransmitQueue(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEU
     }
     uint32_t count = kDirectDefault;
     if (!IsDefault(Count)) {
-        KepDebugPrint(kDebug, "KepTeskAllocateTransmitResources: AllocationAmount is %d", static_cast<int>(Count));
+        KepDebugPrint(KEP_DEBUG_FLASH, "KepTeskAllocateTransmitResources: AllocationAmount is %d", static_cast<int>(Count));
         count = RoundToEight(Count);
     }
     if (count == 0) {
-        KepDebugPrint(kDebug, "TX descriptor count is zero - skipping allocation.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "TX descriptor count is zero - skipping allocation.\n");
         _KepTeskFreeTransmitQueue(Handle, Queue);
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
@@ -192,14 +191,14 @@ KEP_STATUS _KepTeskAllocateTransmitQueue(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEU
 void _KepTeskFreeTransmitQueue(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue)
 {
     if (Queue->Ring != nullptr) {
-        KepDebugPrint(kDebug, "Freeing TX descriptors.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Freeing TX descriptors.\n");
         KepFreeDeviceDmaMemory(Handle, Queue->Ring);
     }
     Queue->Ring = nullptr;
     Queue->RingPhysical = 0;
     Queue->Count = 0;
     if (Queue->HeadWriteBack != nullptr) {
-        KepDebugPrint(kDebug, "Freeing TX Head write-back memory.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Freeing TX Head write-back memory.\n");
         KepFreeDeviceDmaMemory(Handle, Queue->HeadWriteBack);
     }
     Queue->HeadWriteBack = nullptr;
@@ -231,7 +230,7 @@ KEP_STATUS _KepTeskAllocateTransmitResources(KEP_ADAPTER_HANDLE Handle, uint32_t
         const uint32_t count = !IsDefault(Count) ? Count : (queue == 0 ? kTransmitQueue0Default : kOtherQueueDefault);
         const KEP_STATUS status = _KepTeskAllocateTransmitQueue(Handle, &interface->TxQueues[queue], count);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(kDebug, "ERROR: Cannot allocate resources for all queues (%d), stopped at Q %d\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Cannot allocate resources for all queues (%d), stopped at Q %d\n",
                           static_cast<int>(interface->TxQueueCount), static_cast<int>(queue));
             return status;
         }

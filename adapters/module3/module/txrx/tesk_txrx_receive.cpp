@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
@@ -16,7 +17,6 @@
 #include "tesk_diag.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kLengthMask = 0xFFFFu;
 constexpr uint32_t kFlagComplete = 0x1u;
 constexpr uint32_t kQueueTagBit = 0x8000u;     // advanced w0 bit 15
@@ -60,7 +60,7 @@ uint32_t StatusFlags(KEP_ADAPTER_HANDLE Handle, const TESK_RX_QUEUE *Queue, cons
     }
     if (!advanced && (status & TESK_RX_VLAN_PRESENT) != 0) {
         flags |= Words[3] & 0xFFFF0000u;
-        KepDebugPrint(kDebug, "Vlan packet is identified.  VLAN Tag = 0x%04X\n", Words[3] >> 16);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Vlan packet is identified.  VLAN Tag = 0x%04X\n", Words[3] >> 16);
     }
     if (advanced && !_KepTeskJ21Rev0DescriptorsActive()) {
         _KepTeskDecodeReceiveOffloads(Handle, Words, &flags);
@@ -129,15 +129,15 @@ KEP_STATUS _KepTeskReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
     if (interface == nullptr || interface->RxQueues == nullptr || Queue >= interface->RxQueueCount) {
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(kDebug, "In KepReceiveDataAndDescriptorOnQueue function (RX Queue = %X)\n", Queue);
+    KepDebugPrint(KEP_DEBUG_FLASH, "In KepReceiveDataAndDescriptorOnQueue function (RX Queue = %X)\n", Queue);
     TESK_RX_QUEUE *queue = &interface->RxQueues[Queue];
     const uint32_t index = queue->Next;
     uint32_t w[4] = {};
     const bool known = queue->DescriptorType == TESK_DESCRIPTOR_LEGACY || queue->DescriptorType == TESK_DESCRIPTOR_ADVANCED;
     if (queue->Ring == nullptr || !known || _KepTeskReadRingDescriptor(queue->Ring, index, w) != KEP_SUCCESS ||
         !Done(queue, w)) {
-        KepDebugPrint(kDebug, "KepTeskReceiveDataAndDescriptor: Resource not available.  Queue = %X\n", Queue);
-        KepDebugPrint(kDebug, "Descriptor Physical:  %08X'%08X\n", static_cast<uint32_t>(queue->RingPhysical >> 32),
+        KepDebugPrint(KEP_DEBUG_FLASH, "KepTeskReceiveDataAndDescriptor: Resource not available.  Queue = %X\n", Queue);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Descriptor Physical:  %08X'%08X\n", static_cast<uint32_t>(queue->RingPhysical >> 32),
                       static_cast<uint32_t>(queue->RingPhysical));
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
@@ -151,11 +151,11 @@ KEP_STATUS _KepTeskReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
         const uint32_t copied = std::min({*Length, received, limit});
         (void)KepKtoUMemcpy(Buffer, queue->Buffers[index], copied);
         *Length = copied;
-        KepDebugPrint(kDebug, "%d) Length of packet = %d\n", static_cast<int>(index), static_cast<int>(copied));
-        KepDebugPrint(kDebug, "%d) Buffer Address: %08X'%08X\n", static_cast<int>(index),
+        KepDebugPrint(KEP_DEBUG_FLASH, "%d) Length of packet = %d\n", static_cast<int>(index), static_cast<int>(copied));
+        KepDebugPrint(KEP_DEBUG_FLASH, "%d) Buffer Address: %08X'%08X\n", static_cast<int>(index),
                       static_cast<uint32_t>(queue->BufferPhysical[index] >> 32),
                       static_cast<uint32_t>(queue->BufferPhysical[index]));
-        KepDebugPrint(kDebug, "%d) Raw Fields: %08X'%08X\n", static_cast<int>(index), w[3], w[2]);
+        KepDebugPrint(KEP_DEBUG_FLASH, "%d) Raw Fields: %08X'%08X\n", static_cast<int>(index), w[3], w[2]);
     }
     if (Descriptor != nullptr) {
         std::memcpy(Descriptor, w, sizeof(w));

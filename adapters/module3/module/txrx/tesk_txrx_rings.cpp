@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
@@ -16,7 +17,6 @@
 #include "tesk_txrx.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kFilterControlBits = 0x702u;
 constexpr uint32_t kVmolrBits = 0x19000000u;
 constexpr uint32_t kSrrctlSizeMask = 0x3Fu;
@@ -77,12 +77,12 @@ void _KepTeskProgramTransmitRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
     queue->HeadRegister = block + TESK_RING_HEAD;
     queue->TailRegister = block + TESK_RING_TAIL;
     if (KepGetResourceCalculationMethod(Handle, true) == TESK_METHOD_HEAD_WRITEBACK) {
-        KepDebugPrint(kDebug, "Turning on head write-back feature.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Turning on head write-back feature.\n");
         const uint32_t low = static_cast<uint32_t>(queue->HeadWriteBackPhysical) | 1u;
         const uint32_t high = static_cast<uint32_t>(queue->HeadWriteBackPhysical >> 32);
         Write(Handle, block + TESK_TX_HEAD_WB_LOW, low);
         Write(Handle, block + TESK_TX_HEAD_WB_HIGH, high);
-        KepDebugPrint(kDebug, IsVirtualFunction(Handle) ? "Wrote 0x%08X'0x%08X to VFTDWBAH'VFTDWBAL \n"
+        KepDebugPrint(KEP_DEBUG_FLASH, IsVirtualFunction(Handle) ? "Wrote 0x%08X'0x%08X to VFTDWBAH'VFTDWBAL \n"
                                                         : "Wrote 0x%X'0x%X to TDWBAH'TDWBAL \n",
                       low, high);
     }
@@ -129,11 +129,11 @@ void _KepTeskSetupReceiveBufferControl(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
     uint32_t value = Read(Handle, offset) & ~(kSrrctlSizeMask | kSrrctlClearMask);
     value |= (kb & kSrrctlSizeMask) | interface->RxQueues[Queue].DescriptorType << kSrrctlTypeShift;
     Write(Handle, offset, value);
-    KepDebugPrint(kDebug, "Wrote 0x%08x to the SRRCTL%d\n", value, static_cast<int>(Queue));
+    KepDebugPrint(KEP_DEBUG_FLASH, "Wrote 0x%08x to the SRRCTL%d\n", value, static_cast<int>(Queue));
     if (adapter->MacType > KEP_MAC_TYPE_10G_J21) {
         const uint32_t vmolr = Read(Handle, TESK_REG_VMOLR(Queue)) | kVmolrBits;
         Write(Handle, TESK_REG_VMOLR(Queue), vmolr);
-        KepDebugPrint(kDebug, "Wrote 0x%08x to the VMOLR\n", vmolr);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Wrote 0x%08x to the VMOLR\n", vmolr);
     }
 }
 
@@ -206,7 +206,7 @@ KEP_STATUS KepTeskSetupTxDefaults(KEP_ADAPTER_HANDLE Handle)
     const uint32_t frame = size < TESK_LARGEST_RECEIVE_BUFFER ? size + 4 : kMhaddDefault;
     const uint32_t value = (Read(Handle, TESK_REG_MHADD) & 0xFFFFu) | frame << 16;
     Write(Handle, TESK_REG_MHADD, value);
-    KepDebugPrint(kDebug, "Wrote 0x%08x to MHADD reg\n", value);
+    KepDebugPrint(KEP_DEBUG_FLASH, "Wrote 0x%08x to MHADD reg\n", value);
     return KEP_SUCCESS;
 }
 

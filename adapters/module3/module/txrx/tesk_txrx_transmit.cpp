@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
@@ -15,7 +16,6 @@
 #include "tesk_diag.h"
 
 namespace {
-constexpr uint32_t kDebug = 0x80000u;
 constexpr uint32_t kMinimumFree = 3;
 constexpr uint32_t kPollDelayUs = 1;
 constexpr uint32_t kContextKindMask = 0x00F00000u; // w2 bits 23-20
@@ -45,7 +45,7 @@ void Release(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue, uint32_t Index, ui
 // Methods 0 and 1: the descriptors' done bits.
 uint32_t CountByWriteBack(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue, uint32_t QueueIndex)
 {
-    KepDebugPrint(kDebug, "Using Writeback for TX resource count\n");
+    KepDebugPrint(KEP_DEBUG_FLASH, "Using Writeback for TX resource count\n");
     uint32_t free = 0;
     for (uint32_t step = 0; step < Queue->Count; step++) {
         const uint32_t index = (Queue->Next + step) % Queue->Count;
@@ -59,7 +59,7 @@ uint32_t CountByWriteBack(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue, uint3
             free++;
             Release(Handle, Queue, index, QueueIndex);
         } else {
-            KepDebugPrint(kDebug, "Desc index %d not clean, TX resources available: %d, 0x%08x'0x%08x 0x%08x'0x%08x\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "Desc index %d not clean, TX resources available: %d, 0x%08x'0x%08x 0x%08x'0x%08x\n",
                           static_cast<int>(index), static_cast<int>(free), w[3], w[2], w[1], w[0]);
             break;
         }
@@ -73,25 +73,25 @@ KEP_STATUS CountByHead(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue, uint32_t
 {
     uint32_t head = 0;
     if (Method == TESK_METHOD_HEAD_WRITEBACK) {
-        KepDebugPrint(kDebug, "Using Head-Writeback to calculate TX resource count\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Using Head-Writeback to calculate TX resource count\n");
         head = HeadWriteBack(Queue);
         if (head >= Queue->Count) {
-            KepDebugPrint(kDebug, "Invalid value read from head writeback: Head = 0x%X, Descriptor count = 0x%X\n",
+            KepDebugPrint(KEP_DEBUG_FLASH, "Invalid value read from head writeback: Head = 0x%X, Descriptor count = 0x%X\n",
                           head, Queue->Count);
             return KEP_STATUS_HEAD_WRITEBACK_FAILED;
         }
     } else {
-        KepDebugPrint(kDebug, "Using Head/Tail position for TX resource count\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Using Head/Tail position for TX resource count\n");
         head = Read(Handle, Queue->HeadRegister);
     }
     const uint32_t tail = Read(Handle, Queue->TailRegister);
     if (tail >= Queue->Count) {
-        KepDebugPrint(kDebug, "Invalid value read from Tx descriptor tail register: 0x%X\n", tail);
+        KepDebugPrint(KEP_DEBUG_FLASH, "Invalid value read from Tx descriptor tail register: 0x%X\n", tail);
         return KEP_STATUS_REGISTER_TEST_FAILED;
     }
-    const uint32_t free = KepFreeDescriptorsBetween(head, tail, Queue->Count, kDebug);
+    const uint32_t free = KepFreeDescriptorsBetween(head, tail, Queue->Count, KEP_DEBUG_FLASH);
     if (free == 0 || free > Queue->Count) {
-        KepDebugPrint(kDebug, "Invalid number of transmit descriptors available\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Invalid number of transmit descriptors available\n");
         return KEP_INVALID_PARAMETER;
     }
     KepReleaseDescriptorsBefore(Handle, Queue->BufferIndexes, Queue->Count, head, free, QueueIndex);
@@ -165,14 +165,14 @@ KEP_STATUS _KepTeskGetTransmitDescriptorCountOnQueue(KEP_ADAPTER_HANDLE Handle, 
 {
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (interface == nullptr) {
-        KepDebugPrint(kDebug, "Error: Invalid handle.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Invalid handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Count == nullptr || !QueueUsable(interface, Queue)) {
-        KepDebugPrint(kDebug, "Error: Invalid parameter.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "Error: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(kDebug, "In _KepTeskGetTransmitDescriptorCountOnQueue function (TX Queue = %X)\n", Queue);
+    KepDebugPrint(KEP_DEBUG_FLASH, "In _KepTeskGetTransmitDescriptorCountOnQueue function (TX Queue = %X)\n", Queue);
     TESK_TX_QUEUE *queue = &interface->TxQueues[Queue];
     const uint32_t method = KepGetResourceCalculationMethod(Handle, true);
     uint32_t free = 0;
@@ -184,7 +184,7 @@ KEP_STATUS _KepTeskGetTransmitDescriptorCountOnQueue(KEP_ADAPTER_HANDLE Handle, 
     } else {
         free = CountByWriteBack(Handle, queue, Queue);
     }
-    KepDebugPrint(kDebug, "%d TX resources available\n", static_cast<int>(free));
+    KepDebugPrint(KEP_DEBUG_FLASH, "%d TX resources available\n", static_cast<int>(free));
     *Count = free;
     return KEP_SUCCESS;
 }
@@ -247,13 +247,13 @@ KEP_STATUS SetupOffloads(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Da
     uint8_t sendContext = 0;
     const KEP_STATUS status = _KepTeskSetupOffloadsInDescriptor(Handle, Queue, Data, context, &sendContext);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebug, "ERROR: Failed to setup offloads in descriptor.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to setup offloads in descriptor.\n");
         return status;
     }
     if (sendContext != 0) {
         const KEP_STATUS sent = KepTransmitDataAndDescriptorOnQueue(Handle, Queue, nullptr, 0, context, nullptr);
         if (sent != KEP_SUCCESS) {
-            KepDebugPrint(kDebug, "ERROR: Failed to transmit context descriptor.\n");
+            KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to transmit context descriptor.\n");
             return sent;
         }
     }
@@ -266,15 +266,15 @@ KEP_STATUS _KepTeskTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
 {
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     if (_KepTeskGetAdapter(Handle) == nullptr) {
-        KepDebugPrint(kDebug, "ERROR: Invalid handle\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (interface == nullptr) {
-        KepDebugPrint(kDebug, "ERROR: Invalid interface\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid interface\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Packet == nullptr || Length == 0 || Queue >= interface->TxQueueCount || interface->TxQueues == nullptr) {
-        KepDebugPrint(kDebug, "ERROR: Invalid parameter\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     const uint32_t flags = Flags != nullptr ? *static_cast<const uint32_t *>(Flags) : kFlagEndOfPacket;
@@ -295,7 +295,7 @@ KEP_STATUS _KepTeskTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
     }
     const KEP_STATUS status = KepTransmitDataAndDescriptorOnQueue(Handle, Queue, Packet, Length, w, Flags);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebug, "ERROR: Failed to transmit data and descriptor on queue.\n");
+        KepDebugPrint(KEP_DEBUG_FLASH, "ERROR: Failed to transmit data and descriptor on queue.\n");
     }
     return status;
 }

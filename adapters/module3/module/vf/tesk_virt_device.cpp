@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "device_i.h"
+#include "kepdebugcategories.h"
 #include "kepmoduleglue.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "tesk_virt.h"
 
 namespace {
-constexpr uint32_t kDebugVirt = 0x200;
 constexpr uint16_t kVfDeviceIdJ23 = 0x10ED;
 constexpr uint16_t kVfDeviceIdJ46 = 0x1515;
 constexpr uint32_t kNetworkClass = 2;
@@ -36,17 +36,17 @@ KEP_STATUS BuildRecord(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device, 
 {
     KEP_STATUS status = KepGetDeviceLocationFromPciExpressSlot(Location->AccessRoute, ParentLocation);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugVirt, "KepGetDeviceLocationFromPciExpressSlot failed 0x%08x\n", status);
+        KepDebugPrint(KEP_DEBUG_INIT, "KepGetDeviceLocationFromPciExpressSlot failed 0x%08x\n", status);
         return status;
     }
     status = KepGetDeviceInformation(*ParentLocation, Parent);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugVirt, "KepGetDeviceInformation for parent device failed 0x%08x\n", status);
+        KepDebugPrint(KEP_DEBUG_INIT, "KepGetDeviceInformation for parent device failed 0x%08x\n", status);
         return status;
     }
     const uint16_t vfDeviceId = VfDeviceIdOf(Parent);
     if (vfDeviceId == 0) {
-        KepDebugPrint(kDebugVirt, "Couldn't find a matching MAC type for the parent device: 0x%04x\n",
+        KepDebugPrint(KEP_DEBUG_INIT, "Couldn't find a matching MAC type for the parent device: 0x%04x\n",
                       static_cast<unsigned>(Parent->DeviceId));
         return KEP_STATUS_INVALID_PCI_SLOT;
     }

@@ -4,6 +4,7 @@
 
 #include "devicegen_i.h"
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepfunctiontable.h"
 #include "kepmemoryaccess.h"
@@ -21,7 +22,6 @@
 #include "tesk_virt.h"
 
 namespace {
-constexpr uint32_t kDebugVirt = 0x200;
 constexpr uint32_t kReleaseSettleMs = 10;
 
 uint32_t ModuleId(KEP_ADAPTER_HANDLE) { return KEP_MODULE_ID_10G; }
@@ -89,7 +89,7 @@ KEP_STATUS Initialize(const KEP_DEVICE_LOCATION *Location, KEP_ADAPTER_STRUCTURE
     }
     vf->ParentRegisterSet = KepGetRegisterSetAddress(vf->ParentHandle, nullptr);
     if (vf->ParentRegisterSet == nullptr) {
-        KepDebugPrint(kDebugVirt, "Register set address for parent is NULL. Cannot continue init\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Register set address for parent is NULL. Cannot continue init\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     _KepTeskVirtFillFunctionTable(Adapter);
@@ -127,7 +127,7 @@ uint32_t _KepTeskVirtNumber(const TESK_VF_STATE *State) { return State->VfCode -
 KEP_STATUS _KepTeskVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                          KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    KepDebugPrint(kDebugVirt, "Entering _KepTeskInitializeAdapter\n");
+    KepDebugPrint(KEP_DEBUG_INIT, "Entering _KepTeskInitializeAdapter\n");
     if (Location == nullptr || Device == nullptr || Handle == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -145,20 +145,20 @@ KEP_STATUS _KepTeskVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KE
 
 KEP_STATUS _KepTeskVirtReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugVirt, "_KepTeskVirtReleaseAdapter: Begin ");
+    KepDebugPrint(KEP_DEBUG_INIT, "_KepTeskVirtReleaseAdapter: Begin ");
     TESK_VF_STATE *vf = _KepTeskVirtGetState(Handle);
     if (vf == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (vf->Started) {
-        KepDebugPrint(kDebugVirt, "Stopping the adapter\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Stopping the adapter\n");
         (void)KepStopAdapter(Handle);
         KepDelayMilliseconds(kReleaseSettleMs);
         vf->Started = false;
     }
-    KepDebugPrint(kDebugVirt, "Freeing tx/rx resources\n");
+    KepDebugPrint(KEP_DEBUG_INIT, "Freeing tx/rx resources\n");
     _KepTeskFreeTxRxResources(_KepTeskGetAdapter(Handle));
-    KepDebugPrint(kDebugVirt, "Unmapping registerset and flash\n");
+    KepDebugPrint(KEP_DEBUG_INIT, "Unmapping registerset and flash\n");
     Discard(_KepTeskGetAdapter(Handle));
     return KEP_SUCCESS;
 }

@@ -5,6 +5,7 @@
 
 #include "devicegen_i.h"
 #include "device_priv_i.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepfunctiontable.h"
 #include "kepregister.h"
@@ -22,7 +23,6 @@
 #include "tesk_virt.h"
 
 namespace {
-constexpr uint32_t kDebugVirt = 0x200;
 constexpr uint32_t kInitFlagsHardware = 0x7F000000u;
 constexpr uint32_t kStopSettleMs = 500;
 constexpr uint32_t kResetPolls = 200;
@@ -165,16 +165,16 @@ KEP_STATUS _KepTeskVirtResetAndGetMacAddress(KEP_ADAPTER_HANDLE Handle)
 
 bool _KepTeskVirtInitHardware(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugVirt, "Entering _KepTeskVirtInitHardware\n");
+    KepDebugPrint(KEP_DEBUG_INIT, "Entering _KepTeskVirtInitHardware\n");
     Vf v;
     if (!Get(Handle, &v)) {
         return false;
     }
     if (v.state->Initialized) {
-        KepDebugPrint(kDebugVirt, "Initialization skipped because NIC is already initialized.\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Initialization skipped because NIC is already initialized.\n");
         return true;
     }
-    KepDebugPrint(kDebugVirt, "Reading MAC Address from shared code\n");
+    KepDebugPrint(KEP_DEBUG_INIT, "Reading MAC Address from shared code\n");
     (void)tesk_get_mac_addr(v.hw, v.hw->mac.addr);
     (void)_KepTeskVirtResetAndGetMacAddress(Handle);
     KepDelayMilliseconds(kInitSettleMs);
@@ -186,13 +186,13 @@ bool _KepTeskVirtInitHardware(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepTeskVirtStartAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugVirt, "_KepTeskVirtStartAdapter: Begin ");
+    KepDebugPrint(KEP_DEBUG_INIT, "_KepTeskVirtStartAdapter: Begin ");
     Vf v;
     if (!Get(Handle, &v)) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (!v.state->Stopped) {
-        KepDebugPrint(kDebugVirt, "Adapter is already started, exiting _KepTeskVirtStartAdapter\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Adapter is already started, exiting _KepTeskVirtStartAdapter\n");
         return KEP_SUCCESS;
     }
     (void)KepStopAdapter(Handle);
@@ -203,20 +203,20 @@ KEP_STATUS _KepTeskVirtStartAdapter(KEP_ADAPTER_HANDLE Handle)
     }
     if ((flags & TESK_INIT_START) != 0) {
         if (KepAllocateTransmitResources(Handle, TESK_DEFAULT_COUNT, 0) != KEP_SUCCESS) {
-            KepDebugPrint(kDebugVirt, "_KepTeskVirtStartAdapter failed to allocate TX resources\n");
+            KepDebugPrint(KEP_DEBUG_INIT, "_KepTeskVirtStartAdapter failed to allocate TX resources\n");
             return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
         }
         if (KepAllocateReceiveResources(Handle, TESK_DEFAULT_COUNT, 0) != KEP_SUCCESS) {
-            KepDebugPrint(kDebugVirt, "_KepTeskVirtStartAdapter failed to allocate RX resources\n");
+            KepDebugPrint(KEP_DEBUG_INIT, "_KepTeskVirtStartAdapter failed to allocate RX resources\n");
             return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
         }
         const KEP_STATUS rings = _KepTeskVirtSetupRings(Handle);
         if (rings != KEP_SUCCESS) {
-            KepDebugPrint(kDebugVirt, "_KepTeskVirtStartAdapter setup TX and RX resources\n");
+            KepDebugPrint(KEP_DEBUG_INIT, "_KepTeskVirtStartAdapter setup TX and RX resources\n");
             return rings;
         }
         if (!initialized && v.state->Initialized) {
-            KepDebugPrint(kDebugVirt, "Setting up tx/rx defaults by writing to several tx and rx registers\n");
+            KepDebugPrint(KEP_DEBUG_INIT, "Setting up tx/rx defaults by writing to several tx and rx registers\n");
             (void)_KepTeskVirtSetupReceiveBufferControl(Handle, 0);
         }
     }
@@ -227,12 +227,12 @@ KEP_STATUS _KepTeskVirtStartAdapter(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepTeskVirtStopAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kDebugVirt, "_KepTeskVirtStopAdapter: Begin ");
+    KepDebugPrint(KEP_DEBUG_INIT, "_KepTeskVirtStopAdapter: Begin ");
     Vf v;
     if (!Get(Handle, &v)) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KepDebugPrint(kDebugVirt, "Stopping the transmit unit, receive unit, and masking off interrupts\n");
+    KepDebugPrint(KEP_DEBUG_INIT, "Stopping the transmit unit, receive unit, and masking off interrupts\n");
     (void)KepSetTransmitUnit(Handle, false);
     (void)KepSetReceiveUnit(Handle, false);
     (void)KepEnableInterrupts(Handle, false);
@@ -274,7 +274,7 @@ KEP_STATUS _KepTeskVirtSetTransmitUnit(KEP_ADAPTER_HANDLE Handle, bool Enable)
     if (Enable) {
         WriteParent(v, kParentTxDmaControl, ReadParent(v, kParentTxDmaControl) | 1u);
         if (!EnableQueue(Handle, TESK_VFTXDCTL(0))) {
-            KepDebugPrint(kDebugVirt, "Unable to Set Transmit Path\n");
+            KepDebugPrint(KEP_DEBUG_INIT, "Unable to Set Transmit Path\n");
         }
         return KEP_SUCCESS;
     }
@@ -393,11 +393,11 @@ KEP_STATUS _KepTeskVirtSendMailboxMessage(KEP_ADAPTER_HANDLE Handle, void *Messa
     }
     uint32_t *words = TeskMbxMessageWords(Message);
     const uint16_t size = TeskMbxMessageSize(Message);
-    KepDebugPrint(kDebugVirt, "VF Sending Msg: Size = %d\t Data = %8.8x\n", static_cast<int>(size),
+    KepDebugPrint(KEP_DEBUG_INIT, "VF Sending Msg: Size = %d\t Data = %8.8x\n", static_cast<int>(size),
                   size != 0 ? words[0] : 0u);
     bool acknowledged = false;
     if (tesk_write_mbx(v.hw, words, size, 0) == TESK_SUCCESS) {
-        KepDebugPrint(kDebugVirt, "Waiting for ACK\n");
+        KepDebugPrint(KEP_DEBUG_INIT, "Waiting for ACK\n");
         for (uint32_t i = 0; i < kAckPolls && !acknowledged; i++) {
             acknowledged = tesk_check_for_ack(v.hw, 0) == TESK_SUCCESS;
             if (!acknowledged) {
@@ -406,7 +406,7 @@ KEP_STATUS _KepTeskVirtSendMailboxMessage(KEP_ADAPTER_HANDLE Handle, void *Messa
         }
     }
     const KEP_STATUS status = acknowledged ? KEP_SUCCESS : KEP_STATUS_TIMEOUT;
-    KepDebugPrint(kDebugVirt, "Status = %8.8x\n", status);
+    KepDebugPrint(KEP_DEBUG_INIT, "Status = %8.8x\n", status);
     return status;
 }
 
@@ -416,7 +416,7 @@ KEP_STATUS _KepTeskVirtReceiveMailboxMessage(KEP_ADAPTER_HANDLE Handle, void *Me
     if (!Get(Handle, &v) || Message == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KepDebugPrint(kDebugVirt, "VF Receiving Message\n");
+    KepDebugPrint(KEP_DEBUG_INIT, "VF Receiving Message\n");
     for (uint32_t i = 0; i < kMessagePolls; i++) {
         if (tesk_check_for_msg(v.hw, 0) == TESK_SUCCESS) {
             return tesk_read_mbx(v.hw, TeskMbxMessageWords(Message), TeskMbxMessageSize(Message), 0) == TESK_SUCCESS

@@ -1,13 +1,13 @@
 // A VF's queue settings: the descriptor types (a VF has advanced
 // descriptors only) and the receive buffer control of a queue with the
 // parent's pool offload bits.
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 #include "tesk_vf.h"
 #include "tesk_virt.h"
 
 namespace {
-constexpr uint32_t kDebugVirt = 0x200;
 constexpr uint32_t kAdvanced = 1;
 constexpr uint32_t kSizeMask = 0x3Fu;            // bits 5-0: buffer size in KB
 constexpr uint32_t kHeaderSizeMask = 0x3F00u;    // bits 13-8
@@ -38,13 +38,13 @@ KEP_STATUS _KepTeskVirtSetupReceiveBufferControl(KEP_ADAPTER_HANDLE Handle, uint
     value &= ~(kSizeMask | kHeaderSizeMask | kTypeMask);
     value |= (code & kSizeMask) | interface->RxQueues[Queue].DescriptorType << kTypeShift;
     (void)_KepTeskVirtWriteMacRegister32(Handle, TESK_VFSRRCTL(Queue), value);
-    KepDebugPrint(kDebugVirt, "Wrote 0x%08x to the VF SRRCTL%d\n", value, static_cast<int>(Queue));
+    KepDebugPrint(KEP_DEBUG_INIT, "Wrote 0x%08x to the VF SRRCTL%d\n", value, static_cast<int>(Queue));
     const uint32_t vmolr = kVmolr + 4 * _KepTeskVirtNumber(vf);
     uint32_t pool = 0;
     (void)KepReadMacRegister32(vf->ParentHandle, vmolr, &pool);
     pool |= kVmolrBits;
     (void)KepWriteMacRegister32(vf->ParentHandle, vmolr, pool);
-    KepDebugPrint(kDebugVirt, "Wrote 0x%08x to the VMOLR\n", pool);
+    KepDebugPrint(KEP_DEBUG_INIT, "Wrote 0x%08x to the VMOLR\n", pool);
     return KEP_SUCCESS;
 }
 
@@ -55,12 +55,12 @@ KEP_STATUS _KepTeskVirtSetTxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t T
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Type != kAdvanced) {
-        KepDebugPrint(kDebugVirt, "_KepTeskVirtSetTxDescriptorType forcing advanced descriptor type. %d was requested.\n",
+        KepDebugPrint(KEP_DEBUG_INIT, "_KepTeskVirtSetTxDescriptorType forcing advanced descriptor type. %d was requested.\n",
                       static_cast<int>(Type));
     }
     for (uint32_t q = 0; q < interface->TxQueueCount; q++) {
         if (interface->TxQueues[q].DescriptorType != kAdvanced) {
-            KepDebugPrint(kDebugVirt, "Setting TX descriptor type %d\n", static_cast<int>(kAdvanced));
+            KepDebugPrint(KEP_DEBUG_INIT, "Setting TX descriptor type %d\n", static_cast<int>(kAdvanced));
             interface->TxQueues[q].DescriptorType = kAdvanced;
         }
     }
@@ -74,7 +74,7 @@ KEP_STATUS _KepTeskVirtSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t T
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Type != kAdvanced) {
-        KepDebugPrint(kDebugVirt, "_KepTeskVirtSetRxDescriptorType forcing advanced descriptor type. %d was requested.\n",
+        KepDebugPrint(KEP_DEBUG_INIT, "_KepTeskVirtSetRxDescriptorType forcing advanced descriptor type. %d was requested.\n",
                       static_cast<int>(Type));
     }
     for (uint32_t q = 0; q < interface->RxQueueCount; q++) {

@@ -3,6 +3,7 @@
 // the PCS, on backplane links through the autonegotiation words and on
 // copper through the PHY; any link that did not negotiate uses the
 // requested mode.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_flow_control.h"
 #include "tesk_port_services.h"
@@ -17,13 +18,13 @@ bool tesk_fc_fiber_media(tesk_hw *hw)
 bool tesk_fc_link_ready(tesk_hw *hw, uint32_t *speed, const char *func)
 {
     if (hw->mac.fc.fc_autoneg_disabled) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow control autoneg is disabled\n", func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow control autoneg is disabled\n", func);
         return false;
     }
     bool link_up = false;
     (void)tesk_check_link(hw, speed, &link_up, false);
     if (!link_up) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: The link is down\n", func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: The link is down\n", func);
         return false;
     }
     return true;
@@ -44,7 +45,7 @@ int32_t tesk_negotiate_fc(tesk_hw *hw, uint32_t adv_reg, uint32_t lp_reg, uint32
                           uint32_t lp_sym, uint32_t lp_asm)
 {
     if (adv_reg == 0 || lp_reg == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                       "%s: Local or link partner's advertised flow control settings are NULL. Local: %x, link "
                       "partner: %x\n\n",
                       __func__, adv_reg, lp_reg);
@@ -58,20 +59,20 @@ int32_t tesk_negotiate_fc(tesk_hw *hw, uint32_t adv_reg, uint32_t lp_reg, uint32
     if (local_sym && partner_sym) {
         if (fc.requested_mode == TESK_FC_FULL) {
             fc.current_mode = TESK_FC_FULL;
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow Control = FULL.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow Control = FULL.\n", __func__);
         } else {
             fc.current_mode = TESK_FC_RX_PAUSE;
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow Control=RX PAUSE frames only\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow Control=RX PAUSE frames only\n", __func__);
         }
     } else if (!local_sym && local_asm && partner_sym && partner_asm) {
         fc.current_mode = TESK_FC_TX_PAUSE;
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow Control = TX PAUSE frames only.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow Control = TX PAUSE frames only.\n", __func__);
     } else if (local_sym && local_asm && !partner_sym && partner_asm) {
         fc.current_mode = TESK_FC_RX_PAUSE;
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow Control = RX PAUSE frames only.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow Control = RX PAUSE frames only.\n", __func__);
     } else {
         fc.current_mode = TESK_FC_NONE;
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow Control = NONE.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow Control = NONE.\n", __func__);
     }
     return TESK_SUCCESS;
 }
@@ -80,7 +81,7 @@ int32_t tesk_fc_autoneg_fiber(tesk_hw *hw)
 {
     const uint32_t status = tesk_read_reg(hw, TESK_PCS1GLSTA);
     if ((status & TESK_PCS1GLSTA_AN_COMPLETE) == 0 || (status & TESK_PCS1GLSTA_AN_TIMED_OUT) != 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Auto-Negotiation did not complete or timed out\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto-Negotiation did not complete or timed out\n", __func__);
         return TESK_ERR_FC_NOT_NEGOTIATED;
     }
     return tesk_negotiate_fc(hw, tesk_read_reg(hw, TESK_PCS1GANA), tesk_read_reg(hw, TESK_PCS1GANLP),
@@ -91,11 +92,11 @@ int32_t tesk_fc_autoneg_fiber(tesk_hw *hw)
 int32_t tesk_fc_autoneg_backplane(tesk_hw *hw)
 {
     if ((tesk_read_reg(hw, TESK_LINKS) & TESK_LINKS_KX_AN_COMP) == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Auto-Negotiation did not complete\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto-Negotiation did not complete\n", __func__);
         return TESK_ERR_FC_NOT_NEGOTIATED;
     }
     if (hw->mac.type == tesk_mac_J23 && (tesk_read_reg(hw, TESK_LINKS2) & TESK_LINKS2_AN_SUPPORTED) == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Link partner is not AN enabled\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Link partner is not AN enabled\n", __func__);
         return TESK_ERR_FC_NOT_NEGOTIATED;
     }
     return tesk_negotiate_fc(hw, tesk_read_reg(hw, TESK_AUTOC), tesk_read_reg(hw, TESK_ANLP1), TESK_AUTOC_SYM_PAUSE,

@@ -1,6 +1,7 @@
 // Flow control programmed into the MAC for the mode in use: pause frame
 // reception and transmission, the receive thresholds of each traffic class
 // and the pause timers; and the installation of the generic operations.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_flow_control.h"
 
@@ -28,7 +29,7 @@ int32_t tesk_fc_enable_generic(tesk_hw *hw)
         return TESK_ERR_INVALID_LINK_SETTINGS;
     }
     if (TransmitsPause(fc.current_mode) && !WaterMarksValid(hw)) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid water mark configuration\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid water mark configuration\n", __func__);
         return TESK_ERR_INVALID_LINK_SETTINGS;
     }
     if (hw->mac.ops.fc_autoneg != nullptr) {
@@ -50,7 +51,7 @@ int32_t tesk_fc_enable_generic(tesk_hw *hw)
         fccfg |= TESK_FCCFG_TFCE_802_3X;
         break;
     default:
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow control param set incorrectly\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow control param set incorrectly\n\n", __func__);
         return TESK_ERR_CONFIG;
     }
     mflcn |= TESK_MFLCN_PMCF;

@@ -2,6 +2,7 @@
 // the KWBX sideband, and the resolution on backplane ports (KWBX), on ports
 // whose PHY the firmware manages (its link information) and on fiber
 // ports, which do not negotiate.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_flow_control.h"
 #include "tesk_j47_features.h"
@@ -13,7 +14,7 @@ constexpr uint16_t kKwbxFcDevices[] = {0x15AB, 0x15C2, 0x15C3};
 
 int32_t NotCompleted(int32_t status, const char *func)
 {
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Auto-Negotiation did not complete\n", func);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto-Negotiation did not complete\n", func);
     return status != TESK_SUCCESS ? status : TESK_ERR_FC_NOT_NEGOTIATED;
 }
 
@@ -68,7 +69,7 @@ int32_t tesk_setup_fc_J47em(tesk_hw *hw)
         return checked;
     }
     if (fc.requested_mode > TESK_FC_FULL) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow control param set incorrectly\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow control param set incorrectly\n\n", __func__);
         return TESK_ERR_CONFIG;
     }
     const bool sym = fc.requested_mode == TESK_FC_RX_PAUSE || fc.requested_mode == TESK_FC_FULL;
@@ -110,7 +111,7 @@ int32_t tesk_setup_fc_backplane_j47em_a(tesk_hw *hw)
     uint32_t value = 0;
     int32_t status = tesk_read_kwbx_sb_reg(hw, reg, TESK_KWBX_TARGET_KR, &value);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Auto-Negotiation did not complete\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto-Negotiation did not complete\n", __func__);
         return status;
     }
     constexpr uint32_t kBoth = TESK_KWBX_AN_CNTL_1_SYM_PAUSE | TESK_KWBX_AN_CNTL_1_ASM_PAUSE;
@@ -126,7 +127,7 @@ int32_t tesk_setup_fc_backplane_j47em_a(tesk_hw *hw)
         value = (value & ~TESK_KWBX_AN_CNTL_1_SYM_PAUSE) | TESK_KWBX_AN_CNTL_1_ASM_PAUSE;
         break;
     default:
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow control param set incorrectly\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow control param set incorrectly\n\n", __func__);
         return TESK_ERR_CONFIG;
     }
     status = tesk_write_kwbx_sb_reg(hw, reg, TESK_KWBX_TARGET_KR, value);

@@ -2,6 +2,7 @@
 // PCS advertisement, the backplane autonegotiation word or the copper
 // PHY's advertisement register; and whether the device negotiates flow
 // control at all.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_flow_control.h"
 #include "tesk_port_services.h"
@@ -49,7 +50,7 @@ int32_t tesk_fc_check_requested(tesk_hw *hw, const char *func)
 {
     tesk_fc_info &fc = hw->mac.fc;
     if (fc.strict_ieee && fc.requested_mode == TESK_FC_RX_PAUSE) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: tesk_fc_rx_pause not valid in strict IEEE mode\n\n", func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: tesk_fc_rx_pause not valid in strict IEEE mode\n\n", func);
         return TESK_ERR_INVALID_LINK_SETTINGS;
     }
     if (fc.requested_mode == TESK_FC_DEFAULT) {
@@ -105,7 +106,7 @@ int32_t tesk_setup_fc_generic(tesk_hw *hw)
         (void)tesk_read_phy_reg(hw, TESK_TAF_ADVERTISEMENT, TESK_MDIO_MMD_AN, &adv.copper);
     }
     if (!Advertise(fc.requested_mode, &adv)) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow control param set incorrectly\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow control param set incorrectly\n\n", __func__);
         return TESK_ERR_CONFIG;
     }
     uint32_t pcs1glctl = 0;
@@ -116,7 +117,7 @@ int32_t tesk_setup_fc_generic(tesk_hw *hw)
             pcs1glctl &= ~TESK_PCS1GLCTL_AN_1G_TIMEOUT_EN;
         }
         tesk_write_reg(hw, TESK_PCS1GLCTL, pcs1glctl);
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Set up FC; PCS1GLCTL = 0x%08X\n", __func__, pcs1glctl);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Set up FC; PCS1GLCTL = 0x%08X\n", __func__, pcs1glctl);
     }
     if (media == TESK_MEDIA_TYPE_BACKPLANE) {
         adv.backplane |= TESK_AUTOC_AN_RESTART;
@@ -127,6 +128,6 @@ int32_t tesk_setup_fc_generic(tesk_hw *hw)
     } else if (media == TESK_MEDIA_TYPE_COPPER_PHY && tesk_device_supports_autoneg_fc(hw)) {
         (void)tesk_write_phy_reg(hw, TESK_TAF_ADVERTISEMENT, TESK_MDIO_MMD_AN, adv.copper);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Set up FC; PCS1GLCTL = 0x%08X\n", __func__, pcs1glctl);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Set up FC; PCS1GLCTL = 0x%08X\n", __func__, pcs1glctl);
     return TESK_SUCCESS;
 }

@@ -1,6 +1,7 @@
 // The multicast table array: 4096 hash bits, kept in a shadow in the record
 // and written whole, addressed by 12 bits of the destination address that
 // the filter type picks.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_rx_filters.h"
 
@@ -30,7 +31,7 @@ uint32_t tesk_mta_vector(tesk_hw *hw, const uint8_t *mc_addr)
         vector = a4 | (a5 << 8);
         break;
     default:
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: MC filter type param set incorrectly\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: MC filter type param set incorrectly\n", __func__);
         break;
     }
     return vector & kVectorMask;
@@ -41,7 +42,7 @@ void tesk_set_mta(tesk_hw *hw, const uint8_t *mc_addr)
     TESK_DEBUG_ENTER();
     hw->mac.mta_in_use++;
     const uint32_t vector = tesk_mta_vector(hw, mc_addr);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s:  bit-vector = 0x%03X\n", __func__, vector);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s:  bit-vector = 0x%03X\n", __func__, vector);
     hw->mac.mta_shadow[(vector >> kVectorWordShift) & kShadowWordMask] |= 1u << (vector & kVectorBitMask);
 }
 
@@ -52,14 +53,14 @@ int32_t tesk_update_mc_addr_list_generic(tesk_hw *hw, uint8_t *mc_addr_list, uin
     hw->mac.num_mc_addrs = mc_addr_count;
     hw->mac.mta_in_use = 0;
     if (clear) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s:  Clearing MTA\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s:  Clearing MTA\n", __func__);
         for (uint32_t &word : hw->mac.mta_shadow) {
             word = 0;
         }
     }
     uint8_t *cursor = mc_addr_list;
     for (uint32_t i = 0; i < mc_addr_count; i++) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s:  Adding the multicast addresses:\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s:  Adding the multicast addresses:\n", __func__);
         uint32_t vmdq = 0;
         tesk_set_mta(hw, next(hw, &cursor, &vmdq));
     }
@@ -69,7 +70,7 @@ int32_t tesk_update_mc_addr_list_generic(tesk_hw *hw, uint8_t *mc_addr_list, uin
     if (hw->mac.mta_in_use > 0) {
         tesk_write_reg(hw, TESK_MCSTCTRL, hw->mac.mc_filter_type | TESK_MCSTCTRL_MFE);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: tesk_update_mc_addr_list_generic Complete\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: tesk_update_mc_addr_list_generic Complete\n", __func__);
     return TESK_SUCCESS;
 }
 

@@ -2,6 +2,7 @@
 // bound to the Qorvix pools whose frames it steers; entry 0 is the port's
 // own address. Addresses are kept little-endian: bytes 0-3 in the low
 // register, bytes 4-5 in the low half of the high register.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_rx_filters.h"
 
@@ -19,14 +20,14 @@ bool IndexInRange(tesk_hw *hw, uint32_t index, const char *func)
     if (index < hw->mac.num_rar_entries) {
         return true;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: RAR index %d is out of range.\n\n", func, static_cast<int>(index));
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: RAR index %d is out of range.\n\n", func, static_cast<int>(index));
     return false;
 }
 
 void LogAddressHalves(const char *func, const char *first, const uint8_t *addr)
 {
-    KepDebugPrint(TESK_DEBUG_MESSAGE, first, func, addr[0], addr[1], addr[2]);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: %.2X %.2X %.2X\n", func, addr[3], addr[4], addr[5]);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, first, func, addr[0], addr[1], addr[2]);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: %.2X %.2X %.2X\n", func, addr[3], addr[4], addr[5]);
 }
 
 void ClearEntries(tesk_hw *hw, uint32_t first, uint32_t end)
@@ -42,7 +43,7 @@ int32_t tesk_validate_mac_addr(const uint8_t *mac_addr)
 {
     TESK_DEBUG_ENTER();
     if ((mac_addr[0] & 0x1u) != 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: MAC address is multicast\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: MAC address is multicast\n", __func__);
         return TESK_ERR_INVALID_MAC_ADDR;
     }
     bool zero = true;
@@ -50,7 +51,7 @@ int32_t tesk_validate_mac_addr(const uint8_t *mac_addr)
         zero = zero && mac_addr[i] == 0;
     }
     if (zero) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: MAC address is all zeros\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: MAC address is all zeros\n", __func__);
         return TESK_ERR_INVALID_MAC_ADDR;
     }
     return TESK_SUCCESS;
@@ -94,18 +95,18 @@ int32_t tesk_init_rx_addrs_generic(tesk_hw *hw)
         }
         LogAddressHalves(__func__, "%s:  Keeping Current RAR0 Addr =%.2X %.2X %.2X ", hw->mac.addr);
     } else {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Overriding MAC Address in RAR[0]\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Overriding MAC Address in RAR[0]\n", __func__);
         LogAddressHalves(__func__, "%s:  New MAC Addr =%.2X %.2X %.2X ", hw->mac.addr);
         (void)tesk_set_rar(hw, 0, hw->mac.addr, 0, 1);
     }
     (void)tesk_clear_qorvix(hw, 0, TESK_CLEAR_ALL_POOLS);
     hw->mac.overflow_promisc = 0;
     hw->mac.rar_used_count = 1;
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Clearing RAR[1-%d]\n", __func__, static_cast<int>(count) - 1);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Clearing RAR[1-%d]\n", __func__, static_cast<int>(count) - 1);
     ClearEntries(hw, 1, count);
     hw->mac.mta_in_use = 0;
     tesk_write_reg(hw, TESK_MCSTCTRL, hw->mac.mc_filter_type);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s:  Clearing MTA\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s:  Clearing MTA\n", __func__);
     for (uint32_t i = 0; i < hw->mac.mcft_size; i++) {
         tesk_write_reg(hw, TESK_MTA(i), 0);
     }
@@ -116,18 +117,18 @@ int32_t tesk_init_rx_addrs_generic(tesk_hw *hw)
 void tesk_add_uc_addr(tesk_hw *hw, uint8_t *addr, uint32_t vmdq)
 {
     TESK_DEBUG_ENTER();
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s:  UC Addr = %.2X %.2X %.2X %.2X %.2X %.2X\n", __func__, addr[0], addr[1],
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s:  UC Addr = %.2X %.2X %.2X %.2X %.2X %.2X\n", __func__, addr[0], addr[1],
                   addr[2], addr[3], addr[4], addr[5]);
     if (hw->mac.rar_used_count < hw->mac.num_rar_entries) {
         const uint32_t index = hw->mac.rar_used_count;
         (void)tesk_set_rar(hw, index, addr, vmdq, 1);
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Added a secondary address to RAR[%d]\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Added a secondary address to RAR[%d]\n", __func__,
                       static_cast<int>(index));
         hw->mac.rar_used_count++;
     } else {
         hw->mac.overflow_promisc++;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: tesk_add_uc_addr Complete\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: tesk_add_uc_addr Complete\n", __func__);
 }
 
 int32_t tesk_update_uc_addr_list_generic(tesk_hw *hw, uint8_t *addr_list, uint32_t addr_count, tesk_mc_addr_itr next)
@@ -137,11 +138,11 @@ int32_t tesk_update_uc_addr_list_generic(tesk_hw *hw, uint8_t *addr_list, uint32
     const uint32_t used = hw->mac.rar_used_count;
     hw->mac.rar_used_count = 1;
     hw->mac.overflow_promisc = 0;
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Clearing RAR[1-%d]\n", __func__, static_cast<int>(used));
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Clearing RAR[1-%d]\n", __func__, static_cast<int>(used));
     ClearEntries(hw, 1, used);
     uint8_t *cursor = addr_list;
     for (uint32_t i = 0; i < addr_count; i++) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s:  Adding the secondary addresses:\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s:  Adding the secondary addresses:\n", __func__);
         uint32_t vmdq = 0;
         uint8_t *addr = next(hw, &cursor, &vmdq);
         tesk_add_uc_addr(hw, addr, vmdq);
@@ -149,14 +150,14 @@ int32_t tesk_update_uc_addr_list_generic(tesk_hw *hw, uint8_t *addr_list, uint32
     if (!hw->mac.user_set_promisc) {
         const uint32_t fctrl = tesk_read_reg(hw, TESK_FCTRL);
         if (hw->mac.overflow_promisc != 0 && old_promisc == 0) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s:  Entering address overflow promisc mode\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s:  Entering address overflow promisc mode\n", __func__);
             tesk_write_reg(hw, TESK_FCTRL, fctrl | TESK_FCTRL_UPE);
         } else if (hw->mac.overflow_promisc == 0 && old_promisc != 0) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s:  Leaving address overflow promisc mode\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s:  Leaving address overflow promisc mode\n", __func__);
             tesk_write_reg(hw, TESK_FCTRL, fctrl & ~TESK_FCTRL_UPE);
         }
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: tesk_update_uc_addr_list_generic Complete\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: tesk_update_uc_addr_list_generic Complete\n", __func__);
     return TESK_SUCCESS;
 }
 

@@ -1,6 +1,7 @@
 // The VLAN filter table (one bit per VLAN) and its 64 pool filters, each
 // slot holding one VLAN and the pools that take it, and the unicast hash
 // table.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_rx_filters.h"
 
@@ -14,7 +15,7 @@ uint32_t PoolRegister(uint32_t slot, uint32_t half) { return TESK_VLVFB(2u * slo
 int32_t tesk_init_uta_tables_generic(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s:  Clearing UTA\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s:  Clearing UTA\n", __func__);
     for (uint32_t reg = TESK_UTA_FIRST; reg <= TESK_UTA_LAST; reg += 4) {
         tesk_write_reg(hw, reg, 0);
     }
@@ -52,7 +53,7 @@ int32_t tesk_find_vlvf_slot(tesk_hw *hw, uint32_t vlan, bool vlvf_bypass)
         }
     }
     if (empty == kNoSlot) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: No space in VLVF.\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: No space in VLVF.\n\n", __func__);
         return TESK_ERR_NO_SPACE;
     }
     return static_cast<int32_t>(empty);

@@ -1,5 +1,6 @@
 // The J63 debug-dump and firmware-log command wrappers of the shared code.
 // Descriptor parameters are numbered from 0 (descriptor byte 16).
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_aci.h"
 #include "tesk_j63_fwdebug.h"
@@ -25,7 +26,7 @@ int32_t Registration(tesk_hw *hw, uint8_t value, const char *caller)
     KepAdminQSetParameter8(&desc, kParam0, value);
     const int32_t status = tesk_aci_send_cmd(hw, &desc, nullptr, 0);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to %s firmware logging events over ARQ\n", caller,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to %s firmware logging events over ARQ\n", caller,
                       value == kRegister ? "register for" : "unregister from");
         return status;
     }
@@ -76,7 +77,7 @@ int32_t tesk_fwlog_set_support_ena(tesk_hw *hw)
     tesk_fwlog_cfg cfg;
     const int32_t status = tesk_aci_fwlog_get(hw, &cfg);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                       "%s: tesk_fwlog_get failed, FW logging is not supported on this version of FW, status %d\n",
                       __func__, status);
         return status;
@@ -155,7 +156,7 @@ int32_t tesk_fwlog_acquire(tesk_hw *hw, bool flag, void *buf, uint16_t *len, uin
     }
     const int32_t status = tesk_aci_fwlog_get_data(hw, flag, buf, len, more);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to obtain FW logs over ACI\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to obtain FW logs over ACI\n", __func__);
     }
     return status;
 }
@@ -170,7 +171,7 @@ int32_t tesk_fwlog_clear(tesk_hw *hw, bool flag)
     KepAdminQSetParameter8(&desc, kParam0, flag ? kFlagBit : 0u);
     const int32_t status = tesk_aci_send_cmd(hw, &desc, nullptr, 0);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to clear FW log over ACI\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to clear FW log over ACI\n", __func__);
     }
     return status;
 }

@@ -3,6 +3,7 @@
 // output-enable bits are active low (set: the line is released) and, like
 // the bit-bang enable bit, exist only from J47 on; every step that uses
 // them is skipped where the MAC type has none.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_i2c.h"
 
@@ -97,7 +98,7 @@ int32_t tesk_set_i2c_data(tesk_hw *hw, uint32_t *i2cctl, bool data)
     // A high data line must read back high: a slave may be holding it low.
     *i2cctl = ReadControl(hw);
     if ((*i2cctl & bits.i2c_data_in) == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Error - I2C data was not set to %X.\n\n", __func__, 1u);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Error - I2C data was not set to %X.\n\n", __func__, 1u);
         return TESK_ERR_I2C;
     }
     return TESK_SUCCESS;
@@ -152,7 +153,7 @@ int32_t tesk_clock_out_i2c_bit(tesk_hw *hw, bool data)
     uint32_t i2cctl = ReadControl(hw);
     int32_t status = tesk_set_i2c_data(hw, &i2cctl, data);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: I2C data was not set to %X\n\n", __func__, data ? 1u : 0u);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2C data was not set to %X\n\n", __func__, data ? 1u : 0u);
         return TESK_ERR_I2C;
     }
     tesk_raise_i2c_clk(hw, &i2cctl);
@@ -207,7 +208,7 @@ int32_t tesk_get_i2c_ack(tesk_hw *hw)
     }
     int32_t status = TESK_SUCCESS;
     if (nack) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: I2C ack was not received.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2C ack was not received.\n", __func__);
         status = TESK_ERR_I2C;
     }
     tesk_lower_i2c_clk(hw, &i2cctl);

@@ -3,6 +3,7 @@
 // without ACK) and a byte write, each holding the port's PHY
 // software/firmware semaphore when asked to, clearing the bus after every
 // failure and retrying.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_i2c.h"
 #include "tesk_sfp.h"
@@ -78,9 +79,9 @@ int32_t tesk_read_i2c_byte_generic_int(tesk_hw *hw, uint8_t byte_offset, uint8_t
             KepDelayMilliseconds(TESK_I2C_RETRY_DELAY_MS);
         }
         if (retry < max_retry) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: I2C byte read error - Retrying.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2C byte read error - Retrying.\n", __func__);
         } else {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: I2C byte read error.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2C byte read error.\n", __func__);
         }
     }
     return status;
@@ -109,9 +110,9 @@ int32_t tesk_write_i2c_byte_generic_int(tesk_hw *hw, uint8_t byte_offset, uint8_
         }
         tesk_i2c_bus_clear(hw);
         if (attempt < TESK_I2C_WRITE_ATTEMPTS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: I2C byte write error - Retrying.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2C byte write error - Retrying.\n", __func__);
         } else {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: I2C byte write error.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: I2C byte write error.\n", __func__);
         }
     }
     GiveSemaphore(hw, lock);

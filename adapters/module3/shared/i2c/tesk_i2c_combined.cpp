@@ -2,6 +2,7 @@
 // module I2C bus: a 15-bit register address in two bytes (bit 0 of the
 // first byte: 1 read, 0 write) and a one's-complement checksum byte that
 // the device checks.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_i2c.h"
 
@@ -79,11 +80,11 @@ int32_t Attempt(tesk_hw *hw, bool lock, uint32_t attempts, const char *caller, b
         }
         const bool retrying = attempt < attempts;
         if (read) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, retrying ? "%s: I2C byte read combined error - Retrying.\n"
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, retrying ? "%s: I2C byte read combined error - Retrying.\n"
                                                        : "%s: I2C byte read combined error.\n",
                           caller);
         } else {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, retrying ? "%s: I2C byte write combined error - Retrying.\n"
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, retrying ? "%s: I2C byte write combined error - Retrying.\n"
                                                        : "%s: I2C byte write combined error.\n",
                           caller);
         }

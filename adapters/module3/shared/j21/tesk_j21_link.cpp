@@ -2,6 +2,7 @@
 // copper set-up through the PHY, the link check (through the module PHY on
 // its boards), and the module EEPROM reached through that PHY's I2C
 // master.
+#include "kepdebugcategories.h"
 #include "tesk_J21.h"
 #include "tesk_common.h"
 #include "tesk_mac_generic.h"
@@ -46,7 +47,7 @@ int32_t tesk_start_mac_link_J21(tesk_hw *hw, bool autoneg_wait_to_complete)
             }
         }
         if (!complete) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Autonegotiation did not complete.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Autonegotiation did not complete.\n", __func__);
             KepDelayMilliseconds(TESK_J21_LINK_SETTLE_MS);
             return TESK_ERR_AUTONEG_NOT_COMPLETE;
         }
@@ -118,7 +119,7 @@ int32_t tesk_validate_link_ready(tesk_hw *hw)
         }
         KepDelayMilliseconds(TESK_J21_LINK_POLL_MS);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Link was indicated but link is down\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Link was indicated but link is down\n", __func__);
     return TESK_ERR_LINK_SETUP;
 }
 
@@ -149,7 +150,7 @@ int32_t tesk_read_i2c_phy_J21(tesk_hw *hw, uint8_t dev_addr, uint8_t byte_offset
             *data = static_cast<uint8_t>(value >> 8);
             status = TESK_SUCCESS;
         } else {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read did not pass.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EEPROM read did not pass.\n", __func__);
             status = TESK_ERR_SFP_NOT_PRESENT;
         }
     }

@@ -2,6 +2,7 @@
 // with relaxed ordering off and the PCIe completion timeout set, relaxed
 // ordering on request, and the packet-buffer split.
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "tesk_J21.h"
 #include "tesk_common.h"
 #include "tesk_mac_generic.h"
@@ -29,7 +30,7 @@ bool ResetOnce(tesk_hw *hw)
 int32_t Reset(tesk_hw *hw, int32_t status)
 {
     if (!ResetOnce(hw)) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Reset polling failed to complete.\n", "tesk_reset_hw_J21");
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Reset polling failed to complete.\n", "tesk_reset_hw_J21");
         return TESK_ERR_RESET_FAILED;
     }
     return status;

@@ -2,6 +2,7 @@
 // number of single-port boards, receive DMA, the pool bits of the
 // receive-address entries, the VLAN filter and pool-index tables, and
 // flow control (this MAC sends no receive pause at 1 Gb/s).
+#include "kepdebugcategories.h"
 #include "tesk_J21.h"
 #include "tesk_common.h"
 #include "tesk_mac_generic.h"
@@ -16,7 +17,7 @@ bool RarInRange(tesk_hw *hw, uint32_t rar, const char *func)
     if (rar < hw->mac.num_rar_entries) {
         return true;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: RAR index %d is out of range.\n", func, rar);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: RAR index %d is out of range.\n", func, rar);
     return false;
 }
 
@@ -130,7 +131,7 @@ int32_t tesk_fc_enable_J21(tesk_hw *hw)
     if (TransmitsPause(fc.current_mode)) {
         for (uint32_t i = 0; i < TESK_TRAFFIC_CLASSES; i++) {
             if (fc.high_water[i] != 0 && (fc.low_water[i] == 0 || fc.low_water[i] >= fc.high_water[i])) {
-                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid water mark configuration\n", __func__);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid water mark configuration\n", __func__);
                 return TESK_ERR_INVALID_LINK_SETTINGS;
             }
         }
@@ -162,7 +163,7 @@ int32_t tesk_fc_enable_J21(tesk_hw *hw)
         fccfg |= TESK_FCCFG_TFCE_802_3X;
         break;
     default:
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow control param set incorrectly\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow control param set incorrectly\n", __func__);
         return TESK_ERR_CONFIG;
     }
     tesk_write_reg(hw, TESK_J21_FCTRL, fctrl | TESK_J21_FCTRL_DPF);

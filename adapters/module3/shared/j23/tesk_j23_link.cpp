@@ -3,6 +3,7 @@
 // pipeline restart), the autonegotiation restart, link set-up for a speed
 // mask (plain, with smart-speed downshift on backplanes, on copper) and
 // the optical module's analog initialization sequence from the NVM.
+#include "kepdebugcategories.h"
 #include "tesk_J23.h"
 #include "tesk_common.h"
 #include "tesk_phy.h"
@@ -108,7 +109,7 @@ int32_t tesk_reset_pipeline_J23(tesk_hw *hw)
     tesk_write_reg(hw, TESK_J23_AUTOC, autoc | TESK_J23_AUTOC_RESTART);
     tesk_write_flush(hw);
     if (!progressed) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: auto negotiation not completed\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: auto negotiation not completed\n", __func__);
         return TESK_ERR_RESET_FAILED;
     }
     return TESK_SUCCESS;
@@ -127,7 +128,7 @@ int32_t tesk_start_mac_link_J23(tesk_hw *hw, bool autoneg_wait_to_complete)
     }
     if (autoneg_wait_to_complete && Autonegotiated(Select(tesk_read_reg(hw, TESK_J23_AUTOC))) &&
         !AutonegCompleted(hw)) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Autoneg did not complete.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Autoneg did not complete.\n", __func__);
         KepDelayMilliseconds(TESK_J23_LINK_SETTLE_MS);
         return TESK_ERR_AUTONEG_NOT_COMPLETE;
     }
@@ -192,7 +193,7 @@ int32_t tesk_setup_mac_link_J23(tesk_hw *hw, uint32_t speed, bool autoneg_wait_t
             KepDelayMilliseconds(TESK_J23_LINK_SETTLE_MS);
             return TESK_SUCCESS;
         }
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Autoneg did not complete.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Autoneg did not complete.\n", __func__);
         status = TESK_ERR_AUTONEG_NOT_COMPLETE;
     }
     KepDelayMilliseconds(TESK_J23_LINK_SETTLE_MS);
@@ -241,7 +242,7 @@ int32_t tesk_setup_mac_link_smartspeed(tesk_hw *hw, uint32_t speed, bool autoneg
         }
     }
     if (up && link_speed == TESK_LINK_SPEED_1GB_FULL) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Smartspeed has downgraded the link speed from the maximum advertised\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Smartspeed has downgraded the link speed from the maximum advertised\n",
                       __func__);
     }
     return status;
@@ -281,7 +282,7 @@ int32_t tesk_setup_sfp_modules_J23(tesk_hw *hw)
         if (hw->eeprom.ops.read == nullptr || hw->eeprom.ops.read(hw, offset, &word) != TESK_SUCCESS) {
             tesk_release_swfw_semaphore(hw, TESK_J23_LINK_CONTROL_SEMAPHORE);
             KepDelayMilliseconds(hw->eeprom.semaphore_delay);
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", __func__, offset);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", __func__, offset);
             return TESK_ERR_PHY;
         }
         if (word == 0xFFFF) {
@@ -296,7 +297,7 @@ int32_t tesk_setup_sfp_modules_J23(tesk_hw *hw)
     status = hw->mac.ops.write_link_control != nullptr ? hw->mac.ops.write_link_control(hw, autoc, false)
                                                       : TESK_NOT_IMPLEMENTED;
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: sfp module setup not complete\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: sfp module setup not complete\n", __func__);
         return TESK_ERR_SFP_SETUP_NOT_COMPLETE;
     }
     return TESK_SUCCESS;

@@ -1,6 +1,7 @@
 // The J23 optical module's pins: the module I2C bus of the QSFP board,
 // which another agent shares through a request and grant pin pair, the
 // transmit laser of dual-rate optics and their hard rate select.
+#include "kepdebugcategories.h"
 #include "tesk_J23.h"
 #include "tesk_common.h"
 #include "tesk_i2c.h"
@@ -28,7 +29,7 @@ int32_t WithI2cGrant(tesk_hw *hw, const char *func, Access &&access)
         KepDelayMilliseconds(TESK_J23_I2C_GRANT_POLL_MS);
     }
     if (!granted) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Driver can't access resource, acquiring I2C bus timeout.\n", func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Driver can't access resource, acquiring I2C bus timeout.\n", func);
     }
     tesk_write_reg(hw, TESK_ESDP, tesk_read_reg(hw, TESK_ESDP) & ~TESK_J23_ESDP_I2C_REQUEST);
     tesk_write_flush(hw);
@@ -86,7 +87,7 @@ void tesk_set_hard_rate_select_speed(tesk_hw *hw, uint32_t speed)
         esdp |= TESK_J23_ESDP_RATE_SELECT_DIR | TESK_J23_ESDP_RATE_SELECT_0;
         break;
     default:
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid fixed module speed\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid fixed module speed\n", __func__);
         return;
     }
     tesk_write_reg(hw, TESK_ESDP, esdp);

@@ -7,6 +7,7 @@
 #include <array>
 #include <iterator>
 
+#include "kepdebugcategories.h"
 #include "tesk_J23.h"
 #include "tesk_common.h"
 #include "tesk_eeprom.h"
@@ -47,7 +48,7 @@ bool TenGigabitAdvertised(uint32_t autoc) { return (autoc & (TESK_J23_AUTOC_KR_A
 bool ReadPointer(tesk_hw *hw, uint16_t offset, uint16_t *pointer)
 {
     if (tesk_read_eeprom(hw, offset, pointer) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", "tesk_verify_fw_version_J23",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", "tesk_verify_fw_version_J23",
                       offset);
         return false;
     }
@@ -357,7 +358,7 @@ int32_t tesk_verify_fw_version_J23(tesk_hw *hw)
     }
     const uint16_t offset = static_cast<uint16_t>(second + TESK_J23_FW_VERSION_WORD_OFFSET);
     if (tesk_read_eeprom(hw, offset, &version) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", __func__, offset);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", __func__, offset);
         return TESK_ERR_FW_VERSION;
     }
     return version >= TESK_J23_FW_MIN_VERSION ? TESK_SUCCESS : TESK_ERR_FW_VERSION;

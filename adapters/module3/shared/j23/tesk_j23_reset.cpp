@@ -3,6 +3,7 @@
 // receive-address entry for the storage (SAN) address, and the start of
 // revision-0 parts programs the fixes those parts need.
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "tesk_J23.h"
 #include "tesk_common.h"
 #include "tesk_mac_generic.h"
@@ -92,7 +93,7 @@ int32_t tesk_reset_hw_J23(tesk_hw *hw)
     bool again = true;
     while (again) {
         if (!ResetOnce(hw)) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Reset polling failed to complete.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Reset polling failed to complete.\n", __func__);
             status = TESK_ERR_RESET_FAILED;
         }
         KepDelayMilliseconds(TESK_J23_RESET_SETTLE_MS);

@@ -5,6 +5,7 @@
 // byte in bits 7-0.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_glnc.h"
 
@@ -63,7 +64,7 @@ uint16_t Reverse16(uint16_t value)
 
 int32_t MaskError(const char *message)
 {
-    KepDebugPrint(TESK_DEBUG_MESSAGE, message, "tesk_glnc_set_input_mask_J23");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, message, "tesk_glnc_set_input_mask_J23");
     return TESK_ERR_CONFIG;
 }
 
@@ -139,7 +140,7 @@ uint32_t HashWord(const tesk_glnc_input *input, uint16_t soft_id)
 int32_t WaitCommand(tesk_hw *hw, uint32_t *glnccmd, const char *func)
 {
     if (tesk_glnc_cmd_complete(hw, glnccmd) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Gorlance command did not complete!\n", func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Gorlance command did not complete!\n", func);
         return TESK_ERR_GLNC_CMD_INCOMPLETE;
     }
     return TESK_SUCCESS;
@@ -152,7 +153,7 @@ bool PortsZero(const tesk_glnc_input *record)
 
 int32_t FlowTypeError(const char *message)
 {
-    KepDebugPrint(TESK_DEBUG_MESSAGE, message, "tesk_glnc_add_perfect_filter_J23");
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, message, "tesk_glnc_add_perfect_filter_J23");
     return TESK_ERR_CONFIG;
 }
 } // namespace
@@ -164,7 +165,7 @@ void tesk_glnc_add_signature_filter_J23(tesk_hw *hw, uint32_t input, uint32_t co
     const uint32_t low = flow_type & TESK_GLNCCMD_FLOW_TYPE_SIG_MASK;
     const bool good = (flow_type & kFlowTypeIpv6Bits) != 0 ? (low >= 5 && low <= 7) : low != 0;
     if (!good) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s:  Error on flow type input\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s:  Error on flow type input\n", __func__);
         return;
     }
     const uint32_t hash = tesk_glnc_compute_signature_hash(input & kFlowTypeByteMask, common);
@@ -175,7 +176,7 @@ void tesk_glnc_add_signature_filter_J23(tesk_hw *hw, uint32_t input, uint32_t co
     }
     tesk_write_reg(hw, TESK_GLNCHASH, hash);
     tesk_write_reg(hw, TESK_GLNCCMD, command);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Tx Queue=%x hash=%x\n", __func__, queue, hash);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Tx Queue=%x hash=%x\n", __func__, queue, hash);
 }
 
 uint32_t tesk_glnc_port_mask(const tesk_glnc_input *input_mask)
@@ -189,7 +190,7 @@ int32_t tesk_glnc_set_input_mask_J23(tesk_hw *hw, const tesk_glnc_input *input_m
 {
     const tesk_glnc_input *mask = input_mask;
     if (mask->formatted.bkt_hash != 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s:  bucket hash should always be 0 in mask\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s:  bucket hash should always be 0 in mask\n", __func__);
     }
     uint32_t bits = TESK_GLNCM_DIPV6;
     switch (mask->formatted.pool & kPoolMaskBits) {

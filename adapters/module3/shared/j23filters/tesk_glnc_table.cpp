@@ -1,5 +1,6 @@
 // The Gorlance table itself: command completion, re-initialization, the
 // enable step with its hash keys, the two modes and the drop queue.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_glnc.h"
 
@@ -48,7 +49,7 @@ int32_t tesk_reinit_glnc_tables_J23(tesk_hw *hw)
     TESK_DEBUG_ENTER();
     uint32_t glnccmd = 0;
     if (tesk_glnc_cmd_complete(hw, &glnccmd) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                       "%s: Gorlance previous command did not complete, aborting table re-initialization.\n",
                       __func__);
         return TESK_ERR_GLNC_CMD_INCOMPLETE;
@@ -72,7 +73,7 @@ int32_t tesk_reinit_glnc_tables_J23(tesk_hw *hw)
         }
         KepDelayMilliseconds(TESK_GLNC_INIT_POLL_MS);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Gorlance Signature poll time exceeded!\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Gorlance Signature poll time exceeded!\n", __func__);
     return TESK_ERR_GLNC_REINIT_FAILED;
 }
 
@@ -88,7 +89,7 @@ void tesk_glnc_enable_J23(tesk_hw *hw, uint32_t glncctrl)
         }
         KepDelayMilliseconds(TESK_GLNC_INIT_POLL_MS);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Gorlance poll time exceeded!\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Gorlance poll time exceeded!\n", __func__);
 }
 
 int32_t tesk_init_glnc_signature_J23(tesk_hw *hw, uint32_t glncctrl)

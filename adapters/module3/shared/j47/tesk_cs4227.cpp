@@ -2,6 +2,7 @@
 // port expander, its registers through the link-device operations, the
 // check that it came out of reset (or the reset when it did not), and the
 // I2C multiplexer pins of the embedded MACs.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j47_features.h"
 #include "tesk_port_services.h"
@@ -15,7 +16,7 @@ constexpr uint32_t kMuxClear = (1u << 16) | (1u << 8);
 
 int32_t PeFailed(int32_t status, const char *func)
 {
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: port expander access failed with %d\n\n", func, status);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: port expander access failed with %d\n\n", func, status);
     return status;
 }
 
@@ -36,7 +37,7 @@ bool TakeMask(tesk_hw *hw, uint32_t mask, const char *func)
 {
     const int32_t status = tesk_acquire_swfw_semaphore(hw, mask);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: semaphore failed with %d\n", func, status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: semaphore failed with %d\n", func, status);
         return false;
     }
     return true;
@@ -90,12 +91,12 @@ int32_t tesk_reset_cs4227(tesk_hw *hw)
                 (value & TESK_CS4227_EEPROM_LOADED) != 0) {
                 return TESK_SUCCESS;
             }
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: CS4227 EEPROM did not load successfully.\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: CS4227 EEPROM did not load successfully.\n", __func__);
             return TESK_ERR_PHY;
         }
         KepDelayMilliseconds(TESK_CS4227_CHECK_DELAY_MS);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: CS4227 reset did not complete.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: CS4227 reset did not complete.\n", __func__);
     return TESK_ERR_PHY;
 }
 
@@ -128,7 +129,7 @@ void tesk_check_cs4227(tesk_hw *hw)
     }
     const int32_t status = tesk_reset_cs4227(hw);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: CS4227 reset failed: %d\n", __func__, status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: CS4227 reset failed: %d\n", __func__, status);
     } else {
         // Others may see the reset under way, then done.
         (void)tesk_write_retimer_reg(hw, TESK_CS4227_SCRATCH, TESK_CS4227_RESET_PENDING);

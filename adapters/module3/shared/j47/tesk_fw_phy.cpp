@@ -1,6 +1,7 @@
 // The firmware-managed PHY of the J47EM_a copper devices: link requests
 // and PHY information through the management firmware's PHY-activity
 // command of the host interface.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_host_if.h"
 #include "tesk_j47_features.h"
@@ -131,7 +132,7 @@ int32_t tesk_setup_fw_link(tesk_hw *hw)
     }
     const tesk_fc_info &fc = hw->mac.fc;
     if (fc.strict_ieee && fc.requested_mode == TESK_FC_RX_PAUSE) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: tesk_fc_rx_pause not valid in strict IEEE mode\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: tesk_fc_rx_pause not valid in strict IEEE mode\n\n", __func__);
         return TESK_ERR_INVALID_LINK_SETTINGS;
     }
     uint32_t setup[TESK_FW_PHY_ACT_DATA_COUNT] = {};

@@ -1,6 +1,7 @@
 // The KWBX sideband of the J47 embedded MACs: one register of a fabric
 // target reached through a control and a data register, under both PHY
 // resources of SW_FW_SYNC.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j47_features.h"
 
@@ -22,7 +23,7 @@ int32_t Access(tesk_hw *hw, uint32_t reg_addr, uint32_t device_type, uint32_t *d
         status = tesk_kwbx_wait(hw, &ctrl);
         if (status == TESK_SUCCESS && (ctrl & TESK_KWBX_CTRL_RESP_STAT) != 0) {
             const uint32_t error = (ctrl >> TESK_KWBX_CTRL_CMPL_ERR_SHIFT) & TESK_KWBX_CTRL_CMPL_ERR_MASK;
-            KepDebugPrint(TESK_DEBUG_MESSAGE, write ? "%s: Failed to write, error %x\n\n" : "%s: Failed to read, error %x\n\n",
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, write ? "%s: Failed to write, error %x\n\n" : "%s: Failed to read, error %x\n\n",
                           func, error);
             status = TESK_ERR_PHY;
         } else if (status == TESK_SUCCESS && !write) {
@@ -46,7 +47,7 @@ int32_t tesk_kwbx_wait(tesk_hw *hw, uint32_t *ctrl)
         }
         KepDelayMicroseconds(TESK_KWBX_POLL_US);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Wait timed out\n\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Wait timed out\n\n", __func__);
     return TESK_ERR_PHY;
 }
 

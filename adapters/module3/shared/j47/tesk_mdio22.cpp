@@ -1,5 +1,6 @@
 // Clause-22 MDIO through MSCA/MSRWD at the PHY's MDIO address, and the
 // J47EM_a PHY register access under the firmware's PHY token.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j47_features.h"
 
@@ -38,7 +39,7 @@ int32_t tesk_read_phy_reg_mdi_22(tesk_hw *hw, uint32_t reg_addr, uint32_t, uint1
 {
     tesk_write_reg(hw, TESK_MSCA, Command(hw, reg_addr, TESK_MSCA_READ_AUTOINC));
     if (!CommandDone(hw)) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY read command did not complete.\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY read command did not complete.\n\n", __func__);
         return TESK_ERR_PHY;
     }
     *phy_data = static_cast<uint16_t>(tesk_read_reg(hw, TESK_MSRWD) >> TESK_MSRWD_READ_DATA_SHIFT);
@@ -50,7 +51,7 @@ int32_t tesk_write_phy_reg_mdi_22(tesk_hw *hw, uint32_t reg_addr, uint32_t, uint
     tesk_write_reg(hw, TESK_MSRWD, phy_data);
     tesk_write_reg(hw, TESK_MSCA, Command(hw, reg_addr, TESK_MSCA_C22_WRITE));
     if (!CommandDone(hw)) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY write cmd didn't complete\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY write cmd didn't complete\n\n", __func__);
         return TESK_ERR_PHY;
     }
     return TESK_SUCCESS;

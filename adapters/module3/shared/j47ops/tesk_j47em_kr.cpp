@@ -2,6 +2,7 @@
 // sideband of the port: autonegotiation restart, the KR and KX speeds, the
 // forced iXFI speeds (with KR training off on J47EM_x), SGMII towards an
 // external or firmware-managed PHY, and the KX4 link.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_flow_control.h"
 #include "tesk_j47_features.h"
@@ -51,7 +52,7 @@ int32_t tesk_restart_an_internal_phy_j47em(tesk_hw *hw)
     uint32_t value = 0;
     int32_t status = Read(hw, TESK_KRM_LINK_CTRL_1(port), &value);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Auto-negotiation did not complete\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto-negotiation did not complete\n", __func__);
         return status;
     }
     status = Write(hw, TESK_KRM_LINK_CTRL_1(port), value | TESK_KRM_LINK_CTRL_1_AN_RESTART);
@@ -60,7 +61,7 @@ int32_t tesk_restart_an_internal_phy_j47em(tesk_hw *hw)
     }
     status = Read(hw, TESK_KRM_LANE_MODE(port), &value);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Auto-negotiation did not complete\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto-negotiation did not complete\n", __func__);
         return status;
     }
     return Write(hw, TESK_KRM_LANE_MODE(port), value | TESK_KRM_LANE_MODE_RESTART);

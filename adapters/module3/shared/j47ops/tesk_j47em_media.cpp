@@ -2,6 +2,7 @@
 // the bus facts, the link capabilities and physical layers of each PHY
 // type, the firmware's interface selection (NW_MNG_IF_SEL) and the MAC
 // control bit some boards want.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j47_features.h"
 #include "tesk_j47em_ops.h"
@@ -187,7 +188,7 @@ int32_t tesk_read_mng_if_sel_j47em(tesk_hw *hw)
             message = "%s: Invalid NW_MNG_IF_SEL: 0x%08X for device: 0x%04X\n";
         }
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, message, __func__, hw->phy.nw_mng_if_sel, hw->device_id);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, message, __func__, hw->phy.nw_mng_if_sel, hw->device_id);
     return TESK_SUCCESS;
 }
 

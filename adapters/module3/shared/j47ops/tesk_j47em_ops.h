@@ -9,10 +9,6 @@
 
 #include "tesk_type.h"
 
-// ---- Statuses --------------------------------------------------------------------------
-// A speed the iXFI path cannot force, or iXFI on a MAC without it.
-#define TESK_ERR_LINK_SETUP (-8)
-
 // ---- PHY types of the embedded MACs -------------------------------------------------------
 #define TESK_PHY_TYPE_KR 4u
 #define TESK_PHY_TYPE_KX4 5u

@@ -3,6 +3,7 @@
 // done and the PHY reset, then the MAC reset through CTRL (a link reset
 // while the link is down or a full reset is forced, a device reset while it
 // is up) and the receive addresses brought back.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j47_features.h"
 #include "tesk_j47em_ops.h"
@@ -29,7 +30,7 @@ const tesk_mac_reset_cycle kCycle = {ResetBit, kResetSettleMs, 0, "%s: Reset pol
 
 int32_t Failed(int32_t status, const char *func)
 {
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Reset HW failed, STATUS = %d\n", func, status);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Reset HW failed, STATUS = %d\n", func, status);
     return status;
 }
 } // namespace
@@ -55,7 +56,7 @@ int32_t tesk_reset_hw_J47em(tesk_hw *hw)
     TESK_DEBUG_ENTER();
     int32_t status = tesk_stop_adapter(hw);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to stop adapter, STATUS = %d\n", __func__, status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to stop adapter, STATUS = %d\n", __func__, status);
         return status;
     }
     tesk_flush_tx_pending(hw);
@@ -63,13 +64,13 @@ int32_t tesk_reset_hw_J47em(tesk_hw *hw)
     if (hw->phy.ops.init != nullptr) {
         status = hw->phy.ops.init(hw);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to initialize PHY ops, STATUS = %d\n", __func__, status);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to initialize PHY ops, STATUS = %d\n", __func__, status);
         }
     }
     if (hw->phy.type == TESK_PHY_TYPE_EXT_10GBASE_T) {
         status = tesk_start_ext_phy_t_j47em(hw);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to start the external PHY, STATUS = %d\n", __func__,
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to start the external PHY, STATUS = %d\n", __func__,
                           status);
             return status;
         }
@@ -77,7 +78,7 @@ int32_t tesk_reset_hw_J47em(tesk_hw *hw)
     if (hw->phy.sfp_setup_needed) {
         status = hw->mac.ops.setup_sfp != nullptr ? hw->mac.ops.setup_sfp(hw) : TESK_SUCCESS;
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to setup SFP, STATUS = %d\n", __func__, status);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to setup SFP, STATUS = %d\n", __func__, status);
         }
         hw->phy.sfp_setup_needed = false;
     }

@@ -3,6 +3,7 @@
 // PHY is in KR mode), on J47EM_a the lane mode of the SFP port or the
 // external PHY's slice behind MDIO, and on copper ports iXFI towards the
 // external PHY before its own set-up.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_flow_control.h"
 #include "tesk_i2c.h"
@@ -43,7 +44,7 @@ int32_t SetUpSfpPhySlice(tesk_hw *hw, uint32_t speed, bool linear)
         return status;
     }
     if (hw->phy.addr == 0 || hw->phy.addr == kNoMdioAddress) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid NW_MNG_IF_SEL.MDIO_PHY_ADD value\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid NW_MNG_IF_SEL.MDIO_PHY_ADD value\n",
                       "tesk_setup_mac_link_sfp_j47a");
         return TESK_ERR_PHY_ADDR_INVALID;
     }

@@ -2,6 +2,7 @@
 // requests, the software-controlled I/O expander's pins through the
 // firmware's I2C command, and command 0xFF20.
 #include "kepadminq.h"
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_aci.h"
 #include "tesk_j63_aux.h"
@@ -73,12 +74,12 @@ int32_t tesk_nvm_access_register(tesk_hw *hw, const tesk_nvm_access_cmd *cmd, ui
     }
     if (cmd->command == TESK_NVM_ACCESS_READ_REG) {
         *data = 0;
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM access: reading register %08x\n", "tesk_nvm_access_read",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM access: reading register %08x\n", "tesk_nvm_access_read",
                       cmd->offset);
         *data = tesk_read_reg(hw, cmd->offset);
         return TESK_SUCCESS;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: NVM access: writing register %08x with value %08x\n",
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: NVM access: writing register %08x with value %08x\n",
                   "tesk_nvm_access_write", cmd->offset, *data);
     tesk_write_reg(hw, cmd->offset, *data);
     return TESK_SUCCESS;

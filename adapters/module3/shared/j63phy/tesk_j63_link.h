@@ -81,8 +81,7 @@ struct tesk_aci_set_phy_cfg_data {
 #define TESK_SFP_TYPE_NO_MEDIA 0xFFFEu
 // The device whose advertised speeds include 2.5 Gb/s by default.
 #define TESK_DEV_ID_J63_2_5G 0x57B1u
-// Shared-code statuses of this road.
-#define TESK_ERR_OVERTEMP (-26)
+// Shared-code statuses of this road (and TESK_ERR_OVERTEMP of tesk_type.h).
 #define TESK_ERR_NO_MEDIA (-20)
 
 // ---- Commands -----------------------------------------------------------------------

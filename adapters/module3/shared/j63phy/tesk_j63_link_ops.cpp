@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kepadminq.h"
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_aci.h"
 #include "tesk_j63_link.h"
@@ -151,7 +152,7 @@ int32_t tesk_get_link_status(tesk_hw *hw, bool *link_up)
     if (hw->j63_phy.get_link_info) {
         const int32_t status = tesk_update_link_info(hw);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: get link status error, status = %d\n", __func__, status);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: get link status error, status = %d\n", __func__, status);
             return status;
         }
     }
@@ -164,12 +165,12 @@ int32_t tesk_configure_lse(tesk_hw *hw, bool activate, uint16_t mask)
     TESK_DEBUG_ENTER();
     int32_t status = tesk_aci_set_event_mask(hw, static_cast<uint8_t>(hw->bus.func), mask);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to set link status event mask", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to set link status event mask", __func__);
         return status;
     }
     status = tesk_aci_get_link_info(hw, activate, nullptr);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to enable/disable link status events", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to enable/disable link status events", __func__);
     }
     return status;
 }
@@ -337,7 +338,7 @@ int32_t tesk_setup_phy_link_J63(tesk_hw *hw)
     }
     int32_t status = tesk_aci_get_link_info(hw, false, nullptr);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Could not get link info - error: %d\n", __func__, status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Could not get link info - error: %d\n", __func__, status);
         return status;
     }
     const uint8_t mode = (hw->j63_phy.link_info.link_info & TESK_ACI_MEDIA_AVAILABLE) != 0
@@ -351,7 +352,7 @@ int32_t tesk_setup_phy_link_J63(tesk_hw *hw)
         status = ActiveConfiguration(hw, &active, &cfg);
     }
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Cannot get PHY capabilities - error: %d\n", __func__, status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Cannot get PHY capabilities - error: %d\n", __func__, status);
         return status;
     }
     uint64_t low = 0;
@@ -371,7 +372,7 @@ int32_t tesk_setup_phy_link_J63(tesk_hw *hw)
     cfg.caps = static_cast<uint8_t>(cfg.caps | TESK_ACI_PHY_CFG_WRITE_BITS);
     status = tesk_aci_set_phy_cfg(hw, &cfg);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Cannot set PHY configuration - error: %d\n", __func__, status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Cannot set PHY configuration - error: %d\n", __func__, status);
     }
     return status;
 }
@@ -454,14 +455,14 @@ uint32_t tesk_get_media_type_J63(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
     if (tesk_update_link_info(hw) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Couldn't get link info.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Couldn't get link info.\n", __func__);
         return kMediaUnknown;
     }
     tesk_link_status &li = hw->j63_phy.link_info;
     if ((li.link_info & TESK_ACI_MEDIA_AVAILABLE) != 0 && (li.link_info & TESK_ACI_LINK_UP) == 0) {
         tesk_aci_get_phy_caps_data caps = {};
         if (tesk_aci_get_phy_caps(hw, false, TESK_ACI_REPORT_TOPO_CAP_MEDIA, &caps) != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Couldn't get media type from PHY capabilities\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Couldn't get media type from PHY capabilities\n", __func__);
             return kMediaUnknown;
         }
         if (caps.phy_type_high != 0) {
@@ -504,11 +505,11 @@ void tesk_fc_autoneg_J63(tesk_hw *hw)
     TESK_DEBUG_ENTER();
     bool negotiated = false;
     if (tesk_aci_get_link_info(hw, false, nullptr) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to get link info\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to get link info\n", __func__);
     } else if ((hw->j63_phy.link_info.link_info & TESK_ACI_LINK_UP) == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: The link is down\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: The link is down\n", __func__);
     } else if ((hw->j63_phy.link_info.an_info & TESK_ACI_AN_COMPLETED) == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Auto-Negotiation did not complete\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Auto-Negotiation did not complete\n", __func__);
     } else {
         negotiated = true;
     }
@@ -530,7 +531,7 @@ int32_t tesk_check_overtemp_J63(tesk_hw *hw)
     uint8_t buffer[TESK_ACI_LINK_INFO_SIZE] = {};
     const int32_t status = tesk_aci_send_cmd(hw, &desc, buffer, sizeof buffer);
     if (status == TESK_SUCCESS && (buffer[4] & TESK_ACI_LINK_TEMP_ALARM) != 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY Temperature Alarm detected\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY Temperature Alarm detected\n", __func__);
         return TESK_ERR_OVERTEMP;
     }
     return status;

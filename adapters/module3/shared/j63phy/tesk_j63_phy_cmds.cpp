@@ -6,6 +6,7 @@
 
 #include "kepadminq.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_aci.h"
 #include "tesk_j63_link.h"
@@ -83,11 +84,11 @@ const char *ReportPrefix(uint8_t mode)
 
 void DumpTypes(const char *prefix, const char *label, uint64_t mask, const char *const *names, uint32_t count)
 {
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: %s: %s: 0x%016llx\n", "tesk_aci_get_phy_caps", prefix, label,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: %s: %s: 0x%016llx\n", "tesk_aci_get_phy_caps", prefix, label,
                   static_cast<unsigned long long>(mask));
     for (uint32_t bit = 0; bit < count; bit++) {
         if ((mask >> bit & 1u) != 0) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: %s: bit(%d): %s\n", "tesk_aci_get_phy_caps", prefix,
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: %s: bit(%d): %s\n", "tesk_aci_get_phy_caps", prefix,
                           static_cast<int>(bit), names[bit]);
         }
     }
@@ -97,7 +98,7 @@ void DumpCaps(uint8_t mode, const tesk_aci_get_phy_caps_data &c)
 {
     const char *prefix = ReportPrefix(mode);
     const char *routine = "tesk_aci_get_phy_caps";
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: get phy caps dump\n", routine);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: get phy caps dump\n", routine);
     DumpTypes(prefix, "phy_type_low", c.phy_type_low, kPhyTypeLowNames, 64);
     DumpTypes(prefix, "phy_type_high", c.phy_type_high, kPhyTypeHighNames, 5);
     const struct {
@@ -115,7 +116,7 @@ void DumpCaps(uint8_t mode, const tesk_aci_get_phy_caps_data &c)
                   {"module_type[1]", c.module_type[1]},
                   {"module_type[2]", c.module_type[2]}};
     for (const auto &f : fields) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: %s: %s = 0x%x\n", routine, prefix, f.name, f.value);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: %s: %s = 0x%x\n", routine, prefix, f.name, f.value);
     }
 }
 
@@ -174,21 +175,21 @@ int32_t tesk_aci_set_phy_cfg(tesk_hw *hw, tesk_aci_set_phy_cfg_data *cfg)
         return TESK_SUCCESS;
     }
     if ((cfg->caps & TESK_ACI_PHY_CFG_INVALID_BIT) != 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid bit is set in tesk_aci_set_phy_cfg_data->caps : 0x%x\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid bit is set in tesk_aci_set_phy_cfg_data->caps : 0x%x\n",
                       __func__, cfg->caps);
         cfg->caps = static_cast<uint8_t>(cfg->caps & ~TESK_ACI_PHY_CFG_INVALID_BIT);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: set phy cfg\n", __func__);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tphy_type_low = 0x%llx\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: set phy cfg\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tphy_type_low = 0x%llx\n", __func__,
                   static_cast<unsigned long long>(cfg->phy_type_low));
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tphy_type_high = 0x%llx\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tphy_type_high = 0x%llx\n", __func__,
                   static_cast<unsigned long long>(cfg->phy_type_high));
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tcaps = 0x%x\n", __func__, cfg->caps);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tlow_power_ctrl_an = 0x%x\n", __func__, cfg->low_power_ctrl_an);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \teee_cap = 0x%x\n", __func__, cfg->eee_cap);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \teeer_value = 0x%x\n", __func__, cfg->eeer_value);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tlink_fec_opt = 0x%x\n", __func__, cfg->link_fec_opt);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tmodule_compliance_enforcement = 0x%x\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tcaps = 0x%x\n", __func__, cfg->caps);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tlow_power_ctrl_an = 0x%x\n", __func__, cfg->low_power_ctrl_an);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \teee_cap = 0x%x\n", __func__, cfg->eee_cap);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \teeer_value = 0x%x\n", __func__, cfg->eeer_value);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tlink_fec_opt = 0x%x\n", __func__, cfg->link_fec_opt);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tmodule_compliance_enforcement = 0x%x\n", __func__,
                   cfg->module_compliance_enforcement);
     uint8_t buffer[TESK_ACI_PHY_CFG_SIZE] = {};
     KepPutLe64(buffer + kCapsTypeLow, cfg->phy_type_low);
@@ -256,17 +257,17 @@ int32_t tesk_aci_get_link_info(tesk_hw *hw, bool ena_lse, tesk_link_status *link
         li.phy_type_high = KepGetLe64(b + kLinkTypeHigh);
         li.lse_ena = ena_lse ? 1u : 0u;
         hw->mac.fc.current_mode = tesk_j63_fc_mode_of(li.an_info);
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: get link info\n", __func__);
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tlink_speed = 0x%x\n", __func__, li.link_speed);
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tlink_info = 0x%x\n", __func__, li.link_info);
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tan_info = 0x%x\n", __func__, li.an_info);
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \text_info = 0x%x\n", __func__, li.ext_info);
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tphy_type_low = 0x%llx\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: get link info\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tlink_speed = 0x%x\n", __func__, li.link_speed);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tlink_info = 0x%x\n", __func__, li.link_info);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tan_info = 0x%x\n", __func__, li.an_info);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \text_info = 0x%x\n", __func__, li.ext_info);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tphy_type_low = 0x%llx\n", __func__,
                       static_cast<unsigned long long>(li.phy_type_low));
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tphy_type_high = 0x%llx\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tphy_type_high = 0x%llx\n", __func__,
                       static_cast<unsigned long long>(li.phy_type_high));
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tmax_frame = 0x%x\n", __func__, li.max_frame_size);
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tpacing = 0x%x\n", __func__, li.pacing);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tmax_frame = 0x%x\n", __func__, li.max_frame_size);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: \tpacing = 0x%x\n", __func__, li.pacing);
     }
     if (link != nullptr) {
         *link = phy.link_info;

@@ -2,6 +2,7 @@
 // reset only quiesces the MAC, resets it through CTRL and brings its
 // receive addresses back; the bring-up reads the firmware version and powers
 // the PHY on before the generic start.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_j63_link.h"
 #include "tesk_mac_generic.h"
@@ -21,7 +22,7 @@ int32_t tesk_reset_hw_J63(tesk_hw *hw)
     if (hw->phy.ops.init != nullptr) {
         status = hw->phy.ops.init(hw);
         if (status != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to initialize PHY ops, STATUS = %d\n", __func__, status);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to initialize PHY ops, STATUS = %d\n", __func__, status);
         }
     }
     status = tesk_run_device_reset(hw, __func__);

@@ -1,4 +1,5 @@
 // The MAC reset cycle of J46, J47, the J47 embedded MACs and J63.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_mac_generic.h"
 #include "tesk_mac_reset.h"
@@ -25,7 +26,7 @@ int32_t Pass(tesk_hw *hw, uint32_t bit, bool *cleared, const char *func)
     const uint32_t mask = hw->phy.phy_semaphore_mask;
     const int32_t status = tesk_acquire_swfw_semaphore(hw, mask);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: semaphore failed with %d\n", func, status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: semaphore failed with %d\n", func, status);
         return TESK_ERR_SWFW_SYNC;
     }
     tesk_write_reg(hw, TESK_CTRL, tesk_read_reg(hw, TESK_CTRL) | bit);
@@ -53,7 +54,7 @@ int32_t tesk_run_mac_reset_cycle(tesk_hw *hw, const tesk_mac_reset_cycle &cycle,
             KepDelayMilliseconds(cycle.fpga_wait_ms);
         }
         if (!cleared) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, cycle.poll_failed, func);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, cycle.poll_failed, func);
             result = TESK_ERR_RESET_FAILED;
         }
         KepDelayMilliseconds(cycle.settle_ms);

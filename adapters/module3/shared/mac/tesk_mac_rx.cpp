@@ -2,6 +2,7 @@
 // switch's loopback bit, the receive security path, the receive
 // packet-buffer split, the per-pool transmit-queue cycling and the
 // user-priority map.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_mac_generic.h"
 
@@ -49,7 +50,7 @@ int32_t tesk_disable_sec_rx_path_generic(tesk_hw *hw)
         }
         KepDelayMicroseconds(TESK_SECRX_POLL_US);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                   "%s: Rx unit being enabled before security path fully disabled.  Continuing with init.\n",
                   __func__);
     return TESK_SUCCESS;

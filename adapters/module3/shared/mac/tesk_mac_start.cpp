@@ -1,6 +1,7 @@
 // Generic MAC bring-up: initialization (reset, then start), the start that
 // prepares the MAC after its reset, the second generation's start, clearing
 // the statistics counters and the permanent MAC address.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_mac_generic.h"
 
@@ -57,7 +58,7 @@ int32_t tesk_init_hw_generic(tesk_hw *hw)
         (void)hw->mac.ops.find_link_activity_led(hw);
     }
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to initialize HW, STATUS = %d\n", __func__, status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to initialize HW, STATUS = %d\n", __func__, status);
     }
     return status;
 }
@@ -72,7 +73,7 @@ int32_t tesk_start_hw_generic(tesk_hw *hw)
     tesk_write_flush(hw);
     int32_t status = tesk_setup_fc(hw);
     if (status != TESK_SUCCESS && status != TESK_NOT_IMPLEMENTED) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow control setup failed, returning %d\n", __func__, status);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Flow control setup failed, returning %d\n", __func__, status);
         return status;
     }
     hw->mac.module_presence_check = false;

@@ -1,6 +1,7 @@
 // Stopping the adapter: receive off, interrupts masked, every queue
 // stopped, then the PCIe primary quiesced; and the flush of pending
 // transmit requests that the resets run after a failed quiescing.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_mac_generic.h"
 
@@ -53,7 +54,7 @@ int32_t tesk_disable_pcie_primary(tesk_hw *hw)
     if (quiet) {
         return TESK_SUCCESS;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: GIO Primary Disable bit didn't clear - requesting resets\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: GIO Primary Disable bit didn't clear - requesting resets\n", __func__);
     hw->mac.flags |= TESK_FLAGS_DOUBLE_RESET_REQUIRED;
     if (hw->mac.type >= tesk_mac_J47) {
         return TESK_SUCCESS; // the reset goes on regardless
@@ -61,7 +62,7 @@ int32_t tesk_disable_pcie_primary(tesk_hw *hw)
     if (TransactionsDrained(hw, tesk_pcie_timeout_poll_count(hw))) {
         return TESK_SUCCESS;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PCIe transaction pending bit also did not clear.\n\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PCIe transaction pending bit also did not clear.\n\n", __func__);
     return TESK_ERR_PRIMARY_REQUESTS_PENDING;
 }
 

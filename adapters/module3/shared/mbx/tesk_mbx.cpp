@@ -2,6 +2,7 @@
 // and the polling for messages and acknowledgements.
 #include "tesk_mbx.h"
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 
 namespace {
@@ -14,7 +15,7 @@ tesk_mbx_info *Record(tesk_hw *hw, uint16_t mbx_id)
 uint16_t ClipSize(const tesk_mbx_info *mbx, uint16_t size)
 {
     if (size > mbx->size) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid mailbox message size %u, changing to %u\n", "tesk_read_mbx",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid mailbox message size %u, changing to %u\n", "tesk_read_mbx",
                       static_cast<unsigned>(size), static_cast<unsigned>(mbx->size));
         return mbx->size;
     }
@@ -39,7 +40,7 @@ int32_t Poll(tesk_hw *hw, uint16_t mbx_id, TESK_MBX_CHECK Check, const char *Wha
             KepDelayMicroseconds(mbx->udelay);
         }
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Polling for VF%u mailbox %s timedout\n", __func__,
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Polling for VF%u mailbox %s timedout\n", __func__,
                   static_cast<unsigned>(mbx_id), What);
     return TESK_ERR_MBX_TIMEOUT;
 }
@@ -71,7 +72,7 @@ int32_t tesk_write_mbx(tesk_hw *hw, uint32_t *msg, uint16_t size, uint16_t mbx_i
         return TESK_ERR_MBX_NOT_SET_UP;
     }
     if (size > mbx->size) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid mailbox message size %u\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid mailbox message size %u\n", __func__,
                       static_cast<unsigned>(size));
         return TESK_ERR_PARAM;
     }

@@ -1,5 +1,6 @@
 // The PF side of the mailbox: VF n's buffer, control register, interrupt
 // cause bits and reset events in the PF's register space.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_mbx.h"
 
@@ -149,7 +150,7 @@ int32_t tesk_obtain_mbx_lock_pf(tesk_hw *hw, uint16_t vf_number)
         }
         KepDelayMicroseconds(mbx->udelay);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to obtain mailbox lock\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to obtain mailbox lock\n", __func__);
     return TESK_ERR_MBX_TIMEOUT;
 }
 

@@ -1,6 +1,7 @@
 // The VF side of the mailbox: its own control register and buffer (record
 // 0). Bits 4, 5 and 7 of the control register clear on read, so every read
 // keeps them in the record until a check takes them.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_mbx.h"
 
@@ -111,7 +112,7 @@ int32_t tesk_obtain_mbx_lock_vf(tesk_hw *hw, uint16_t mbx_id)
         }
         KepDelayMicroseconds(mbx->udelay);
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to obtain mailbox lock\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Failed to obtain mailbox lock\n", __func__);
     return TESK_ERR_MBX_TIMEOUT;
 }
 

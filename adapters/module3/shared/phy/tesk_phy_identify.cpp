@@ -1,6 +1,7 @@
 // PHY discovery: the MDIO address (searched, or the one the firmware
 // selected), the identifier and revision from 1.2 and 1.3, and the PHY type
 // the identifier gives.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_phy.h"
 
@@ -47,7 +48,7 @@ uint32_t tesk_get_phy_type_from_id(uint32_t phy_id)
             break;
         }
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: phy type found is %d\n", __func__, static_cast<int>(type));
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: phy type found is %d\n", __func__, static_cast<int>(type));
     return type;
 }
 
@@ -56,7 +57,7 @@ bool tesk_validate_phy_addr(tesk_hw *hw, uint32_t phy_addr)
     uint16_t phy_id = 0;
     hw->phy.addr = phy_addr;
     (void)ReadReg(hw, TESK_MDIO_PHY_ID_HIGH, TESK_MDIO_MMD_PMA_PMD, &phy_id);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY ID HIGH is 0x%04X\n", __func__, phy_id);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY ID HIGH is 0x%04X\n", __func__, phy_id);
     return phy_id != 0 && phy_id != 0xFFFF;
 }
 
@@ -71,14 +72,14 @@ int32_t tesk_get_phy_id(tesk_hw *hw)
         hw->phy.id |= low & ~TESK_PHY_REVISION_MASK;
         hw->phy.revision = low & TESK_PHY_REVISION_MASK;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY_ID_HIGH 0x%04X, PHY_ID_LOW 0x%04X\n", __func__, high, low);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY_ID_HIGH 0x%04X, PHY_ID_LOW 0x%04X\n", __func__, high, low);
     return status;
 }
 
 bool tesk_probe_phy(tesk_hw *hw, uint16_t phy_addr)
 {
     if (!tesk_validate_phy_addr(hw, phy_addr)) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Unable to validate PHY address 0x%04X\n", __func__, phy_addr);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unable to validate PHY address 0x%04X\n", __func__, phy_addr);
         return false;
     }
     if (tesk_get_phy_id(hw) != TESK_SUCCESS) {
@@ -119,7 +120,7 @@ int32_t tesk_identify_phy_generic(tesk_hw *hw)
     }
     hw->phy.addr = 0;
     if (hw->phy.type == TESK_PHY_TYPE_UNKNOWN && hw->mac.type == tesk_mac_J47) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Unable to read PHY dev ID from HW, assuming default.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unable to read PHY dev ID from HW, assuming default.\n", __func__);
         hw->phy.id = TESK_PHY_ID_J47_DEFAULT;
         // The table lists only the identifier with a clear revision, so the
         // type stays unknown.

@@ -2,6 +2,7 @@
 // cycle, then the read or write cycle, each polled until the hardware
 // clears the command bit; and the generic forms that hold the port's PHY
 // software/firmware semaphore for the one transaction.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_phy.h"
 
@@ -32,14 +33,14 @@ bool RunCommand(tesk_hw *hw, uint32_t command)
 int32_t tesk_read_phy_reg_mdi(tesk_hw *hw, uint32_t reg_addr, uint32_t device_type, uint16_t *phy_data)
 {
     if (!RunCommand(hw, Command(hw, reg_addr, device_type, TESK_MSCA_ADDR_CYCLE))) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY address command did not complete.\n\n", __func__);
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY address command did not complete, returning TESK_ERR_PHY\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY address command did not complete.\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY address command did not complete, returning TESK_ERR_PHY\n",
                       __func__);
         return TESK_ERR_PHY;
     }
     if (!RunCommand(hw, Command(hw, reg_addr, device_type, TESK_MSCA_READ))) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY read command didn't complete\n\n", __func__);
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY read command didn't complete, returning TESK_ERR_PHY\n",
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY read command didn't complete\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY read command didn't complete, returning TESK_ERR_PHY\n",
                       __func__);
         return TESK_ERR_PHY;
     }
@@ -51,11 +52,11 @@ int32_t tesk_write_phy_reg_mdi(tesk_hw *hw, uint32_t reg_addr, uint32_t device_t
 {
     tesk_write_reg(hw, TESK_MSRWD, phy_data);
     if (!RunCommand(hw, Command(hw, reg_addr, device_type, TESK_MSCA_ADDR_CYCLE))) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY address cmd didn't complete\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY address cmd didn't complete\n\n", __func__);
         return TESK_ERR_PHY;
     }
     if (!RunCommand(hw, Command(hw, reg_addr, device_type, TESK_MSCA_WRITE))) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY write cmd didn't complete\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY write cmd didn't complete\n\n", __func__);
         return TESK_ERR_PHY;
     }
     return TESK_SUCCESS;

@@ -1,6 +1,7 @@
 // The generic PHY reset with its manageability veto and over-temperature
 // guard, autonegotiation restart, the over-temperature check of device
 // 0x151C and the J46 copper PHY power switch.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_mac_generic.h"
 #include "tesk_phy.h"
@@ -11,7 +12,7 @@ bool tesk_check_reset_blocked(tesk_hw *hw)
         return false;
     }
     if ((tesk_read_reg(hw, TESK_MMNGC) & TESK_MMNGC_MNG_VETO) != 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: MNG_VETO bit detected.\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: MNG_VETO bit detected.\n\n", __func__);
         return true;
     }
     return false;
@@ -60,7 +61,7 @@ int32_t tesk_reset_phy_generic(tesk_hw *hw)
         }
     }
     if ((value & TESK_MDIO_PHY_XS_RESET) != 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY reset polling failed to complete.\n\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY reset polling failed to complete.\n\n", __func__);
         return TESK_ERR_RESET_FAILED;
     }
     return TESK_SUCCESS;
@@ -88,7 +89,7 @@ int32_t tesk_tn_check_overtemp(tesk_hw *hw)
     if ((status & TESK_MDIO_OVERTEMP_FAIL) == 0) {
         return TESK_SUCCESS;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Device over temperature\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Device over temperature\n", __func__);
     return TESK_ERR_OVERTEMP;
 }
 

@@ -1,5 +1,6 @@
 // The MAC's link check: link state and speed from LINKS, with the module
 // presence check of the fiber boards whose link may show without a module.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_port_services.h"
 
@@ -80,7 +81,7 @@ int32_t tesk_check_mac_link_generic(tesk_hw *hw, uint32_t *speed, bool *link_up,
     const uint32_t first = tesk_read_reg(hw, TESK_LINKS);
     uint32_t links = tesk_read_reg(hw, TESK_LINKS);
     if (first != links) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: LINKS changed from %08X to %08X\n", __func__, first, links);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: LINKS changed from %08X to %08X\n", __func__, first, links);
     }
     if (link_up_wait_to_complete) {
         for (uint32_t i = 0; i < hw->mac.max_link_up_polls; i++) {

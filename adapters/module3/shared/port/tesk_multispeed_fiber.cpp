@@ -1,6 +1,7 @@
 // Dual-rate optical modules: the link is brought up by trying 10 Gb/s and
 // then 1 Gb/s, with the module's rate select switched for each; and the
 // SFF-8472 soft rate select of such modules.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_port_services.h"
 
@@ -22,7 +23,7 @@ int32_t TrySpeed(tesk_hw *hw, uint32_t speed, bool wait, uint32_t polls, bool *l
     case TESK_MEDIA_TYPE_FIBER_QSFP:
         break;
     default:
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Unexpected media type.\n", func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unexpected media type.\n", func);
         break;
     }
     KepDelayMilliseconds(kRateSettleMs);
@@ -50,12 +51,12 @@ int32_t RateSelectByte(tesk_hw *hw, uint8_t offset, uint8_t rate, const char *fu
 {
     uint8_t value = 0;
     if (tesk_read_i2c_byte(hw, offset, TESK_I2C_SFF8472_ADDR, &value) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, read_failed, func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, read_failed, func);
         return TESK_ERR_PHY;
     }
     value = static_cast<uint8_t>((value & ~TESK_SFF_SOFT_RS_SELECT_MASK) | rate);
     if (tesk_write_i2c_byte(hw, offset, TESK_I2C_SFF8472_ADDR, value) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, write_failed, func);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, write_failed, func);
         return TESK_ERR_PHY;
     }
     return TESK_SUCCESS;
@@ -106,7 +107,7 @@ void tesk_set_soft_rate_select_speed(tesk_hw *hw, uint32_t speed)
     } else if (speed == TESK_LINK_SPEED_1GB_FULL) {
         rate = TESK_SFF_SOFT_RS_SELECT_1G;
     } else {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid fixed module speed\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Invalid fixed module speed\n", __func__);
         return;
     }
     if (RateSelectByte(hw, TESK_SFF_SFF_8472_OSCB, rate, __func__, "%s: Failed to read Rx Rate Select RS0\n",

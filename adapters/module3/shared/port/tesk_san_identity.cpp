@@ -1,6 +1,7 @@
 // The storage identity of a port in the NVM: the SAN MAC address block, the
 // world-wide-name prefixes of the alternate SAN MAC block and the FCoE boot
 // status.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_port_services.h"
 
@@ -32,7 +33,7 @@ int32_t tesk_get_san_mac_addr_offset(tesk_hw *hw, uint16_t *san_mac_offset)
 {
     const int32_t status = tesk_read_eeprom(hw, TESK_SAN_MAC_ADDR_PTR, san_mac_offset);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom at offset %d failed\n", __func__, TESK_SAN_MAC_ADDR_PTR);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom at offset %d failed\n", __func__, TESK_SAN_MAC_ADDR_PTR);
     }
     return status;
 }
@@ -49,7 +50,7 @@ int32_t tesk_get_san_mac_addr_generic(tesk_hw *hw, uint8_t *san_mac_addr)
     for (uint16_t i = 0; i < kAddressWords; i++) {
         uint16_t word = 0;
         if (tesk_read_eeprom(hw, static_cast<uint16_t>(offset + i), &word) != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", __func__, offset + i);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", __func__, offset + i);
             FillUnknown(san_mac_addr);
             return TESK_SUCCESS;
         }
@@ -81,7 +82,7 @@ int32_t tesk_get_wwn_prefix_generic(tesk_hw *hw, uint16_t *wwnn_prefix, uint16_t
     *wwpn_prefix = 0xFFFF;
     uint16_t pointer = 0;
     if (tesk_read_eeprom(hw, TESK_ALT_SAN_MAC_ADDR_BLK_PTR, &pointer) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", __func__,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", __func__,
                       TESK_ALT_SAN_MAC_ADDR_BLK_PTR);
         return TESK_SUCCESS;
     }
@@ -90,7 +91,7 @@ int32_t tesk_get_wwn_prefix_generic(tesk_hw *hw, uint16_t *wwnn_prefix, uint16_t
     }
     uint16_t caps = 0;
     if (tesk_read_eeprom(hw, pointer, &caps) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", __func__, pointer);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", __func__, pointer);
         return TESK_SUCCESS;
     }
     if ((caps & TESK_ALT_SAN_MAC_ADDR_CAPS_ALTWWN) == 0) {
@@ -98,11 +99,11 @@ int32_t tesk_get_wwn_prefix_generic(tesk_hw *hw, uint16_t *wwnn_prefix, uint16_t
     }
     const uint16_t wwnn = static_cast<uint16_t>(pointer + TESK_ALT_SAN_MAC_ADDR_WWNN_OFFSET);
     if (tesk_read_eeprom(hw, wwnn, wwnn_prefix) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", __func__, wwnn);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", __func__, wwnn);
     }
     const uint16_t wwpn = static_cast<uint16_t>(pointer + TESK_ALT_SAN_MAC_ADDR_WWPN_OFFSET);
     if (tesk_read_eeprom(hw, wwpn, wwpn_prefix) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", __func__, wwpn);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", __func__, wwpn);
     }
     return TESK_SUCCESS;
 }

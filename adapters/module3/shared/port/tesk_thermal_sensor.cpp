@@ -2,6 +2,7 @@
 // NVM's ETS configuration block describes, read and armed on port 0 only.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_port_services.h"
 
@@ -26,14 +27,14 @@ bool EtsConfiguration(tesk_hw *hw, uint16_t *pointer, uint16_t *config, const ch
         return false;
     }
     if (tesk_read_eeprom(hw, TESK_ETS_CFG, pointer) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", func, TESK_ETS_CFG);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", func, TESK_ETS_CFG);
         return false;
     }
     if (*pointer == 0 || *pointer == kNoPointer) {
         return false;
     }
     if (tesk_read_eeprom(hw, *pointer, config) != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", func, *pointer);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", func, *pointer);
         return false;
     }
     return (*config & kEtsTypeMask) == 0;
@@ -85,7 +86,7 @@ int32_t tesk_init_thermal_sensor_thresh_generic(tesk_hw *hw)
         const uint16_t offset = static_cast<uint16_t>(pointer + 1 + i);
         uint16_t sensor = 0;
         if (tesk_read_eeprom(hw, offset, &sensor) != TESK_SUCCESS) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", __func__, offset);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", __func__, offset);
             continue;
         }
         const uint8_t limit = static_cast<uint8_t>(sensor & 0xFFu);

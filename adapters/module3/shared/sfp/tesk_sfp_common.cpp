@@ -1,6 +1,7 @@
 // Helpers of the SFP and QSFP identification.
 #include "tesk_sfp_common.h"
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_i2c.h"
 #include "tesk_phy.h"
@@ -27,7 +28,7 @@ bool TeskSfpReadOui(tesk_hw *hw, uint8_t offset, uint32_t *oui)
 int32_t TeskSfpUntested(tesk_hw *hw, const char *caller, bool qsfp)
 {
     if (hw->allow_untested_modules) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE,
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE,
                       "%s: WARNING: Tarvo (R) Network Connections are quality tested using Tarvo (R) Ethernet "
                       "Optics. Using untested modules is not supported and may cause unstable operation or damage "
                       "to the module or the adapter. Tarvo Corporation is not responsible for any harm caused by "
@@ -36,9 +37,9 @@ int32_t TeskSfpUntested(tesk_hw *hw, const char *caller, bool qsfp)
         return TESK_SUCCESS;
     }
     if (qsfp) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: QSFP module not supported\n", caller);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: QSFP module not supported\n", caller);
     } else {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: SFP+ module not supported\n", caller);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SFP+ module not supported\n", caller);
     }
     hw->phy.type = TESK_PHY_TYPE_SFP_UNSUPPORTED;
     return TESK_ERR_SFP_NOT_SUPPORTED;

@@ -1,6 +1,7 @@
 // The NVM's list of PHY initialisation scripts per module type, and the
 // J21 generation's module PHY reset that runs the script of the plugged
 // module on PHY device 1.
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_phy.h"
 #include "tesk_sfp.h"
@@ -13,7 +14,7 @@ bool ReadWord(tesk_hw *hw, uint16_t offset, uint16_t *value, const char *caller)
     if (tesk_read_eeprom(hw, offset, value) == TESK_SUCCESS) {
         return true;
     }
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", caller, offset);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", caller, offset);
     return false;
 }
 
@@ -43,7 +44,7 @@ uint16_t ScriptId(uint32_t sfp_type)
 bool ScriptWord(tesk_hw *hw, uint16_t *offset, uint16_t *value)
 {
     if (*offset == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: eeprom read at offset %d failed\n", "tesk_reset_phy_nl", 0x10000);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: eeprom read at offset %d failed\n", "tesk_reset_phy_nl", 0x10000);
         return false;
     }
     return ReadWord(hw, (*offset)++, value, "tesk_reset_phy_nl");
@@ -79,7 +80,7 @@ int32_t tesk_get_sfp_init_sequence_offsets(tesk_hw *hw, uint16_t *list_offset, u
             return TESK_ERR_PHY;
         }
         if (id == TESK_PHY_INIT_END_NL) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: No matching SFP+ module found\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: No matching SFP+ module found\n", __func__);
             return TESK_ERR_SFP_NOT_SUPPORTED;
         }
         offset = static_cast<uint16_t>(offset + 1);
@@ -89,7 +90,7 @@ int32_t tesk_get_sfp_init_sequence_offsets(tesk_hw *hw, uint16_t *list_offset, u
                 return TESK_ERR_PHY;
             }
             if (*data_offset == 0 || *data_offset == TESK_PHY_INIT_END_NL) {
-                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: SFP+ module not supported\n", __func__);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SFP+ module not supported\n", __func__);
                 return TESK_ERR_SFP_NOT_SUPPORTED;
             }
             return TESK_SUCCESS;
@@ -117,7 +118,7 @@ int32_t tesk_reset_phy_nl(tesk_hw *hw)
         }
     }
     if (!done) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY reset did not complete.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: PHY reset did not complete.\n", __func__);
         return TESK_ERR_PHY;
     }
     uint16_t list_offset = 0;
@@ -135,10 +136,10 @@ int32_t tesk_reset_phy_nl(tesk_hw *hw)
         const uint16_t kind = static_cast<uint16_t>((command & TESK_CONTROL_MASK_NL) >> TESK_CONTROL_SHIFT_NL);
         const uint16_t value = command & TESK_DATA_MASK_NL;
         if (kind == TESK_DELAY_NL) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: DELAY: %d MS\n", __func__, value);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: DELAY: %d MS\n", __func__, value);
             KepDelayMilliseconds(value);
         } else if (kind == TESK_DATA_NL) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: DATA:\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: DATA:\n", __func__);
             uint16_t reg = 0;
             if (!ScriptWord(hw, &offset, &reg)) {
                 return TESK_ERR_PHY;
@@ -149,22 +150,22 @@ int32_t tesk_reset_phy_nl(tesk_hw *hw)
                     return TESK_ERR_PHY;
                 }
                 (void)tesk_write_phy_reg(hw, reg, TESK_MDIO_MMD_PMA_PMD, data);
-                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Wrote %4.4x to %4.4x\n", __func__, data, reg);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Wrote %4.4x to %4.4x\n", __func__, data, reg);
                 reg++;
             }
         } else if (kind == TESK_CONTROL_NL) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: CONTROL:\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: CONTROL:\n", __func__);
             if (value == TESK_CONTROL_EOL_NL) {
-                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EOL\n", __func__);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: EOL\n", __func__);
                 return TESK_SUCCESS;
             }
             if (value != TESK_CONTROL_SOL_NL) {
-                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Bad control value\n", __func__);
+                KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Bad control value\n", __func__);
                 return TESK_ERR_PHY;
             }
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: SOL\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: SOL\n", __func__);
         } else {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Bad control type\n", __func__);
+            KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Bad control type\n", __func__);
             return TESK_ERR_PHY;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "tesk_J46.h"
 #include "tesk_common.h"
 #include "tesk_mbx.h"
@@ -108,7 +109,7 @@ int32_t tesk_vf_get_perm_addr(tesk_hw *hw, uint8_t *mac_addr)
 int32_t tesk_reset_hw_vf(tesk_hw *hw)
 {
     (void)tesk_stop_adapter(hw);
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Issuing a function level reset to MAC\n", __func__);
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Issuing a function level reset to MAC\n", __func__);
     if (!hw->mac.fpga_platform) {
         tesk_write_reg(hw, tesk_translate_vf_register(TESK_VFCTRL, 0), TESK_VFCTRL_RST);
         tesk_write_flush(hw);

@@ -2,6 +2,7 @@
 // address, multicast list, VLAN, maximum frame size and link state.
 #include <cstring>
 
+#include "kepdebugcategories.h"
 #include "tesk_common.h"
 #include "tesk_mbx.h"
 #include "tesk_rx_filters.h"
@@ -67,7 +68,7 @@ int32_t tesk_update_mc_addr_list_vf(tesk_hw *hw, uint8_t *mc_addr_list, uint32_t
 {
     (void)clear;
     TESK_DEBUG_ENTER();
-    KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: MC Addr Count = %d\n", __func__, static_cast<int>(mc_addr_count));
+    KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: MC Addr Count = %d\n", __func__, static_cast<int>(mc_addr_count));
     const uint32_t count = mc_addr_count < TESK_VF_MAX_MC_ADDRS ? mc_addr_count : TESK_VF_MAX_MC_ADDRS;
     uint32_t msg[kMulticastMessageWords] = {TESK_VF_SET_MULTICAST | (count << TESK_VT_MSGINFO_SHIFT)};
     uint8_t *cursor = mc_addr_list;
@@ -75,7 +76,7 @@ int32_t tesk_update_mc_addr_list_vf(tesk_hw *hw, uint8_t *mc_addr_list, uint32_t
         uint32_t vmdq = 0;
         const uint8_t *addr = next != nullptr ? next(hw, &cursor, &vmdq) : nullptr;
         const uint32_t hash = addr != nullptr ? tesk_mta_vector(hw, addr) : 0;
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Hash value = 0x%03X\n", __func__, hash);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Hash value = 0x%03X\n", __func__, hash);
         // Two 16-bit hashes a word from word 1 on, the first in the low half.
         const uint32_t word = 1 + i / 2;
         const uint32_t shift = 16 * (i % 2);

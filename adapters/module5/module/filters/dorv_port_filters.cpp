@@ -12,6 +12,7 @@
 #include "dorv_switch_cmds.h"
 #include "dorv_vsi_context.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
 #include "keptxrx.h"
@@ -56,7 +57,7 @@ uint16_t Count(const std::vector<uint8_t> &Elements)
 KEP_STATUS WriteVsi(struct dorv_hw *Hw, const char *Name)
 {
     if (dorv_aq_update_vsi_params(Hw, &Hw->vsi_info, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to setup VSI loopback (SC %d)\n", Name,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - failed to setup VSI loopback (SC %d)\n", Name,
                       static_cast<int>(Hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
@@ -81,7 +82,7 @@ KEP_STATUS EnableFiltering(struct dorv_hw *Hw, const std::vector<uint8_t> &Eleme
     }
     std::vector<uint8_t> copy = Elements;
     if (dorv_aq_add_macvlan(Hw, Seid(Hw), copy.data(), Count(copy), nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Unable to enable VLAN tagging\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Unable to enable VLAN tagging\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     Hw->vlan_filtering = true;
@@ -94,17 +95,17 @@ KEP_STATUS _KepDorvSetPromiscueousMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
     struct dorv_hw *hw = _KepDorvHw(Handle);
     const uint16_t seid = Seid(hw);
     if (dorv_aq_set_vsi_broadcast(hw, seid, (Mode & DORV_PROMISCUOUS_BROADCAST) != 0, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvSetPromiscueousMode: Failed to set/remove broadcast filters");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvSetPromiscueousMode: Failed to set/remove broadcast filters");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     if (dorv_aq_set_vsi_unicast_promiscuous(hw, seid, (Mode & DORV_PROMISCUOUS_UNICAST) != 0, nullptr, false) !=
         DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvSetPromiscueousMode: Failed to set/remove unicast filters");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvSetPromiscueousMode: Failed to set/remove unicast filters");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     if (dorv_aq_set_vsi_multicast_promiscuous(hw, seid, (Mode & DORV_PROMISCUOUS_MULTICAST) != 0, nullptr) !=
         DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvSetPromiscueousMode: Failed to set/remove multicast filters");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvSetPromiscueousMode: Failed to set/remove multicast filters");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     return KEP_SUCCESS;
@@ -138,7 +139,7 @@ KEP_STATUS _KepDorvSetupVlanFilteringEx(KEP_ADAPTER_HANDLE Handle, bool Enable, 
         return WriteVsi(hw, "_KepDorvSetupVlanFilteringEx");
     }
     if (!removed) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Unable to disable VLAN tagging\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Unable to disable VLAN tagging\n");
         if (!Enable) {
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
@@ -161,14 +162,14 @@ KEP_STATUS _KepDorvChangeVlanTag(KEP_ADAPTER_HANDLE Handle, uint16_t VlanId)
     static const char *const name = "_KepDorvChangeVlanTag";
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (dorv_aq_get_vsi_params(hw, &hw->vsi_info, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to read VSI configuration (SC %d)\n", name,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - failed to read VSI configuration (SC %d)\n", name,
                       static_cast<int>(hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     hw->vsi_info.valid_sections = kSectionsVlanOnly;
     hw->vsi_info.pvid = VlanId;
     if (dorv_aq_update_vsi_params(hw, &hw->vsi_info, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to setup VSI configuration (SC %d)\n", name,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Error - failed to setup VSI configuration (SC %d)\n", name,
                       static_cast<int>(hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }

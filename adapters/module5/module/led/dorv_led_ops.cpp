@@ -7,6 +7,7 @@
 
 #include "dorv_i.h"
 #include "dorv_link.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -80,7 +81,7 @@ KEP_STATUS _KepDorvCheckOverheating(KEP_ADAPTER_HANDLE Handle, bool *Overheated)
 {
     (void)Handle;
     (void)Overheated;
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     // The family has no overheating report.
     return KEP_STATUS_RESOURCE_UNAVAILABLE;
 }

@@ -7,6 +7,7 @@
 #include "dorv_link.h"
 #include "dorv_module_aq.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "keplink.h"
 #include "kepos_debug.h"
 
@@ -46,19 +47,19 @@ KEP_STATUS _KepDorvSetDefaultLinkSettings(KEP_ADAPTER_HANDLE Handle, KEP_LINK_SE
     Settings->ForcedSpeedDuplex = speeds;
     struct dorv_phy_capabilities abilities = {};
     if (dorv_aq_get_phy_capabilities(hw, false, false, &abilities, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Cannot get PHY abilities - AQ cmd failed 0x%X\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Cannot get PHY abilities - AQ cmd failed 0x%X\n",
                       static_cast<uint32_t>(hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     if ((abilities.abilities & kAbilityAutonegotiation) == 0) {
         Settings->AutoNegEnabled = 0;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvSetDefaultLinkSettings - link settings:\n");
-    KepDebugPrint(DORV_MODULE_DEBUG, " AutoNegEnabled               = %d\n", static_cast<int>(Settings->AutoNegEnabled));
-    KepDebugPrint(DORV_MODULE_DEBUG, " AutoNegAdvertisedFlowControl = 0x%X\n", Settings->AutoNegAdvertisedFlowControl);
-    KepDebugPrint(DORV_MODULE_DEBUG, " AutoNegAdvertisedSpeedDuplex = 0x%X\n", Settings->AutoNegAdvertisedSpeedDuplex);
-    KepDebugPrint(DORV_MODULE_DEBUG, " ForcedSpeedDuplex            = 0x%X\n", Settings->ForcedSpeedDuplex);
-    KepDebugPrint(DORV_MODULE_DEBUG, " LoopbackMode                 = 0x%X\n", Settings->LoopbackMode);
-    KepDebugPrint(DORV_MODULE_DEBUG, " FecMode                      = 0x%X\n", Settings->FecMode);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvSetDefaultLinkSettings - link settings:\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " AutoNegEnabled               = %d\n", static_cast<int>(Settings->AutoNegEnabled));
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " AutoNegAdvertisedFlowControl = 0x%X\n", Settings->AutoNegAdvertisedFlowControl);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " AutoNegAdvertisedSpeedDuplex = 0x%X\n", Settings->AutoNegAdvertisedSpeedDuplex);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " ForcedSpeedDuplex            = 0x%X\n", Settings->ForcedSpeedDuplex);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " LoopbackMode                 = 0x%X\n", Settings->LoopbackMode);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " FecMode                      = 0x%X\n", Settings->FecMode);
     return KEP_SUCCESS;
 }

@@ -3,6 +3,7 @@
 #include "dorv_i.h"
 #include "dorv_link_ops.h"
 #include "dorv_module_aq.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -33,14 +34,14 @@ uint32_t FecCodeOf(uint8_t Fec)
 
 KEP_STATUS _KepDorvGetFecCapabilities(KEP_ADAPTER_HANDLE Handle, void *Mask)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", __func__);
     if (Mask == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     struct dorv_phy_capabilities abilities = {};
     KEP_STATUS status = CurrentAbilities(Handle, &abilities);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: ERROR: Failed to get PHY capabilities\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: ERROR: Failed to get PHY capabilities\n", __func__);
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     } else {
         uint32_t mask = DORV_FEC_MODE_NONE;
@@ -48,34 +49,34 @@ KEP_STATUS _KepDorvGetFecCapabilities(KEP_ADAPTER_HANDLE Handle, void *Mask)
         mask |= (abilities.fec_cfg & DORV_PHY_FEC_ABILITY_RS) != 0 ? DORV_FEC_MODE_RS : 0u;
         *static_cast<uint32_t *>(Mask) = mask;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Leaving %s with status 0x%X.\n", __func__, status);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Leaving %s with status 0x%X.\n", __func__, status);
     return status;
 }
 
 KEP_STATUS _KepDorvGetFecMode(KEP_ADAPTER_HANDLE Handle, void *Code)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", __func__);
     if (Code == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     struct dorv_phy_capabilities abilities = {};
     KEP_STATUS status = CurrentAbilities(Handle, &abilities);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: ERROR: Failed to get PHY capabilities\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: ERROR: Failed to get PHY capabilities\n", __func__);
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     } else {
         *static_cast<uint32_t *>(Code) = FecCodeOf(abilities.fec_cfg);
     }
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Leaving %s with status 0x%X.\n", __func__, status);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Leaving %s with status 0x%X.\n", __func__, status);
     return status;
 }
 
 KEP_STATUS _KepDorvSetFecMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s.\n", __func__);
     struct dorv_phy_capabilities abilities = {};
     if (CurrentAbilities(Handle, &abilities) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: AQ ERROR: Failed to get PHY capabilities\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: AQ ERROR: Failed to get PHY capabilities\n", __func__);
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     struct dorv_phy_config config = {};
@@ -99,9 +100,9 @@ KEP_STATUS _KepDorvSetFecMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code)
         (void)_KepDorvReleaseToolsAq(Handle);
     }
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: AQ ERROR: Can't set FEC setiings.\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: AQ ERROR: Can't set FEC setiings.\n", __func__);
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Leaving %s with status 0x%X.\n", __func__, status);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Leaving %s with status 0x%X.\n", __func__, status);
     return status;
 }

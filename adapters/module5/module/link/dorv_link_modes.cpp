@@ -5,6 +5,7 @@
 #include "dorv_i.h"
 #include "dorv_link_ops.h"
 #include "dorv_module_aq.h"
+#include "kepdebugcategories.h"
 #include "keplink.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
@@ -204,12 +205,12 @@ KEP_STATUS _KepDorvGetSupportedLinkModes(KEP_ADAPTER_HANDLE Handle, uint32_t *Co
 KEP_STATUS _KepDorvSetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code)
 {
     if (_KepDorvHw(Handle)->dev_caps.quorin_enabled) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Speed & duplex settings are not available in current mode\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Speed & duplex settings are not available in current mode\n");
         return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
     }
     struct dorv_phy_capabilities abilities = {};
     if (ReadAbilities(Handle, false, &abilities) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get PHY capabilities\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get PHY capabilities\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     struct dorv_phy_config config = {};
@@ -232,7 +233,7 @@ KEP_STATUS _KepDorvSetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code)
     config.eeer = abilities.eeer_val;
     config.low_power_ctrl = abilities.d3_lpan;
     if (SendConfiguration(Handle, config) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: AQ set link settings failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: AQ set link settings failed\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     return KEP_SUCCESS;

@@ -7,6 +7,7 @@
 #include "dorv_link_ops.h"
 #include "dorv_module_aq.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "keplink.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
@@ -46,12 +47,12 @@ bool IsSingleSpeed(uint8_t Bits) { return Bits != 0 && (Bits & (Bits - 1u)) == 0
 
 void LogSettings(const KEP_LINK_SETTINGS *S)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "KepDorvResetLink - New specified settings:\n");
-    KepDebugPrint(DORV_MODULE_DEBUG, " AutoNegEnabled               = %d\n", S->AutoNegEnabled & 0xFFu);
-    KepDebugPrint(DORV_MODULE_DEBUG, " AutoNegAdvertisedFlowControl = 0x%X\n", S->AutoNegAdvertisedFlowControl);
-    KepDebugPrint(DORV_MODULE_DEBUG, " AutoNegAdvertisedSpeedDuplex = 0x%X\n", S->AutoNegAdvertisedSpeedDuplex);
-    KepDebugPrint(DORV_MODULE_DEBUG, " ForcedSpeedDuplex            = 0x%X\n", S->ForcedSpeedDuplex);
-    KepDebugPrint(DORV_MODULE_DEBUG, " LoopbackMode                 = 0x%X\n", S->LoopbackMode);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "KepDorvResetLink - New specified settings:\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " AutoNegEnabled               = %d\n", S->AutoNegEnabled & 0xFFu);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " AutoNegAdvertisedFlowControl = 0x%X\n", S->AutoNegAdvertisedFlowControl);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " AutoNegAdvertisedSpeedDuplex = 0x%X\n", S->AutoNegAdvertisedSpeedDuplex);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " ForcedSpeedDuplex            = 0x%X\n", S->ForcedSpeedDuplex);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, " LoopbackMode                 = 0x%X\n", S->LoopbackMode);
 }
 
 // Steps 6 to 12: the new PHY configuration, sent with the Tools AQ held.
@@ -61,7 +62,7 @@ KEP_STATUS SendConfiguration(KEP_ADAPTER_HANDLE Handle, const KEP_LINK_SETTINGS 
     uint32_t capabilities = 0;
     KEP_STATUS status = KepGetLinkCapabilities(Handle, &capabilities);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get link capabilities\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get link capabilities\n");
         return status;
     }
     struct dorv_phy_capabilities abilities = {};
@@ -70,7 +71,7 @@ KEP_STATUS SendConfiguration(KEP_ADAPTER_HANDLE Handle, const KEP_LINK_SETTINGS 
         shared = dorv_aq_get_phy_capabilities(hw, false, true, &abilities, nullptr);
     }
     if (shared != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get PHY capabilities\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get PHY capabilities\n");
         return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     struct dorv_phy_config config = {};
@@ -84,36 +85,36 @@ KEP_STATUS SendConfiguration(KEP_ADAPTER_HANDLE Handle, const KEP_LINK_SETTINGS 
     uint8_t newAbilities = 0;
     if ((S->AutoNegEnabled & 0xFFu) != 0) {
         newAbilities = static_cast<uint8_t>(abilities.abilities | DORV_PHY_ABILITY_AUTONEG);
-        KepDebugPrint(DORV_MODULE_DEBUG, "Autoneg link reset\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Autoneg link reset\n");
         speed = S->AutoNegAdvertisedSpeedDuplex;
         if ((speed & ~capabilities) != 0) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "AutoNeg an unsupported speed\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "AutoNeg an unsupported speed\n");
         }
     } else {
         newAbilities = static_cast<uint8_t>((abilities.abilities & ~DORV_PHY_ABILITY_LOW_POWER) |
                                             DORV_PHY_ABILITY_LINK_ENABLE);
-        KepDebugPrint(DORV_MODULE_DEBUG, "Forced link reset\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Forced link reset\n");
         speed = S->ForcedSpeedDuplex;
         if ((speed & ~capabilities) != 0) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Forcing an unsupported speed\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Forcing an unsupported speed\n");
         }
     }
     ApplyFlowControl(Handle, S->AutoNegAdvertisedFlowControl, P, &newAbilities);
     config.link_speed = _KepDorvLinkSpeedBitsOfSpeedCode(Handle, speed);
     if (_KepDorvIsNewFirmwareGeneration1(Handle, _KepDorvRunningFirmwareVersion(Handle))) {
         if ((abilities.abilities & DORV_PHY_ABILITY_LOW_POWER) == 0 && !IsSingleSpeed(config.link_speed)) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: \n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: \n");
             return KEP_STATUS_ADAPTER_RESET_FAILED;
         }
         newAbilities = static_cast<uint8_t>(newAbilities & ~DORV_PHY_ABILITY_LOW_POWER);
     }
     if (hw->dev_caps.quorin_enabled) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Speed & duplex settings are not available in current mode\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Speed & duplex settings are not available in current mode\n");
         return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
     }
     config.abilities = static_cast<uint8_t>(newAbilities | DORV_PHY_ABILITY_ATOMIC_LINK);
     if (dorv_aq_set_phy_config(hw, &config, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: AQ set link settings failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: AQ set link settings failed\n");
         return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     return KEP_SUCCESS;
@@ -122,7 +123,7 @@ KEP_STATUS SendConfiguration(KEP_ADAPTER_HANDLE Handle, const KEP_LINK_SETTINGS 
 
 KEP_STATUS _KepDorvResetLink(KEP_ADAPTER_HANDLE Handle, void *Settings, void *State)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     KEP_ADAPTER_STRUCTURE *adapter = _KepDorvAdapter(Handle);
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (hw->dev_caps.npar_enable == 1) {
@@ -141,7 +142,7 @@ KEP_STATUS _KepDorvResetLink(KEP_ADAPTER_HANDLE Handle, void *Settings, void *St
         S != nullptr) {
         // The emulation platform only switches the MAC loopback.
         if (!_KepDorvSetLoopbackMode(Handle, S->LoopbackMode)) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Cannot set Loopback = 0x%X\n", S->LoopbackMode);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Cannot set Loopback = 0x%X\n", S->LoopbackMode);
             result = KEP_STATUS_ADAPTER_RESET_FAILED;
         }
     } else {
@@ -157,7 +158,7 @@ KEP_STATUS _KepDorvResetLink(KEP_ADAPTER_HANDLE Handle, void *Settings, void *St
         if ((loopback == 0 || (loopback == 1 && _KepDorvIsNewFirmwareGeneration1(
                                                     Handle, _KepDorvRunningFirmwareVersion(Handle)))) &&
             !_KepDorvSetLoopbackMode(Handle, loopback)) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to set Loopback mode = 0x%X\n", loopback);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to set Loopback mode = 0x%X\n", loopback);
             result = KEP_STATUS_ADAPTER_RESET_FAILED;
             fillState = false;
         }
@@ -171,7 +172,7 @@ KEP_STATUS _KepDorvResetLink(KEP_ADAPTER_HANDLE Handle, void *Settings, void *St
             fillState = result == KEP_SUCCESS || result == KEP_STATUS_NOT_SUPPORTED_IN_MODE;
         }
         if (fillState && loopback != 0 && !_KepDorvSetLoopbackMode(Handle, loopback)) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to set Loopback mode = 0x%X\n", loopback);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to set Loopback mode = 0x%X\n", loopback);
             result = KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
     }

@@ -13,6 +13,7 @@
 #include "dorv_services.h"
 #include "kepadminq.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "keplink.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -36,25 +37,25 @@ uint32_t MediaCodeOf(uint32_t SharedMedia, uint16_t DeviceId)
     switch (SharedMedia) {
     case DORV_MEDIA_TYPE_FIBER:
     case 4u: // the shared code's AUI media
-        KepDebugPrint(DORV_MODULE_DEBUG, "Media type is fiber.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Media type is fiber.\n");
         return DORV_MEDIA_CODE_FIBER;
     case DORV_MEDIA_TYPE_BASET:
-        KepDebugPrint(DORV_MODULE_DEBUG, "Media type is copper.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Media type is copper.\n");
         return DORV_MEDIA_CODE_COPPER;
     case DORV_MEDIA_TYPE_BACKPLANE:
-        KepDebugPrint(DORV_MODULE_DEBUG, "Media type is backplane.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Media type is backplane.\n");
         return DORV_MEDIA_CODE_BACKPLANE;
     case DORV_MEDIA_TYPE_DA:
-        KepDebugPrint(DORV_MODULE_DEBUG, "Media type is Direct Attach.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Media type is Direct Attach.\n");
         return DORV_MEDIA_CODE_DIRECT_ATTACH;
     default:
         break;
     }
     if (SharedMedia == DORV_MEDIA_TYPE_UNKNOWN && _KepDorvIsCopperPhyDevice(DeviceId)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Media type is copper.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Media type is copper.\n");
         return DORV_MEDIA_CODE_COPPER;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "Media type unknown.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Media type unknown.\n");
     return DORV_MEDIA_CODE_UNKNOWN;
 }
 
@@ -93,7 +94,7 @@ KEP_STATUS _KepDorvGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
     hw->get_link_info = true;
     bool up = false;
     if (dorv_status shared = dorv_get_link_status(hw, &up); shared != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "dorv_get_link_status failed: %d\n", shared);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "dorv_get_link_status failed: %d\n", shared);
     }
     KepPutLe32(state + DORV_LINK_STATE_OFFSET_LINK_UP, up ? 1u : 0u);
     KepPutLe32(state + DORV_LINK_STATE_OFFSET_LINK_INDICATOR,
@@ -104,7 +105,7 @@ KEP_STATUS _KepDorvGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
     }
     uint32_t autoneg = 0;
     if (_KepDorvGetAutonegotiationMode(Handle, &autoneg) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read AutoNegotiation mode.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read AutoNegotiation mode.\n");
     }
     KepPutLe32(state + DORV_LINK_STATE_OFFSET_AUTONEG_MODE, autoneg);
     const uint32_t speed = _KepDorvSpeedCodeOfLinkSpeed(hw->link_info.link_speed);
@@ -116,7 +117,7 @@ KEP_STATUS _KepDorvGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
     }
     KepPutLe32(state + DORV_LINK_STATE_OFFSET_FLOW_CONTROL, FlowControlOf(hw->link_info.an_info));
     (void)_KepDorvReleaseToolsAq(Handle);
-    KepDebugPrint(DORV_MODULE_DEBUG, "Link status: %s, speed: 0x%X, loopback: 0x%X\n", up ? "UP" : "DOWN", speed,
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Link status: %s, speed: 0x%X, loopback: 0x%X\n", up ? "UP" : "DOWN", speed,
                   loopback);
     return KEP_SUCCESS;
 }

@@ -6,6 +6,7 @@
 #include "dorv_link_ops.h"
 #include "dorv_loopback.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
 
@@ -40,10 +41,10 @@ void SetIndirectLaneBits(KEP_ADAPTER_HANDLE Handle, uint32_t Bits, bool On)
 
 KEP_STATUS _KepDorvSetLoopbackOnSwitch(KEP_ADAPTER_HANDLE Handle, uint32_t Mode, bool Enable)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (dorv_aq_get_vsi_params(hw, &hw->vsi_info, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: failed to get VSI parameters\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: failed to get VSI parameters\n");
         return KEP_STATUS_CONFIGURATION_FAILED;
     }
     const bool withVeb = _KepDorvAdapter(Handle)->MacType == KEP_MAC_TYPE_40G_GENERATION_2 || Mode != DORV_LOOPBACK_MAC;
@@ -52,10 +53,10 @@ KEP_STATUS _KepDorvSetLoopbackOnSwitch(KEP_ADAPTER_HANDLE Handle, uint32_t Mode,
         vsi.valid_sections = 0;
         if (withVeb) {
             hw->veb_seid = 0;
-            KepDebugPrint(DORV_MODULE_DEBUG, "Create VEB\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Create VEB\n");
             if (dorv_aq_add_veb(hw, vsi.uplink_seid, vsi.seid, kTcMapFirst, false, &hw->veb_seid, true, nullptr) !=
                 DORV_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Cannot create VEB - HwStatus=%x\n", hw->aq.asq_last_status);
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Cannot create VEB - HwStatus=%x\n", hw->aq.asq_last_status);
             } else {
                 vsi.switch_id |= DORV_VSI_SWITCH_VEB;
             }
@@ -65,20 +66,20 @@ KEP_STATUS _KepDorvSetLoopbackOnSwitch(KEP_ADAPTER_HANDLE Handle, uint32_t Mode,
         }
         vsi.switch_id |= DORV_VSI_SWITCH_ALLOW_LOOPBACK;
         if (dorv_aq_update_vsi_params(hw, &vsi, nullptr) != DORV_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: failed to update VSI parameters\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: failed to update VSI parameters\n");
             return KEP_STATUS_CONFIGURATION_FAILED;
         }
         return KEP_SUCCESS;
     }
     if (withVeb) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Disable VEB.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Disable VEB.\n");
         if (hw->veb_seid != 0) {
             uint16_t switchId = 0;
             if (dorv_aq_get_veb_parameters(hw, hw->veb_seid, &switchId, nullptr, nullptr, nullptr, nullptr, nullptr) != DORV_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "WARNING: Cannot find specified VEB with SEID: 0x%X.\n",
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "WARNING: Cannot find specified VEB with SEID: 0x%X.\n",
                               hw->veb_seid);
             } else if (dorv_aq_delete_element(hw, hw->veb_seid, nullptr) != DORV_SUCCESS) {
-                KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Can't disable VEB with SEID: 0x%X.\n", hw->veb_seid);
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Can't disable VEB with SEID: 0x%X.\n", hw->veb_seid);
                 return KEP_STATUS_CONFIGURATION_FAILED;
             }
         }
@@ -87,14 +88,14 @@ KEP_STATUS _KepDorvSetLoopbackOnSwitch(KEP_ADAPTER_HANDLE Handle, uint32_t Mode,
     vsi.valid_sections |= kValidSectionSwitch;
     vsi.switch_id = static_cast<uint16_t>(vsi.switch_id & ~DORV_VSI_SWITCH_VEB);
     if (dorv_aq_update_vsi_params(hw, &vsi, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: failed to update VSI parameters\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: failed to update VSI parameters\n");
     }
     return KEP_SUCCESS;
 }
 
 bool _KepDorvSetLoopbackModeMac(KEP_ADAPTER_HANDLE Handle, bool Enable)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     struct dorv_hw *hw = _KepDorvHw(Handle);
     const uint32_t P = _KepDorvPortRegisterOffset(Handle);
     const uint32_t port = _KepDorvGetPortNumber(Handle);
@@ -144,7 +145,7 @@ bool _KepDorvSetLoopbackModeMac(KEP_ADAPTER_HANDLE Handle, bool Enable)
 bool _KepDorvSetFpgaLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
 {
     if (Mode != DORV_LOOPBACK_MAC && Mode != DORV_LOOPBACK_NONE) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "ERROR: Failed to set Loopback mode, only MAC loopback is supported on FPGA\n");
         return false;
     }

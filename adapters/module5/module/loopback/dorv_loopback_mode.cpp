@@ -8,6 +8,7 @@
 #include "dorv_module_aq.h"
 #include "dorv_phy_qeb.h"
 #include "dorv_services.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 
@@ -41,7 +42,7 @@ constexpr uint16_t kPmaBit = 0x1;
 bool ReadFirmwareVersion(KEP_ADAPTER_HANDLE Handle, uint32_t *Version)
 {
     if (_KepDorvReadFwVersionFromFlash(Handle, Version) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read FW version from device. \n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read FW version from device. \n");
         return false;
     }
     return true;
@@ -49,7 +50,7 @@ bool ReadFirmwareVersion(KEP_ADAPTER_HANDLE Handle, uint32_t *Version)
 
 bool Logged(bool Done, const char *Succeeded, const char *Failed)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s", Done ? Succeeded : Failed);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", Done ? Succeeded : Failed);
     return Done;
 }
 
@@ -104,7 +105,7 @@ bool EnableMac(KEP_ADAPTER_HANDLE Handle)
         return false;
     }
     if (!_KepDorvIsNewFirmwareGeneration1(Handle, V)) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "AQ command for enabling MAC loopback is not implemented, reverting to old method \n");
         (void)_KepDorvSetLoopbackOnSwitch(Handle, DORV_LOOPBACK_MAC, true);
         return _KepDorvSetLoopbackModeMac(Handle, true);
@@ -114,7 +115,7 @@ bool EnableMac(KEP_ADAPTER_HANDLE Handle)
     uint8_t third = 0;
     if (_KepDorvIsQebDevice(device)) {
         if (dorv_aq_get_link_info(hw, true, nullptr, nullptr) != DORV_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "AQ command before enabling MAC loopback failed. \n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "AQ command before enabling MAC loopback failed. \n");
         } else if (IsQebLevel2PhyType(hw->link_info.phy_type)) {
             third = 2;
         }
@@ -209,13 +210,13 @@ KEP_STATUS ModeFromPhyOrMac(KEP_ADAPTER_HANDLE Handle, uint8_t Loopback, uint32_
             return status;
         }
         if ((value & kPmaBit) != 0) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "PMA loopback is set.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "PMA loopback is set.\n");
             *Mode = DORV_LOOPBACK_PHY;
             return KEP_SUCCESS;
         }
     }
     if (dorv_aq_get_vsi_params(hw, &hw->vsi_info, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: failed to get VSI parameters\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: failed to get VSI parameters\n");
         return KEP_SUCCESS;
     }
     if ((hw->vsi_info.switch_id & DORV_VSI_SWITCH_VEB) != 0 && hw->switch_loopback) {
@@ -249,7 +250,7 @@ bool _KepDorvFirmwareLoopback(KEP_ADAPTER_HANDLE Handle, uint8_t Type, uint8_t S
 
 bool _KepDorvSetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (_KepDorvHw(Handle)->fpga_platform) {
         return _KepDorvSetFpgaLoopbackMode(Handle, Mode);
     }
@@ -259,7 +260,7 @@ bool _KepDorvSetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
     }
     uint32_t current = 0;
     if (_KepDorvGetLoopbackMode(Handle, &current) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to get Loopback mode\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to get Loopback mode\n");
         return false;
     }
     if (Mode == current) {
@@ -269,7 +270,7 @@ bool _KepDorvSetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
         return ClearMode(Handle, current, V);
     }
     if (current != DORV_LOOPBACK_NONE && !_KepDorvSetLoopbackMode(Handle, DORV_LOOPBACK_NONE)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to reset Loopback mode to LPBK_NONE\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to reset Loopback mode to LPBK_NONE\n");
         return false;
     }
     return SetMode(Handle, Mode, V);
@@ -277,7 +278,7 @@ bool _KepDorvSetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
 
 KEP_STATUS _KepDorvGetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (Mode == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -292,7 +293,7 @@ KEP_STATUS _KepDorvGetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode)
     if (_KepDorvAcquireToolsAq(Handle, true) == KEP_SUCCESS) {
         dorv_status shared = dorv_aq_get_link_info(hw, true, nullptr, nullptr);
         if (shared != DORV_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: failed to get link info - HW status = %x\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: failed to get link info - HW status = %x\n",
                           hw->aq.asq_last_status);
         }
         (void)_KepDorvReleaseToolsAq(Handle);
@@ -300,7 +301,7 @@ KEP_STATUS _KepDorvGetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode)
     uint32_t V = 0;
     KEP_STATUS status = _KepDorvReadFwVersionFromFlash(Handle, &V);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read FW version from device. \n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't read FW version from device. \n");
         return status;
     }
     const uint16_t device = _KepDorvAdapter(Handle)->DeviceId;

@@ -6,6 +6,7 @@
 #include "dorv_i_phy.h"
 #include "dorv_link_ops.h"
 #include "dorv_loopback.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -36,7 +37,7 @@ bool Read(KEP_ADAPTER_HANDLE Handle, const char *Caller, uint32_t Page, uint32_t
 {
     KEP_STATUS status = KepReadPhyRegister16Ex(Handle, Page, Register, Value);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: KepReadPhyRegister16Ex failed with error: 0x%x - %s\n", Caller, status,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: KepReadPhyRegister16Ex failed with error: 0x%x - %s\n", Caller, status,
                       KepGetStatusCodeText(status));
         return false;
     }
@@ -47,7 +48,7 @@ bool Write(KEP_ADAPTER_HANDLE Handle, const char *Caller, uint32_t Page, uint32_
 {
     KEP_STATUS status = KepWritePhyRegister16Ex(Handle, Page, Register, Value);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: KepWritePhyRegister16Ex failed with error: 0x%x - %s\n", Caller,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: KepWritePhyRegister16Ex failed with error: 0x%x - %s\n", Caller,
                       status, KepGetStatusCodeText(status));
         return false;
     }
@@ -65,7 +66,7 @@ bool DebugModeOn(KEP_ADAPTER_HANDLE Handle, const char *Caller)
 {
     KEP_STATUS status = _KepDorvSetPhyDebugMode(Handle, true, true);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: _KepDorvSetPhyDebugMode failed with error: 0x%x - %s\n", Caller,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: _KepDorvSetPhyDebugMode failed with error: 0x%x - %s\n", Caller,
                       status, KepGetStatusCodeText(status));
         return false;
     }
@@ -94,7 +95,7 @@ bool StateExpected(KEP_ADAPTER_HANDLE Handle, const char *Caller)
         return false;
     }
     if (state != kExpectedState) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: 2nd condition does not met\n", Caller);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: 2nd condition does not met\n", Caller);
         return false;
     }
     return true;
@@ -103,35 +104,35 @@ bool StateExpected(KEP_ADAPTER_HANDLE Handle, const char *Caller)
 
 bool _KepDorvIsExternalLoopbackTmskEnabled(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     uint16_t value = 0;
     if (!Read(Handle, __func__, kExternalPage, kExternalRegister, &value)) {
         return false;
     }
     if ((value & kExternalBit) == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: 1st condition does not met\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: 1st condition does not met\n", __func__);
         return false;
     }
     if (!StateExpected(Handle, __func__) || !Read(Handle, __func__, kLinkPage, kLinkRegister, &value)) {
         return false;
     }
     if ((value & kLinkBits) != kLinkBits) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: 3rd condition does not met\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: 3rd condition does not met\n", __func__);
         return false;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s: INFO external loopback set\n", __func__);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: INFO external loopback set\n", __func__);
     return true;
 }
 
 bool _KepDorvIsPhyLoopbackTmskEnabled(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     uint16_t value = 0;
     if (!Read(Handle, __func__, kPhyLoopbackPage, kPhyLoopbackRegister, &value)) {
         return false;
     }
     if ((value & kPhyLoopbackBit) == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: 1st condition does not met\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: 1st condition does not met\n", __func__);
         return false;
     }
     if (!StateExpected(Handle, __func__)) {
@@ -140,16 +141,16 @@ bool _KepDorvIsPhyLoopbackTmskEnabled(KEP_ADAPTER_HANDLE Handle)
     uint32_t link = 0;
     if (_KepDorvAqReadRegister32(Handle, kMacLinkStatus + _KepDorvPortRegisterOffset(Handle), &link) != KEP_SUCCESS ||
         (link & kMacLoopbackActive) == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: 3rd condition does not met\n", __func__);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: 3rd condition does not met\n", __func__);
         return false;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s: INFO PHY loopback set\n", __func__);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: INFO PHY loopback set\n", __func__);
     return true;
 }
 
 bool _KepDorvEnableExternalLoopbackTmsk(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (!DebugModeOn(Handle, __func__) ||
         !Modify(Handle, __func__, kExternalPage, kExternalRegister, kExternalBit, true)) {
         return false;
@@ -161,7 +162,7 @@ bool _KepDorvEnableExternalLoopbackTmsk(KEP_ADAPTER_HANDLE Handle)
 
 bool _KepDorvEnablePhyLoopbackTmsk(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (!DebugModeOn(Handle, __func__) ||
         !Write(Handle, __func__, kPhyLoopbackPage, kPhyLoopbackRegister, kPhyLoopbackOn)) {
         return false;
@@ -173,7 +174,7 @@ bool _KepDorvEnablePhyLoopbackTmsk(KEP_ADAPTER_HANDLE Handle)
 
 bool _KepDorvDisableExternalLoopbackTmsk(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (!Modify(Handle, __func__, kExternalPage, kExternalRegister, kExternalBit, false)) {
         return false;
     }
@@ -183,7 +184,7 @@ bool _KepDorvDisableExternalLoopbackTmsk(KEP_ADAPTER_HANDLE Handle)
 
 bool _KepDorvDisablePhyLoopbackTmsk(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (!Write(Handle, __func__, kPhyLoopbackPage, kPhyLoopbackRegister, 0)) {
         return false;
     }

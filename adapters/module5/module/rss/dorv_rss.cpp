@@ -13,6 +13,7 @@
 #include "dorv_switch_ops.h"
 #include "dorv_vsi_context.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
@@ -45,7 +46,7 @@ bool HasRss(KEP_ADAPTER_HANDLE Handle)
     if (_KepDorvHw(Handle)->dev_caps.rss) {
         return true;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "RSS is not supported by this device.\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "RSS is not supported by this device.\n");
     return false;
 }
 
@@ -63,7 +64,7 @@ KEP_STATUS Modify(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Clear, ui
 
 KEP_STATUS _KepDorvGetRssHwSpecs(KEP_ADAPTER_HANDLE Handle, void *First, void *Second)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Entering %s.\n", __func__);
     if (!HasRss(Handle)) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
@@ -99,7 +100,7 @@ KEP_STATUS _KepDorvSetRssByAdminQ(KEP_ADAPTER_HANDLE Handle)
     uint8_t key[DORV_AQC_RSS_KEY_SIZE];
     std::copy(kRssKey, kRssKey + DORV_AQC_RSS_KEY_SIZE, key);
     if (dorv_aq_set_rss_key(hw, static_cast<uint16_t>(hw->main_vsi_seid), key) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: failed to setup RSS Key (SC %d)\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: failed to setup RSS Key (SC %d)\n",
                       static_cast<int>(hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
@@ -110,7 +111,7 @@ KEP_STATUS _KepDorvSetRssByAdminQ(KEP_ADAPTER_HANDLE Handle)
     }
     if (dorv_aq_set_rss_lut(hw, static_cast<uint16_t>(hw->main_vsi_seid), true, table.data(),
                             static_cast<uint16_t>(size)) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: failed to setup RSS LUT (SC %d)\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: failed to setup RSS LUT (SC %d)\n",
                       static_cast<int>(hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
@@ -119,7 +120,7 @@ KEP_STATUS _KepDorvSetRssByAdminQ(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepDorvSetupRss(KEP_ADAPTER_HANDLE Handle, uint8_t Enable)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "Entering %s.\n", __func__);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Entering %s.\n", __func__);
     if (!HasRss(Handle)) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
@@ -140,7 +141,7 @@ KEP_STATUS _KepDorvSetupRss(KEP_ADAPTER_HANDLE Handle, uint8_t Enable)
                                       ? _KepDorvSetRssByAdminQ(Handle)
                                       : _KepDorvSetRssByRegisters(Handle);
     if (programmed != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: key and table not programmed 0x%X\n", __func__, programmed);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: key and table not programmed 0x%X\n", __func__, programmed);
     }
     dorv_write_rx_ctl(hw, DORV_PFQF_HENA_0, kHashEnable0);
     dorv_write_rx_ctl(hw, DORV_PFQF_HENA_1, kHashEnable1);
@@ -148,7 +149,7 @@ KEP_STATUS _KepDorvSetupRss(KEP_ADAPTER_HANDLE Handle, uint8_t Enable)
     (void)KepFreeReceiveResourcesPerQueue(Handle, 0);
     dorv_status shared = dorv_aq_get_vsi_params(hw, &hw->vsi_info, nullptr);
     if (shared != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: failed to read VSI parameters (SC %d)\n", __func__, shared);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: failed to read VSI parameters (SC %d)\n", __func__, shared);
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     hw->vsi_info.valid_sections = kRssValidSections;

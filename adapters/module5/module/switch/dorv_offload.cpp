@@ -10,6 +10,7 @@
 #include "dorv_switch_ops.h"
 #include "dorv_timesync.h"
 #include "kepadapter.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepoffload.h"
 #include "kepos_time.h"
@@ -31,7 +32,7 @@ KEP_STATUS SetMacConfig(KEP_ADAPTER_HANDLE Handle, bool Crc)
 {
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (dorv_aq_set_mac_config(hw, kMaxFrameSize, Crc, 0, false, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error - failed to set mac config (SC %d)\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error - failed to set mac config (SC %d)\n",
                       static_cast<int>(hw->aq.asq_last_status));
         return KEP_STATUS_FEATURE_NOT_SUPPORTED;
     }
@@ -47,7 +48,7 @@ KEP_STATUS Timesync(KEP_ADAPTER_HANDLE Handle, bool On)
 {
     KEP_STATUS status = _KepDorvSetupTimesyncOffload(Handle, false, On);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s fail on _KepDorvSetupTimesyncOffload \n", "_KepDorvSetOffloadMode");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s fail on _KepDorvSetupTimesyncOffload \n", "_KepDorvSetOffloadMode");
     }
     return status;
 }
@@ -56,7 +57,7 @@ KEP_STATUS Rss(KEP_ADAPTER_HANDLE Handle, bool On)
 {
     KEP_STATUS status = _KepDorvSetupRss(Handle, On ? 1 : 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s fail on _KepDorvSetupRss \n", "_KepDorvSetOffloadMode");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s fail on _KepDorvSetupRss \n", "_KepDorvSetOffloadMode");
     }
     return status;
 }
@@ -64,7 +65,7 @@ KEP_STATUS Rss(KEP_ADAPTER_HANDLE Handle, bool On)
 
 KEP_STATUS _KepDorvSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t NewMask)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     const uint32_t current = KepGetOffloadMode(Handle);
     const uint32_t on = NewMask & ~current;
     const uint32_t off = current & ~NewMask;

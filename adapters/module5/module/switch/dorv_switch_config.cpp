@@ -7,6 +7,7 @@
 #include "dorv_services.h"
 #include "dorv_switch_cmds.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -21,7 +22,7 @@ constexpr uint8_t kFilterFlagPerfectMatch = 1;
 
 KEP_STATUS Failed(struct dorv_hw *Hw, int Status)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s: get switch config failed %d aq_err=%x\n", "_KepDorvGetSwitchConfiguration",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: get switch config failed %d aq_err=%x\n", "_KepDorvGetSwitchConfiguration",
                   Status, Hw->aq.asq_last_status);
     return KEP_STATUS_ADMINQ_COMMAND_FAILED;
 }
@@ -38,7 +39,7 @@ KEP_STATUS _KepDorvGetSwitchConfiguration(KEP_ADAPTER_HANDLE Handle)
         return Failed(hw, shared);
     }
     const uint16_t reported = KepGetLe16(page + kHeaderReported);
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s: header: %d reported %d total\n", "_KepDorvGetSwitchConfiguration", reported,
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: header: %d reported %d total\n", "_KepDorvGetSwitchConfiguration", reported,
                   KepGetLe16(page + kHeaderTotal));
     if (hw->switch_element_list != nullptr) {
         KEP_FREE(hw->switch_element_list);
@@ -68,7 +69,7 @@ KEP_STATUS _KepDorvGetSwitchConfiguration(KEP_ADAPTER_HANDLE Handle)
         case DORV_AQ_SW_ELEM_TYPE_PF:
             hw->pf_seid = seid;
             hw->main_vsi_seid = uplink;
-            KepDebugPrint(DORV_MODULE_DEBUG, "pf_seid=%d main_vsi_seid=%d\n", hw->pf_seid, hw->main_vsi_seid);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "pf_seid=%d main_vsi_seid=%d\n", hw->pf_seid, hw->main_vsi_seid);
             break;
         case DORV_AQ_SW_ELEM_TYPE_VEB:
             hw->veb_seid = seid;
@@ -93,19 +94,19 @@ KEP_STATUS _KepDorvGetSwitchConfiguration(KEP_ADAPTER_HANDLE Handle)
 
 void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (_KepDorvGetSwitchConfiguration(Handle) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: can't read switch configuration\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: can't read switch configuration\n");
         return;
     }
     uint8_t entry[DORV_AQC_MACVLAN_ENTRY_SIZE] = {};
     if (KepReadAdapterMacAddress(Handle, entry) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: can't read MAC address from device\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: can't read MAC address from device\n");
         return;
     }
     entry[DORV_AQC_MACVLAN_FLAGS_OFFSET] = kFilterFlagPerfectMatch;
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (dorv_aq_remove_macvlan(hw, static_cast<uint16_t>(hw->main_vsi_seid), entry, 1, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: can't remove MAC/VLAN filter\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: can't remove MAC/VLAN filter\n");
     }
 }

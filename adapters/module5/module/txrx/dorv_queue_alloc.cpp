@@ -12,6 +12,7 @@
 #include "dorv_queue.h"
 #include "dorv_queue_state.h"
 #include "kepmemoryaccess.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepprivatetable.h"
@@ -105,7 +106,7 @@ void FreeReceiveQueue(KEP_ADAPTER_HANDLE Handle, DORV_QUEUE *Queue, uint32_t Ent
 bool StillEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, bool Transmit)
 {
     if (_KepDorvIsQueueEnabled(Handle, Queue, Transmit)) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "Error in _KepDorvFree%sResourcesPerQueue: %s queue no %d is still enabled. Disable queue prior "
                       "to freeing its resources. \n",
                       Transmit ? "Transmit" : "Receive", Transmit ? "Tx" : "Rx", static_cast<int>(Queue));
@@ -162,13 +163,13 @@ KEP_STATUS _KepDorvAllocateTransmitResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, 
     }
     uint32_t count = DORV_DEFAULT_DESCRIPTORS;
     if (IsDefault(Amount)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvAllocateTransmitResourcesPerQueue: AllocationAmount is %d\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvAllocateTransmitResourcesPerQueue: AllocationAmount is %d\n",
                       static_cast<int>(count));
     } else {
         count = RoundUp(Amount);
     }
     if (count == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "TX descriptor count is zero - skipping allocation.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "TX descriptor count is zero - skipping allocation.\n");
         FreeTransmitQueue(Handle, queue);
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
@@ -176,7 +177,7 @@ KEP_STATUS _KepDorvAllocateTransmitResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, 
         FreeTransmitQueue(Handle, queue);
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "TX descriptor ring at physical addr: 0x%08X'%08X\n", High(queue->RingPhysical),
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "TX descriptor ring at physical addr: 0x%08X'%08X\n", High(queue->RingPhysical),
                   Low(queue->RingPhysical));
     queue->BufferIndexes = static_cast<uint32_t *>(KEP_ALLOCATE(count * sizeof(uint32_t)));
     if (queue->BufferIndexes == nullptr) {
@@ -194,7 +195,7 @@ KEP_STATUS _KepDorvAllocateTransmitResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, 
             return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
         }
         DorvZeroDevice(queue->HeadWriteBack, DORV_HEAD_WB_BYTES);
-        KepDebugPrint(DORV_MODULE_DEBUG, "TX head writeback at physical addr: 0x%08X'%08X\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "TX head writeback at physical addr: 0x%08X'%08X\n",
                       High(queue->HeadWriteBackPhysical), Low(queue->HeadWriteBackPhysical));
     }
     return KEP_SUCCESS;
@@ -215,7 +216,7 @@ KEP_STATUS _KepDorvAllocateReceiveResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, u
             FreeReceiveQueue(Handle, queue, 0);
             return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
         }
-        KepDebugPrint(DORV_MODULE_DEBUG, "RX descriptor ring at physical addr: 0x%08X'%08X\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "RX descriptor ring at physical addr: 0x%08X'%08X\n",
                       High(queue->RingPhysical), Low(queue->RingPhysical));
     }
     if (queue->Buffers != nullptr) {
@@ -223,7 +224,7 @@ KEP_STATUS _KepDorvAllocateReceiveResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, u
     }
     const uint32_t entries = queue->DescriptorCount > count ? queue->DescriptorCount : count;
     if (entries == 0 || !AllocateBufferArrays(queue, entries)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "RX buffers count is zero - skipping allocation.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "RX buffers count is zero - skipping allocation.\n");
         FreeReceiveQueue(Handle, queue, entries);
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
@@ -232,7 +233,7 @@ KEP_STATUS _KepDorvAllocateReceiveResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, u
     for (uint32_t i = 0; i < queue->BufferCount; i++) {
         queue->Buffers[i] = KepAllocateDeviceDmaMemory(Handle, size, DORV_RX_BUFFER_ALIGNMENT, &queue->BufferPhysical[i]);
         if (queue->Buffers[i] == nullptr) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvAllocateReceiveResourcesPerQueue: Rx Buffer Alloc Failed\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvAllocateReceiveResourcesPerQueue: Rx Buffer Alloc Failed\n");
             FreeReceiveQueue(Handle, queue, entries);
             return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
         }
@@ -276,10 +277,10 @@ KEP_STATUS _KepDorvFreeReceiveResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint3
         return KEP_STATUS_QUEUE_DISABLE_FAILED;
     }
     if (queue->Ring != nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Freeing RX descriptors.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Freeing RX descriptors.\n");
     }
     if (queue->Buffers != nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Freeing RX buffers.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Freeing RX buffers.\n");
     }
     FreeReceiveQueue(Handle, queue, queue->BufferCount > queue->DescriptorCount ? queue->BufferCount
                                                                                 : queue->DescriptorCount);
@@ -296,10 +297,10 @@ KEP_STATUS _KepDorvFreeTransmitResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint
         return KEP_STATUS_QUEUE_DISABLE_FAILED;
     }
     if (queue->Ring != nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Freeing TX descriptors.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Freeing TX descriptors.\n");
     }
     if (queue->HeadWriteBack != nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Freeing TX Head write-back memory.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Freeing TX Head write-back memory.\n");
     }
     FreeTransmitQueue(Handle, queue);
     return KEP_SUCCESS;
@@ -311,7 +312,7 @@ KEP_STATUS _KepDorvFreeReceiveResources(KEP_ADAPTER_HANDLE Handle)
     KEP_STATUS result = KEP_SUCCESS;
     for (uint32_t q = 0; q < count && _KepDorvRxQueue(Handle, q) != nullptr; q++) {
         if (_KepDorvDisableQueue(Handle, q, 0) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error in _KepDorvFreeReceiveResources: Could not disable Rx queue no %d\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error in _KepDorvFreeReceiveResources: Could not disable Rx queue no %d\n",
                           static_cast<int>(q));
             result = KEP_STATUS_QUEUE_DISABLE_FAILED;
             continue;
@@ -329,7 +330,7 @@ KEP_STATUS _KepDorvFreeTransmitResources(KEP_ADAPTER_HANDLE Handle)
     const uint32_t count = _KepDorvHw(Handle)->tx_queue_count;
     for (uint32_t q = 0; q < count && _KepDorvTxQueue(Handle, q) != nullptr; q++) {
         if (_KepDorvDisableQueue(Handle, q, 1) != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Error in _KepDorvFreeTransmitResources: Could not disable Tx queue no %d\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Error in _KepDorvFreeTransmitResources: Could not disable Tx queue no %d\n",
                           static_cast<int>(q));
         }
         (void)_KepDorvFreeTransmitResourcesPerQueue(Handle, q);
@@ -362,7 +363,7 @@ KEP_STATUS _KepDorvMoveReceiveResources(KEP_ADAPTER_HANDLE Handle, uint32_t Targ
     }
     bool ok = source->Buffers != nullptr && source->BufferPhysical != nullptr;
     if (ok && source->BufferCount == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "RX buffers count is zero - skipping allocation.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "RX buffers count is zero - skipping allocation.\n");
         ok = false;
     }
     if (ok && target->Buffers == nullptr) {
@@ -371,7 +372,7 @@ KEP_STATUS _KepDorvMoveReceiveResources(KEP_ADAPTER_HANDLE Handle, uint32_t Targ
     const uint32_t size = _KepDorvBufferSize();
     for (uint32_t i = 0; ok && i < source->BufferCount; i++) {
         if (source->Buffers[i] == nullptr) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "KepDorvAllocateReceiveResources: Rx Buffer Alloc Failed\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "KepDorvAllocateReceiveResources: Rx Buffer Alloc Failed\n");
             ok = false;
             break;
         }

@@ -14,6 +14,7 @@
 #include "dorv_queue_state.h"
 #include "dorv_switch_ops.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
@@ -72,7 +73,7 @@ KEP_STATUS _KepDorvSetupTransmitQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
     (void)KepWriteMacRegister32(Handle, DORV_QTX_HEAD(Queue), 0);
     const bool headWriteBack = KepGetResourceCalculationMethod(Handle, true) == DORV_RESOURCE_HEAD_WRITEBACK;
     if (headWriteBack) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Turning on head write-back feature.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Turning on head write-back feature.\n");
         if (Record->HeadWriteBack != nullptr) {
             DorvZeroDevice(Record->HeadWriteBack, DORV_HEAD_WB_BYTES);
         }
@@ -233,7 +234,7 @@ KEP_STATUS _KepDorvSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type)
         if (queue == nullptr || queue->Rx.DescriptorType == Type) {
             continue;
         }
-        KepDebugPrint(DORV_MODULE_DEBUG, "Setting descriptor type %d in queue %d\n", static_cast<int>(Type),
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Setting descriptor type %d in queue %d\n", static_cast<int>(Type),
                       static_cast<int>(q));
         queue->Rx.DescriptorType = Type;
         if (queue->Ring != nullptr) {
@@ -255,7 +256,7 @@ uint32_t _KepDorvGetRxDescriptorType(KEP_ADAPTER_HANDLE Handle)
     const uint32_t current = _KepDorvHw(Handle)->current_rx_queue;
     const DORV_QUEUE *queue = _KepDorvRxQueue(Handle, current);
     const uint32_t type = queue != nullptr ? queue->Rx.DescriptorType : DORV_RX_DESCRIPTOR_16;
-    KepDebugPrint(DORV_MODULE_DEBUG, "Getting RX descriptor type %d for queue %d\n", static_cast<int>(type),
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Getting RX descriptor type %d for queue %d\n", static_cast<int>(type),
                   static_cast<int>(current));
     return type;
 }

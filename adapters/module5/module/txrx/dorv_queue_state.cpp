@@ -5,6 +5,7 @@
 #include "devicegen_ops_i.h"
 #include "dorv_i.h"
 #include "dorv_queue_state.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -65,7 +66,7 @@ KEP_STATUS _KepDorvEnableQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32
     if (PollStatus(Handle, offset, true)) {
         return KEP_SUCCESS;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG,
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                   "Error in the _KepDorvEnableQueue: Could not enable the %s queue no %u, (global queue index %u), "
                   "although tried for %u milliseconds\n",
                   transmit ? "Tx" : "Rx", Queue, global, kPolls * kPollMs);
@@ -88,7 +89,7 @@ KEP_STATUS _KepDorvDisableQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint3
     (void)KepWriteMacRegister32(Handle, offset, KepReadMacRegister32Value(Handle, offset) & ~DORV_QUEUE_ENABLE_REQUEST);
     const bool done = PollStatus(Handle, offset, false);
     if (!done) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "Error in the _KepDorvDisableQueue: Could not disable the %s queue no %u, (global queue index "
                       "%u), although tried for %u milliseconds\n",
                       transmit ? "Tx" : "Rx", Queue, global, kPolls * kPollMs);

@@ -9,6 +9,7 @@
 #include "dorv_i.h"
 #include "dorv_txrx.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 
@@ -61,14 +62,14 @@ uint32_t StatusWord(KEP_ADAPTER_HANDLE Handle, const DORV_QUEUE *Queue, const ui
     if ((w1 & DORV_RXD_L2TAG1_PRESENT) != 0) {
         const uint32_t tag = static_cast<uint32_t>(w0 >> 16) & 0xFFFFu;
         status = (status & 0xFFFFu) | tag << kTagShift;
-        KepDebugPrint(DORV_MODULE_DEBUG, "Vlan packet is identified.  VLAN Tag = 0x%04X\n", tag);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Vlan packet is identified.  VLAN Tag = 0x%04X\n", tag);
     }
     if (Queue->Rx.DescriptorType == DORV_RX_DESCRIPTOR_32) {
         const uint64_t w2 = KepGetLe64(Descriptor + 16);
         if ((w2 & DORV_RXD2_L2TAG2_PRESENT) != 0) {
             const uint32_t tag = static_cast<uint32_t>(w2 >> DORV_RXD2_L2TAG2_SHIFT) & 0xFFFFu;
             status = (status & 0xFFFFu) | tag << kTagShift;
-            KepDebugPrint(DORV_MODULE_DEBUG, "Vlan packet is identified.  VLAN Tag 2 = 0x%04X\n", tag);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Vlan packet is identified.  VLAN Tag 2 = 0x%04X\n", tag);
         }
     }
     if ((w1 >> DORV_RXD_HASH_STATUS_SHIFT & DORV_RXD_HASH_PRESENT) == DORV_RXD_HASH_PRESENT) {
@@ -113,7 +114,7 @@ void _KepDorvReturnReceiveDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, 
 KEP_STATUS _KepDorvReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet,
                                                    uint32_t *Length, void *Descriptor, void *Status)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s (RX Queue = %d)\n", "_KepDorvReceiveDataAndDescriptorOnQueue",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s (RX Queue = %d)\n", "_KepDorvReceiveDataAndDescriptorOnQueue",
                   static_cast<int>(Queue));
     DORV_QUEUE *record = _KepDorvRxQueue(Handle, Queue);
     if (record == nullptr || record->Ring == nullptr || record->Buffers == nullptr) {
@@ -131,9 +132,9 @@ KEP_STATUS _KepDorvReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
         const uint64_t w1 = KepGetLe64(bytes + 8);
         if ((w1 & DORV_RXD_DONE) == 0) {
             const uint64_t physical = record->RingPhysical + slot * DORV_DESCRIPTOR_BYTES;
-            KepDebugPrint(DORV_MODULE_DEBUG,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                           "_KepDorvReceiveDataAndDescriptorOnQueue: Resource not available.  Queue = %X\n", Queue);
-            KepDebugPrint(DORV_MODULE_DEBUG, "Descriptor Physical:  %08X'%08X\n", static_cast<uint32_t>(physical >> 32),
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Descriptor Physical:  %08X'%08X\n", static_cast<uint32_t>(physical >> 32),
                           static_cast<uint32_t>(physical));
             return KEP_STATUS_RESOURCE_UNAVAILABLE;
         }
@@ -152,10 +153,10 @@ KEP_STATUS _KepDorvReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
             DorvFromDevice(etherType, static_cast<const uint8_t *>(record->Buffers[slot]) + kEtherTypeOffset, 2);
         }
         const uint64_t address = record->BufferPhysical[slot];
-        KepDebugPrint(DORV_MODULE_DEBUG, "%d) Length of packet = %d\n", static_cast<int>(d), static_cast<int>(length));
-        KepDebugPrint(DORV_MODULE_DEBUG, "%d) Buffer Address: %08X'%08X\n", static_cast<int>(d),
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%d) Length of packet = %d\n", static_cast<int>(d), static_cast<int>(length));
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%d) Buffer Address: %08X'%08X\n", static_cast<int>(d),
                       static_cast<uint32_t>(address >> 32), static_cast<uint32_t>(address));
-        KepDebugPrint(DORV_MODULE_DEBUG, "%d) Raw Fields: %08X'%08X\n", static_cast<int>(d),
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%d) Raw Fields: %08X'%08X\n", static_cast<int>(d),
                       static_cast<uint32_t>(w1 >> 32), static_cast<uint32_t>(w1));
         if (Descriptor != nullptr) {
             std::memcpy(Descriptor, bytes, DescriptorBytes(record));

@@ -10,6 +10,7 @@
 #include "dorv_i.h"
 #include "dorv_txrx.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -57,26 +58,26 @@ bool HeadWriteBack(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS CountByHeadWriteBack(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, DORV_QUEUE *Record, uint32_t *Free)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "Using Head-Writeback to calculate TX resource count\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Using Head-Writeback to calculate TX resource count\n");
     const uint32_t count = Record->DescriptorCount;
     const uint32_t head = KepReadHeadWriteBack(Record->HeadWriteBack);
     if (head >= count) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Invalid value read from head writeback: Head = 0x%X, Descriptor count = 0x%X\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Invalid value read from head writeback: Head = 0x%X, Descriptor count = 0x%X\n",
                       head, count);
         return KEP_STATUS_HEAD_WRITEBACK_FAILED;
     }
     const uint32_t tail = KepReadMacRegister32Value(Handle, DORV_QTX_TAIL(Queue));
     if (tail >= count) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Invalid value read from Tx descriptor tail register: 0x%X\n", tail);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Invalid value read from Tx descriptor tail register: 0x%X\n", tail);
         return KEP_STATUS_REGISTER_TEST_FAILED;
     }
     if (tail < head) {
         *Free = head - tail;
-        KepDebugPrint(DORV_MODULE_DEBUG, "Head > Tail. Tail = %d, Head = %d, Count = %d, returning %d resources\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Head > Tail. Tail = %d, Head = %d, Count = %d, returning %d resources\n",
                       static_cast<int>(tail), static_cast<int>(head), static_cast<int>(count), static_cast<int>(*Free));
     } else {
         *Free = head - tail + count;
-        KepDebugPrint(DORV_MODULE_DEBUG, "Tail >= Head. Tail = %d, Head = %d, Count = %d, returning %d resources\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Tail >= Head. Tail = %d, Head = %d, Count = %d, returning %d resources\n",
                       static_cast<int>(tail), static_cast<int>(head), static_cast<int>(count), static_cast<int>(*Free));
     }
     KepReleaseDescriptorsBefore(Handle, Record->BufferIndexes, count, head, *Free, Queue);
@@ -85,7 +86,7 @@ KEP_STATUS CountByHeadWriteBack(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, DORV_
 
 uint32_t CountByWriteBack(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, DORV_QUEUE *Record)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG, "Using Writeback for TX resource count\n");
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Using Writeback for TX resource count\n");
     uint32_t free = 0;
     uint32_t index = Record->NextToUse;
     for (uint32_t walked = 0; walked < Record->DescriptorCount; walked++, index = Next(Record, index)) {
@@ -98,7 +99,7 @@ uint32_t CountByWriteBack(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, DORV_QUEUE 
             free++;
             KepReleaseDescriptorBuffer(Handle, Record->BufferIndexes, index, Queue);
         } else {
-            KepDebugPrint(DORV_MODULE_DEBUG,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                           "Desc index %d not clean, TX resources available: %d, 0x%08x'0x%08x 0x%08x'0x%08x\n",
                           static_cast<int>(index), static_cast<int>(free), static_cast<uint32_t>(w0 >> 32),
                           static_cast<uint32_t>(w0), static_cast<uint32_t>(w1 >> 32), static_cast<uint32_t>(w1));
@@ -146,7 +147,7 @@ KEP_STATUS _KepDorvGetTransmitDescriptorCountOnQueue(KEP_ADAPTER_HANDLE Handle, 
         free = CountByWriteBack(Handle, Queue, record);
     }
     *Count = free < kLastFree ? 0 : free - kKeptBack;
-    KepDebugPrint(DORV_MODULE_DEBUG, "%d TX resources available (lowered by 2 from total available)\n",
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%d TX resources available (lowered by 2 from total available)\n",
                   static_cast<int>(*Count));
     return KEP_SUCCESS;
 }
@@ -241,7 +242,7 @@ KEP_STATUS _KepDorvWaitForTransmitDone(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
             return KEP_SUCCESS;
         }
         if (poll == Budget) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Basic time for waiting for packet has ended, switch to extended timeout.\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Basic time for waiting for packet has ended, switch to extended timeout.\n");
         }
         if (poll >= limit) {
             return KEP_STATUS_TRANSMIT_TIMED_OUT;
@@ -275,16 +276,16 @@ KEP_STATUS _KepDorvSetResourceCalculationMethod(KEP_ADAPTER_HANDLE Handle, uint3
     const char *direction = Transmit != 0 ? "transmit" : "receive";
     switch (Method) {
     case DORV_RESOURCE_DEFAULT:
-        KepDebugPrint(DORV_MODULE_DEBUG, "Setting %s resource calculation method to default\n", direction);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Setting %s resource calculation method to default\n", direction);
         break;
     case DORV_RESOURCE_DESCRIPTOR_WRITEBACK:
-        KepDebugPrint(DORV_MODULE_DEBUG, "Setting %s resource calculation method to descriptor writeback\n", direction);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Setting %s resource calculation method to descriptor writeback\n", direction);
         break;
     case DORV_RESOURCE_HEAD_WRITEBACK:
         if (Transmit == 0) {
             return KEP_INVALID_PARAMETER;
         }
-        KepDebugPrint(DORV_MODULE_DEBUG, "Setting transmit resource calculation method to head writeback\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Setting transmit resource calculation method to head writeback\n");
         break;
     default:
         return KEP_INVALID_PARAMETER;

@@ -10,6 +10,7 @@
 #include "dorv_i.h"
 #include "dorv_txrx.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 
@@ -30,12 +31,12 @@ bool LoadBuffers(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, const uint8_t *Area,
         const uint32_t buffer = KepAcquireTransmitBuffer(Handle, Queue);
         if (buffer == KEP_TRANSMIT_BUFFER_NONE || buffer >= adapter->TransmitPoolCount) {
             if (i == 0) {
-                KepDebugPrint(DORV_MODULE_DEBUG,
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                               "Not enough buffers (%d) to transmit any of the requested packets (%d)\n",
                               static_cast<int>(i), static_cast<int>(Packets));
                 return false;
             }
-            KepDebugPrint(DORV_MODULE_DEBUG,
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                           "Not enough buffers (%d) to transmit all packets (%d).Only pakets that have assigned buffer "
                           "will be transmitted\n",
                           static_cast<int>(i), static_cast<int>(Packets));
@@ -83,7 +84,7 @@ KEP_STATUS _KepDorvLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
                         static_cast<uint64_t>(PacketSize) << DORV_TXD_BUFFER_SIZE_SHIFT;
     uint32_t index = KepReadMacRegister32Value(Handle, DORV_QTX_TAIL(Queue));
     if (index >= record->DescriptorCount) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "Invalid value read from Tx descriptor tail register: 0x%X (Length of descriptor ring: 0x%X)\n",
                       index, record->DescriptorCount);
         for (uint32_t buffer : buffers) {
@@ -95,7 +96,7 @@ KEP_STATUS _KepDorvLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
     for (uint32_t j = 0; j < count; j++) {
         const uint32_t packet = j % static_cast<uint32_t>(buffers.size());
         const uint32_t buffer = buffers[packet];
-        KepDebugPrint(DORV_MODULE_DEBUG, "Copying buffer offset %d to descriptor index %d for packetsize %d\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Copying buffer offset %d to descriptor index %d for packetsize %d\n",
                       static_cast<int>(packet), static_cast<int>(index), static_cast<int>(PacketSize));
         if (j >= buffers.size()) {
             (void)KepAddTransmitBufferReference(Handle, buffer, Queue);
@@ -123,7 +124,7 @@ KEP_STATUS _KepDorvTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, vo
     uint32_t count = *Count;
     if (Area != nullptr) {
         const KEP_STATUS status = KepLoadPackets(Handle, Queue, Area, AreaSize, PacketSize, &count);
-        KepDebugPrint(DORV_MODULE_DEBUG, "Packet Count from KepLoadPackets = %d\n", static_cast<int>(count));
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Packet Count from KepLoadPackets = %d\n", static_cast<int>(count));
         if (status != KEP_SUCCESS) {
             return status;
         }
@@ -137,11 +138,11 @@ KEP_STATUS _KepDorvTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, vo
             return status;
         }
         count = count < free ? count : free;
-        KepDebugPrint(DORV_MODULE_DEBUG, "Packet Count = %d\n", static_cast<int>(count));
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Packet Count = %d\n", static_cast<int>(count));
     }
     uint32_t tail = KepReadMacRegister32Value(Handle, DORV_QTX_TAIL(Queue));
     if (tail >= record->DescriptorCount) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Index was invalid at %d re-reading Tail Offset\n", static_cast<int>(tail));
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Index was invalid at %d re-reading Tail Offset\n", static_cast<int>(tail));
         tail = KepReadMacRegister32Value(Handle, DORV_QTX_TAIL(Queue));
         if (tail >= record->DescriptorCount) {
             return KEP_STATUS_REGISTER_TEST_FAILED;

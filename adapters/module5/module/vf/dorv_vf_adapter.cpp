@@ -9,6 +9,7 @@
 #include "dorv_i.h"
 #include "dorv_services.h"
 #include "dorv_vf.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 
@@ -38,7 +39,7 @@ KEP_STATUS AddVeb(struct dorv_hw *Pf, KEP_STATUS AdminQStatus)
     dorv_status shared = dorv_aq_add_veb(Pf, Pf->vsi_info.uplink_seid, static_cast<uint16_t>(Pf->main_vsi_seid), 0,
                                          Pf->pf_id != 0, &seid, false, nullptr);
     if (shared != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorv_VfInitializeAdapter: VEB enablement failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorv_VfInitializeAdapter: VEB enablement failed\n");
         // A VEB that could not be added is a failure even when the admin
         // queue came up.
         return AdminQStatus != KEP_SUCCESS ? AdminQStatus : KEP_STATUS_INITIALIZATION_FAILED;
@@ -57,7 +58,7 @@ void RemoveVebOfLastVf(struct dorv_hw *Pf)
         return;
     }
     if (dorv_aq_delete_element(Pf, Pf->veb_seid, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfReleaseAdapter: failed to delete VEB 0x%X\n", Pf->veb_seid);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfReleaseAdapter: failed to delete VEB 0x%X\n", Pf->veb_seid);
         return;
     }
     Pf->veb_seid = 0;
@@ -78,14 +79,14 @@ struct dorv_hw *_KepDorvVfParentRecord(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter
 KEP_STATUS _KepDorvVfInitializeAdapter(KEP_ADAPTER_HANDLE Handle, uint32_t VfIndex,
                                        KEP_VIRTUAL_ADAPTER_HANDLE *VirtualAdapter, uint8_t AdminQFlag)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (VirtualAdapter == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     auto *object = static_cast<DORV_VF_ADAPTER *>(KEP_ALLOCATE(sizeof(DORV_VF_ADAPTER)));
     if (object == nullptr) {
         // The caller keeps (and frees) the record it handed in.
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorv_VfInitializeAdapter: Unable to allocate memory for VF adapter");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorv_VfInitializeAdapter: Unable to allocate memory for VF adapter");
         return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     std::memset(object, 0, sizeof(*object));
@@ -98,7 +99,7 @@ KEP_STATUS _KepDorvVfInitializeAdapter(KEP_ADAPTER_HANDLE Handle, uint32_t VfInd
     *VirtualAdapter = reinterpret_cast<KEP_VIRTUAL_ADAPTER_HANDLE>(object);
     auto *vf = static_cast<struct dorv_hw *>(KEP_ALLOCATE(sizeof(struct dorv_hw)));
     if (vf == nullptr) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorv_VfInitializeAdapter: Unable to allocate memory for VF interface");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorv_VfInitializeAdapter: Unable to allocate memory for VF interface");
         return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     std::memset(vf, 0, sizeof(*vf));
@@ -119,11 +120,11 @@ KEP_STATUS _KepDorvVfInitializeAdapter(KEP_ADAPTER_HANDLE Handle, uint32_t VfInd
     }
     const KEP_STATUS transmit = KepVfAllocateTransmitResources(*VirtualAdapter, 1, 0);
     if (transmit != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfInitializeAdapter: Failed to allocate TX resources.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfInitializeAdapter: Failed to allocate TX resources.\n");
     }
     status = KepVfAllocateReceiveResources(*VirtualAdapter, 1, 0);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfInitializeAdapter: Failed to allocate RX resources.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfInitializeAdapter: Failed to allocate RX resources.\n");
     }
     // A transmit failure is not hidden by a receive side that came up.
     return transmit != KEP_SUCCESS ? transmit : status;
@@ -131,7 +132,7 @@ KEP_STATUS _KepDorvVfInitializeAdapter(KEP_ADAPTER_HANDLE Handle, uint32_t VfInd
 
 KEP_STATUS _KepDorvVfReleaseAdapter(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (VirtualAdapter == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -142,7 +143,7 @@ KEP_STATUS _KepDorvVfReleaseAdapter(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
         (void)KepVfFreeReceiveResources(VirtualAdapter);
         status = KepVfShutdownAdminQ(VirtualAdapter);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Failed to shutdown admin queue for Virtual Function\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to shutdown admin queue for Virtual Function\n");
         }
         KEP_FREE(object->VfInterface);
         struct dorv_hw *pf = _KepDorvHw(object->ParentHandle);

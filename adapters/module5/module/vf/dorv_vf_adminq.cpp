@@ -5,6 +5,7 @@
 #include "dorv_i.h"
 #include "dorv_osdep.h"
 #include "dorv_vf.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -84,7 +85,7 @@ KEP_STATUS StartRing(struct dorv_hw *Vf, struct dorv_adminq_ring *Ring, uint16_t
 KEP_STATUS InitializeQueues(struct dorv_hw *Vf, uint16_t Length)
 {
     if (Length == 0 || Vf->aq.asq_buf_size == 0 || Vf->aq.arq_buf_size == 0) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfInitializeAdminQ: Invalid configuration\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfInitializeAdminQ: Invalid configuration\n");
         return KEP_STATUS_ADMINQ_INIT_FAILED;
     }
     Vf->aq.num_asq_entries = Length;
@@ -92,12 +93,12 @@ KEP_STATUS InitializeQueues(struct dorv_hw *Vf, uint16_t Length)
     UseVfRegisters(Vf);
     KEP_STATUS status = _KepDorvVfInitAdminSendQueue(Vf);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfInitializeAdminQ: Failed to initialize Admin Send Queue\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfInitializeAdminQ: Failed to initialize Admin Send Queue\n");
         return status;
     }
     status = _KepDorvVfInitAdminReceiveQueue(Vf);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfInitializeAdminQ: Failed to initialize Admin Receive Queue\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfInitializeAdminQ: Failed to initialize Admin Receive Queue\n");
         StopRing(Vf, &Vf->aq.asq, true);
         return status;
     }
@@ -128,7 +129,7 @@ KEP_STATUS _KepDorvVfInitAdminReceiveQueue(struct dorv_hw *Vf)
 
 KEP_STATUS _KepDorvVfInitializeAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint16_t Length)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
     if (vf == nullptr) {
         return KEP_INVALID_PARAMETER;
@@ -142,7 +143,7 @@ KEP_STATUS _KepDorvVfInitializeAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter,
     }
     KEP_STATUS status = InitializeQueues(vf, Length);
     if (status != KEP_SUCCESS && restart) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfInitializeAdminQ: Failed to reinit Admin Queue\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfInitializeAdminQ: Failed to reinit Admin Queue\n");
         return KEP_STATUS_ADMINQ_INIT_FAILED;
     }
     return status;
@@ -150,7 +151,7 @@ KEP_STATUS _KepDorvVfInitializeAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter,
 
 KEP_STATUS _KepDorvVfShutdownAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
     if (vf == nullptr) {
         return KEP_INVALID_PARAMETER;

@@ -3,6 +3,7 @@
 #include "dorv_i.h"
 #include "dorv_vf.h"
 #include "kepadminq.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 
@@ -13,7 +14,7 @@ KEP_STATUS VfReceiveStep(KEP_VIRTUAL_ADAPTER_HANDLE, void *, uint16_t *) { retur
 
 KEP_STATUS _KepDorvPfReceiveMessageFromVf(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, void *Buffer, uint16_t *Length)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     if (VirtualAdapter == nullptr || Buffer == nullptr || Length == nullptr || *Length == 0) {
         return KEP_INVALID_PARAMETER;
     }
@@ -42,7 +43,7 @@ KEP_STATUS _KepDorvPfReceiveMessageFromVf(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdap
 
 KEP_STATUS _KepDorvVfReceiveMessageFromPf(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, void *Buffer, uint16_t *Length)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     KEP_STATUS status = KEP_STATUS_NOT_IMPLEMENTED;
     for (uint32_t attempt = 0; attempt < DORV_VF_MESSAGE_TRIES; attempt++) {
         if (attempt != 0) {

@@ -8,6 +8,7 @@
 #include "dorv_services.h"
 #include "dorv_switch_cmds.h"
 #include "dorv_vf.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -32,7 +33,7 @@ KEP_STATUS SetRange(struct dorv_hw *Vf, uint32_t QueueCount, uint32_t PfQueueCou
         return KEP_STATUS_INITIALIZATION_FAILED;
     }
     if (Vf->vf_first_queue + QueueCount >= PfQueueCount) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s", Text);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", Text);
         return KEP_STATUS_INITIALIZATION_FAILED;
     }
     return KEP_SUCCESS;
@@ -72,7 +73,7 @@ KEP_STATUS FreeRange(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, bool Transmit, P
     }
     if (vf->vf_queue_count + vf->vf_current_queue >= (Transmit ? pf->tx_queue_count : pf->rx_queue_count)) {
         if (Transmit) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfFreeTransmitResources: invalid number of LQPs to free\n");
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfFreeTransmitResources: invalid number of LQPs to free\n");
         }
         return KEP_STATUS_INITIALIZATION_FAILED;
     }
@@ -94,7 +95,7 @@ KEP_STATUS CurrentQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t *Que
         *Queue = vf->vf_current_queue;
         return KEP_SUCCESS;
     }
-    KepDebugPrint(DORV_MODULE_DEBUG, "%s", Text);
+    KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", Text);
     return KEP_STATUS_RESOURCE_UNAVAILABLE;
 }
 } // namespace
@@ -128,7 +129,7 @@ KEP_STATUS _KepDorvVfDisableQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uin
 KEP_STATUS _KepDorvVfAllocateTransmitResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t QueueCount,
                                                uint32_t Amount)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     return AllocateRange(VirtualAdapter, QueueCount, Amount, true, KepVfAllocateTransmitResourcesPerQueue,
                          "_KepDorvVfAllocateTransmitResources: invalid number of LQPs to allocate\n");
 }
@@ -136,7 +137,7 @@ KEP_STATUS _KepDorvVfAllocateTransmitResources(KEP_VIRTUAL_ADAPTER_HANDLE Virtua
 KEP_STATUS _KepDorvVfAllocateTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
                                                        uint32_t, uint8_t)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
     struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
     if (vf == nullptr || pf == nullptr) {
@@ -148,18 +149,18 @@ KEP_STATUS _KepDorvVfAllocateTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDL
     vsi.vf_num = static_cast<uint8_t>(vf->vf_index);
     vsi.connection_type = DORV_VF_VSI_CONNECTION_TYPE;
     if (dorv_aq_add_vsi(pf, &vsi, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfAllocateTransmitResourcesPerQueue: VSI enablement failed\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfAllocateTransmitResourcesPerQueue: VSI enablement failed\n");
         return KEP_STATUS_INITIALIZATION_FAILED;
     }
     uint8_t element[DORV_AQC_MACVLAN_ENTRY_SIZE];
     FillElement(element, _KepDorvVfObject(VirtualAdapter), DORV_VF_MACVLAN_ADD_FLAGS, static_cast<uint16_t>(Queue));
     if (dorv_aq_add_macvlan(pf, vsi.seid, element, 1, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "_KepDorvVfAllocateTransmitResourcesPerQueue: failed to add MAC/VLAN pair\n");
         return KEP_STATUS_INITIALIZATION_FAILED;
     }
     if (KepVfEnableQueue(VirtualAdapter, Queue, 1) != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfAllocateTransmitResourcesPerQueue: failed to enable queue");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfAllocateTransmitResourcesPerQueue: failed to enable queue");
         return KEP_STATUS_INITIALIZATION_FAILED;
     }
     return KEP_SUCCESS;
@@ -168,7 +169,7 @@ KEP_STATUS _KepDorvVfAllocateTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDL
 KEP_STATUS _KepDorvVfAllocateReceiveResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t QueueCount,
                                               uint32_t Amount)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     return AllocateRange(VirtualAdapter, QueueCount, Amount, false, KepVfAllocateReceiveResourcesPerQueue,
                          "_KepDorvVfAllocateReceiveResources: invalid number of LQPs to allocate\n");
 }
@@ -176,13 +177,13 @@ KEP_STATUS _KepDorvVfAllocateReceiveResources(KEP_VIRTUAL_ADAPTER_HANDLE Virtual
 KEP_STATUS _KepDorvVfAllocateReceiveResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
                                                       uint32_t, uint8_t)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     return KepVfEnableQueue(VirtualAdapter, Queue, 0);
 }
 
 KEP_STATUS _KepDorvVfFreeTransmitResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     return FreeRange(VirtualAdapter, true, [](KEP_VIRTUAL_ADAPTER_HANDLE Va, uint32_t Queue) {
         return KepVfFreeTransmitResourcesPerQueue(Va, Queue, 0);
     });
@@ -191,7 +192,7 @@ KEP_STATUS _KepDorvVfFreeTransmitResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAda
 KEP_STATUS _KepDorvVfFreeTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
                                                    uint32_t)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
     struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
     if (vf == nullptr || pf == nullptr) {
@@ -199,19 +200,19 @@ KEP_STATUS _KepDorvVfFreeTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE Vi
     }
     KEP_STATUS status = KepVfDisableQueue(VirtualAdapter, Queue, 1);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfFreeTransmitResourcesPerQueue: Failed to disable queue %u\n",
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfFreeTransmitResourcesPerQueue: Failed to disable queue %u\n",
                       Queue);
         return status;
     }
     uint8_t element[DORV_AQC_MACVLAN_ENTRY_SIZE];
     FillElement(element, _KepDorvVfObject(VirtualAdapter), DORV_VF_MACVLAN_REMOVE_FLAGS, 0);
     if (dorv_aq_remove_macvlan(pf, vf->vf_vsi.seid, element, 1, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN,
                       "_KepDorvVfFreeTransmitResourcesPerQueue: failed to remove MAC/VLAN filter.\n");
         status = KEP_STATUS_INITIALIZATION_FAILED;
     }
     if (dorv_aq_delete_element(pf, vf->vf_vsi.seid, nullptr) != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfFreeTransmitResourcesPerQueue: failed to delete VSI.\n");
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfFreeTransmitResourcesPerQueue: failed to delete VSI.\n");
         return KEP_STATUS_INITIALIZATION_FAILED;
     }
     std::memset(&vf->vf_vsi, 0, sizeof(vf->vf_vsi));
@@ -220,11 +221,11 @@ KEP_STATUS _KepDorvVfFreeTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE Vi
 
 KEP_STATUS _KepDorvVfFreeReceiveResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
 {
-    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     return FreeRange(VirtualAdapter, false, [](KEP_VIRTUAL_ADAPTER_HANDLE Va, uint32_t Queue) {
         KEP_STATUS status = KepVfFreeReceiveResourcesPerQueue(Va, Queue);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfFreeReceiveResources: Failed to free RX Queue #%u\n", Queue);
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "_KepDorvVfFreeReceiveResources: Failed to free RX Queue #%u\n", Queue);
         }
         return status;
     });

@@ -9,10 +9,10 @@
 #include "dorv_osdep.h"
 #include "dorv_profile.h"
 #include "kepbytes.h"
+#include "kepvendorid.h"
 
 namespace {
 constexpr uint32_t kInvalidTrackId = 0xFFFFFFFFu;
-constexpr uint32_t kVendor = 0x8086;
 constexpr uint32_t kDeviceTableCount = 80;
 constexpr uint32_t kDeviceTable = 84;
 constexpr uint32_t kDeviceEntrySize = 8;
@@ -157,7 +157,7 @@ dorv_status dorv_validate_profile(struct dorv_hw *hw, uint8_t *segment, uint32_t
     const uint32_t devices = KepGetLe32(segment + kDeviceTableCount);
     bool found = devices == 0;
     for (uint32_t i = 0; i < devices && !found; i++) {
-        found = KepGetLe32(segment + kDeviceTable + i * kDeviceEntrySize) == ((kVendor << 16) | hw->device_id);
+        found = KepGetLe32(segment + kDeviceTable + i * kDeviceEntrySize) == ((KEP_VENDOR_ID << 16) | hw->device_id);
     }
     if (!found) {
         dorv_debug_print(hw, DORV_DEBUG_ALL, "Device doesn't support DDP\n");

@@ -5,6 +5,7 @@
 
 #include "sivo_cgu.h"
 #include "sivo_common.h"
+#include "sivo_debug.h"
 #include "sivo_nvm.h"
 #include "sivo_osdep.h"
 #include "sivo_port_cmds.h"

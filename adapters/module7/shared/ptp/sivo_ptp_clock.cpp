@@ -4,6 +4,7 @@
 // the model 2 captures.
 #include "kepos_time.h"
 #include "sivo_common.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_ptp_hw.h"
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "sivo_common.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_ptp_hw.h"
 

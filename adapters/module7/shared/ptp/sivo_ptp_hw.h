@@ -12,7 +12,6 @@
 #include "sivo_type.h"
 
 // Debug mask of the time-sync lines.
-constexpr uint64_t SIVO_DBG_PTP = 0x80000;
 
 // PHY models.
 enum : uint32_t {

@@ -3,6 +3,7 @@
 // starting a port's PHY timer with its speed-dependent clock-unit values,
 // synchronizing it to the MAC's source timer, and the lane and Tx memory
 // set-up.
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_ptp_hw.h"
 

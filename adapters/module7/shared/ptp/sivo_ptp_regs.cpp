@@ -2,6 +2,7 @@
 // of PHY model 2 (per port and per quad, on sideband destinations 2-4),
 // their 64- and 40-bit pairs, and the 32-bit addressed registers of PHY
 // model 1, all as sideband messages.
+#include "sivo_debug.h"
 #include "sivo_ptp_hw.h"
 #include "sivo_osdep.h"
 #include "sivo_service_cmds.h"

@@ -2,6 +2,7 @@
 // the PHY has measured a port's offsets, the total Tx and Rx offsets are the
 // fixed delays of the speed plus the measured vernier offsets, the Rx one
 // corrected by the PMD alignment.
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_ptp_hw.h"
 

@@ -84,7 +84,6 @@ constexpr uint32_t SIVO_SCHED_LAYER_MAX_SRL_PROFILES = 16;
 constexpr uint8_t SIVO_SCHED_NODE_OWNER_LAN = 0;
 // The layer value no layer has.
 constexpr uint8_t SIVO_SCHED_INVAL_LAYER_NUM = 0xFF;
-constexpr uint64_t SIVO_DBG_SCHED = 0x4000;
 
 // Scheduler admin commands.
 constexpr uint16_t SIVO_AQC_OPC_GET_DFLT_TOPO = 0x0400;

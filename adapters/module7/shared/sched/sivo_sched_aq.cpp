@@ -5,6 +5,7 @@
 #include "kepbytes.h"
 #include "sivo_aq_desc.h"
 #include "sivo_controlq.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_sched.h"
 

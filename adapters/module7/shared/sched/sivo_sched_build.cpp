@@ -2,6 +2,7 @@
 // its default leaf and non-class nodes removed, and new generic elements
 // added under a parent or spilled over to the parent's siblings.
 #include "kepbytes.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_sched.h"
 #include "sivo_sched_bw.h"

@@ -1,6 +1,7 @@
 // Limits, weights and priorities of queues, VSIs, aggregators, traffic
 // classes and the root, each saved so that a replay can apply it again.
 #include "kepbytes.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_sched_bw.h"
 #include "sivo_vsi.h"

@@ -1,6 +1,7 @@
 // The transmit scheduler's part of the 100-gigabit bring-up and release:
 // the scheduler resources, the PSM clock, the fixed registers, the burst
 // size, the multi-port traffic-class nodes and CGDs, and the clean-up.
+#include "sivo_debug.h"
 #include "sivo_sched.h"
 #include "sivo_sched_bw.h"
 

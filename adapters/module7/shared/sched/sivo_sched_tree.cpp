@@ -3,6 +3,7 @@
 // with their subtrees (deleting what this code added in the firmware), and
 // the element updates, suspends and resumes of single nodes.
 #include "kepbytes.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_sched.h"
 

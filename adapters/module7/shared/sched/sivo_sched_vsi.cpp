@@ -3,6 +3,7 @@
 // for the VSI's LAN queues, suspended and resumed, removed; the parent of a
 // new queue; moves of nodes to a new parent and the subtree checks.
 #include "kepbytes.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_sched.h"
 #include "sivo_sched_bw.h"

@@ -9,6 +9,7 @@
 #include "sivo_common.h"
 #include "sivo_controlq.h"
 #include "sivo_ddp.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_sched.h"
 #include "sivo_sendpolicy.h"

@@ -9,13 +9,13 @@
 #include "kepbytes.h"
 #include "sivo_adv.h"
 #include "sivo_ddp.h"
+#include "sivo_debug.h"
 #include "sivo_flex_pipe.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"
 #include "sivo_vlan.h"
 
 namespace {
-constexpr uint64_t kDebugSwitch = 0x2000;
 constexpr uint64_t kResultIdxs = (1ull << SIVO_MAX_FV_WORDS) - 1;
 constexpr uint16_t kChainMask = 0xFFFF;
 constexpr uint32_t kTemplateRecipe = 1;
@@ -181,7 +181,7 @@ sivo_status BuildElements(Work &w, uint64_t free_idxs, bool chaining)
         StartElem(e, w.tmpl, id, grp->fv_idx, grp->fv_mask, grp->n_val_pairs);
         if (chaining) {
             if (chain_idx >= SIVO_MAX_FV_WORDS) {
-                sivo_debug_print(w.hw, kDebugSwitch, "No chain index available\n");
+                sivo_debug_print(w.hw, SIVO_DBG_SWITCH, "No chain index available\n");
                 status = SIVO_ERR_MAX_LIMIT;
                 return;
             }
@@ -386,7 +386,7 @@ sivo_status sivo_add_adv_recipe(sivo_hw *hw, const sivo_adv_lkup_elem *lkups, ui
     uint64_t profiles[SIVO_PROFILE_BITMAP_WORDS] = {};
     for (sivo_list_head *l = w.fv_list.next; l != &w.fv_list; l = l->next) {
         const uint16_t prof = reinterpret_cast<sivo_sw_fv_list_entry *>(l)->profile_id;
-        sivo_debug_print(hw, kDebugSwitch, "profile: %d\n", prof);
+        sivo_debug_print(hw, SIVO_DBG_SWITCH, "profile: %d\n", prof);
         profiles[prof / 64] |= 1ull << (prof % 64);
     }
 
@@ -416,7 +416,7 @@ sivo_status sivo_add_adv_recipe(sivo_hw *hw, const sivo_adv_lkup_elem *lkups, ui
     }
     const uint64_t free_idxs = possible & ~used;
     const int slots = std::popcount(free_idxs);
-    sivo_debug_print(hw, kDebugSwitch, "Result idx slots: %d, need %d\n", slots, w.rm->n_grp_count);
+    sivo_debug_print(hw, SIVO_DBG_SWITCH, "Result idx slots: %d, need %d\n", slots, w.rm->n_grp_count);
     const bool chaining = w.rm->n_grp_count > 1;
     if (chaining) {
         if (slots < w.rm->n_grp_count) {

@@ -7,11 +7,11 @@
 #include "sivo_adv.h"
 #include "sivo_aq_desc.h"
 #include "sivo_controlq.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"
 
 namespace {
-constexpr uint64_t kDebugTrace = 0x1;
 constexpr uint32_t kNumRecipes = 16;
 constexpr uint32_t kProfileId = 16;
 constexpr uint32_t kRecipeRoot = 18;
@@ -43,7 +43,7 @@ sivo_status RecipeResource(sivo_hw *hw, uint16_t type_word, uint16_t *rid)
 
 sivo_status sivo_aq_add_recipe(sivo_hw *hw, uint8_t *s_recipe_list, uint16_t num_recipes, sivo_cmd_details *cd)
 {
-    sivo_debug_print(hw, kDebugTrace, "%s\n", "sivo_aq_add_recipe");
+    sivo_debug_print(hw, SIVO_DBG_TRACE, "%s\n", "sivo_aq_add_recipe");
     KEP_ADMINQ_DESCRIPTOR desc;
     sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_ADD_RECIPE);
     sivo_desc_set16(&desc, kNumRecipes, num_recipes);
@@ -54,7 +54,7 @@ sivo_status sivo_aq_add_recipe(sivo_hw *hw, uint8_t *s_recipe_list, uint16_t num
 sivo_status sivo_aq_get_recipe(sivo_hw *hw, uint8_t *s_recipe_list, uint16_t *num_recipes, uint16_t recipe_root,
                                sivo_cmd_details *cd)
 {
-    sivo_debug_print(hw, kDebugTrace, "%s\n", "sivo_aq_get_recipe");
+    sivo_debug_print(hw, SIVO_DBG_TRACE, "%s\n", "sivo_aq_get_recipe");
     if (*num_recipes != SIVO_MAX_NUM_RECIPE_ELEMS) {
         return SIVO_ERR_PARAM;
     }
@@ -70,7 +70,7 @@ sivo_status sivo_aq_get_recipe(sivo_hw *hw, uint8_t *s_recipe_list, uint16_t *nu
 
 sivo_status sivo_aq_map_recipe_to_profile(sivo_hw *hw, uint32_t profile_id, uint64_t r_bitmap, sivo_cmd_details *cd)
 {
-    sivo_debug_print(hw, kDebugTrace, "%s\n", "sivo_aq_map_recipe_to_profile");
+    sivo_debug_print(hw, SIVO_DBG_TRACE, "%s\n", "sivo_aq_map_recipe_to_profile");
     KEP_ADMINQ_DESCRIPTOR desc;
     sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_RECIPE_TO_PROFILE);
     sivo_desc_set16(&desc, kProfileId, static_cast<uint16_t>(profile_id));
@@ -81,7 +81,7 @@ sivo_status sivo_aq_map_recipe_to_profile(sivo_hw *hw, uint32_t profile_id, uint
 
 sivo_status sivo_aq_get_recipe_to_profile(sivo_hw *hw, uint32_t profile_id, uint64_t *r_bitmap, sivo_cmd_details *cd)
 {
-    sivo_debug_print(hw, kDebugTrace, "%s\n", "sivo_aq_get_recipe_to_profile");
+    sivo_debug_print(hw, SIVO_DBG_TRACE, "%s\n", "sivo_aq_get_recipe_to_profile");
     KEP_ADMINQ_DESCRIPTOR desc;
     sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_GET_RECIPE_TO_PROFILE);
     sivo_desc_set16(&desc, kProfileId, static_cast<uint16_t>(profile_id));

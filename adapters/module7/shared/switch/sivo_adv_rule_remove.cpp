@@ -8,13 +8,13 @@
 #include "kepbytes.h"
 #include "sivo_adv.h"
 #include "sivo_ddp.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"
 #include "sivo_vlan.h"
 #include "sivo_vsi.h"
 
 namespace {
-constexpr uint64_t kDebugSwitch = 0x2000;
 
 void FreeEntry(sivo_hw *hw, sivo_adv_rule_entry *entry)
 {
@@ -127,14 +127,14 @@ sivo_status sivo_remove_vsi_from_adv_rule(sivo_hw *hw, uint16_t vsi_handle, sivo
     tmp.fwd_target = hw_vsi;
     status = sivo_update_fwd_rule(hw, &tmp);
     if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, kDebugSwitch, "Failed to update pkt fwd rule to FWD_TO_VSI on HW VSI %d, error %d\n",
+        sivo_debug_print(hw, SIVO_DBG_SWITCH, "Failed to update pkt fwd rule to FWD_TO_VSI on HW VSI %d, error %d\n",
                          hw_vsi, status);
         return status;
     }
     map->ref_cnt--;
     status = sivo_vsi_list_resource(hw, &vsi_list_id, SIVO_SW_LKUP_ADV, SIVO_AQC_OPC_FREE_RES);
     if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, kDebugSwitch, "Failed to remove VSI list %d, error %d\n", vsi_list_id, status);
+        sivo_debug_print(hw, SIVO_DBG_SWITCH, "Failed to remove VSI list %d, error %d\n", vsi_list_id, status);
         return status;
     }
     sivo_list_del(&map->list_entry);

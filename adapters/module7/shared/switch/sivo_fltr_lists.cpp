@@ -2,6 +2,7 @@
 // removed from the recipe of its lookup type, in list order, its status
 // stored; the first failure ends the walk. Also the removal of every filter
 // of a VSI.
+#include "sivo_debug.h"
 #include "sivo_fltr.h"
 
 #include "sivo_osdep.h"
@@ -9,7 +10,6 @@
 #include "sivo_vsi.h"
 
 namespace {
-constexpr uint64_t kDebugTrace = 0x1;
 
 using sivo_fltr_op = sivo_status (*)(sivo_hw *hw, sivo_switch_info *sw, uint8_t lport, sivo_fltr_list_entry *e);
 
@@ -243,7 +243,7 @@ void sivo_remove_vsi_lkup_rules(sivo_hw *hw, uint16_t vsi_handle, uint32_t lkup,
 
 void sivo_remove_vsi_fltr_rule(sivo_hw *hw, uint16_t vsi_handle, sivo_switch_info *sw)
 {
-    sivo_debug_print(hw, kDebugTrace, "%s\n", "sivo_remove_vsi_fltr_rule");
+    sivo_debug_print(hw, SIVO_DBG_TRACE, "%s\n", "sivo_remove_vsi_fltr_rule");
     static const uint32_t kOrder[] = {SIVO_SW_LKUP_MAC,       SIVO_SW_LKUP_MAC_VLAN, SIVO_SW_LKUP_PROMISC,
                                       SIVO_SW_LKUP_VLAN,      SIVO_SW_LKUP_ETHERTYPE, SIVO_SW_LKUP_ETHERTYPE_MAC,
                                       SIVO_SW_LKUP_PROMISC_VLAN};

@@ -1,6 +1,7 @@
 // Actions attached to MAC rules: a software marker or a counter through a
 // large action, the counters themselves, and the refresh of transmit MAC
 // rules after the VEB mode changed.
+#include "sivo_debug.h"
 #include "sivo_fltr.h"
 
 #include "kepbytes.h"
@@ -10,7 +11,6 @@
 #include "sivo_vsi.h"
 
 namespace {
-constexpr uint64_t kDebugSwitch = 0x2000;
 constexpr uint16_t kCounterActs = 2;
 constexpr uint32_t kCounterLgActSize = SIVO_SW_RULE_LG_ACT_HDR + 4 * kCounterActs;
 constexpr uint32_t kCounterBufSize = kCounterLgActSize + SIVO_SW_RULE_RX_TX_ETH_HDR_SIZE;
@@ -143,7 +143,7 @@ sivo_status sivo_free_counter(sivo_hw *hw, uint16_t counter_id)
 {
     const sivo_status status = sivo_alloc_free_one_res(hw, SIVO_AQC_RES_TYPE_COUNTER, SIVO_AQC_OPC_FREE_RES, &counter_id);
     if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, kDebugSwitch, "counter resource could not be freed\n");
+        sivo_debug_print(hw, SIVO_DBG_SWITCH, "counter resource could not be freed\n");
     }
     return status;
 }

@@ -1,6 +1,7 @@
 // Promiscuous modes of a VSI: one promiscuous rule per packet class of the
 // mask (promiscuous VLAN rules when both VLAN bits are asked for), cleared
 // rule by rule, queried back, and applied on every VLAN of the VSI.
+#include "sivo_debug.h"
 #include "sivo_fltr.h"
 
 #include <cstring>
@@ -10,7 +11,6 @@
 #include "sivo_vsi.h"
 
 namespace {
-constexpr uint64_t kDebugTrace = 0x1;
 constexpr uint8_t kBcastMac[SIVO_ETH_ALEN] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr uint8_t kUcastMac[SIVO_ETH_ALEN] = {0x02, 0, 0, 0, 0, 0};
 constexpr uint8_t kMcastMac[SIVO_ETH_ALEN] = {0x03, 0, 0, 0, 0, 0};
@@ -81,7 +81,7 @@ void sivo_rule_promisc_mask(const sivo_fltr_info *fi, uint32_t *promisc_mask)
 sivo_status _sivo_set_vsi_promisc(sivo_hw *hw, uint16_t vsi_handle, uint32_t promisc_mask, uint16_t vid, uint8_t lport,
                                   sivo_switch_info *sw)
 {
-    sivo_debug_print(hw, kDebugTrace, "%s\n", "_sivo_set_vsi_promisc");
+    sivo_debug_print(hw, SIVO_DBG_TRACE, "%s\n", "_sivo_set_vsi_promisc");
     if (!sivo_is_vsi_valid(hw, vsi_handle)) {
         return SIVO_ERR_PARAM;
     }

@@ -6,13 +6,11 @@
 #include "kepbytes.h"
 #include "sivo_aq_desc.h"
 #include "sivo_controlq.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"
 
 namespace {
-constexpr uint64_t kDebugTrace = 0x1;
-constexpr uint64_t kDebugSwitch = 0x2000;
-constexpr uint64_t kDebugRes = 0x20000;
 constexpr uint32_t kResTypeOffset = 0;
 constexpr uint32_t kResCountOffset = 2;
 constexpr uint32_t kResElemOffset = 4;
@@ -43,7 +41,7 @@ sivo_status sivo_alloc_rss_global_lut(sivo_hw *hw, bool shared_res, uint16_t *gl
     const uint16_t type = shared_res ? SIVO_AQC_RES_TYPE_GLOBAL_RSS_HASH_SHARED : SIVO_AQC_RES_TYPE_GLOBAL_RSS_HASH;
     const sivo_status status = sivo_alloc_free_one_res(hw, type, SIVO_AQC_OPC_ALLOC_RES, global_lut_id);
     if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, kDebugRes, "Failed to allocate %s RSS global LUT, status %d\n",
+        sivo_debug_print(hw, SIVO_DBG_RES, "Failed to allocate %s RSS global LUT, status %d\n",
                          shared_res ? "shared" : "dedicated", status);
     }
     return status;
@@ -54,7 +52,7 @@ sivo_status sivo_free_rss_global_lut(sivo_hw *hw, uint16_t global_lut_id)
     const sivo_status status =
         sivo_alloc_free_one_res(hw, SIVO_AQC_RES_TYPE_GLOBAL_RSS_HASH, SIVO_AQC_OPC_FREE_RES, &global_lut_id);
     if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, kDebugRes, "Failed to free RSS global LUT %d, status %d\n", global_lut_id, status);
+        sivo_debug_print(hw, SIVO_DBG_RES, "Failed to free RSS global LUT %d, status %d\n", global_lut_id, status);
     }
     return status;
 }
@@ -73,12 +71,12 @@ sivo_status sivo_free_sw(sivo_hw *hw, uint16_t sw_id, uint16_t counter_id)
 {
     const sivo_status status = sivo_alloc_free_one_res(hw, SIVO_AQC_RES_TYPE_SWID, SIVO_AQC_OPC_FREE_RES, &sw_id);
     if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, kDebugSwitch, "CQ CMD Buffer:\n");
+        sivo_debug_print(hw, SIVO_DBG_SWITCH, "CQ CMD Buffer:\n");
     }
     const sivo_status counter_status =
         sivo_alloc_free_one_res(hw, SIVO_AQC_RES_TYPE_VEB_COUNTER, SIVO_AQC_OPC_FREE_RES, &counter_id);
     if (counter_status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, kDebugSwitch, "VEB counter resource could not be freed\n");
+        sivo_debug_print(hw, SIVO_DBG_SWITCH, "VEB counter resource could not be freed\n");
         return counter_status;
     }
     return status;
@@ -105,7 +103,7 @@ sivo_status sivo_aq_get_res_alloc(sivo_hw *hw, uint16_t *num_entries, void *buf,
 sivo_status sivo_aq_get_res_descs(sivo_hw *hw, uint16_t num_entries, void *buf, uint16_t buf_size, uint16_t res_type,
                                   bool res_shared, uint16_t *desc_id, sivo_cmd_details *cd)
 {
-    sivo_debug_print(hw, kDebugTrace, "%s\n", "sivo_aq_get_res_descs");
+    sivo_debug_print(hw, SIVO_DBG_TRACE, "%s\n", "sivo_aq_get_res_descs");
     if (buf == nullptr || buf_size != 2u * num_entries) {
         return SIVO_ERR_PARAM;
     }
@@ -140,7 +138,7 @@ sivo_status sivo_aq_add_update_mirror_rule(sivo_hw *hw, uint16_t rule_type, uint
         for (uint32_t i = 0; i < count; i++) {
             const uint16_t vsi = mr_list[i] & SIVO_AQC_RULE_MIRRORING_VSI_M;
             if (vsi >= SIVO_MAX_VSI) {
-                sivo_debug_print(hw, kDebugSwitch, "Error VSI index (%u) out-of-range\n", vsi);
+                sivo_debug_print(hw, SIVO_DBG_SWITCH, "Error VSI index (%u) out-of-range\n", vsi);
                 sivo_free(hw, buf);
                 return SIVO_ERR_OUT_OF_RANGE;
             }
@@ -154,7 +152,7 @@ sivo_status sivo_aq_add_update_mirror_rule(sivo_hw *hw, uint16_t rule_type, uint
         }
         break;
     default:
-        sivo_debug_print(hw, kDebugSwitch, "Error due to unsupported rule_type %u\n", rule_type);
+        sivo_debug_print(hw, SIVO_DBG_SWITCH, "Error due to unsupported rule_type %u\n", rule_type);
         return SIVO_ERR_OUT_OF_RANGE;
     }
     KEP_ADMINQ_DESCRIPTOR desc;

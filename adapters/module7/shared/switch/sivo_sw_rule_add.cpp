@@ -2,6 +2,7 @@
 // joined to an existing rule through a VSI list, VLAN rules on prune lists
 // (shared by rules while they serve one VSI), MAC rules in bulk and the
 // marker action of a MAC rule.
+#include "sivo_debug.h"
 #include "sivo_switch_rule.h"
 
 #include <cstring>
@@ -13,7 +14,6 @@
 #include "sivo_vsi.h"
 
 namespace {
-constexpr uint64_t kDebugSwitch = 0x2000;
 constexpr uint16_t kMarkerActs = 3;
 constexpr uint32_t kMarkerLgActSize = SIVO_SW_RULE_LG_ACT_HDR + 4 * kMarkerActs;
 constexpr uint32_t kMarkerBufSize = kMarkerLgActSize + SIVO_SW_RULE_RX_TX_ETH_HDR_SIZE;
@@ -276,7 +276,7 @@ sivo_status sivo_add_vlan_fwd_rule(sivo_hw *hw, sivo_sw_recipe *recp, sivo_fltr_
     } else if (v_entry->vsi_list_info == nullptr || v_entry->vsi_list_info->ref_cnt == 1) {
         status = sivo_add_vsi_to_rule(hw, v_entry, &v_entry->fltr_info, f);
     } else if (v_entry->vsi_count > 1) {
-        sivo_debug_print(hw, kDebugSwitch,
+        sivo_debug_print(hw, SIVO_DBG_SWITCH,
                          "Invalid configuration: Optimization to reuse VSI list with more than one VSI is not being "
                          "done yet\n");
         status = SIVO_ERR_CFG;

@@ -1,6 +1,7 @@
 // The switch-rule command and the pieces every rule operation builds on:
 // VSI list and large-action resources, VSI list set/clear elements, VSI
 // list maps, lookup-rule elements and the single-rule update.
+#include "sivo_debug.h"
 #include "sivo_switch_rule.h"
 
 #include <cstring>
@@ -15,7 +16,6 @@
 #include "sivo_vsi.h"
 
 namespace {
-constexpr uint64_t kDebugTrace = 0x1;
 constexpr uint32_t kNumRulesByte = 16;
 // The switch ID byte of a VSI's properties.
 constexpr uint32_t kVsiPropsSwid = 2;
@@ -121,7 +121,7 @@ void sivo_free_fltr_list(sivo_hw *hw, sivo_list_head *list)
 
 sivo_status sivo_aq_sw_rules(sivo_hw *hw, void *rule_list, uint16_t rule_list_sz, uint8_t num_rules, uint16_t opc)
 {
-    sivo_debug_print(hw, kDebugTrace, "%s\n", "sivo_aq_sw_rules");
+    sivo_debug_print(hw, SIVO_DBG_TRACE, "%s\n", "sivo_aq_sw_rules");
     if (opc != SIVO_AQC_OPC_ADD_SW_RULES && opc != SIVO_AQC_OPC_UPDATE_SW_RULES &&
         opc != SIVO_AQC_OPC_REMOVE_SW_RULES) {
         return SIVO_ERR_PARAM;

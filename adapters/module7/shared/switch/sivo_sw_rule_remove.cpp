@@ -2,6 +2,7 @@
 // back into a forward-to-VSI rule when one VSI is left, freeing the list and
 // removing the rule; copies of a VSI's rules, and the release of the
 // bookkeeping entries.
+#include "sivo_debug.h"
 #include "sivo_switch_rule.h"
 
 #include "kepbytes.h"
@@ -10,7 +11,6 @@
 #include "sivo_vsi.h"
 
 namespace {
-constexpr uint64_t kDebugSwitch = 0x2000;
 
 // Removes the rule of m from the firmware and, once it is gone, its entry.
 sivo_status sivo_remove_rule_entry(sivo_hw *hw, sivo_fltr_mgmt_entry *m_entry)
@@ -35,7 +35,7 @@ sivo_status sivo_free_rule_list(sivo_hw *hw, sivo_fltr_mgmt_entry *m_entry, uint
 {
     const sivo_status status = sivo_vsi_list_resource(hw, &vsi_list_id, lkup_type, SIVO_AQC_OPC_FREE_RES);
     if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, kDebugSwitch, "Failed to remove VSI list %d, error %d\n", vsi_list_id, status);
+        sivo_debug_print(hw, SIVO_DBG_SWITCH, "Failed to remove VSI list %d, error %d\n", vsi_list_id, status);
         return status;
     }
     sivo_list_del(&m_entry->vsi_list_info->list_entry);
@@ -82,7 +82,7 @@ sivo_status sivo_rem_vsi_from_list(sivo_hw *hw, sivo_fltr_mgmt_entry *m_entry, u
         t.vsi_handle = rem_handle;
         status = sivo_update_fwd_rule(hw, &t);
         if (status != SIVO_SUCCESS) {
-            sivo_debug_print(hw, kDebugSwitch, "Failed to update pkt fwd rule to FWD_TO_VSI on HW VSI %d, error %d\n",
+            sivo_debug_print(hw, SIVO_DBG_SWITCH, "Failed to update pkt fwd rule to FWD_TO_VSI on HW VSI %d, error %d\n",
                              t.fwd_target, status);
             return status;
         }

@@ -5,11 +5,11 @@
 #include <cstddef>
 
 #include "kepbytes.h"
+#include "sivo_debug.h"
 #include "sivo_lan_txq.h"
 #include "sivo_osdep.h"
 
 namespace {
-constexpr uint64_t SIVO_DBG_QCTX = 0x8000;
 constexpr uint32_t QRX_CONTEXT_BASE = 0x280000;
 constexpr uint32_t QRX_CONTEXT_STRIDE = 0x2000;
 constexpr uint32_t CMPLTNQ_CONTEXT_BASE = 0xF0800;

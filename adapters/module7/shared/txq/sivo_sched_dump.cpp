@@ -2,6 +2,7 @@
 // of a port and the host mirror of a port's tree with each node's element
 // as the firmware holds it.
 #include "kepbytes.h"
+#include "sivo_debug.h"
 #include "sivo_lan_txq.h"
 #include "sivo_osdep.h"
 #include "sivo_sched.h"

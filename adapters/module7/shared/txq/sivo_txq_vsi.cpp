@@ -2,6 +2,7 @@
 // node of the VSI's branch and recorded in its queue context, queues
 // removed with their leaves, and the VSI's queue layers sized per class.
 #include "kepbytes.h"
+#include "sivo_debug.h"
 #include "sivo_lan_txq.h"
 #include "sivo_osdep.h"
 #include "sivo_sched.h"
@@ -9,7 +10,6 @@
 #include "sivo_vsi.h"
 
 namespace {
-constexpr uint64_t SIVO_DBG_QCTX = 0x8000;
 constexpr uint32_t kElemInfoValid = 1;
 constexpr uint32_t kElemInfoGeneric = 2;
 constexpr uint32_t kElemInfoCirId = 4;

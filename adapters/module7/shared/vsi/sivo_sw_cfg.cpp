@@ -3,6 +3,7 @@
 // function's own VSI, and a dump of the list.
 #include "sivo_aq_desc.h"
 #include "sivo_controlq.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 #include "sivo_port_cmds.h"
 #include "sivo_vsi.h"
@@ -10,7 +11,6 @@
 #include "kepbytes.h"
 
 namespace {
-constexpr uint64_t kDebugSwitch = 0x2000;
 constexpr uint32_t kNextElemByte = 18;
 constexpr uint32_t kNumElemsByte = 20;
 constexpr uint32_t kElemTypeShift = 14;
@@ -115,7 +115,7 @@ sivo_status sivo_get_initial_sw_cfg(sivo_hw *hw)
         switch (e.type) {
         case SIVO_AQC_SW_CFG_VSI:
             if (hw->fw_vsi_num != SIVO_FW_VSI_NUM_NONE) {
-                sivo_debug_print(hw, kDebugSwitch, "fw_vsi_num %d -> %d\n", hw->fw_vsi_num, e.num);
+                sivo_debug_print(hw, SIVO_DBG_SWITCH, "fw_vsi_num %d -> %d\n", hw->fw_vsi_num, e.num);
             }
             hw->fw_vsi_num = e.num;
             return SIVO_SUCCESS;
@@ -137,7 +137,7 @@ sivo_status sivo_get_initial_sw_cfg(sivo_hw *hw)
         case SIVO_AQC_SW_CFG_PHYS_PORT:
         case SIVO_AQC_SW_CFG_VIRT_PORT: {
             if (count == expected) {
-                sivo_debug_print(hw, kDebugSwitch, "more ports than expected\n");
+                sivo_debug_print(hw, SIVO_DBG_SWITCH, "more ports than expected\n");
                 return SIVO_ERR_CFG;
             }
             int index = 0;
@@ -156,7 +156,7 @@ sivo_status sivo_get_initial_sw_cfg(sivo_hw *hw)
         }
     });
     if (hw->fw_vsi_num == SIVO_FW_VSI_NUM_NONE) {
-        sivo_debug_print(hw, kDebugSwitch, "physical port and/or default VSI not found\n");
+        sivo_debug_print(hw, SIVO_DBG_SWITCH, "physical port and/or default VSI not found\n");
         status = SIVO_ERR_CFG;
     }
     sivo_free(hw, buf);
