@@ -178,6 +178,35 @@ TEST(FamilyDeviceRules, LookUpsChooseWhatTheStagesChoseByMacType)
     }
 }
 
+// The facts the stages chose by module id: the families the flash is
+// forced to registers for, the ones whose recovery holds the bus, the ones
+// opened through the base driver first or checked for its access, the speed
+// of the custom report and the device ID the library does not list.
+TEST(FamilyDeviceRules, FamilyFactsAreWhatTheStagesChoseByModule)
+{
+    std::vector<KEP_MODULE_ID> modules = {KEP_MODULE_ID_NONE};
+    for (KEP_MODULE_ID module = 0; module < KEP_MODULE_NUMBER_COUNT; module++) {
+        modules.push_back(module);
+    }
+    for (KEP_MODULE_ID m : modules) {
+        SCOPED_TRACE(testing::Message() << "module " << m);
+        bool lower = m == KEP_MODULE_ID_1G || m == KEP_MODULE_ID_10G;
+        bool upper = m == KEP_MODULE_ID_40G || m == KEP_MODULE_ID_100G;
+        EXPECT_EQ(upper, _VudFamilyHasFacts(m, VUD_FAMILY_FACT_RECOVERY_HOLDS_BUS));
+        EXPECT_EQ(m == KEP_MODULE_ID_100G, _VudFamilyHasFacts(m, VUD_FAMILY_FACT_BASE_DRIVER_FIRST));
+        EXPECT_EQ(lower, _VudFamilyHasFacts(m, VUD_FAMILY_FACT_BASE_DRIVER_ACCESS_CHECK));
+        EXPECT_EQ(lower, _VudFamilyHasFacts(m, VUD_FAMILY_FACT_FLASH_BY_REGISTERS));
+        const VUD_FAMILY_DEVICE_RULES *rules = _VudFindDeviceRulesOfModule(m);
+        const char *speed = m == KEP_MODULE_ID_1G     ? "1GB"
+                            : m == KEP_MODULE_ID_10G  ? "10GB"
+                            : m == KEP_MODULE_ID_40G  ? "40GB"
+                            : m == KEP_MODULE_ID_100G ? "100GB"
+                                                      : nullptr;
+        EXPECT_STREQ(speed, rules != nullptr ? rules->ReportSpeed : nullptr);
+        EXPECT_EQ(m == KEP_MODULE_ID_40G ? 0x37CC : 0, rules != nullptr ? rules->UnlistedDeviceId : 0);
+    }
+}
+
 // Every MAC type a family's rules list lies in the family's own range, and
 // is found in that family's record, so a look-up by MAC type reaches it.
 TEST(FamilyDeviceRules, EveryListedMacTypeIsFoundInItsFamily)

@@ -6,55 +6,63 @@
 #include "kepmactypes.h"
 #include "vud_family_table.h"
 
-bool _VudVisitFamilyDeviceRules(bool (*Visit)(const VUD_FAMILY_DEVICE_RULES *Rules, void *Context), void *Context)
+namespace {
+
+// What Pick gives for the first family in use with rules for which it gives
+// anything (a pointer), or null.
+template <typename Pick>
+auto FirstOfFamilies(Pick PickOf) -> decltype(PickOf(nullptr))
 {
     for (KEP_MODULE_ID module = 0; module < KEP_MODULE_NUMBER_COUNT; module++) {
-        const VUD_FAMILY_FILLER_ROW *row = _VudFindFamilyFillers(module);
-        if (row != nullptr && row->DeviceRules != nullptr && Visit(row->DeviceRules, Context)) {
-            return true;
+        const VUD_FAMILY_DEVICE_RULES *rules = _VudFindDeviceRulesOfModule(module);
+        if (rules == nullptr) {
+            continue;
+        }
+        if (auto found = PickOf(rules); found != nullptr) {
+            return found;
         }
     }
-    return false;
+    return nullptr;
+}
+
+}  // namespace
+
+const VUD_FAMILY_DEVICE_RULES *_VudFindDeviceRulesOfModule(KEP_MODULE_ID Module)
+{
+    const VUD_FAMILY_FILLER_ROW *row = _VudFindFamilyFillers(Module);
+    return row != nullptr ? row->DeviceRules : nullptr;
+}
+
+bool _VudFamilyHasFacts(KEP_MODULE_ID Module, uint32_t Facts)
+{
+    const VUD_FAMILY_DEVICE_RULES *rules = _VudFindDeviceRulesOfModule(Module);
+    return rules != nullptr && (rules->Facts & Facts) == Facts;
+}
+
+bool _VudVisitFamilyDeviceRules(bool (*Visit)(const VUD_FAMILY_DEVICE_RULES *Rules, void *Context), void *Context)
+{
+    return FirstOfFamilies([&](const VUD_FAMILY_DEVICE_RULES *Rules) {
+               return Visit(Rules, Context) ? Rules : nullptr;
+           }) != nullptr;
 }
 
 const VUD_FAMILY_DEVICE_RULES *_VudFindDeviceRulesOfMacType(uint64_t MacType)
 {
-    struct Search {
-        uint64_t MacType;
-        const VUD_FAMILY_DEVICE_RULES *Found;
-    } search = {MacType, nullptr};
-    _VudVisitFamilyDeviceRules(
-        [](const VUD_FAMILY_DEVICE_RULES *Rules, void *Context) {
-            Search *s = static_cast<Search *>(Context);
-            if (s->MacType < Rules->MacTypeFirst || s->MacType > Rules->MacTypeLast) {
-                return false;
-            }
-            s->Found = Rules;
-            return true;
-        },
-        &search);
-    return search.Found;
+    return FirstOfFamilies([MacType](const VUD_FAMILY_DEVICE_RULES *Rules) {
+        return MacType >= Rules->MacTypeFirst && MacType <= Rules->MacTypeLast ? Rules : nullptr;
+    });
 }
 
 const VUD_MAC_TYPE_RULES *_VudFindMacTypeRules(uint64_t MacType)
 {
-    struct Search {
-        uint64_t MacType;
-        const VUD_MAC_TYPE_RULES *Found;
-    } search = {MacType, nullptr};
-    _VudVisitFamilyDeviceRules(
-        [](const VUD_FAMILY_DEVICE_RULES *Rules, void *Context) {
-            Search *s = static_cast<Search *>(Context);
-            for (uint32_t i = 0; i < Rules->MacTypeCount; i++) {
-                if (Rules->MacTypes[i].MacType == s->MacType) {
-                    s->Found = &Rules->MacTypes[i];
-                    return true;
-                }
+    return FirstOfFamilies([MacType](const VUD_FAMILY_DEVICE_RULES *Rules) -> const VUD_MAC_TYPE_RULES * {
+        for (uint32_t i = 0; i < Rules->MacTypeCount; i++) {
+            if (Rules->MacTypes[i].MacType == MacType) {
+                return &Rules->MacTypes[i];
             }
-            return false;
-        },
-        &search);
-    return search.Found;
+        }
+        return nullptr;
+    });
 }
 
 bool _VudMacTypeHasFacts(uint64_t MacType, uint32_t Facts)

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "kepmactypes.h"
+
 struct VUD_HICR_REGISTERS;           // vud_reset.h
 struct VUD_RECOVERY_CONFIG_RECORD;  // vud_recovery.h
 
@@ -38,6 +40,18 @@ struct VUD_RECOVERY_CONFIG_RECORD;  // vud_recovery.h
 // On the older operating-system types the base driver may be slow to
 // serve NVM reads of the family's MAC types.
 #define VUD_FAMILY_FACT_SLOW_BASE_DRIVER 0x001u
+// While a device of the family is in recovery mode, the other functions on
+// its bus are not initialized.
+#define VUD_FAMILY_FACT_RECOVERY_HOLDS_BUS 0x002u
+// An adapter is first opened through the base driver when the program
+// allows it.
+#define VUD_FAMILY_FACT_BASE_DRIVER_FIRST 0x004u
+// When another process holds the device memory, the base driver's access
+// to it is checked before the adapter is opened through the base driver.
+#define VUD_FAMILY_FACT_BASE_DRIVER_ACCESS_CHECK 0x008u
+// The flash is reached through registers (the driver is unloaded to force
+// it); the other families reach it through firmware.
+#define VUD_FAMILY_FACT_FLASH_BY_REGISTERS 0x010u
 
 // The EEPROM layout number n (1-31) as a bit of
 // VUD_MAC_TYPE_RULES::EepromLayouts.
@@ -62,6 +76,12 @@ typedef struct {
     uint64_t MacTypeFirst;
     uint64_t MacTypeLast;
     uint32_t Facts;  // VUD_FAMILY_FACT_* bits
+    // The family's speed in the custom inventory report's adapter name
+    // (null: "#").
+    const char *ReportSpeed;
+    // A device ID of the family the library does not list, and whose
+    // devices it lists only when their information can be read (0: none).
+    uint16_t UnlistedDeviceId;
     const VUD_MAC_TYPE_RULES *MacTypes;
     uint32_t MacTypeCount;
     // The MAC type of each device configuration record, in the order the
@@ -82,6 +102,11 @@ bool _VudVisitFamilyDeviceRules(bool (*Visit)(const VUD_FAMILY_DEVICE_RULES *Rul
 // The rules of the family in use whose MAC types take the range holding
 // MacType, or null.
 const VUD_FAMILY_DEVICE_RULES *_VudFindDeviceRulesOfMacType(uint64_t MacType);
+// The rules of the family in use with the module id, or null.
+const VUD_FAMILY_DEVICE_RULES *_VudFindDeviceRulesOfModule(KEP_MODULE_ID Module);
+// Whether the family with the module id has every one of the
+// VUD_FAMILY_FACT_* bits.
+bool _VudFamilyHasFacts(KEP_MODULE_ID Module, uint32_t Facts);
 // The rules of the MAC type in its family's record, or null.
 const VUD_MAC_TYPE_RULES *_VudFindMacTypeRules(uint64_t MacType);
 // Whether the MAC type has every one of the VUD_MAC_FACT_* bits.

@@ -38,12 +38,15 @@ typedef struct VUD_RECOVERY_CONFIG_RECORD {
     uint32_t CrcCount;
 } VUD_RECOVERY_CONFIG_RECORD;
 
-// A preserve record of a recovery row: whole words (mask 0xFFFF) of the
-// item Id, copied through the family's handler when it has one.
+// The mask of a recovery preserve record: whole words.
+#define VUD_RECOVERY_WHOLE_WORDS 0xFFFFu
+
+// A preserve record of a recovery row: whole words of the item Id, copied
+// through the family's handler when it has one.
 constexpr VUD_PRESERVE_RECORD VudRecoveryRecord(uint32_t Type, uint32_t First, uint32_t Second, uint32_t Third,
                                                 uint32_t Size, uint32_t Id, VUD_PRESERVE_HANDLER Handler)
 {
-    return VUD_PRESERVE_RECORD{{Type, First, Second, Third, 0}, Size, 0, 0, 0xFFFF, Id, 0, Handler};
+    return VUD_PRESERVE_RECORD{{Type, First, Second, Third, 0}, Size, 0, 0, VUD_RECOVERY_WHOLE_WORDS, Id, 0, Handler};
 }
 
 // The first row of the MAC type whose kind is Kind (any kind for 0) among

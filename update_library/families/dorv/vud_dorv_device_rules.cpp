@@ -21,6 +21,9 @@ const VUD_MAC_TYPE_RULES kMacTypes[] = {
     {KEP_MAC_TYPE_40G_GENERATION_2, kDorvFacts, 0},
 };
 
+// A device ID of the family the library does not list.
+constexpr uint16_t kUnlistedDeviceId = 0x37CC;
+
 // Several records share a MAC type.
 const uint64_t kConfigurationMacTypes[] = {
     KEP_MAC_TYPE_40G_GENERATION_2, KEP_MAC_TYPE_40G_GENERATION_2, KEP_MAC_TYPE_40G_GENERATION_2,
@@ -94,7 +97,9 @@ const VUD_RECOVERY_CONFIG_RECORD kRecoveryRows[] = {
 const VUD_FAMILY_DEVICE_RULES VudDorvDeviceRules = {
     KEP_MAC_TYPE_40G_RANGE_FIRST,
     KEP_MAC_TYPE_40G_RANGE_LAST,
-    VUD_FAMILY_FACT_SLOW_BASE_DRIVER,
+    VUD_FAMILY_FACT_SLOW_BASE_DRIVER | VUD_FAMILY_FACT_RECOVERY_HOLDS_BUS,
+    "40GB",
+    kUnlistedDeviceId,
     kMacTypes,
     VudCountOf(kMacTypes),
     kConfigurationMacTypes,

@@ -24,6 +24,8 @@ const uint64_t kConfigurationMacTypes[] = {
 const VUD_FAMILY_DEVICE_RULES VudSivoDeviceRules = {
     KEP_MAC_TYPE_100G_W26,
     KEP_MAC_TYPE_100G_W27,
+    VUD_FAMILY_FACT_RECOVERY_HOLDS_BUS | VUD_FAMILY_FACT_BASE_DRIVER_FIRST,
+    "100GB",
     0,
     kMacTypes,
     VudCountOf(kMacTypes),

@@ -56,6 +56,8 @@ const VUD_RECOVERY_CONFIG_RECORD kRecoveryRows[] = {
 const VUD_FAMILY_DEVICE_RULES VudTeskDeviceRules = {
     KEP_MAC_TYPE_10G_J21,
     KEP_MAC_TYPE_10G_VF,
+    VUD_FAMILY_FACT_BASE_DRIVER_ACCESS_CHECK | VUD_FAMILY_FACT_FLASH_BY_REGISTERS,
+    "10GB",
     0,
     kMacTypes,
     VudCountOf(kMacTypes),

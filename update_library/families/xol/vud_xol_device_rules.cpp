@@ -36,6 +36,8 @@ const VUD_HICR_REGISTERS kHicrRegisters[] = {
 const VUD_FAMILY_DEVICE_RULES VudXolDeviceRules = {
     KEP_MAC_TYPE_1G_1,
     KEP_MAC_TYPE_1G_72,
+    VUD_FAMILY_FACT_BASE_DRIVER_ACCESS_CHECK | VUD_FAMILY_FACT_FLASH_BY_REGISTERS,
+    "1GB",
     0,
     kMacTypes,
     VudCountOf(kMacTypes),
