@@ -25,6 +25,8 @@
 #include "vud_device_init.h"
 #include "vud_eepmap.h"
 #include "vud_device_list.h"
+#include "vud_family_device_rules.h"
+#include "vud_family_table.h"
 #include "vud_image.h"
 #include "vud_image_access.h"
 #include "vud_nvm_location.h"
@@ -34,6 +36,48 @@ namespace {
 
 // ---- The table ------------------------------------------------------------------------
 
+// The recovery rows of the families, the 40-gigabit family's first, then
+// the 10-gigabit family's; the other families have none.
+constexpr uint32_t kRecoveryRows = 7;
+
+std::vector<const VUD_RECOVERY_CONFIG_RECORD *> RecoveryRows()
+{
+    std::vector<const VUD_RECOVERY_CONFIG_RECORD *> rows;
+    for (KEP_MODULE_ID module : {KEP_MODULE_ID_40G, KEP_MODULE_ID_10G, KEP_MODULE_ID_1G, KEP_MODULE_ID_100G}) {
+        const VUD_FAMILY_FILLER_ROW *family = _VudFindFamilyFillers(module);
+        const VUD_FAMILY_DEVICE_RULES *rules = family != nullptr ? family->DeviceRules : nullptr;
+        for (uint32_t i = 0; rules != nullptr && i < rules->RecoveryRowCount; i++) {
+            rows.push_back(&rules->RecoveryRows[i]);
+        }
+    }
+    return rows;
+}
+
+const VUD_RECOVERY_CONFIG_RECORD &RecoveryRow(uint32_t Index)
+{
+    static const std::vector<const VUD_RECOVERY_CONFIG_RECORD *> rows = RecoveryRows();
+    return *rows.at(Index);
+}
+
+TEST(RecoveryTable, EveryRowIsFoundThroughItsFamily)
+{
+    std::vector<const VUD_RECOVERY_CONFIG_RECORD *> rows = RecoveryRows();
+    ASSERT_EQ(kRecoveryRows, rows.size());
+    // Each row of the image kind is the one the look-up by its MAC type and
+    // kind finds, the first row of its MAC type the one of the device kind.
+    for (const VUD_RECOVERY_CONFIG_RECORD *row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row->MacType << " kind " << row->Kind);
+        const VUD_RECOVERY_CONFIG_RECORD *found = nullptr;
+        EXPECT_EQ(0u, _VudFindRecoveryDeviceConfigRecord(row->MacType, row->Kind, &found));
+        if (row->Kind == VUD_RECOVERY_KIND_IMAGE) {
+            EXPECT_EQ(row, found);
+        }
+        EXPECT_EQ(0u, _VudFindRecoveryDeviceConfigRecord(row->MacType, VUD_RECOVERY_KIND_DEVICE, &found));
+        EXPECT_EQ(row->MacType, found->MacType);
+        EXPECT_TRUE(found == row || found + 1 == row) << "the first row of the MAC type";
+    }
+}
+
 TEST(RecoveryTable, RowsInOrderWithTheirArrays)
 {
     const struct {
@@ -41,15 +85,16 @@ TEST(RecoveryTable, RowsInOrderWithTheirArrays)
         uint32_t Kind;
         uint32_t Preserve;
         uint32_t Crc;
-    } rows[VUD_RECOVERY_RECORDS] = {
+    } rows[kRecoveryRows] = {
         {KEP_MAC_TYPE_40G_GENERATION_2, 0, 4, 4},      {KEP_MAC_TYPE_40G_GENERATION_2, 0xA000, 4, 4},
         {KEP_MAC_TYPE_40G_GENERATION_1, 0, 5, 4},      {KEP_MAC_TYPE_40G_GENERATION_1, 0xA000, 5, 4},
         {KEP_MAC_TYPE_10G_J47EM_X, 0xA000, 3, 0},      {KEP_MAC_TYPE_10G_J47EM_A, 0xA000, 3, 0},
         {KEP_MAC_TYPE_10G_J47, 0xA000, 3, 0},
     };
-    for (uint32_t i = 0; i < VUD_RECOVERY_RECORDS; i++) {
+    ASSERT_EQ(kRecoveryRows, RecoveryRows().size());
+    for (uint32_t i = 0; i < kRecoveryRows; i++) {
         SCOPED_TRACE(i);
-        const VUD_RECOVERY_CONFIG_RECORD &row = VudRecoveryConfigRecords[i];
+        const VUD_RECOVERY_CONFIG_RECORD &row = RecoveryRow(i);
         EXPECT_EQ(rows[i].MacType, row.MacType);
         EXPECT_EQ(rows[i].Kind, row.Kind);
         EXPECT_EQ(rows[i].Preserve, row.PreserveCount);
@@ -61,30 +106,30 @@ TEST(RecoveryTable, RowsInOrderWithTheirArrays)
     }
     // The rows of one MAC type share their CRC areas; the 10-gigabit rows
     // one preserve list.
-    EXPECT_EQ(VudRecoveryConfigRecords[0].CrcAreas, VudRecoveryConfigRecords[1].CrcAreas);
-    EXPECT_EQ(VudRecoveryConfigRecords[4].Preserve, VudRecoveryConfigRecords[6].Preserve);
+    EXPECT_EQ(RecoveryRow(0).CrcAreas, RecoveryRow(1).CrcAreas);
+    EXPECT_EQ(RecoveryRow(4).Preserve, RecoveryRow(6).Preserve);
 
     // A few records: the first generation's manageability MAC address on the
     // device and in the image, a 10-gigabit MAC address, a CRC area.
-    const VUD_PRESERVE_RECORD &onDevice = VudRecoveryConfigRecords[2].Preserve[3];
+    const VUD_PRESERVE_RECORD &onDevice = RecoveryRow(2).Preserve[3];
     EXPECT_EQ(111u, onDevice.Id);
     EXPECT_EQ(VUD_LOCATION_POINTER, onDevice.Location.Type);
     EXPECT_EQ(0x59u, onDevice.Location.Offset1);
     EXPECT_EQ(9u, onDevice.Location.Offset2);
     EXPECT_EQ(nullptr, onDevice.Function);
-    const VUD_PRESERVE_RECORD &inImage = VudRecoveryConfigRecords[3].Preserve[3];
+    const VUD_PRESERVE_RECORD &inImage = RecoveryRow(3).Preserve[3];
     EXPECT_EQ(111u, inImage.Id);
     EXPECT_EQ(VUD_LOCATION_SUBMODULE, inImage.Location.Type);
     EXPECT_EQ(0x48u, inImage.Location.Offset1);
     EXPECT_EQ(0x17u, inImage.Location.Offset2);
     EXPECT_EQ(1u, inImage.Location.Offset3);
     EXPECT_NE(nullptr, inImage.Function);
-    const VUD_PRESERVE_RECORD &tenGigabit = VudRecoveryConfigRecords[6].Preserve[2];
+    const VUD_PRESERVE_RECORD &tenGigabit = RecoveryRow(6).Preserve[2];
     EXPECT_EQ(3u, tenGigabit.Id);
     EXPECT_EQ(3u, tenGigabit.Size);
     EXPECT_EQ(0xAu, tenGigabit.Location.Offset1);
     EXPECT_EQ(1u, tenGigabit.Location.Offset2);
-    const VUD_NVM_LOCATION &crc = VudRecoveryConfigRecords[2].CrcAreas[1];
+    const VUD_NVM_LOCATION &crc = RecoveryRow(2).CrcAreas[1];
     EXPECT_EQ(VUD_LOCATION_POINTER, crc.Type);
     EXPECT_EQ(0xEu, crc.Offset1);
 }
@@ -109,7 +154,7 @@ TEST(RecoveryTable, LookUpByMacTypeAndKind)
         SCOPED_TRACE(testing::Message() << std::hex << c.MacType << " kind " << c.Kind);
         const VUD_RECOVERY_CONFIG_RECORD *row = nullptr;
         EXPECT_EQ(c.Status, _VudFindRecoveryDeviceConfigRecord(c.MacType, c.Kind, &row));
-        EXPECT_EQ(c.Row < 0 ? nullptr : &VudRecoveryConfigRecords[c.Row], row);
+        EXPECT_EQ(c.Row < 0 ? nullptr : &RecoveryRow(c.Row), row);
         EXPECT_EQ(c.Status, _VudFindRecoveryDeviceConfigRecord(c.MacType, c.Kind, nullptr));
     }
 }
@@ -250,11 +295,11 @@ TEST_F(RecoveryDeviceTest, FamilyInstallsTheRecoveryOperations)
     uint32_t imageCount = 0, deviceCount = 0, crcCount = 0;
     EXPECT_EQ(0u, _VudGetRecoveryNvmArray(_VudGetDeviceAdapterHandle(device_), &imageList, &imageCount, &deviceList,
                                           &deviceCount, &crc, &crcCount));
-    EXPECT_EQ(VudRecoveryConfigRecords[3].Preserve, imageList);
+    EXPECT_EQ(RecoveryRow(3).Preserve, imageList);
     EXPECT_EQ(5u, imageCount);
-    EXPECT_EQ(VudRecoveryConfigRecords[2].Preserve, deviceList);
+    EXPECT_EQ(RecoveryRow(2).Preserve, deviceList);
     EXPECT_EQ(5u, deviceCount);
-    EXPECT_EQ(VudRecoveryConfigRecords[3].CrcAreas, crc);
+    EXPECT_EQ(RecoveryRow(3).CrcAreas, crc);
     EXPECT_EQ(4u, crcCount);
 }
 
@@ -364,7 +409,7 @@ TEST_F(RecoveryDeviceTest, ImageWithoutItsManufacturingDataIsNeverHandedOut)
                           "network outages.\n"),
               log_->Text());
     // The CRC areas of the MAC type are kept with the device.
-    EXPECT_EQ(VudRecoveryConfigRecords[3].CrcAreas, device_->CrcArray.Items);
+    EXPECT_EQ(RecoveryRow(3).CrcAreas, device_->CrcArray.Items);
     EXPECT_EQ(4u, device_->CrcArray.Count);
 
     // A family that finds the damaged NVM's manufacturing data unusable stops

@@ -7,6 +7,7 @@
 #include "devicemodel_fixture.h"
 #include "vud_device_facts.h"
 #include "vud_device_list.h"
+#include "vud_family_device_rules.h"
 #include "vud_reset.h"
 #include "vud_test_support.h"
 
@@ -22,7 +23,17 @@ TEST(ResetFlags, AnyOfTheBits)
 
 TEST(ResetFlags, HicrRegisterTable)
 {
-    EXPECT_EQ(7u, sizeof(VudHicrRegisters) / sizeof(VudHicrRegisters[0]));
+    uint32_t rows = 0;
+    _VudVisitFamilyDeviceRules(
+        [](const VUD_FAMILY_DEVICE_RULES *Rules, void *Context) {
+            for (uint32_t i = 0; i < Rules->HicrRegisterCount; i++) {
+                EXPECT_EQ(&Rules->HicrRegisters[i], _VudGetHicrRegisters(Rules->HicrRegisters[i].MacType));
+            }
+            *static_cast<uint32_t *>(Context) += Rules->HicrRegisterCount;
+            return false;
+        },
+        &rows);
+    EXPECT_EQ(7u, rows);
     const VUD_HICR_REGISTERS *gigabit = _VudGetHicrRegisters(66);
     ASSERT_NE(gigabit, nullptr);
     EXPECT_EQ(0x5B54u, gigabit->StatusRegister);

@@ -8,12 +8,12 @@
 #include "kepdevicelocation.h"
 #include "kepfunctiontable.h"
 #include "keplogfailure.h"
-#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "vud_device.h"
 #include "vud_device_facts.h"
 #include "vud_device_list.h"
 #include "vud_device_update.h"
+#include "vud_family_device_rules.h"
 #include "vud_log.h"
 #include "vud_status.h"
 
@@ -42,7 +42,7 @@ bool _VudIsKeyRevocationSupported(VUD_DEVICE *Device)
         VUD_LOG_CALL_ERROR("VudGetKepAdapterHandle", VUD_NOT_SUPPORTED);
         return false;
     }
-    return KepGetMacType(handle) == KEP_MAC_TYPE_100G_W27;
+    return _VudMacTypeHasFacts(KepGetMacType(handle), VUD_MAC_FACT_KEY_REVOCATION);
 }
 
 uint32_t _VudRevokeSigRotKeys(VUD_DEVICE *Device)

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kepmactypes.h"
 #include "kepmodule.h"
 #include "qelhelper_i.h"
 #include "vud_device.h"
 #include "vud_device_filter.h"
 #include "vud_device_list.h"
 #include "vud_device_log.h"
+#include "vud_family_device_rules.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ uint32_t VudCheckIfDeviceSupportParallelUpdate(VUD_DEVICE *Device)
     if (location == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    if (KepGetMacTypeFromDeviceLocation(location) == KEP_MAC_TYPE_10G_J47EM_A) {
+    if (_VudMacTypeHasFacts(KepGetMacTypeFromDeviceLocation(location), VUD_MAC_FACT_NO_PARALLEL_UPDATE)) {
         VudDebugPrint("The tool doesn't support parallel execution for device [" VUD_LOCATION_FORMAT "].\n",
                       VUD_LOCATION_ARGS(location));
         return VUD_UNSUPPORTED_PARALLEL_EXECUTING;

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "kepeeprom.h"
-#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_memory.h"
 #include "vud_device.h"
@@ -15,6 +14,7 @@
 #include "vud_device_log.h"
 #include "vud_device_runflags.h"
 #include "vud_eepmap_file.h"
+#include "vud_family_device_rules.h"
 #include "vud_file.h"
 #include "vud_image_cache.h"
 #include "vud_platform_device.h"
@@ -238,7 +238,7 @@ bool _VudIsEepromModuleSupported(VUD_DEVICE *Device)
 
 bool _VudIsDorvMacType(uint64_t MacType)
 {
-    return MacType == KEP_MAC_TYPE_40G_GENERATION_1 || MacType == KEP_MAC_TYPE_40G_GENERATION_2;
+    return _VudMacTypeHasFacts(MacType, VUD_MAC_FACT_DORV_CONTROLLER);
 }
 
 bool _VudIsDorvDevice(KEP_ADAPTER_HANDLE Handle) { return _VudIsDorvMacType(KepGetMacType(Handle)); }

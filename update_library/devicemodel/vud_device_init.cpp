@@ -16,8 +16,9 @@
 #include "vud_device_log.h"
 #include "vud_device_runflags.h"
 #include "vud_device_update.h"
-#include "vud_family_fillers.h"
+#include "vud_family_device_rules.h"
 #include "vud_family_table.h"
+#include "vud_gen_device.h"
 #include "vud_messages.h"
 #include "vud_phy_structure.h"
 #include "vud_platform.h"
@@ -91,7 +92,7 @@ bool InitializeFunction(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_FUNCTION
         return true;
     }
     KEP_MODULE_ID module = ModuleOf(location);
-    if ((module == KEP_MODULE_ID_40G || module == KEP_MODULE_ID_100G) && *RecoveryNode != nullptr &&
+    if (_VudFamilyHasFacts(module, VUD_FAMILY_FACT_RECOVERY_HOLDS_BUS) && *RecoveryNode != nullptr &&
         _VudIsOtherSegmentBus(&(*RecoveryNode)->DeviceLocation, location) == 0) {
         VudDebugPrint("Skipping initialization function [" VUD_LOCATION_FORMAT "] - adapter is in recovery mode\n",
                       VUD_LOCATION_ARGS(location));
@@ -299,7 +300,8 @@ uint32_t _VudInitializeAdapter(VUD_DEVICE *Device)
     }
     BROX_ADAPTER_NODE *node = Device->DefaultFunction->AdapterNode;
     const KEP_DEVICE_LOCATION *location = &node->DeviceLocation;
-    uint32_t flags = (KepIsDeviceSupportedByModule(location, KEP_MODULE_ID_100G) && VudIsBaseDriverModeAllowed())
+    const KEP_MODULE_ID module = ModuleOf(location);
+    uint32_t flags = (_VudFamilyHasFacts(module, VUD_FAMILY_FACT_BASE_DRIVER_FIRST) && VudIsBaseDriverModeAllowed())
                          ? VUD_INIT_FLAGS_BASE_DRIVER
                          : VUD_INIT_FLAGS_DEFAULT;
     VudDebugPrint("First initialization attempt. InitFlags: 0x%X\n", flags);
@@ -316,8 +318,7 @@ uint32_t _VudInitializeAdapter(VUD_DEVICE *Device)
         }
         VudDebugPrint("Access to device memory is unavailable due to other process has exclusive access to this "
                       "device.\n");
-        if (KepIsDeviceSupportedByModule(location, KEP_MODULE_ID_1G) ||
-            KepIsDeviceSupportedByModule(location, KEP_MODULE_ID_10G)) {
+        if (_VudFamilyHasFacts(module, VUD_FAMILY_FACT_BASE_DRIVER_ACCESS_CHECK)) {
             uint32_t access = VudCheckBaseDriverAccessToDevice(Device);
             if (access != VUD_SUCCESS) {
                 VudDebugPrint("VudCheckBaseDriverAccessToDevice error [0x%X]\n", access);
@@ -411,10 +412,10 @@ uint32_t _VudForceAccessToFlashByRegisters(VUD_DEVICE *Device)
     if (Device == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    // The 40- and 100-gigabit families reach their flash through firmware.
+    // Families that reach their flash through firmware need nothing forced.
     const KEP_DEVICE_LOCATION *location = _VudGetDeviceLocation(Device);
     const KEP_MODULE_ID module = location == nullptr ? KEP_MODULE_ID_NONE : ModuleOf(location);
-    if (module > KEP_MODULE_ID_10G) {
+    if (!_VudFamilyHasFacts(module, VUD_FAMILY_FACT_FLASH_BY_REGISTERS)) {
         return VUD_SUCCESS;
     }
     KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);

@@ -11,6 +11,7 @@
 #include "kepos_time.h"
 #include "vud_device.h"
 #include "vud_device_log.h"
+#include "vud_family_device_rules.h"
 #include "vud_file.h"
 #include "vud_device_runflags.h"
 #include "vud_device_init.h"
@@ -33,14 +34,18 @@ uint64_t DeviceMacType(VUD_DEVICE *Device)
     return location == nullptr ? 0 : KepGetMacTypeFromDeviceLocation(location);
 }
 
-// Operating-system types whose base driver may be slow to serve NVM reads.
+// Operating-system types whose base driver may be slow to serve NVM reads:
+// some for every family, the older ones for the families whose rules say so.
 bool WaitsForBaseDriver(uint32_t OsType, uint64_t MacType)
 {
     if (OsType == 17 || OsType == 18 || (OsType >= 26 && OsType <= 29)) {
         return true;
     }
-    return (OsType == 4 || (OsType >= 13 && OsType <= 16)) && MacType >= KEP_MAC_TYPE_40G_RANGE_FIRST &&
-           MacType <= KEP_MAC_TYPE_40G_RANGE_LAST;
+    if (OsType != 4 && (OsType < 13 || OsType > 16)) {
+        return false;
+    }
+    const VUD_FAMILY_DEVICE_RULES *rules = _VudFindDeviceRulesOfMacType(MacType);
+    return rules != nullptr && (rules->Facts & VUD_FAMILY_FACT_SLOW_BASE_DRIVER) != 0;
 }
 
 }  // namespace

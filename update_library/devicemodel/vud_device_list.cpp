@@ -10,6 +10,7 @@
 #include "vud_device.h"
 #include "vud_device_list.h"
 #include "vud_device_log.h"
+#include "vud_family_device_rules.h"
 #include "vud_platform_device.h"
 
 namespace {
@@ -245,9 +246,11 @@ bool _VudIsDeviceSupported(BROX_ADAPTER_NODE *Node)
     if (!KepFindModuleForDevice(location, &module)) {
         return false;
     }
-    if (module == KEP_MODULE_ID_40G) {
+    const VUD_FAMILY_DEVICE_RULES *rules = _VudFindDeviceRulesOfModule(module);
+    if (rules != nullptr && rules->UnlistedDeviceId != 0) {
         KEP_DEVICE information = {};
-        if (KepGetDeviceInformation(*location, &information) != KEP_SUCCESS || information.DeviceId == 0x37CC) {
+        if (KepGetDeviceInformation(*location, &information) != KEP_SUCCESS ||
+            information.DeviceId == rules->UnlistedDeviceId) {
             return false;
         }
     }

@@ -1,10 +1,16 @@
-// The family fillers of a device's operation table and the family deciders
-// of its interface, one family per row. The 1-gigabit family shares the
+// The family fillers of a device's operation table, the family deciders of
+// its interface and the families' device rules, one family per row (each
+// family's own: families/<family>/). The 1-gigabit family shares the
 // 10-gigabit decider.
 #include "vud_family_table.h"
 
 #include "kepfamilies.h"
+#include "vud_dorv_device.h"
+#include "vud_gen_device.h"
 #include "vud_recovery.h"
+#include "vud_sivo_device.h"
+#include "vud_tesk_device.h"
+#include "vud_xol_device.h"
 
 namespace {
 // The 1-gigabit filler takes no initialization flags.
@@ -14,11 +20,12 @@ uint32_t GenericInterface(VUD_DEVICE *, uint32_t *Kind) { return _VudGenDetermin
 }  // namespace
 
 const VUD_FAMILY_FILLER_ROW VudFamilyFillerTable[] = {
-    {KEP_MODULE_ID_1G, FillXol, _VudTeskDetermineDeviceInterface, _VudXolReadImageIdentity},
-    {KEP_MODULE_ID_10G, _VudTeskInitializeTdiFunctions, _VudTeskDetermineDeviceInterface, _VudTeskReadImageIdentity},
-    {KEP_MODULE_ID_40G, _VudDorvInitializeTdiFunctions, GenericInterface, _VudDorvReadImageIdentity},
+    {KEP_MODULE_ID_1G, FillXol, _VudTeskDetermineDeviceInterface, _VudXolReadImageIdentity, &VudXolDeviceRules},
+    {KEP_MODULE_ID_10G, _VudTeskInitializeTdiFunctions, _VudTeskDetermineDeviceInterface, _VudTeskReadImageIdentity, &VudTeskDeviceRules},
+    {KEP_MODULE_ID_40G, _VudDorvInitializeTdiFunctions, GenericInterface, _VudDorvReadImageIdentity, &VudDorvDeviceRules},
     // The 100-gigabit family's images are packages, read for every family.
-    {KEP_MODULE_ID_100G, _VudSivoInitializeTdiFunctions, _VudSivoDetermineDeviceInterface, nullptr},
+    {KEP_MODULE_ID_100G, _VudSivoInitializeTdiFunctions, _VudSivoDetermineDeviceInterface, nullptr,
+     &VudSivoDeviceRules},
 };
 
 const uint32_t VudFamilyFillerTableRowCount = sizeof(VudFamilyFillerTable) / sizeof(VudFamilyFillerTable[0]);

@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "kepbranding.h"
-#include "kepmactypes.h"
 #include "kepmodule.h"
 #include "kepphynvm.h"
 #include "kepos_memory.h"
 #include "vud_config_validate.h"
 #include "vud_device_log.h"
+#include "vud_family_device_rules.h"
 #include "vud_orom.h"
 #include "vud_file.h"
 #include "vud_phy_validate.h"
@@ -116,7 +116,7 @@ bool InheritsListing(VUD_FUNCTION *Function)
 {
     KEP_DEVICE_LOCATION *location = FunctionLocation(Function);
     if (location == nullptr || KepLocationFunction(location) < 1 ||
-        KepGetMacTypeFromDeviceLocation(location) != KEP_MAC_TYPE_40G_GENERATION_1) {
+        !_VudMacTypeHasFacts(KepGetMacTypeFromDeviceLocation(location), VUD_MAC_FACT_INHERITS_LISTING)) {
         return false;
     }
     KEP_DEVICE information;

@@ -5,7 +5,6 @@
 
 #include "kepbytes.h"
 #include "kepflash.h"
-#include "kepmactypes.h"
 #include "kepos_file.h"
 #include "vud_backup.h"
 #include "vud_config_match.h"
@@ -15,6 +14,7 @@
 #include "vud_device_runflags.h"
 #include "vud_device_log.h"
 #include "vud_eepmap_file.h"
+#include "vud_family_device_rules.h"
 #include "vud_file.h"
 #include "vud_gfid.h"
 #include "vud_image_identity.h"
@@ -374,31 +374,9 @@ uint32_t _VudValidateRoModuleDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry
 
 bool _VudIsEepLayoutAllowed(uint64_t MacType, uint32_t Layout)
 {
-    static const struct {
-        uint64_t MacType;
-        uint32_t Layout;
-    } kPairs[] = {
-        {KEP_MAC_TYPE_1G_64, 1},
-        {KEP_MAC_TYPE_1G_66, 2},
-        {KEP_MAC_TYPE_1G_67, 3},
-        {KEP_MAC_TYPE_1G_67, 4},
-        {KEP_MAC_TYPE_1G_69, 3},
-        {KEP_MAC_TYPE_1G_69, 4},
-        {KEP_MAC_TYPE_1G_70, 5},
-        {KEP_MAC_TYPE_1G_72, 6},
-        {KEP_MAC_TYPE_10G_J23, 9},
-        {KEP_MAC_TYPE_10G_J46, 7},
-        {KEP_MAC_TYPE_10G_J47, 8},
-        {KEP_MAC_TYPE_10G_J47EM_X, 8},
-        {KEP_MAC_TYPE_10G_J47EM_A, 8},
-        {KEP_MAC_TYPE_40G_GENERATION_1, 10},
-    };
-    for (const auto &pair : kPairs) {
-        if (pair.MacType == MacType && pair.Layout == Layout) {
-            return true;
-        }
-    }
-    return false;
+    constexpr uint32_t kLayoutBits = 32;
+    const VUD_MAC_TYPE_RULES *rules = _VudFindMacTypeRules(MacType);
+    return rules != nullptr && Layout < kLayoutBits && (rules->EepromLayouts & VUD_EEPROM_LAYOUT(Layout)) != 0;
 }
 
 uint32_t _VudValidateEepLayout(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags)
@@ -419,7 +397,7 @@ uint32_t _VudValidateDeviceFeatures(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE 
     if (Device == nullptr || Entry == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    if ((Entry->Features & 0x3F) == 0 || _VudDeviceMacType(Device) == KEP_MAC_TYPE_40G_GENERATION_1) {
+    if ((Entry->Features & 0x3F) == 0 || _VudMacTypeHasFacts(_VudDeviceMacType(Device), VUD_MAC_FACT_DOUBLE_REBOOT)) {
         return VUD_SUCCESS;
     }
     char name[1024];

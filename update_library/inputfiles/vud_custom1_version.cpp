@@ -8,8 +8,8 @@
 #include "kepoffload.h"
 #include "kepos_memory.h"
 #include "kepeeprom.h"
-#include "kepmactypes.h"
 #include "kepoffload.h"
+#include "vud_family_device_rules.h"
 #include "vud_file.h"
 #include "vud_image.h"
 #include "vud_image_access.h"
@@ -25,9 +25,7 @@ constexpr uint32_t kProductVersionLowWord = 3;
 
 bool HasProductVersion(KEP_ADAPTER_HANDLE Handle)
 {
-    uint64_t mac = KepGetMacType(Handle);
-    return mac == KEP_MAC_TYPE_40G_GENERATION_1 || mac == KEP_MAC_TYPE_40G_GENERATION_2 ||
-           mac == KEP_MAC_TYPE_10G_J47 || mac == KEP_MAC_TYPE_10G_J47EM_X || mac == KEP_MAC_TYPE_10G_J47EM_A;
+    return _VudMacTypeHasFacts(KepGetMacType(Handle), VUD_MAC_FACT_PRODUCT_VERSION);
 }
 
 void LogUnsupported(KEP_ADAPTER_HANDLE Handle, const char *Where)

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_memory.h"
 #include "vud_eepmap.h"
+#include "vud_family_device_rules.h"
 #include "vud_image_access.h"
 #include "vud_pfa_log.h"
 #include "vud_vpd.h"
@@ -166,7 +166,7 @@ uint32_t _VudCopyVpdToNvmImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VPD_
         return VUD_OUT_OF_MEMORY;
     }
     uint64_t mac = KepGetMacType(_VudGetDeviceAdapterHandle(Device));
-    SetVPDAlignment(mac == KEP_MAC_TYPE_10G_J23 || mac == KEP_MAC_TYPE_10G_J46 ? 1u : 0u);
+    SetVPDAlignment(_VudMacTypeHasFacts(mac, VUD_MAC_FACT_VPD_WORD_ALIGNED) ? 1u : 0u);
     uint32_t count = maxBytes / 2;
     // The callers size the area so that the serializer has room; a record it
     // still refuses leaves the image as it is.

@@ -13,6 +13,7 @@
 #include "vud_device_facts.h"
 #include "vud_device_image.h"
 #include "vud_device_list.h"
+#include "vud_family_device_rules.h"
 #include "vud_file.h"
 #include "vud_inventory_xml.h"
 #include "vud_log.h"
@@ -172,13 +173,8 @@ uint32_t _VudGetNicType(VUD_DEVICE *Device, char *Text, uint32_t *Size)
         VudLogMessage(VUD_LOG_ERROR, "Error getting AdapterModule value for %04X.%04X.%04X.%04X.\n", ids.VendorId,
                       ids.DeviceId, ids.SubsystemVendorId, ids.SubsystemId);
     } else {
-        switch (module) {
-        case KEP_MODULE_ID_1G: speed = "1GB"; break;
-        case KEP_MODULE_ID_10G: speed = "10GB"; break;
-        case KEP_MODULE_ID_40G: speed = "40GB"; break;
-        case KEP_MODULE_ID_100G: speed = "100GB"; break;
-        default: speed = "#"; break;
-        }
+        const VUD_FAMILY_DEVICE_RULES *rules = _VudFindDeviceRulesOfModule(module);
+        speed = rules != nullptr && rules->ReportSpeed != nullptr ? rules->ReportSpeed : "#";
     }
     int length = std::snprintf(Text, *Size, "TARVO_%s_NIC", speed);
     *Size = length > 0 ? static_cast<uint32_t>(length) : 0;

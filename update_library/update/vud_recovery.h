@@ -21,7 +21,6 @@
 // NVM kinds of the recovery table: the damaged device, and the image.
 #define VUD_RECOVERY_KIND_DEVICE 0u
 #define VUD_RECOVERY_KIND_IMAGE 0xA000u
-#define VUD_RECOVERY_RECORDS 7u
 
 // The PBA storage of an image: a first word of 0xFAFA points to a block of
 // at most six words.
@@ -30,7 +29,7 @@
 
 // One row of the recovery table. The records are only read; they are not
 // const because the preservation engine takes its lists as they are.
-typedef struct {
+typedef struct VUD_RECOVERY_CONFIG_RECORD {
     uint64_t MacType;
     uint32_t Kind;
     VUD_PRESERVE_RECORD *Preserve;
@@ -39,10 +38,20 @@ typedef struct {
     uint32_t CrcCount;
 } VUD_RECOVERY_CONFIG_RECORD;
 
-extern const VUD_RECOVERY_CONFIG_RECORD VudRecoveryConfigRecords[VUD_RECOVERY_RECORDS];
+// The mask of a recovery preserve record: whole words.
+#define VUD_RECOVERY_WHOLE_WORDS 0xFFFFu
 
-// The first row of the MAC type whose kind is Kind (any kind for 0). Row
-// may be null to test only. 0 or 101.
+// A preserve record of a recovery row: whole words of the item Id, copied
+// through the family's handler when it has one.
+constexpr VUD_PRESERVE_RECORD VudRecoveryRecord(uint32_t Type, uint32_t First, uint32_t Second, uint32_t Third,
+                                                uint32_t Size, uint32_t Id, VUD_PRESERVE_HANDLER Handler)
+{
+    return VUD_PRESERVE_RECORD{{Type, First, Second, Third, 0}, Size, 0, 0, VUD_RECOVERY_WHOLE_WORDS, Id, 0, Handler};
+}
+
+// The first row of the MAC type whose kind is Kind (any kind for 0) among
+// the recovery rows of the families in use (their device rules). Row may be
+// null to test only. 0 or 101.
 [[nodiscard]] uint32_t _VudFindRecoveryDeviceConfigRecord(uint64_t MacType, uint32_t Kind,
                                                           const VUD_RECOVERY_CONFIG_RECORD **Row);
 // The image list with its CRC areas and the device list of the adapter's MAC

@@ -1,25 +1,17 @@
-// Reset-flag words and the reset-type check of configuration entries.
+// Reset-flag words, the look-up of a MAC type's HICR registers in its
+// family's device rules, and the reset-type check of configuration entries.
 #include "vud_reset.h"
 
-#include "kepmactypes.h"
 #include "vud_device_facts.h"
+#include "vud_family_device_rules.h"
 #include "vud_log.h"
-
-const VUD_HICR_REGISTERS VudHicrRegisters[VUD_HICR_MAC_TYPES] = {
-    {KEP_MAC_TYPE_1G_64, 0x5B54, 0x8F00, 0},
-    {KEP_MAC_TYPE_1G_66, 0x5B54, 0x8F00, 0},
-    {KEP_MAC_TYPE_1G_67, 0x5B54, 0x8F00, 0},
-    {KEP_MAC_TYPE_1G_69, 0x5B54, 0x8F00, 0},
-    {KEP_MAC_TYPE_10G_J23, 0x10148, 0x15F00, 0},
-    {KEP_MAC_TYPE_10G_J46, 0x10148, 0x15F00, 0},
-    {KEP_MAC_TYPE_10G_J47, 0x10148, 0x15F00, 0x15F40},
-};
 
 const VUD_HICR_REGISTERS *_VudGetHicrRegisters(uint64_t MacType)
 {
-    for (const VUD_HICR_REGISTERS &row : VudHicrRegisters) {
-        if (row.MacType == MacType) {
-            return &row;
+    const VUD_FAMILY_DEVICE_RULES *rules = _VudFindDeviceRulesOfMacType(MacType);
+    for (uint32_t i = 0; rules != nullptr && i < rules->HicrRegisterCount; i++) {
+        if (rules->HicrRegisters[i].MacType == MacType) {
+            return &rules->HicrRegisters[i];
         }
     }
     return nullptr;

@@ -17,20 +17,19 @@
 #define VUD_RESET_FLAG_POWER 0x20u
 #define VUD_RESET_FLAG_DELAYED_REBOOT 0x40u
 
-// The registers of an HICR reset on one MAC type (counter 0: none).
-typedef struct {
+// The registers of an HICR reset on one MAC type (counter 0: none); each
+// family's device rules list those of its MAC types.
+typedef struct VUD_HICR_REGISTERS {
     uint64_t MacType;
     uint32_t StatusRegister;
     uint32_t ControlRegister;
     uint32_t CounterRegister;
 } VUD_HICR_REGISTERS;
 
-#define VUD_HICR_MAC_TYPES 7u
 #define VUD_HICR_FIRMWARE_VALID 0x8000u
 
-extern const VUD_HICR_REGISTERS VudHicrRegisters[VUD_HICR_MAC_TYPES];
-
-// The HICR register set of the MAC type; null when it has none.
+// The HICR register set of the MAC type in its family's device rules; null
+// when it has none.
 const VUD_HICR_REGISTERS *_VudGetHicrRegisters(uint64_t MacType);
 // Adds the bits to the word; a null word is logged and changes nothing.
 void VudSetResetFlag(uint32_t *Word, uint32_t Bits);

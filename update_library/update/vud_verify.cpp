@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "kepflash.h"
-#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_memory.h"
 #include "kepphynvm.h"
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"
+#include "vud_family_device_rules.h"
 #include "vud_inventory_text.h"
 #include "vud_update_log.h"
 #include "vud_orom.h"
@@ -22,15 +22,13 @@ namespace {
 // is kept.
 bool KeepsOromOutsideImage(uint64_t MacType)
 {
-    return MacType == KEP_MAC_TYPE_1G_64 || MacType == KEP_MAC_TYPE_1G_66 || MacType == KEP_MAC_TYPE_1G_67 ||
-           MacType == KEP_MAC_TYPE_10G_J23;
+    return _VudMacTypeHasFacts(MacType, VUD_MAC_FACT_OROM_OUTSIDE_IMAGE);
 }
 
 // MAC types verified module by module.
 bool VerifiesByModule(uint64_t MacType)
 {
-    return _VudIsDorvMacType(MacType) || MacType == KEP_MAC_TYPE_1G_70 || MacType == KEP_MAC_TYPE_1G_72 ||
-           (MacType >= KEP_MAC_TYPE_10G_J46 && MacType <= KEP_MAC_TYPE_10G_J47EM_A);
+    return _VudMacTypeHasFacts(MacType, VUD_MAC_FACT_VERIFY_BY_MODULE);
 }
 
 void Progress(KEP_PROGRESS_CALLBACK Callback, uint32_t Percent)

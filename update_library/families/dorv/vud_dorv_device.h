@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "vud_device.h"
+#include "vud_family_device_rules.h"
 #include "vud_image_identity.h"
 
 #define VUD_DORV_LOG_TAG "adapters/vud_dorv_device.c"
@@ -81,3 +82,7 @@ bool _VudDorvReadFirmwareApiVersion(KEP_ADAPTER_HANDLE Handle, unsigned short *M
 // The device a flash image is made for: the device ID in the signature
 // header of its EMP module (the format carries no vendor ID).
 VUD_IMAGE_IDENTITY _VudDorvReadImageIdentity(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);
+
+// The family's device rules (vud_dorv_device_rules.cpp), reached through
+// its row of the family table.
+extern const VUD_FAMILY_DEVICE_RULES VudDorvDeviceRules;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "vud_device.h"
+#include "vud_family_device_rules.h"
 
 // Shadow-RAM words of the family.
 #define VUD_SIVO_ETRACK_LOW_WORD 0x2Du
@@ -118,3 +119,7 @@ uint8_t _VudSivoGetPhyPartCode(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] uint32_t _VudSivoReadIdeepromVersion(VUD_DEVICE *Device, uint32_t *Version);
 [[nodiscard]] uint32_t _VudSivoReadIdeepromVersionFromImage(VUD_IMAGE_HANDLE *Image, uint32_t *Version);
 [[nodiscard]] uint32_t _VudSivoVerifyIdeeprom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+
+// The family's device rules (vud_sivo_device_rules.cpp), reached through
+// its row of the family table.
+extern const VUD_FAMILY_DEVICE_RULES VudSivoDeviceRules;

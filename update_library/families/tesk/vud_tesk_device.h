@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "vud_device.h"
+#include "vud_family_device_rules.h"
 #include "vud_image_identity.h"
 
 #define VUD_TESK_LOG_TAG "adapters/vud_tesk_device.c"
@@ -67,3 +68,7 @@ VUD_IMAGE_IDENTITY _VudTeskReadImageIdentity(VUD_DEVICE *Device, const VUD_IMAGE
 // Shadow RAM checksum is wrong or whose module pointers place a module
 // outside it is a damaged image (23); then the generic checks.
 [[nodiscard]] uint32_t _VudTeskValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask);
+
+// The family's device rules (vud_tesk_device_rules.cpp), reached through
+// its row of the family table.
+extern const VUD_FAMILY_DEVICE_RULES VudTeskDeviceRules;

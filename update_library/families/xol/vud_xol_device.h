@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "vud_device.h"
+#include "vud_family_device_rules.h"
 #include "vud_image_identity.h"
 
 #define VUD_XOL_LOG_TAG "adapters/vud_xol_device.c"
@@ -33,3 +34,7 @@ bool _VudXolIsResetSupported(VUD_FUNCTION *Function, uint32_t ResetKinds);
 // The device a flash image is made for: its Shadow RAM's device and vendor
 // ID words (0x0D, 0x0E), as the EEPROM keeps them.
 VUD_IMAGE_IDENTITY _VudXolReadImageIdentity(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);
+
+// The family's device rules (vud_xol_device_rules.cpp), reached through
+// its row of the family table.
+extern const VUD_FAMILY_DEVICE_RULES VudXolDeviceRules;

@@ -1,7 +1,7 @@
-// Services the update steps call whose own subsystems are not built yet:
-// the families' preservation handlers of a recovery image. Each answers
-// "not supported" (100) until its subsystem replaces it here, so that a
-// step that needs one fails cleanly before it writes anything.
+// The 10-gigabit family's preservation handlers of a recovery image, which
+// its recovery rows name. Each answers "not supported" (100) until the
+// family's recovery of manufacturing data is built, so that a step that
+// needs one fails cleanly before it writes anything.
 #include "vud_device_log.h"
 #include "vud_tesk_device.h"
 #include "vud_update_steps.h"
