@@ -4,7 +4,11 @@
 #include "vud_family_table.h"
 
 #include "kepfamilies.h"
+#include "vud_dorv_image_rules.h"
 #include "vud_recovery.h"
+#include "vud_sivo_image_rules.h"
+#include "vud_tesk_image_rules.h"
+#include "vud_xol_image_rules.h"
 
 namespace {
 // The 1-gigabit filler takes no initialization flags.
@@ -14,11 +18,14 @@ uint32_t GenericInterface(VUD_DEVICE *, uint32_t *Kind) { return _VudGenDetermin
 }  // namespace
 
 const VUD_FAMILY_FILLER_ROW VudFamilyFillerTable[] = {
-    {KEP_MODULE_ID_1G, FillXol, _VudTeskDetermineDeviceInterface, _VudXolReadImageIdentity},
-    {KEP_MODULE_ID_10G, _VudTeskInitializeTdiFunctions, _VudTeskDetermineDeviceInterface, _VudTeskReadImageIdentity},
-    {KEP_MODULE_ID_40G, _VudDorvInitializeTdiFunctions, GenericInterface, _VudDorvReadImageIdentity},
+    {KEP_MODULE_ID_1G, FillXol, _VudTeskDetermineDeviceInterface, _VudXolReadImageIdentity, &VudXolImageRules},
+    {KEP_MODULE_ID_10G, _VudTeskInitializeTdiFunctions, _VudTeskDetermineDeviceInterface, _VudTeskReadImageIdentity,
+     &VudTeskImageRules},
+    {KEP_MODULE_ID_40G, _VudDorvInitializeTdiFunctions, GenericInterface, _VudDorvReadImageIdentity,
+     &VudDorvImageRules},
     // The 100-gigabit family's images are packages, read for every family.
-    {KEP_MODULE_ID_100G, _VudSivoInitializeTdiFunctions, _VudSivoDetermineDeviceInterface, nullptr},
+    {KEP_MODULE_ID_100G, _VudSivoInitializeTdiFunctions, _VudSivoDetermineDeviceInterface, nullptr,
+     &VudSivoImageRules},
 };
 
 const uint32_t VudFamilyFillerTableRowCount = sizeof(VudFamilyFillerTable) / sizeof(VudFamilyFillerTable[0]);

@@ -1,7 +1,8 @@
 // The update library's side of the family registration table: per family
 // module id the filler of a device's operation table, the decider of the
 // interface the device is driven through, and the reader of the device a
-// flat NVM image of the family is made for (null: its images name none). The core's family
+// flat NVM image of the family is made for (null: its images name none),
+// and the family's image rules (vud_family_image_rules.h). The core's family
 // table (kepfamilies.h) holds the rest of a family; this one lives here
 // because the core does not depend on the update library.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include "kepmactypes.h"
 #include "vud_family_fillers.h"
+#include "vud_family_image_rules.h"
 #include "vud_image_identity.h"
 
 typedef struct {
@@ -17,6 +19,8 @@ typedef struct {
     uint32_t (*Fill)(VUD_DEVICE *Device, uint32_t InitFlags);
     uint32_t (*DetermineInterface)(VUD_DEVICE *Device, uint32_t *Kind);
     VUD_IMAGE_IDENTITY (*ReadImageIdentity)(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);
+    // What the image side knows of the family (null: nothing).
+    const VUD_FAMILY_IMAGE_RULES *ImageRules;
 } VUD_FAMILY_FILLER_ROW;
 
 // The fillers of the families this tree has.
