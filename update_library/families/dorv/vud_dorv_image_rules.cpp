@@ -74,28 +74,27 @@ const VUD_SHADOW_RAM_BANKS kBanks[] = {
     {KEP_MAC_TYPE_40G_GENERATION_2, 0x10000, 0},
 };
 
+// The family's record; every field it does not set stays null or 0.
+constexpr VUD_FAMILY_IMAGE_RULES Fill()
+{
+    VUD_FAMILY_IMAGE_RULES rules = {};
+    rules.ConfigRecords = VudDorvConfigRecords;
+    rules.ConfigRecordCount = VUD_DORV_CONFIG_RECORD_COUNT;
+    rules.RulesModuleHandlers = kRulesHandlers;
+    rules.RulesModuleHandlerCount = sizeof(kRulesHandlers) / sizeof(kRulesHandlers[0]);
+    rules.GetNvmStruct = NvmStruct;
+    rules.GetNvmStructFromBuffer = NvmStructFromBuffer;
+    rules.GetNvmModuleStruct = NvmModuleStruct;
+    rules.GetNvmModuleStructFromBuffer = NvmModuleStructFromBuffer;
+    rules.HasRulesModule = _VudIsDorvDevice;
+    rules.GetFeatureConfigParameters = FeatureConfigParameters;
+    rules.PrepareCrcWord = PrepareCrcWord;
+    rules.ShadowRamBanks = kBanks;
+    rules.ShadowRamBankCount = sizeof(kBanks) / sizeof(kBanks[0]);
+    rules.PointersCountSectors = true;
+    return rules;
+}
+
 }  // namespace
 
-const VUD_FAMILY_IMAGE_RULES VudDorvImageRules = {
-    VudDorvConfigRecords,
-    VUD_DORV_CONFIG_RECORD_COUNT,
-    kRulesHandlers,
-    sizeof(kRulesHandlers) / sizeof(kRulesHandlers[0]),
-    NvmStruct,
-    NvmStructFromBuffer,
-    NvmModuleStruct,
-    NvmModuleStructFromBuffer,
-    _VudIsDorvDevice,
-    FeatureConfigParameters,
-    PrepareCrcWord,
-    kBanks,
-    sizeof(kBanks) / sizeof(kBanks[0]),
-    true,  // pointer words may count sectors
-    0,        // the common option-ROM control word
-    false,
-    nullptr,  // no checksum rule
-    false,
-    nullptr,  // the access layer's PHY identifier
-    nullptr,
-    nullptr,
-};
+const VUD_FAMILY_IMAGE_RULES VudDorvImageRules = Fill();

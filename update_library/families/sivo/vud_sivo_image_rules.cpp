@@ -49,28 +49,20 @@ bool TakesOromInRecovery(KEP_ADAPTER_HANDLE Adapter)
     return hw->dev_caps.common_cap.orom_recovery_update != 0;
 }
 
+// The family's record; every field it does not set stays null or 0.
+constexpr VUD_FAMILY_IMAGE_RULES Fill()
+{
+    VUD_FAMILY_IMAGE_RULES rules = {};
+    rules.ConfigRecords = kConfigRecords;
+    rules.ConfigRecordCount = sizeof(kConfigRecords) / sizeof(kConfigRecords[0]);
+    rules.ShadowRamBanks = kBanks;
+    rules.ShadowRamBankCount = sizeof(kBanks) / sizeof(kBanks[0]);
+    rules.PointersCountSectors = true;
+    rules.TakesOromInRecovery = TakesOromInRecovery;
+    rules.FirmwareDecidesPreservation = IsW26;
+    return rules;
+}
+
 }  // namespace
 
-const VUD_FAMILY_IMAGE_RULES VudSivoImageRules = {
-    kConfigRecords,
-    sizeof(kConfigRecords) / sizeof(kConfigRecords[0]),
-    nullptr,  // no preservation rules module
-    0,
-    nullptr,  // no NVM structure versions
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,  // no CRC words
-    kBanks,
-    sizeof(kBanks) / sizeof(kBanks[0]),
-    true,  // pointer words may count sectors
-    0,  // the common option-ROM control word
-    false,
-    nullptr,
-    false,
-    nullptr,  // the access layer's PHY identifier
-    TakesOromInRecovery,
-    IsW26,  // the W26 firmware may decide the preservation
-};
+const VUD_FAMILY_IMAGE_RULES VudSivoImageRules = Fill();

@@ -69,28 +69,21 @@ uint32_t ReadPhyIdentifier(BROX_ADAPTER_NODE *Node, KEP_ADAPTER_HANDLE Adapter, 
     return VUD_NO_OPERATION_TABLE;
 }
 
+// The family's record; every field it does not set stays null or 0.
+constexpr VUD_FAMILY_IMAGE_RULES Fill()
+{
+    VUD_FAMILY_IMAGE_RULES rules = {};
+    rules.ConfigRecords = VudTeskConfigRecords;
+    rules.ConfigRecordCount = VUD_TESK_CONFIG_RECORD_COUNT;
+    rules.PrepareCrcWord = PrepareCrcWord;
+    rules.ShadowRamBanks = kBanks;
+    rules.ShadowRamBankCount = sizeof(kBanks) / sizeof(kBanks[0]);
+    rules.PointersCountSectors = true;
+    rules.BlankOromControlMeansPresent = true;
+    rules.ReadPhyIdentifier = ReadPhyIdentifier;
+    return rules;
+}
+
 }  // namespace
 
-const VUD_FAMILY_IMAGE_RULES VudTeskImageRules = {
-    VudTeskConfigRecords,
-    VUD_TESK_CONFIG_RECORD_COUNT,
-    nullptr,  // no preservation rules module
-    0,
-    nullptr,  // no NVM structure versions
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    PrepareCrcWord,
-    kBanks,
-    sizeof(kBanks) / sizeof(kBanks[0]),
-    true,  // pointer words may count sectors
-    0,     // the common option-ROM control word,
-    true,  // which, left blank, still means an option ROM
-    nullptr,
-    false,
-    ReadPhyIdentifier,
-    nullptr,
-    nullptr,
-};
+const VUD_FAMILY_IMAGE_RULES VudTeskImageRules = Fill();

@@ -19,28 +19,20 @@ constexpr uint32_t kOromControlWord = 3;
 // The words 0 to 0x3F sum to 0xBABA.
 const VUD_EEPROM_CHECKSUM_RULE kChecksum = {0x3F, 0xBABA};
 
+// The family's record; every field it does not set stays null or 0.
+constexpr VUD_FAMILY_IMAGE_RULES Fill()
+{
+    VUD_FAMILY_IMAGE_RULES rules = {};
+    rules.ConfigRecords = VudXolConfigRecords;
+    rules.ConfigRecordCount = VUD_XOL_CONFIG_RECORD_COUNT;
+    rules.ShadowRamBanks = kBanks;
+    rules.ShadowRamBankCount = sizeof(kBanks) / sizeof(kBanks[0]);
+    rules.OromControlWord = kOromControlWord;
+    rules.EepromChecksum = &kChecksum;
+    rules.ImageMatchesIdentityWords = true;
+    return rules;
+}
+
 }  // namespace
 
-const VUD_FAMILY_IMAGE_RULES VudXolImageRules = {
-    VudXolConfigRecords,
-    VUD_XOL_CONFIG_RECORD_COUNT,
-    nullptr,  // no preservation rules module
-    0,
-    nullptr,  // no NVM structure versions
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,  // no CRC words
-    kBanks,
-    sizeof(kBanks) / sizeof(kBanks[0]),
-    false,
-    kOromControlWord,
-    false,
-    &kChecksum,
-    true,     // an image matches the device's identity words
-    nullptr,  // the access layer's PHY identifier
-    nullptr,
-    nullptr,
-};
+const VUD_FAMILY_IMAGE_RULES VudXolImageRules = Fill();

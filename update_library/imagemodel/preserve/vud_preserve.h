@@ -185,7 +185,8 @@ uint32_t _VudPreserveSection(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image
 [[nodiscard]] uint32_t _VudPreserveFeatureConfig(KEP_ADAPTER_HANDLE Adapter, uint16_t *Words, uint32_t WordCount,
                                                  VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
 // The feature-configuration area as a type-0 record, from the word image
-// when one is given, else from the device (40-gigabit only; 102 for others).
+// when one is given, else from the device (where the family has such an
+// area; 102 for others).
 [[nodiscard]] uint32_t _VudGetFeatureConfigParameters(KEP_ADAPTER_HANDLE Adapter, const uint16_t *Words,
                                                       uint32_t WordCount, VUD_PRESERVE_RECORD *Record);
 // Runs the handlers of an excluded-words array in resolve-only mode.

@@ -1,7 +1,8 @@
 // Preservation arrays of a device and an image: the configuration record of
-// a MAC type and NVM structure version, the 40-gigabit preservation rules
-// module that may override the default preserve records, the minimal and
-// exclude arrays, the structure-version check and the NVM CRC areas.
+// a MAC type and NVM structure version, the preservation rules module that
+// may override the default preserve records where the family has one, the
+// minimal and exclude arrays, the structure-version check and the NVM CRC
+// areas. What differs between families comes from the family's image rules.
 //
 // Arrays handed out through VUD_PRESERVE_ARRAY are always run-time copies
 // (Allocated 1): callers mark records skipped or resolve them in place,
@@ -192,6 +193,15 @@ void AppendMapEntries(VUD_LIST *MapList, uint32_t Section, VUD_PRESERVE_RECORD *
     }
 }
 
+// The answer of the reader Field of the adapter's family, called with the
+// adapter and Values; VUD_NO_OPERATION_TABLE when the family has none.
+template <typename Reader, typename... Arguments>
+uint32_t AskFamily(KEP_ADAPTER_HANDLE Adapter, Reader VUD_FAMILY_IMAGE_RULES::*Field, Arguments... Values)
+{
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Adapter);
+    return rules != nullptr && rules->*Field != nullptr ? (rules->*Field)(Adapter, Values...) : VUD_NO_OPERATION_TABLE;
+}
+
 }  // namespace
 
 VUD_PRESERVE_HANDLER _VudGetPreserveHandlerByNumber(const VUD_FAMILY_IMAGE_RULES *Rules, uint32_t Number)
@@ -250,32 +260,22 @@ bool _VudMarkPreserveRecordSkipped(VUD_PRESERVE_RECORD *Records, uint32_t Count,
 
 uint32_t _VudGetNvmStruct(KEP_ADAPTER_HANDLE Adapter, uint32_t *Version)
 {
-    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Adapter);
-    return rules != nullptr && rules->GetNvmStruct != nullptr ? rules->GetNvmStruct(Adapter, Version)
-                                                              : VUD_NO_OPERATION_TABLE;
+    return AskFamily(Adapter, &VUD_FAMILY_IMAGE_RULES::GetNvmStruct, Version);
 }
 
 uint32_t _VudGetNvmStructFromBuffer(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, uint32_t *Version)
 {
-    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Adapter);
-    return rules != nullptr && rules->GetNvmStructFromBuffer != nullptr
-               ? rules->GetNvmStructFromBuffer(Adapter, Image, Version)
-               : VUD_NO_OPERATION_TABLE;
+    return AskFamily(Adapter, &VUD_FAMILY_IMAGE_RULES::GetNvmStructFromBuffer, Image, Version);
 }
 
 uint32_t _VudGetNvmModuleStruct(KEP_ADAPTER_HANDLE Adapter, uint32_t *Version)
 {
-    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Adapter);
-    return rules != nullptr && rules->GetNvmModuleStruct != nullptr ? rules->GetNvmModuleStruct(Adapter, Version)
-                                                                    : VUD_NO_OPERATION_TABLE;
+    return AskFamily(Adapter, &VUD_FAMILY_IMAGE_RULES::GetNvmModuleStruct, Version);
 }
 
 uint32_t _VudGetNvmModuleStructFromBuffer(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, uint32_t *Version)
 {
-    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Adapter);
-    return rules != nullptr && rules->GetNvmModuleStructFromBuffer != nullptr
-               ? rules->GetNvmModuleStructFromBuffer(Adapter, Image, Version)
-               : VUD_NO_OPERATION_TABLE;
+    return AskFamily(Adapter, &VUD_FAMILY_IMAGE_RULES::GetNvmModuleStructFromBuffer, Image, Version);
 }
 
 uint32_t _VudSetNvmPreservationModuleLocation(KEP_ADAPTER_HANDLE Adapter, VUD_NVM_LOCATION *Location)
