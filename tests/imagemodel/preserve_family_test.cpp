@@ -13,6 +13,7 @@
 
 #include "../imagehelpers/vpd_fixture.h"
 #include "kepmactypes.h"
+#include "preserve_config_rows.h"
 #include "preserve_rig.h"
 #include "vud_device_runflags.h"
 #include "vud_dorv_preserve.h"
@@ -250,8 +251,8 @@ void ApplyCrc(PreserveRig &Rig, VUD_IMAGE_HANDLE *Image, uint64_t MacType, const
 TEST(PreserveFamilies, EveryWordFollowsTheRules)
 {
     uint32_t runs = 0;
-    for (uint32_t row = 0; row < VUD_DEVICE_CONFIG_RECORD_COUNT; row++) {
-        const VUD_DEVICE_CONFIG_RECORD &config = VudDeviceConfigTable[row];
+    for (uint32_t row = 0; row < preservetest::ConfigRecords().size(); row++) {
+        const VUD_DEVICE_CONFIG_RECORD &config = preservetest::ConfigRecord(row);
         if (config.PreserveArraySize == 0) {
             continue;
         }

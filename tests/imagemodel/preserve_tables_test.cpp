@@ -15,18 +15,21 @@
 #include "vud_dorv_preserve.h"
 #include "vud_gen_preserve.h"
 #include "vud_preserve.h"
-#include "vud_preserve_tables.h"
+#include "preserve_config_rows.h"
+#include "vud_dorv_preserve_tables.h"
+#include "vud_tesk_preserve_tables.h"
+#include "vud_xol_preserve_tables.h"
 
 namespace {
 
-const VUD_DEVICE_CONFIG_RECORD &Row(uint32_t I) { return VudDeviceConfigTable[I]; }
+const VUD_DEVICE_CONFIG_RECORD &Row(uint32_t I) { return preservetest::ConfigRecord(I); }
 
 TEST(PreserveTables, ConfigurationRecordsInSearchOrder)
 {
     const struct {
         uint64_t Mac;
         uint32_t Version, Preserve, Exclude, Crc, Minimal;
-    } rows[VUD_DEVICE_CONFIG_RECORD_COUNT] = {
+    } rows[preservetest::kConfigRecordCount] = {
         {0x70003, 0, 0, 0, 0, 0},       {0x70001, 0, 0, 0, 0, 0},       {0x70002, 0, 0, 0, 0, 0},
         {0x50003, 0x1004, 79, 55, 4, 6}, {0x50003, 0x1003, 76, 55, 4, 6}, {0x50003, 0x1002, 76, 55, 4, 6},
         {0x50003, 0x1001, 75, 55, 4, 6}, {0x50001, 0x4002, 91, 55, 4, 11}, {0x50001, 0x4001, 90, 55, 4, 11},
@@ -39,7 +42,8 @@ TEST(PreserveTables, ConfigurationRecordsInSearchOrder)
         {0x43, 0, 16, 5, 0, 6},          {0x42, 0, 16, 6, 0, 6},          {0x46, 0, 8, 7, 0, 3},
         {0x48, 0, 8, 48, 0, 3},          {0x40, 0, 10, 2, 0, 3},
     };
-    for (uint32_t i = 0; i < VUD_DEVICE_CONFIG_RECORD_COUNT; i++) {
+    ASSERT_EQ(preservetest::ConfigRecords().size(), preservetest::kConfigRecordCount);
+    for (uint32_t i = 0; i < preservetest::kConfigRecordCount; i++) {
         SCOPED_TRACE(testing::Message() << "row " << i);
         const VUD_DEVICE_CONFIG_RECORD &c = Row(i);
         EXPECT_EQ(c.MacType, rows[i].Mac);
@@ -285,10 +289,10 @@ TEST(PreserveTables, CrcAreasAndMinimalIds)
         return std::to_string(L.Type) + ":" + std::to_string(L.Offset1) + "+" + std::to_string(L.Offset2) + "+" +
                std::to_string(L.Offset3);
     };
-    auto areas = [&](uint32_t Row) {
+    auto areas = [&](uint32_t R) {
         std::vector<std::string> out;
-        for (uint32_t i = 0; i < VudDeviceConfigTable[Row].CrcArraySize; i++) {
-            out.push_back(area(VudDeviceConfigTable[Row].CrcArray[i]));
+        for (uint32_t i = 0; i < Row(R).CrcArraySize; i++) {
+            out.push_back(area(Row(R).CrcArray[i]));
         }
         return out;
     };
@@ -297,8 +301,8 @@ TEST(PreserveTables, CrcAreasAndMinimalIds)
     EXPECT_EQ(areas(16), (std::vector<std::string>{"2:14+7+0", "2:15+6+0"}));
     EXPECT_EQ(areas(19), (std::vector<std::string>{"2:14+7+0"}));
     EXPECT_EQ(areas(21), (std::vector<std::string>{"2:15+4+0"}));
-    auto ids = [](uint32_t Row) {
-        const VUD_DEVICE_CONFIG_RECORD &c = VudDeviceConfigTable[Row];
+    auto ids = [](uint32_t R) {
+        const VUD_DEVICE_CONFIG_RECORD &c = Row(R);
         return std::vector<uint32_t>(c.MinimalPreserveIds, c.MinimalPreserveIds + c.MinimalPreserveIdCount);
     };
     EXPECT_EQ(ids(3), (std::vector<uint32_t>{44, 45, 41, 11, 111, 112}));
@@ -334,7 +338,7 @@ TEST(PreserveTables, RulesModuleFunctionNumbers)
     };
     for (uint32_t n = 0; n < sizeof(expected) / sizeof(expected[0]); n++) {
         SCOPED_TRACE(testing::Message() << "number " << n);
-        EXPECT_EQ(_VudGetPreserveHandlerByNumber(n), expected[n]);
+        EXPECT_EQ(_VudGetPreserveHandlerByNumber(_VudFindImageRulesOfModule(KEP_MODULE_ID_40G), n), expected[n]);
     }
 }
 

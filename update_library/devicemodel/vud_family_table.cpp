@@ -6,11 +6,15 @@
 
 #include "kepfamilies.h"
 #include "vud_dorv_device.h"
+#include "vud_dorv_image_rules.h"
 #include "vud_gen_device.h"
 #include "vud_recovery.h"
 #include "vud_sivo_device.h"
+#include "vud_sivo_image_rules.h"
 #include "vud_tesk_device.h"
+#include "vud_tesk_image_rules.h"
 #include "vud_xol_device.h"
+#include "vud_xol_image_rules.h"
 
 namespace {
 // The 1-gigabit filler takes no initialization flags.
@@ -20,12 +24,15 @@ uint32_t GenericInterface(VUD_DEVICE *, uint32_t *Kind) { return _VudGenDetermin
 }  // namespace
 
 const VUD_FAMILY_FILLER_ROW VudFamilyFillerTable[] = {
-    {KEP_MODULE_ID_1G, FillXol, _VudTeskDetermineDeviceInterface, _VudXolReadImageIdentity, &VudXolDeviceRules},
-    {KEP_MODULE_ID_10G, _VudTeskInitializeTdiFunctions, _VudTeskDetermineDeviceInterface, _VudTeskReadImageIdentity, &VudTeskDeviceRules},
-    {KEP_MODULE_ID_40G, _VudDorvInitializeTdiFunctions, GenericInterface, _VudDorvReadImageIdentity, &VudDorvDeviceRules},
+    {KEP_MODULE_ID_1G, FillXol, _VudTeskDetermineDeviceInterface, _VudXolReadImageIdentity, &VudXolDeviceRules,
+     &VudXolImageRules},
+    {KEP_MODULE_ID_10G, _VudTeskInitializeTdiFunctions, _VudTeskDetermineDeviceInterface, _VudTeskReadImageIdentity,
+     &VudTeskDeviceRules, &VudTeskImageRules},
+    {KEP_MODULE_ID_40G, _VudDorvInitializeTdiFunctions, GenericInterface, _VudDorvReadImageIdentity,
+     &VudDorvDeviceRules, &VudDorvImageRules},
     // The 100-gigabit family's images are packages, read for every family.
     {KEP_MODULE_ID_100G, _VudSivoInitializeTdiFunctions, _VudSivoDetermineDeviceInterface, nullptr,
-     &VudSivoDeviceRules},
+     &VudSivoDeviceRules, &VudSivoImageRules},
 };
 
 const uint32_t VudFamilyFillerTableRowCount = sizeof(VudFamilyFillerTable) / sizeof(VudFamilyFillerTable[0]);

@@ -2,9 +2,10 @@
 // module id the filler of a device's operation table, the decider of the
 // interface the device is driven through, and the reader of the device a
 // flat NVM image of the family is made for (null: its images name none),
-// and the family's device rules (vud_family_device_rules.h). The core's
-// family table (kepfamilies.h) holds the rest of a family; this one lives
-// here because the core does not depend on the update library.
+// the family's device rules (vud_family_device_rules.h) and its image rules
+// (vud_family_image_rules.h). The core's family table (kepfamilies.h) holds
+// the rest of a family; this one lives here because the core does not
+// depend on the update library.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "kepmactypes.h"
 #include "vud_device.h"
 #include "vud_family_device_rules.h"
+#include "vud_family_image_rules.h"
 #include "vud_image_identity.h"
 
 typedef struct {
@@ -21,6 +23,8 @@ typedef struct {
     VUD_IMAGE_IDENTITY (*ReadImageIdentity)(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);
     // What the device side knows of the family's MAC types (null: nothing).
     const VUD_FAMILY_DEVICE_RULES *DeviceRules;
+    // What the image side knows of the family (null: nothing).
+    const VUD_FAMILY_IMAGE_RULES *ImageRules;
 } VUD_FAMILY_FILLER_ROW;
 
 // The fillers of the families this tree has.

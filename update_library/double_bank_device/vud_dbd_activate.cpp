@@ -7,7 +7,6 @@
 #include "vud_dbd_log.h"
 #include "vud_gen_device_handle.h"
 #include "vud_reset.h"
-#include "vud_sivo_device.h"
 
 namespace {
 
@@ -196,8 +195,8 @@ uint32_t _VudDoubleBankDeviceActivateDevice(VUD_DEVICE *Device)
         return _VudDoubleBankDeviceRecoveryResult(Device, status);
     }
     bool ccu = false;
-    if (uint32_t asked = _VudSivoIsCcuConfigSupported(Device, &ccu); asked != VUD_SUCCESS) {
-        VUD_DBD_LOG_ERROR("_VudSivoIsCcuConfigSupported", asked);
+    if (uint32_t asked = _VudDoubleBankDeviceIsCcuConfigSupported(Device, &ccu); asked != VUD_SUCCESS) {
+        VUD_DBD_LOG_ERROR("_VudDoubleBankDeviceIsCcuConfigSupported", asked);
         ccu = false;
     }
     const uint32_t empr = _VudDoubleBankDeviceRequestEmpr(Device);

@@ -5,7 +5,6 @@
 
 #include "kepadminq.h"
 #include "kepflash.h"
-#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepdevicelocation.h"
 #include "vud_dbd.h"
@@ -14,6 +13,7 @@
 #include "vud_device_image.h"
 #include "vud_device_init.h"
 #include "vud_device_runflags.h"
+#include "vud_family_image_rules.h"
 #include "vud_gen_device_handle.h"
 #include "vud_inventory.h"
 
@@ -94,8 +94,9 @@ uint32_t _VudDoubleBankDeviceUpdatePreservationLevel(VUD_DEVICE *Device)
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
-    const uint64_t mac = KepGetMacType(handle);
-    if (mac != KEP_MAC_TYPE_100G_W26 && mac != KEP_MAC_TYPE_100G_W26_2) {
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(handle);
+    if (rules == nullptr || rules->FirmwareDecidesPreservation == nullptr ||
+        !rules->FirmwareDecidesPreservation(handle)) {
         return VUD_SUCCESS;
     }
     char text[kFirmwareVersionTextSize] = {};

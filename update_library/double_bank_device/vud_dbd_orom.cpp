@@ -2,15 +2,12 @@
 // banks, and the PFA TLVs that describe the option ROM after a write.
 #include "kepbytes.h"
 #include "kepflash.h"
-#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_memory.h"
-#include "sivo_caps.h"
-#include "sivo_status.h"
-#include "sivo_type.h"
 #include "vud_dbd.h"
 #include "vud_dbd_log.h"
 #include "vud_dbd_orom.h"
+#include "vud_family_image_rules.h"
 #include "vud_gen_device_handle.h"
 #include "vud_pfa.h"
 #include "wyxcivd.h"
@@ -151,18 +148,8 @@ bool _VudDoubleBankDeviceIsOromUpdateSupported(VUD_DEVICE *Device)
     if (handle == nullptr) {
         return false;
     }
-    const uint64_t mac = KepGetMacType(handle);
-    if (mac != KEP_MAC_TYPE_100G_W26 && mac != KEP_MAC_TYPE_100G_W26_2) {
-        return true;
-    }
-    // These firmwares say in their device capabilities whether they take an
-    // option ROM while in recovery mode; a discovery that fails answers no.
-    auto *hw = static_cast<sivo_hw *>(KepGetAdapterInterface(handle));
-    if (hw == nullptr || sivo_get_caps(hw) != SIVO_SUCCESS) {
-        VudDebugPrint("Cannot discover device capabilities.\n");
-        return false;
-    }
-    return hw->dev_caps.common_cap.orom_recovery_update != 0;
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(handle);
+    return rules == nullptr || rules->TakesOromInRecovery == nullptr || rules->TakesOromInRecovery(handle);
 }
 
 uint32_t _VudDoubleBankDeviceGetOromOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset)

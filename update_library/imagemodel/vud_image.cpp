@@ -10,10 +10,10 @@
 
 #include "kepbytes.h"
 #include "kepflash.h"
-#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_memory.h"
 #include "vud_device.h"
+#include "vud_family_image_rules.h"
 #include "vud_image_cache.h"
 #include "vud_log.h"
 #include "vud_nvm_log.h"
@@ -42,29 +42,6 @@ bool StartsWithSpiSignature(const uint8_t *Data)
     return KepGetLe32(Data + kSpiSignatureOffset) == kSpiSignature;
 }
 
-// The shadow-RAM banks of a kind-4 image by MAC type: the bank size and the
-// position of the bank's signature byte.
-typedef struct {
-    uint64_t MacType;
-    uint32_t BankSize;
-    uint32_t SignatureByte;
-} SHADOW_RAM_BANKS;
-
-const SHADOW_RAM_BANKS kShadowRamBanks[] = {
-    {KEP_MAC_TYPE_1G_70,             0x1000,  0x25},
-    {KEP_MAC_TYPE_1G_72,             0x1000,  0x25},
-    {KEP_MAC_TYPE_10G_J46,           0x1000,  0},
-    {KEP_MAC_TYPE_10G_J47,           0x4000,  0},
-    {KEP_MAC_TYPE_10G_J47EM_X,       0x4000,  0},
-    {KEP_MAC_TYPE_10G_J47EM_A,       0x4000,  0},
-    {KEP_MAC_TYPE_10G_J63,           0x10000, 0},
-    {KEP_MAC_TYPE_40G_GENERATION_1,  0x10000, 0},
-    {KEP_MAC_TYPE_40G_GENERATION_2,  0x10000, 0},
-    {KEP_MAC_TYPE_100G_W26,          0x10000, 0},
-    {KEP_MAC_TYPE_100G_W26_2,        0x10000, 0},
-    {KEP_MAC_TYPE_100G_W27,          0x10000, 0},
-};
-
 // A bank is valid when bits 7 and 6 of its signature byte read 0 and 1.
 constexpr uint8_t kBankSignatureMask = 0xC0;
 constexpr uint8_t kBankSignatureValid = 0x40;
@@ -74,10 +51,22 @@ bool IsValidBank(const uint8_t *Data, uint32_t DataSize, uint32_t At)
     return At < DataSize && (Data[At] & kBankSignatureMask) == kBankSignatureValid;
 }
 
-uint64_t DeviceMacType(VUD_DEVICE *Device)
+// The shadow-RAM banks of the device's MAC type, as its family gives them;
+// null when the device has no adapter or its MAC type no banks.
+const VUD_SHADOW_RAM_BANKS *DeviceBanks(VUD_DEVICE *Device)
 {
     KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    return handle == nullptr ? KEP_MAC_TYPE_NONE : KepGetMacType(handle);
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    uint64_t macType = KepGetMacType(handle);
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRulesOfMacType(macType);
+    for (uint32_t i = 0; rules != nullptr && i < rules->ShadowRamBankCount; i++) {
+        if (rules->ShadowRamBanks[i].MacType == macType) {
+            return &rules->ShadowRamBanks[i];
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -252,21 +241,18 @@ uint32_t _VudGetOffsetToActiveEepromBank(VUD_DEVICE *Device, const uint8_t *Data
     if (Data == nullptr || Offset == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    uint64_t macType = DeviceMacType(Device);
-    for (const SHADOW_RAM_BANKS &banks : kShadowRamBanks) {
-        if (banks.MacType != macType) {
-            continue;
-        }
-        if (IsValidBank(Data, DataSize, banks.SignatureByte)) {
-            *Offset = 0;
-            return VUD_SUCCESS;
-        }
-        if (IsValidBank(Data, DataSize, banks.BankSize + banks.SignatureByte)) {
-            *Offset = banks.BankSize;
-            return VUD_SUCCESS;
-        }
-        VudLogMessage(VUD_LOG_ERROR, "No valid Shadow RAM bank found in image!\n");
-        return VUD_IMAGE_NOT_USABLE;
+    const VUD_SHADOW_RAM_BANKS *banks = DeviceBanks(Device);
+    if (banks == nullptr) {
+        return VUD_INVALID_PARAMETER;
     }
-    return VUD_INVALID_PARAMETER;
+    if (IsValidBank(Data, DataSize, banks->SignatureByte)) {
+        *Offset = 0;
+        return VUD_SUCCESS;
+    }
+    if (IsValidBank(Data, DataSize, banks->BankSize + banks->SignatureByte)) {
+        *Offset = banks->BankSize;
+        return VUD_SUCCESS;
+    }
+    VudLogMessage(VUD_LOG_ERROR, "No valid Shadow RAM bank found in image!\n");
+    return VUD_IMAGE_NOT_USABLE;
 }

@@ -2,11 +2,10 @@
 #include "vud_image_identity.h"
 
 #include "kepbytes.h"
-#include "kepmactypefacts.h"
 #include "kepoffload.h"
 #include "pldm_package.h"
 #include "vud_device_image.h"
-#include "vud_family_table.h"
+#include "vud_family_lookup.h"
 #include "vud_log.h"
 #include "wyxorom.h"
 
@@ -55,8 +54,7 @@ VUD_IMAGE_IDENTITY ReadIdentity(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE &Imag
     if (Handle == nullptr) {
         return _VudNoImageIdentity();
     }
-    const KEP_MAC_TYPE_FACTS *facts = KepGetMacTypeFacts(KepGetMacType(Handle));
-    const VUD_FAMILY_FILLER_ROW *family = facts != nullptr ? _VudFindFamilyFillers(facts->Module) : nullptr;
+    const VUD_FAMILY_FILLER_ROW *family = _VudFindFamilyOfMacType(KepGetMacType(Handle));
     if (family == nullptr || family->ReadImageIdentity == nullptr) {
         return _VudNoImageIdentity();
     }

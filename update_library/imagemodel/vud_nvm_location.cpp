@@ -6,10 +6,10 @@
 
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_memory.h"
 #include "kepstatus.h"
+#include "vud_family_image_rules.h"
 #include "vud_image_access.h"
 #include "vud_nvm_log.h"
 #include "vud_status.h"
@@ -26,12 +26,11 @@ constexpr uint32_t kEepromKindFlashOnly = 3;
 // Words of a pair-sum location: the module header lies three words before.
 constexpr uint32_t kPairSumHeaderWords = 3;
 
-// MAC types whose pointer words may count 4 KB sectors: the 10-, 40- and
-// 100-gigabit families.
-bool PointersCountSectors(uint64_t MacType)
+// Whether the pointer words of the adapter's family may count 4 KB sectors.
+bool PointersCountSectors(KEP_ADAPTER_HANDLE Adapter)
 {
-    uint64_t family = MacType & ~0xFFFFull;
-    return family == 0x30000u || family == 0x50000u || family == 0x70000u;
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Adapter);
+    return rules != nullptr && rules->PointersCountSectors;
 }
 
 // Where the words of a walk come from: the device or an image.
@@ -199,7 +198,7 @@ uint32_t _VudValidateNvmPointer(KEP_ADAPTER_HANDLE Adapter, uint32_t *Value)
     if (Value == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    bool sectors = (*Value & kPointerInSectors) != 0 && PointersCountSectors(KepGetMacType(Adapter));
+    bool sectors = (*Value & kPointerInSectors) != 0 && PointersCountSectors(Adapter);
     *Value &= kPointerValueMask;
     if (*Value == 0 || *Value == kPointerAbsent) {
         VUD_PRESERVE_LOG_ERROR("Invalid pointer", VUD_POINTER_NOT_SET);

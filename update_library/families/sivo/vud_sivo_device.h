@@ -17,7 +17,6 @@
 #define VUD_SIVO_ETRACK_LOW_WORD 0x2Du
 #define VUD_SIVO_ETRACK_HIGH_WORD 0x2Eu
 #define VUD_SIVO_PFA_POINTER_WORD 0x40u
-#define VUD_SIVO_DPLL_POINTER_WORD 0x69u
 // Pointer words of the PHY firmware modules inside the NVM image.
 #define VUD_SIVO_PHY_POINTER_FIRST 0x68u
 #define VUD_SIVO_PHY_POINTER_LAST 0x6Bu
@@ -109,10 +108,6 @@ bool _VudSivoIsPhyUtilityFwRequired(VUD_DEVICE *Device);
                                                      uint32_t *Bytes);
 // The PHY part code the access layer's PHY discovery kept for the adapter.
 uint8_t _VudSivoGetPhyPartCode(KEP_ADAPTER_HANDLE Handle);
-
-// ---- Clock synchronizer ------------------------------------------------------------------------
-// Whether the NVM image carries the clock synchronizer's configuration.
-[[nodiscard]] uint32_t _VudSivoIsCcuConfigSupported(VUD_DEVICE *Device, bool *Supported);
 
 // ---- ID EEPROM (slot 11) -------------------------------------------------------------------
 [[nodiscard]] uint32_t _VudSivoInventoryIdeeprom(VUD_DEVICE *Device);

@@ -398,37 +398,3 @@ uint32_t _VudSivoRecoveryInventoryOrom(VUD_DEVICE *Device)
     }
     return VUD_SUCCESS;
 }
-
-uint32_t _VudSivoIsCcuConfigSupported(VUD_DEVICE *Device, bool *Supported)
-{
-    if (Device == nullptr || Supported == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    *Supported = false;
-    VUD_IMAGE_HANDLE image = {};
-    uint32_t status = _VudGetNvmImage(Device, &image);
-    if (status == VUD_NO_IMAGE_FILE) {
-        return VUD_SUCCESS;
-    }
-    if (status != VUD_SUCCESS) {
-        VUD_SIVO_LOG_ERROR("_VudGetNvmImage", status);
-        return status;
-    }
-    uint32_t pointer = 0;
-    status = _VudReadNvmPointerFromImage(&image, VUD_SIVO_DPLL_POINTER_WORD, &pointer);
-    if (status == VUD_POINTER_NOT_SET) {
-        VudDebugPrint("External Topology Device Image Pointer for DPLL FW is not set.\n");
-        return VUD_SUCCESS;
-    }
-    if (status != VUD_SUCCESS) {
-        VUD_SIVO_LOG_ERROR("_VudReadNvmPointerFromImage", status);
-        return status;
-    }
-    uint16_t word = 0;
-    if ((status = _VudGetImageValue16(&image, pointer + 6, &word)) != VUD_SUCCESS) {
-        VUD_SIVO_LOG_ERROR("_VudGetImageValue16", status);
-        return status;
-    }
-    *Supported = (word >> 8) == 0x24 && (word & 0x2u) != 0;
-    return VUD_SUCCESS;
-}

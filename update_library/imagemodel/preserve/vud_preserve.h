@@ -79,7 +79,7 @@ void _VudFreeNvmPreserveArrays(VUD_PRESERVE_ARRAY *PreserveArray, VUD_PRESERVE_A
 [[nodiscard]] uint32_t _VudGetDefaultCrcCalculationArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                            VUD_NVM_LOCATION **Array, uint32_t *Count);
 
-// ---- The configuration records (tables in vud_preserve_tables.cpp) ----------
+// ---- The configuration records (each family's, through its image rules) -----
 
 typedef struct {
     uint64_t MacType;
@@ -94,11 +94,11 @@ typedef struct {
     uint32_t MinimalPreserveIdCount;
 } VUD_DEVICE_CONFIG_RECORD;
 
-#define VUD_DEVICE_CONFIG_RECORD_COUNT 32u
-extern const VUD_DEVICE_CONFIG_RECORD VudDeviceConfigTable[VUD_DEVICE_CONFIG_RECORD_COUNT];
+struct VUD_FAMILY_IMAGE_RULES;
 
-// The handler a rules-module function number selects; null for a plain copy.
-VUD_PRESERVE_HANDLER _VudGetPreserveHandlerByNumber(uint32_t Number);
+// The handler a rules-module function number selects among the family's
+// (vud_family_image_rules.h); null for a plain copy and for no rules.
+VUD_PRESERVE_HANDLER _VudGetPreserveHandlerByNumber(const struct VUD_FAMILY_IMAGE_RULES *Rules, uint32_t Number);
 
 // ---- Choice of the arrays -----------------------------------------------------
 
@@ -116,8 +116,8 @@ bool _VudMarkPreserveRecordSkipped(VUD_PRESERVE_RECORD *Records, uint32_t Count,
 [[nodiscard]] uint32_t _VudGetNvmModuleStruct(KEP_ADAPTER_HANDLE Adapter, uint32_t *Version);
 [[nodiscard]] uint32_t _VudGetNvmModuleStructFromBuffer(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                                         uint32_t *Version);
-// The location of the preservation rules module (40-gigabit only; 102 for
-// other MAC types).
+// The location of the preservation rules module (MAC types whose family has
+// one only; 102 for other MAC types).
 [[nodiscard]] uint32_t _VudSetNvmPreservationModuleLocation(KEP_ADAPTER_HANDLE Adapter, VUD_NVM_LOCATION *Location);
 // Where the rules module starts on the device (Image null) or in an image.
 [[nodiscard]] uint32_t _VudResolveNvmPreservationModule(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
@@ -185,7 +185,8 @@ uint32_t _VudPreserveSection(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image
 [[nodiscard]] uint32_t _VudPreserveFeatureConfig(KEP_ADAPTER_HANDLE Adapter, uint16_t *Words, uint32_t WordCount,
                                                  VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
 // The feature-configuration area as a type-0 record, from the word image
-// when one is given, else from the device (40-gigabit only; 102 for others).
+// when one is given, else from the device (where the family has such an
+// area; 102 for others).
 [[nodiscard]] uint32_t _VudGetFeatureConfigParameters(KEP_ADAPTER_HANDLE Adapter, const uint16_t *Words,
                                                       uint32_t WordCount, VUD_PRESERVE_RECORD *Record);
 // Runs the handlers of an excluded-words array in resolve-only mode.

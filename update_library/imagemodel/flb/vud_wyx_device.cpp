@@ -6,6 +6,7 @@
 #include "kepmactypes.h"
 #include "kepmodule.h"
 #include "kepoffload.h"
+#include "vud_family_image_rules.h"
 #include "vud_image_access.h"
 #include "vud_pfa_log.h"
 #include "vud_wyx.h"
@@ -13,8 +14,8 @@
 namespace {
 
 constexpr uint16_t kOromSignature = 0xAA55;
-// The NVM word whose bit 11, when clear, says an option ROM is present.
-constexpr uint32_t kOromControlWord1G = 3;
+// The NVM word whose bit 11, when clear, says an option ROM is present
+// (unless the device's family names another word).
 constexpr uint32_t kOromControlWord = 0x10;
 constexpr uint16_t kOromDisabledBit = 0x800;
 constexpr uint16_t kBlankWord = 0xFFFF;
@@ -71,11 +72,13 @@ uint32_t VudIsOromModulePresent(VUD_DEVICE *Device, bool *Present)
     }
     KEP_MODULE_ID module = KepGetModuleIdFromDeviceLocation(&location);
     uint16_t word = 0;
-    uint32_t wordOffset = module == KEP_MODULE_ID_1G ? kOromControlWord1G : kOromControlWord;
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRulesOfModule(module);
+    uint32_t wordOffset = rules != nullptr && rules->OromControlWord != 0 ? rules->OromControlWord : kOromControlWord;
     if (KEP_STATUS kep = KepReadEeprom16(adapter, wordOffset, &word); kep != 0) {
         VUD_VPD_LOG_ERROR("KepReadEeprom16", kep);
         return VUD_DEVICE_ERROR;
     }
-    *Present = (word & kOromDisabledBit) == 0 || (module == KEP_MODULE_ID_10G && word == kBlankWord);
+    *Present = (word & kOromDisabledBit) == 0 ||
+               (rules != nullptr && rules->BlankOromControlMeansPresent && word == kBlankWord);
     return VUD_SUCCESS;
 }

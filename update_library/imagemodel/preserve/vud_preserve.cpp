@@ -1,7 +1,8 @@
 // Preservation arrays of a device and an image: the configuration record of
-// a MAC type and NVM structure version, the 40-gigabit preservation rules
-// module that may override the default preserve records, the minimal and
-// exclude arrays, the structure-version check and the NVM CRC areas.
+// a MAC type and NVM structure version, the preservation rules module that
+// may override the default preserve records where the family has one, the
+// minimal and exclude arrays, the structure-version check and the NVM CRC
+// areas. What differs between families comes from the family's image rules.
 //
 // Arrays handed out through VUD_PRESERVE_ARRAY are always run-time copies
 // (Allocated 1): callers mark records skipped or resolve them in place,
@@ -13,18 +14,16 @@
 
 #include "kepeepromcrc.h"
 #include "kepflash.h"
-#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_memory.h"
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"
-#include "vud_dorv_preserve.h"
 #include "vud_eepmap_file.h"
+#include "vud_family_image_rules.h"
 #include "vud_gen_preserve.h"
 #include "vud_image_access.h"
 #include "vud_nvm_location.h"
 #include "vud_nvm_log.h"
-#include "vud_preserve_tables.h"
 #include "vud_status.h"
 
 namespace {
@@ -32,27 +31,6 @@ namespace {
 constexpr uint32_t kRulesModulePointer = 0x70;
 constexpr uint32_t kRulesFieldWords = 9;
 constexpr uint32_t kRulesFirstField = 2;
-
-// Function numbers of the rules module, in number order from 1.
-const VUD_PRESERVE_HANDLER kRulesHandlers[] = {
-    _VudPreserveModule2DataLow,      // 1
-    _VudDorvPreservePortMacAddress,  // 2
-    _VudPreserveModule2,             // 3
-    _VudDorvPreserveNvmRecord,   // 4
-    _VudDorvPreserveModuleOuiBytes,  // 5
-    _VudPreserveSection,             // 6
-    _VudPreservePba,                 // 7
-    _VudPreserveIscsi,               // 8
-    _VudPreserveVPD,                 // 9
-    _VudDorvPreserveETrackId,        // 10
-    _VudDorvPreservePfAllocations,   // 11
-    _VudDorvPreservePhyCapability,   // 12
-    _VudDorvPreserveCustom3,         // 13
-    _VudDorvPreservePhyMapping,      // 14
-    _VudDorvPreserveFeatureConfig,   // 15
-    _VudYthPreservePhyCapability,    // 16
-};
-static_assert(sizeof(kRulesHandlers) / sizeof(kRulesHandlers[0]) == 16, "rules-module function numbers 1 to 16");
 
 // What a side (the device or an image) says about its versions.
 struct SideVersions {
@@ -215,29 +193,30 @@ void AppendMapEntries(VUD_LIST *MapList, uint32_t Section, VUD_PRESERVE_RECORD *
     }
 }
 
-uint32_t PrepareCrcWord(uint64_t MacType, uint8_t Crc, uint16_t Old, uint16_t *New)
+// The answer of the reader Field of the adapter's family, called with the
+// adapter and Values; VUD_NO_OPERATION_TABLE when the family has none.
+template <typename Reader, typename... Arguments>
+uint32_t AskFamily(KEP_ADAPTER_HANDLE Adapter, Reader VUD_FAMILY_IMAGE_RULES::*Field, Arguments... Values)
 {
-    if (_VudIsDorvMacType(MacType)) {
-        return _VudDorvPrepareCalculatedNvmCrc(Crc, Old, New);
-    }
-    if (MacType >= KEP_MAC_TYPE_10G_J47 && MacType <= KEP_MAC_TYPE_10G_J47EM_A) {
-        return _VudTeskPrepareCalculatedNvmCrc(Crc, Old, New);
-    }
-    return VUD_NO_OPERATION_TABLE;
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Adapter);
+    return rules != nullptr && rules->*Field != nullptr ? (rules->*Field)(Adapter, Values...) : VUD_NO_OPERATION_TABLE;
 }
 
 }  // namespace
 
-VUD_PRESERVE_HANDLER _VudGetPreserveHandlerByNumber(uint32_t Number)
+VUD_PRESERVE_HANDLER _VudGetPreserveHandlerByNumber(const VUD_FAMILY_IMAGE_RULES *Rules, uint32_t Number)
 {
-    return Number >= 1 && Number <= sizeof(kRulesHandlers) / sizeof(kRulesHandlers[0]) ? kRulesHandlers[Number - 1]
-                                                                                       : nullptr;
+    return Rules != nullptr && Number >= 1 && Number <= Rules->RulesModuleHandlerCount
+               ? Rules->RulesModuleHandlers[Number - 1]
+               : nullptr;
 }
 
 uint32_t _VudGetDeviceConfigRecord(KEP_ADAPTER_HANDLE Adapter, uint32_t Version, const VUD_DEVICE_CONFIG_RECORD **Record)
 {
     uint64_t macType = KepGetMacType(Adapter);
-    for (const VUD_DEVICE_CONFIG_RECORD &config : VudDeviceConfigTable) {
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRulesOfMacType(macType);
+    for (uint32_t i = 0; rules != nullptr && i < rules->ConfigRecordCount; i++) {
+        const VUD_DEVICE_CONFIG_RECORD &config = rules->ConfigRecords[i];
         if (config.MacType == macType && (Version == 0 || config.NvmStructureVersion == Version)) {
             if (Record != nullptr) {
                 *Record = &config;
@@ -281,23 +260,22 @@ bool _VudMarkPreserveRecordSkipped(VUD_PRESERVE_RECORD *Records, uint32_t Count,
 
 uint32_t _VudGetNvmStruct(KEP_ADAPTER_HANDLE Adapter, uint32_t *Version)
 {
-    return _VudIsDorvDevice(Adapter) ? _VudDorvGetNvmStruct(Adapter, Version) : VUD_NO_OPERATION_TABLE;
+    return AskFamily(Adapter, &VUD_FAMILY_IMAGE_RULES::GetNvmStruct, Version);
 }
 
 uint32_t _VudGetNvmStructFromBuffer(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, uint32_t *Version)
 {
-    return _VudIsDorvDevice(Adapter) ? _VudDorvGetNvmStructFromBuffer(Image, Version) : VUD_NO_OPERATION_TABLE;
+    return AskFamily(Adapter, &VUD_FAMILY_IMAGE_RULES::GetNvmStructFromBuffer, Image, Version);
 }
 
 uint32_t _VudGetNvmModuleStruct(KEP_ADAPTER_HANDLE Adapter, uint32_t *Version)
 {
-    return _VudIsDorvDevice(Adapter) ? _VudDorvGetNvmModuleStruct(Adapter, Version) : VUD_NO_OPERATION_TABLE;
+    return AskFamily(Adapter, &VUD_FAMILY_IMAGE_RULES::GetNvmModuleStruct, Version);
 }
 
 uint32_t _VudGetNvmModuleStructFromBuffer(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, uint32_t *Version)
 {
-    return _VudIsDorvDevice(Adapter) ? _VudDorvGetNvmModuleStructFromBuffer(Adapter, Image, Version)
-                                     : VUD_NO_OPERATION_TABLE;
+    return AskFamily(Adapter, &VUD_FAMILY_IMAGE_RULES::GetNvmModuleStructFromBuffer, Image, Version);
 }
 
 uint32_t _VudSetNvmPreservationModuleLocation(KEP_ADAPTER_HANDLE Adapter, VUD_NVM_LOCATION *Location)
@@ -305,7 +283,8 @@ uint32_t _VudSetNvmPreservationModuleLocation(KEP_ADAPTER_HANDLE Adapter, VUD_NV
     if (Location == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    if (!_VudIsDorvDevice(Adapter)) {
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Adapter);
+    if (rules == nullptr || rules->HasRulesModule == nullptr || !rules->HasRulesModule(Adapter)) {
         return VUD_NO_OPERATION_TABLE;
     }
     *Location = {VUD_LOCATION_POINTER, kRulesModulePointer, 0, 0, 0};
@@ -356,6 +335,7 @@ uint32_t _VudParseNvmPreservationModule(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HA
         return status;
     }
     uint32_t fields = length == 0 ? 0 : (length - 1u) / kRulesFieldWords;
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Adapter);
     if (fields == 0) {
         return VUD_SUCCESS;
     }
@@ -380,7 +360,7 @@ uint32_t _VudParseNvmPreservationModule(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HA
         record.Mask = w[5];
         record.Id = w[6];
         record.Attribute = w[7];
-        record.Function = _VudGetPreserveHandlerByNumber(w[8]);
+        record.Function = _VudGetPreserveHandlerByNumber(rules, w[8]);
     }
     *Records = records;
     *Count = fields;
@@ -646,6 +626,7 @@ uint32_t _VudCalculateNvmCrc(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image
         return VUD_INVALID_PARAMETER;
     }
     uint64_t macType = KepGetMacType(Adapter);
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRulesOfMacType(macType);
     for (uint32_t i = 0; i < Count; i++) {
         const VUD_NVM_LOCATION &location = Locations[i];
         VUD_NVM_OFFSET offset = {};
@@ -684,7 +665,10 @@ uint32_t _VudCalculateNvmCrc(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image
         uint8_t crc = _VudCrc8OfWords(words, length);
         KEP_FREE(words);
         uint16_t updated = 0;
-        if ((status = PrepareCrcWord(macType, crc, old, &updated)) != VUD_SUCCESS) {
+        status = rules != nullptr && rules->PrepareCrcWord != nullptr
+                     ? rules->PrepareCrcWord(macType, crc, old, &updated)
+                     : VUD_NO_OPERATION_TABLE;
+        if (status != VUD_SUCCESS) {
             VUD_PRESERVE_LOG_ERROR("_VudPrepareCalculatedNvmCrc", status);
             return status;
         }

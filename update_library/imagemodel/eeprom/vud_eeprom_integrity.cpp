@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kepeeprom.h"
-#include "kepmactypefacts.h"
 #include "kepoffload.h"
+#include "vud_family_image_rules.h"
 #include "vud_file.h"
 #include "vud_device_runflags.h"
 #include "vud_log.h"
@@ -16,29 +16,14 @@
 
 namespace {
 
-// A family's EEPROM layout: the words 0 to ChecksumWord sum to Target.
-struct EepromIntegrityRule {
-    KEP_MODULE_ID Module;
-    uint32_t ChecksumWord;
-    uint16_t Target;
-};
-
 // The largest part, in words, that holds no manageability module.
 constexpr uint32_t kLargestPartWithoutModules = 510;
 
-const EepromIntegrityRule kRules[] = {
-    {KEP_MODULE_ID_1G, 0x3F, 0xBABA},
-};
-
-const EepromIntegrityRule *RuleOf(KEP_ADAPTER_HANDLE Handle)
+// The checksum rule of the family of the adapter's MAC type, or null.
+const VUD_EEPROM_CHECKSUM_RULE *RuleOf(KEP_ADAPTER_HANDLE Handle)
 {
-    const KEP_MAC_TYPE_FACTS *facts = KepGetMacTypeFacts(KepGetMacType(Handle));
-    for (const EepromIntegrityRule &rule : kRules) {
-        if (facts != nullptr && facts->Module == rule.Module) {
-            return &rule;
-        }
-    }
-    return nullptr;
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Handle);
+    return rules == nullptr ? nullptr : rules->EepromChecksum;
 }
 
 // Whether a failed check of an image's manageability CRCs condemns it. A
@@ -66,7 +51,7 @@ uint32_t _VudCheckEepromImageIntegrity(KEP_ADAPTER_HANDLE Handle, const VUD_IMAG
     if (Image == nullptr || Image->Data == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    const EepromIntegrityRule *rule = RuleOf(Handle);
+    const VUD_EEPROM_CHECKSUM_RULE *rule = RuleOf(Handle);
     if (rule == nullptr || Image->DataSize <= rule->ChecksumWord) {
         return VUD_SUCCESS;
     }

@@ -9,7 +9,7 @@
 #include "kepprivatetable.h"
 #include "kepstatus.h"
 #include "vud_device_image.h"
-#include "vud_dorv_preserve.h"
+#include "vud_family_image_rules.h"
 #include "vud_image_access.h"
 #include "vud_nvm_location.h"
 #include "vud_nvm_log.h"
@@ -591,8 +591,9 @@ uint32_t _VudPreserveFeatureConfig(KEP_ADAPTER_HANDLE Adapter, uint16_t *Words, 
 uint32_t _VudGetFeatureConfigParameters(KEP_ADAPTER_HANDLE Adapter, const uint16_t *Words, uint32_t WordCount,
                                         VUD_PRESERVE_RECORD *Record)
 {
-    if (!_VudIsDorvDevice(Adapter)) {
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Adapter);
+    if (rules == nullptr || rules->GetFeatureConfigParameters == nullptr) {
         return VUD_NO_OPERATION_TABLE;
     }
-    return _VudDorvGetFeatureConfigParameters(Words == nullptr ? Adapter : nullptr, Words, WordCount, Record);
+    return rules->GetFeatureConfigParameters(Adapter, Words, WordCount, Record);
 }

@@ -3,7 +3,6 @@
 // compared with the device outside the words that are meant to differ.
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepmactypefacts.h"
 #include "kepoffload.h"
 #include "kepos_memory.h"
 #include "vud_device_image.h"
@@ -12,6 +11,7 @@
 #include "vud_eepmap_file.h"
 #include "vud_eeprom.h"
 #include "vud_eeprom_integrity.h"
+#include "vud_family_image_rules.h"
 #include "vud_file.h"
 #include "vud_image_access.h"
 #include "vud_preserve.h"
@@ -85,17 +85,18 @@ bool PaddedAboveDevice(const VUD_IMAGE_HANDLE &Image, uint32_t DeviceWords)
     return true;
 }
 
-// The words of a 1-gigabit EEPROM that name the PCI device it is made for,
-// and the value of a word never written.
+// The identity words of an EEPROM layout that has them, naming the PCI
+// device the image is made for, and the value of a word never written.
 constexpr uint32_t kDeviceIdWord = 0x0D;
 constexpr uint32_t kVendorIdWord = 0x0E;
 constexpr uint16_t kBlankWord = 0xFFFF;
 
-// Whether the device keeps the 1-gigabit EEPROM layout, whose identity
-// words an image must match.
+// Whether the device's family keeps an EEPROM layout whose identity words
+// an image must match.
 bool HasIdentityWords(KEP_ADAPTER_HANDLE Handle)
 {
-    return KepGetMacTypeFacts(KepGetMacType(Handle))->Module == KEP_MODULE_ID_1G;
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Handle);
+    return rules != nullptr && rules->ImageMatchesIdentityWords;
 }
 
 // An image shorter than the device's EEPROM would leave the words above its
