@@ -76,7 +76,8 @@ TEST_F(TestFamilyModule, ItsRowsFollowTheTreesUnderAModuleIdOfItsOwn)
 // those MAC types; before, it finds none.
 TEST_F(TestFamilyModule, ItsMacTypesReachItsOwnRulesThroughItsRow)
 {
-    for (uint64_t macType : {static_cast<uint64_t>(KEP_MAC_TYPE_TEST), static_cast<uint64_t>(KEP_MAC_TYPE_TEST_2)}) {
+    const uint64_t macTypes[] = {KEP_MAC_TYPE_TEST, KEP_MAC_TYPE_TEST_2};
+    for (uint64_t macType : macTypes) {
         SCOPED_TRACE(macType);
         EXPECT_EQ(KEP_MODULE_ID_NONE, KepGetMacTypeFacts(macType)->Module);
         EXPECT_EQ(nullptr, _VudFindDeviceRulesOfMacType(macType));

@@ -3,12 +3,10 @@
 // register sets and the recovery preservation rows of the second one. The
 // first MAC type is served like a plain flat-NVM controller, the second one
 // like a controller whose verification goes module by module and that has
-// a recovery record (the items lie on a damaged device where they go in the
-// new image).
+// a recovery record.
 #include "kepmactypes.h"
 #include "test_family.h"
 #include "vud_family_device_rules.h"
-#include "vud_nvm_location.h"
 #include "vud_recovery.h"
 #include "vud_reset.h"
 #include "vud_tesk_device.h"
@@ -29,21 +27,10 @@ const VUD_HICR_REGISTERS kHicrRegisters[] = {
     {KEP_MAC_TYPE_TEST_2, 0x10148, 0x15F00, 0x15F40},
 };
 
-// Preserve ids of the items.
-constexpr uint32_t kIdSanMacs = 7;
-constexpr uint32_t kIdFirstMac = 2;
-constexpr uint32_t kIdSecondMac = 3;
-
-// The MAC addresses are carried over with the 10-gigabit family's handlers:
-// the family's NVM keeps them where that family does.
-VUD_PRESERVE_RECORD g_recovery[] = {
-    VudRecoveryRecord(VUD_LOCATION_POINTER, 0x28, 0, 0, 6, kIdSanMacs, VudTeskRecoverySanMacAddresses),
-    VudRecoveryRecord(VUD_LOCATION_POINTER, 9, 1, 0, 3, kIdFirstMac, VudTeskRecoveryMacAddress),
-    VudRecoveryRecord(VUD_LOCATION_POINTER, 0xA, 1, 0, 3, kIdSecondMac, VudTeskRecoveryMacAddress),
-};
-
+// Its NVM keeps the MAC addresses where the 10-gigabit family's does, so its
+// recovery row carries them over with that family's items.
 const VUD_RECOVERY_CONFIG_RECORD kRecoveryRows[] = {
-    {KEP_MAC_TYPE_TEST_2, VUD_RECOVERY_KIND_IMAGE, g_recovery, VudCountOf(g_recovery), nullptr, 0},
+    {KEP_MAC_TYPE_TEST_2, VUD_RECOVERY_KIND_IMAGE, VudTeskRecoveryRecords, VudTeskRecoveryRecordCount, nullptr, 0},
 };
 
 }  // namespace
