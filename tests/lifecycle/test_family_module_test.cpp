@@ -11,6 +11,7 @@
 #include "kepadminq.h"
 #include "kepbranding.h"
 #include "kepfamilies.h"
+#include "kepmactypefacts.h"
 #include "kepoffload.h"
 #include "test_family.h"
 #include "vud_family_table.h"
@@ -67,6 +68,30 @@ TEST_F(TestFamilyModule, ItsRowsFollowTheTreesUnderAModuleIdOfItsOwn)
     EXPECT_EQ(KepFamilyTable, KepGetFamilies(&count));
     EXPECT_EQ(KepFamilyTableRowCount, count);
     EXPECT_EQ(nullptr, _VudFindFamilyFillers(KEP_MODULE_ID_TEST));
+}
+
+// Its MAC types are no tree family's: neither the core's MAC-type facts nor
+// any tree family's device rules take them. Once the family is composed the
+// update library finds its device rules and image rules through its row by
+// those MAC types; before, it finds none.
+TEST_F(TestFamilyModule, ItsMacTypesReachItsOwnRulesThroughItsRow)
+{
+    const uint64_t macTypes[] = {KEP_MAC_TYPE_TEST, KEP_MAC_TYPE_TEST_2};
+    for (uint64_t macType : macTypes) {
+        SCOPED_TRACE(macType);
+        EXPECT_EQ(KEP_MODULE_ID_NONE, KepGetMacTypeFacts(macType)->Module);
+        EXPECT_EQ(nullptr, _VudFindDeviceRulesOfMacType(macType));
+        EXPECT_EQ(nullptr, _VudFindImageRulesOfMacType(macType));
+        EXPECT_EQ(nullptr, _VudFindMacTypeRules(macType));
+        TestFamilyComposeFamilies();
+        EXPECT_EQ(&TestFamilyDeviceRules, _VudFindDeviceRulesOfMacType(macType));
+        EXPECT_EQ(&TestFamilyImageRules, _VudFindImageRulesOfMacType(macType));
+        ASSERT_NE(nullptr, _VudFindMacTypeRules(macType));
+        EXPECT_EQ(macType, _VudFindMacTypeRules(macType)->MacType);
+        TestFamilyUseTreeFamilies();
+    }
+    EXPECT_EQ(&TestFamilyDeviceRules, TestFamilyFillerRow.DeviceRules);
+    EXPECT_EQ(&TestFamilyImageRules, TestFamilyFillerRow.ImageRules);
 }
 
 // Each device of the host goes to its own family; the test family's only

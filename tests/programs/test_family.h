@@ -25,15 +25,16 @@
 #define KEP_MODULE_ID_TEST 9u
 // Its module's validity signature ("KM09").
 #define KEP_MODULE_TEST_SIGNATURE 0x4B4D3039u
-// The MAC types its module gives its two device IDs. The update library
-// serves only devices of the MAC types it holds device configuration records
-// for, and keeps its tables by MAC type (configuration records, recovery
-// records, reset registers), so the family's devices take the MAC types of
-// two 10-gigabit controllers: those tables treat them as they treat these
-// controllers, while the module, the operation filler and the simulated
-// device are the family's own. The second one has a recovery record.
-#define KEP_MAC_TYPE_TEST KEP_MAC_TYPE_10G_J23
-#define KEP_MAC_TYPE_TEST_2 KEP_MAC_TYPE_10G_J47
+// The MAC types its module gives its two device IDs: numbers no family of
+// the tree has. The update library serves only devices of the MAC types a
+// family's device rules hold configuration records for, and keeps its
+// per-MAC-type data (configuration records, recovery records, reset
+// registers, shadow-RAM banks) in each family's rules, so the family's
+// device rules (test_family_device_rules.cpp) and image rules
+// (test_family_image_rules.cpp) list these two, reached through its row
+// like any family's. The second one has a recovery record.
+#define KEP_MAC_TYPE_TEST 0x90001u
+#define KEP_MAC_TYPE_TEST_2 0x90002u
 
 // Its device IDs (of the maker's vendor ID, KEP_VENDOR_ID); the sim host's
 // "family = test" adapters carry one of these.
@@ -46,8 +47,11 @@
 
 // The access layer's row of the family (module id KEP_MODULE_ID_TEST).
 extern const KEP_FAMILY_ROW TestFamilyAccessRow;
-// The update library's row of the family: its filler and interface decider.
+// The update library's row of the family: its filler, interface decider,
+// device rules and image rules.
 extern const VUD_FAMILY_FILLER_ROW TestFamilyFillerRow;
+extern const VUD_FAMILY_DEVICE_RULES TestFamilyDeviceRules;
+extern const VUD_FAMILY_IMAGE_RULES TestFamilyImageRules;
 
 // Composes the families of the running program or test: every family of
 // the tree (KepFamilyTable, VudFamilyFillerTable) followed by the test

@@ -463,5 +463,5 @@ uint32_t DetermineInterface(VUD_DEVICE *Device, uint32_t *Kind)
 
 }  // namespace
 
-const VUD_FAMILY_FILLER_ROW TestFamilyFillerRow = {KEP_MODULE_ID_TEST, FillTestFamily, DetermineInterface, nullptr,
-                                                   nullptr, nullptr};
+const VUD_FAMILY_FILLER_ROW TestFamilyFillerRow = {
+    KEP_MODULE_ID_TEST, FillTestFamily, DetermineInterface, nullptr, &TestFamilyDeviceRules, &TestFamilyImageRules};

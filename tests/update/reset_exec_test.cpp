@@ -109,8 +109,8 @@ protected:
             record->FunctionTable.ResetPhy = ResetPhy;
             Device(i)->Tdi.VudFuncIsResetSupported = ResetSupported;
         }
-        ASSERT_EQ(KEP_MAC_TYPE_10G_J47, _VudDeviceMacType(Counted()));
-        ASSERT_EQ(KEP_MAC_TYPE_10G_J23, _VudDeviceMacType(Plain()));
+        ASSERT_EQ(KEP_MAC_TYPE_TEST_2, _VudDeviceMacType(Counted()));
+        ASSERT_EQ(KEP_MAC_TYPE_TEST, _VudDeviceMacType(Plain()));
         log_ = std::make_unique<vudtest::LogCapture>();
         g_start = SimClockNow();
     }

@@ -1,5 +1,6 @@
 // The row of the family a MAC type belongs to (as the core's MAC-type facts
-// name it) among the families in use.
+// name it, else the family whose device rules take its range) among the
+// families in use.
 #pragma once
 
 #include <cstdint>

@@ -60,6 +60,10 @@ bool _VudTeskIsResetSupported(VUD_FUNCTION *Function, uint32_t ResetKinds);
                                                       VUD_PRESERVE_RECORD *DeviceRecord);
 [[nodiscard]] uint32_t VudTeskRecoveryMacAddress(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
                                                  VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
+// The items of a 10-gigabit recovery image that those handlers carry over
+// (the family's recovery rows point to them).
+extern VUD_PRESERVE_RECORD VudTeskRecoveryRecords[];
+extern const uint32_t VudTeskRecoveryRecordCount;
 // The device a J46 or J47 flash image is made for: the PCI IDs of the
 // option ROM it carries (their Shadow RAM keeps none); an image without an
 // option ROM names none.

@@ -10,6 +10,20 @@
 #include "vud_tesk_device.h"
 
 namespace {
+// Preserve ids of the items.
+constexpr uint32_t kIdSanMacs = 7;
+constexpr uint32_t kIdFirstMac = 2;
+constexpr uint32_t kIdSecondMac = 3;
+}  // namespace
+
+VUD_PRESERVE_RECORD VudTeskRecoveryRecords[] = {
+    VudRecoveryRecord(VUD_LOCATION_POINTER, 0x28, 0, 0, 6, kIdSanMacs, VudTeskRecoverySanMacAddresses),
+    VudRecoveryRecord(VUD_LOCATION_POINTER, 9, 1, 0, 3, kIdFirstMac, VudTeskRecoveryMacAddress),
+    VudRecoveryRecord(VUD_LOCATION_POINTER, 0xA, 1, 0, 3, kIdSecondMac, VudTeskRecoveryMacAddress),
+};
+const uint32_t VudTeskRecoveryRecordCount = VudCountOf(VudTeskRecoveryRecords);
+
+namespace {
 
 // clang-format off
 const VUD_MAC_TYPE_RULES kMacTypes[] = {
@@ -34,22 +48,13 @@ const VUD_HICR_REGISTERS kHicrRegisters[] = {
     {KEP_MAC_TYPE_10G_J47, 0x10148, 0x15F00, 0x15F40},
 };
 
-// Preserve ids of the items.
-constexpr uint32_t kIdSanMacs = 7;
-constexpr uint32_t kIdFirstMac = 2;
-constexpr uint32_t kIdSecondMac = 3;
-
-VUD_PRESERVE_RECORD g_recovery[] = {
-    VudRecoveryRecord(VUD_LOCATION_POINTER, 0x28, 0, 0, 6, kIdSanMacs, VudTeskRecoverySanMacAddresses),
-    VudRecoveryRecord(VUD_LOCATION_POINTER, 9, 1, 0, 3, kIdFirstMac, VudTeskRecoveryMacAddress),
-    VudRecoveryRecord(VUD_LOCATION_POINTER, 0xA, 1, 0, 3, kIdSecondMac, VudTeskRecoveryMacAddress),
-};
-
+// clang-format off
 const VUD_RECOVERY_CONFIG_RECORD kRecoveryRows[] = {
-    {KEP_MAC_TYPE_10G_J47EM_X, VUD_RECOVERY_KIND_IMAGE, g_recovery, VudCountOf(g_recovery), nullptr, 0},
-    {KEP_MAC_TYPE_10G_J47EM_A, VUD_RECOVERY_KIND_IMAGE, g_recovery, VudCountOf(g_recovery), nullptr, 0},
-    {KEP_MAC_TYPE_10G_J47, VUD_RECOVERY_KIND_IMAGE, g_recovery, VudCountOf(g_recovery), nullptr, 0},
+    {KEP_MAC_TYPE_10G_J47EM_X, VUD_RECOVERY_KIND_IMAGE, VudTeskRecoveryRecords, VudTeskRecoveryRecordCount, nullptr, 0},
+    {KEP_MAC_TYPE_10G_J47EM_A, VUD_RECOVERY_KIND_IMAGE, VudTeskRecoveryRecords, VudTeskRecoveryRecordCount, nullptr, 0},
+    {KEP_MAC_TYPE_10G_J47,     VUD_RECOVERY_KIND_IMAGE, VudTeskRecoveryRecords, VudTeskRecoveryRecordCount, nullptr, 0},
 };
+// clang-format on
 
 }  // namespace
 
