@@ -45,7 +45,6 @@ constexpr uint32_t kDpllPollMs = 1000;
 constexpr uint16_t kBackplaneDevices[] = {0x124C, 0x12D1, 0x12D5, 0x12DC, 0x1591,
                                           0x1599, 0x188A, 0x1890, 0x1897, 0x579C};
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 // The shared code's reset request of a reset kind (0 for any other kind,
 // which the shared code rejects).
@@ -81,7 +80,7 @@ KEP_STATUS ActivateFirmware(KEP_ADAPTER_HANDLE Handle, KEP_ADAPTER_STRUCTURE *Ad
 {
     KEP_STATUS status = _KepSivoActivateNewFirmware(Handle);
     if (status != KEP_SUCCESS) {
-        Log("EMP Reset was not successfull - new FW was not activated.\n");
+        SIVO_MODULE_LOG("EMP Reset was not successfull - new FW was not activated.\n");
         return status;
     }
     if (Adapter->MacType != KEP_MAC_TYPE_100G_W26_2) {
@@ -92,14 +91,14 @@ KEP_STATUS ActivateFirmware(KEP_ADAPTER_HANDLE Handle, KEP_ADAPTER_STRUCTURE *Ad
     status = KepCheckDpllFwUpgrade(Handle, &inProgress, &completed);
     if (status == KEP_SUCCESS) {
         if (inProgress && completed) {
-            Log("DPLL FW upgrade complete.\n");
+            SIVO_MODULE_LOG("DPLL FW upgrade complete.\n");
             hw->dpll_fw_upgrade_done = 1;
         } else if (inProgress) {
-            Log("Tool checked if DPLL FW upgrade was in process, but it was not.\n");
+            SIVO_MODULE_LOG("Tool checked if DPLL FW upgrade was in process, but it was not.\n");
         }
     } else {
         if (status != KEP_STATUS_NOT_IMPLEMENTED) {
-            Log("ERROR: DPLL FW upgrade check failed.\n");
+            SIVO_MODULE_LOG("ERROR: DPLL FW upgrade check failed.\n");
         }
         *Pending = status;
     }
@@ -145,13 +144,13 @@ KEP_STATUS SendPackage(sivo_hw *hw, SIVO_PREPARE_PACKAGE *Package, uint32_t Flag
             continue;
         }
         if (entry.Data == nullptr || entry.Length == 0) {
-            Log("Buffer is NULL or empty for 0x070B module: %d.\n", i);
+            SIVO_MODULE_LOG("Buffer is NULL or empty for 0x070B module: %d.\n", i);
             return KEP_INVALID_PARAMETER;
         }
         selected++;
     }
     if (selected == 0) {
-        Log("No modules for update, while there should be.\n");
+        SIVO_MODULE_LOG("No modules for update, while there should be.\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t toSend = 0;
@@ -162,7 +161,7 @@ KEP_STATUS SendPackage(sivo_hw *hw, SIVO_PREPARE_PACKAGE *Package, uint32_t Flag
         toSend += send[i] ? 1 : 0;
     }
     if (sivo_nvm_set_pkg_data(hw, false, Package->PackageData, Package->PackageDataLength, nullptr) != SIVO_SUCCESS) {
-        Log("Command 0x070A failed!\n");
+        SIVO_MODULE_LOG("Command 0x070A failed!\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     const bool single = toSend == 1;
@@ -183,7 +182,7 @@ KEP_STATUS SendPackage(sivo_hw *hw, SIVO_PREPARE_PACKAGE *Package, uint32_t Flag
         SIVO_PREPARE_COMPONENT &entry = Package->Components[i];
         if (sivo_nvm_pass_component_tbl(hw, entry.Data, entry.Length, transfer, &Package->Response[i][0],
                                         &Package->Response[i][1], nullptr) != SIVO_SUCCESS) {
-            Log("Command 0x070B failed!\n");
+            SIVO_MODULE_LOG("Command 0x070B failed!\n");
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
         first = false;
@@ -200,12 +199,12 @@ bool AltRamAddressOk(KEP_ADAPTER_HANDLE Handle, uint32_t Address, KEP_STATUS Siz
 {
     uint32_t size = 0;
     if (KepGetAltRamSize(Handle, &size) != KEP_SUCCESS) {
-        Log("Failed to get AltRam size\n");
+        SIVO_MODULE_LOG("Failed to get AltRam size\n");
         *Result = SizeFailure;
         return false;
     }
     if (Address >= size) {
-        Log("%s: address: %x is beyond AltRAM size\n", Name, Address);
+        SIVO_MODULE_LOG("%s: address: %x is beyond AltRAM size\n", Name, Address);
         *Result = KEP_SUCCESS;
         return false;
     }
@@ -216,7 +215,7 @@ bool AltRamAddressOk(KEP_ADAPTER_HANDLE Handle, uint32_t Address, KEP_STATUS Siz
 
 KEP_STATUS _KepSivoStartAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (adapter == nullptr || hw == nullptr) {
@@ -236,7 +235,7 @@ KEP_STATUS _KepSivoStartAdapter(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepSivoStopAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (adapter == nullptr || hw == nullptr) {
@@ -252,7 +251,7 @@ KEP_STATUS _KepSivoStopAdapter(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepSivoResetAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -271,17 +270,17 @@ KEP_STATUS _KepSivoResetAdapterEx(KEP_ADAPTER_HANDLE Handle, uint32_t Kind)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
     if (adapter == nullptr) {
-        Log("ERROR: Invalid handle.\n");
+        SIVO_MODULE_LOG("ERROR: Invalid handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (adapter->AdapterInterface == nullptr || hw == nullptr) {
-        Log(adapter->AdapterInterface == nullptr ? "ERROR: Invalid adapter interface.\n"
+        SIVO_MODULE_LOG(adapter->AdapterInterface == nullptr ? "ERROR: Invalid adapter interface.\n"
                                                  : "ERROR: Invalid hardware pointer.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (Kind == SIVO_RESET_KIND_PFR && hw->switch_mode != 0) {
-        Log("PFR reset requested for JOD in Switch Mode. No reset performed.\n");
+        SIVO_MODULE_LOG("PFR reset requested for JOD in Switch Mode. No reset performed.\n");
         return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
     }
     if (adapter->InitFlags == 0) {
@@ -292,7 +291,7 @@ KEP_STATUS _KepSivoResetAdapterEx(KEP_ADAPTER_HANDLE Handle, uint32_t Kind)
     KEP_STATUS status = KEP_SUCCESS;
     if (Kind == SIVO_RESET_KIND_ACTIVATE_FW) {
         if (hw->adminq_running == 0) {
-            Log("Admin Q is not enabled \n");
+            SIVO_MODULE_LOG("Admin Q is not enabled \n");
             return KEP_SUCCESS;
         }
         status = ActivateFirmware(Handle, adapter, hw, &pending);
@@ -315,7 +314,7 @@ KEP_STATUS _KepSivoResetAdapterEx(KEP_ADAPTER_HANDLE Handle, uint32_t Kind)
         return pending;
     }
     if (Kind == SIVO_RESET_KIND_ACTIVATE_FW && sivo_sched_init_port(hw->port_info) != SIVO_SUCCESS) {
-        Log("Re-initializing port scheduler failed\n");
+        SIVO_MODULE_LOG("Re-initializing port scheduler failed\n");
         return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     (void)KepResetTransmitBuffers(Handle);
@@ -328,29 +327,29 @@ KEP_STATUS _KepSivoResetAdapterEx(KEP_ADAPTER_HANDLE Handle, uint32_t Kind)
 KEP_STATUS _KepSivoPrepareUpdate(KEP_ADAPTER_HANDLE Handle, void *Package, uint32_t PackageSize, void *Image,
                                  uint32_t ImageSize, uint8_t CheckImage, uint32_t Flags)
 {
-    Log("Entering %s.\n", __func__);
+    SIVO_MODULE_LOG("Entering %s.\n", __func__);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     const uint32_t mode = _KepSivoGetFlashModeOfHw(hw);
     if (mode == SIVO_FLASH_MODE_BLANK || mode == SIVO_FLASH_MODE_GLOBAL_BLANK) {
-        Log("Blank mode detected - skipping preupdate image checks.\n");
+        SIVO_MODULE_LOG("Blank mode detected - skipping preupdate image checks.\n");
         return KEP_SUCCESS;
     }
     KEP_STATUS status = KEP_SUCCESS;
     if (CheckImage != 0) {
         if (ImageSize < kImageSizeMin || ImageSize > kImageSizeMax) {
-            Log("Incorrect image size.\n");
+            SIVO_MODULE_LOG("Incorrect image size.\n");
             return KEP_STATUS_FLASH_IMAGE_BAD;
         }
         if ((Flags & SIVO_PREPARE_SKIP_IMAGE_CHECK) == 0) {
             const uint32_t mask = (Flags & SIVO_PREPARE_SKIP_FIRST_ENTRY) != 0 ? kImageCheckNoNetlist : kImageCheckAll;
             status = KepValidateImageForUpdate(Handle, mask, Image, ImageSize);
             if (status == KEP_STATUS_NETLIST_SIGNATURE_UNKNOWN) {
-                Log("Cannot determine whether Netlist is signed\n");
+                SIVO_MODULE_LOG("Cannot determine whether Netlist is signed\n");
             } else if (status != KEP_SUCCESS) {
-                Log("Image check has failed.\n");
+                SIVO_MODULE_LOG("Image check has failed.\n");
                 return status;
             }
         }
@@ -363,27 +362,27 @@ KEP_STATUS _KepSivoPrepareUpdate(KEP_ADAPTER_HANDLE Handle, void *Package, uint3
     if (taken) {
         status = KepAcquireFlashOwnership(Handle, true);
         if (status != KEP_SUCCESS) {
-            Log("ERROR: Failed to acquire flash ownership\n");
+            SIVO_MODULE_LOG("ERROR: Failed to acquire flash ownership\n");
             return status;
         }
     }
     KEP_STATUS result = KEP_SUCCESS;
     if ((Flags & SIVO_PREPARE_UNIFIED_FLOW) == 0) {
-        Log("Flags indicated that uniform flow (pDCR153) should not be called.\n");
+        SIVO_MODULE_LOG("Flags indicated that uniform flow (pDCR153) should not be called.\n");
     } else if (hw->dev_caps.common_cap.nvm_unified_update == 0) {
-        Log("Device caps indicated that uniform flow (pDCR153) should not be called.\n");
+        SIVO_MODULE_LOG("Device caps indicated that uniform flow (pDCR153) should not be called.\n");
     } else if (Package == nullptr || PackageSize < SIVO_PREPARE_PACKAGE_MIN_SIZE) {
-        Log("Buffer is NULL.\n");
+        SIVO_MODULE_LOG("Buffer is NULL.\n");
         result = KEP_INVALID_PARAMETER;
     } else if (static_cast<SIVO_PREPARE_PACKAGE *>(Package)->PackageData == nullptr) {
-        Log("Buffer PackageData is NULL.\n");
+        SIVO_MODULE_LOG("Buffer PackageData is NULL.\n");
         result = KEP_INVALID_PARAMETER;
     } else {
         result = SendPackage(hw, static_cast<SIVO_PREPARE_PACKAGE *>(Package), Flags);
     }
     if (taken) {
         (void)KepReleaseFlashOwnership(Handle);
-        Log("Releasing FLASH ownership\n");
+        SIVO_MODULE_LOG("Releasing FLASH ownership\n");
     }
     return result;
 }
@@ -392,15 +391,15 @@ KEP_STATUS _KepSivoReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *Serial)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
     if (adapter == nullptr) {
-        Log("ERROR: Invalid handle\n");
+        SIVO_MODULE_LOG("ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (adapter->AdapterInterface == nullptr) {
-        Log("ERROR: Invalid adapter structure\n");
+        SIVO_MODULE_LOG("ERROR: Invalid adapter structure\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Serial == nullptr) {
-        Log("ERROR: Invalid parameter\n");
+        SIVO_MODULE_LOG("ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     const uint32_t index = adapter->MacType == KEP_MAC_TYPE_100G_W27 ? kSerialCapIndexW27 : kSerialCapIndex;
@@ -410,7 +409,7 @@ KEP_STATUS _KepSivoReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *Serial)
         return status;
     }
     if ((header & 0xFFFFu) != kSerialCapId) {
-        Log("Incorrect capability ID for Serial Number [%u]%04X!=%04X\n", index, header & 0xFFFFu, kSerialCapId);
+        SIVO_MODULE_LOG("Incorrect capability ID for Serial Number [%u]%04X!=%04X\n", index, header & 0xFFFFu, kSerialCapId);
         return KEP_STATUS_CAPABILITY_NOT_FOUND;
     }
     uint32_t low = 0;
@@ -421,20 +420,20 @@ KEP_STATUS _KepSivoReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *Serial)
     }
     const uint64_t serial = (static_cast<uint64_t>(high) << 32) | low;
     *static_cast<uint64_t *>(Serial) = serial;
-    Log("SerialNumber=%016llX\n", static_cast<unsigned long long>(serial));
+    SIVO_MODULE_LOG("SerialNumber=%016llX\n", static_cast<unsigned long long>(serial));
     return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepSivoIsBackplaneDevice(KEP_ADAPTER_HANDLE Handle, bool *Backplane)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
     if (adapter == nullptr) {
-        Log("ERROR: Invalid handle\n");
+        SIVO_MODULE_LOG("ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Backplane == nullptr) {
-        Log("ERROR: Invalid parameter\n");
+        SIVO_MODULE_LOG("ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     *Backplane = false;
@@ -448,13 +447,13 @@ KEP_STATUS _KepSivoIsBackplaneDevice(KEP_ADAPTER_HANDLE Handle, bool *Backplane)
 
 KEP_STATUS _KepSivoCheckDpllFwUpgrade(KEP_ADAPTER_HANDLE Handle, void *InProgress, void *Completed)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     if (_KepSivoGetAdapter(Handle) == nullptr) {
-        Log("ERROR: Invalid handle\n");
+        SIVO_MODULE_LOG("ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (InProgress == nullptr || Completed == nullptr) {
-        Log("ERROR: Invalid parameter\n");
+        SIVO_MODULE_LOG("ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     bool *inProgress = static_cast<bool *>(InProgress);
@@ -471,7 +470,7 @@ KEP_STATUS _KepSivoCheckDpllFwUpgrade(KEP_ADAPTER_HANDLE Handle, void *InProgres
                (value & kPhyFwLoadBusy) != 0;
     }
     if (!busy) {
-        Log("PHY_FW_LOAD_BUSY bit not set, can continue with normal flow\n");
+        SIVO_MODULE_LOG("PHY_FW_LOAD_BUSY bit not set, can continue with normal flow\n");
         return KEP_SUCCESS;
     }
     *inProgress = true;
@@ -484,7 +483,7 @@ KEP_STATUS _KepSivoCheckDpllFwUpgrade(KEP_ADAPTER_HANDLE Handle, void *InProgres
             return KEP_SUCCESS;
         }
     }
-    Log("ERROR: DPLL FW upgrade failed\n");
+    SIVO_MODULE_LOG("ERROR: DPLL FW upgrade failed\n");
     return KEP_STATUS_DPLL_UPGRADE_FAILED;
 }
 
@@ -497,7 +496,7 @@ KEP_STATUS _KepSivoReadAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uin
     uint32_t second = 0;
     if (Value == nullptr ||
         sivo_aq_alternate_read(_KepSivoGetHw(Handle), Address, Value, Address + 1, &second) != SIVO_SUCCESS) {
-        Log("_KepSivoReadAltRam32: read failed at address: %x\n", Address);
+        SIVO_MODULE_LOG("_KepSivoReadAltRam32: read failed at address: %x\n", Address);
     }
     return KEP_SUCCESS;
 }
@@ -510,7 +509,7 @@ KEP_STATUS _KepSivoWriteAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, ui
     }
     // The second address of the command carries the same dword again.
     if (sivo_aq_alternate_write(_KepSivoGetHw(Handle), Address, Value, Address, Value) != SIVO_SUCCESS) {
-        Log("_KepSivoWriteAltRam32: write failed at address: %x\n", Address);
+        SIVO_MODULE_LOG("_KepSivoWriteAltRam32: write failed at address: %x\n", Address);
     }
     return KEP_SUCCESS;
 }

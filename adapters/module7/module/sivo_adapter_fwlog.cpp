@@ -13,14 +13,13 @@ constexpr uint32_t kRegisterAttempts = 3;
 constexpr uint32_t kBusyReturnCode = 21;
 constexpr uint32_t kRetryMs = 500;
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 // The delivery mode decides: 0 with polling, 1 for an unknown mode, or
 // "go on" (true) for event delivery outside Tools-AQ mode.
 bool EventsWanted(sivo_hw *hw, const char *PollingMessage, KEP_STATUS *Result)
 {
     if (hw->fwlog_delivery == SIVO_FWLOG_DELIVERY_POLLING) {
-        Log(PollingMessage);
+        SIVO_MODULE_LOG("%s", PollingMessage);
         *Result = KEP_SUCCESS;
         return false;
     }
@@ -29,7 +28,7 @@ bool EventsWanted(sivo_hw *hw, const char *PollingMessage, KEP_STATUS *Result)
         return false;
     }
     if (hw->tools_q_mode != 0) {
-        Log("Asynchronous FW log event reception unavailable for Tools AQ.\n");
+        SIVO_MODULE_LOG("Asynchronous FW log event reception unavailable for Tools AQ.\n");
         *Result = KEP_STATUS_FEATURE_NOT_ENABLED;
         return false;
     }
@@ -40,7 +39,7 @@ bool EventsWanted(sivo_hw *hw, const char *PollingMessage, KEP_STATUS *Result)
 
 KEP_STATUS _KepSivoStartFwLogAcquisition(KEP_ADAPTER_HANDLE Handle)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -51,22 +50,22 @@ KEP_STATUS _KepSivoStartFwLogAcquisition(KEP_ADAPTER_HANDLE Handle)
     }
     for (uint32_t attempt = 1; attempt <= kRegisterAttempts; attempt++) {
         if (sivo_fwlog_register(hw) == 0) {
-            Log("Successfully registered for FW logging.\n");
+            SIVO_MODULE_LOG("Successfully registered for FW logging.\n");
             return KEP_SUCCESS;
         }
         if (hw->adminq.sq_last_status != kBusyReturnCode || attempt == kRegisterAttempts) {
             break;
         }
         KepDelayMilliseconds(kRetryMs);
-        Log("Failed to register for FW logging (attempt nr %d)\n", attempt);
+        SIVO_MODULE_LOG("Failed to register for FW logging (attempt nr %d)\n", attempt);
     }
-    Log("Failed to register for FW logging: SC error 0x%X.\n", hw->adminq.sq_last_status);
+    SIVO_MODULE_LOG("Failed to register for FW logging: SC error 0x%X.\n", hw->adminq.sq_last_status);
     return KEP_STATUS_ADMINQ_COMMAND_FAILED;
 }
 
 KEP_STATUS _KepSivoStopFwLogAcquisition(KEP_ADAPTER_HANDLE Handle)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -76,9 +75,9 @@ KEP_STATUS _KepSivoStopFwLogAcquisition(KEP_ADAPTER_HANDLE Handle)
         return result;
     }
     if (sivo_fwlog_unregister(hw) != 0) {
-        Log("Failed to unregister from FW logging: SC error 0x%X.\n", hw->adminq.sq_last_status);
+        SIVO_MODULE_LOG("Failed to unregister from FW logging: SC error 0x%X.\n", hw->adminq.sq_last_status);
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
-    Log("Successfully unregistered from FW logging.\n");
+    SIVO_MODULE_LOG("Successfully unregistered from FW logging.\n");
     return KEP_SUCCESS;
 }

@@ -48,7 +48,6 @@ constexpr uint32_t kOffloadSettleMs = 100;
 // The flag byte of the packet-context record that marks a change.
 constexpr uint32_t kPacketContextFlag = 29;
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 KEP_STATUS SetRegisterBits(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Bits)
 {
@@ -65,7 +64,7 @@ KEP_STATUS EnableSideband(KEP_ADAPTER_HANDLE Handle)
         (void)_KepSivoWriteMacRegister32(Handle, kSidebandEnable, kSidebandEnabled);
         (void)_KepSivoReadMacRegister32(Handle, kSidebandEnable, &value);
         if ((value & 0xFF) != kSidebandEnabled) {
-            Log("Could not enable RW to SB_KWBX targets!");
+            SIVO_MODULE_LOG("Could not enable RW to SB_KWBX targets!");
             return KEP_STATUS_KWBX_ACCESS_FAILED;
         }
     }
@@ -86,7 +85,7 @@ KEP_STATUS SidebandAccess(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t 
     message.msg_addr_high = Address >> 16;
     message.data = *Data;
     if (sivo_sbq_rw_reg(_KepSivoGetHw(Handle), &message, kSidebandFlags) != SIVO_SUCCESS) {
-        Log("Error reading from SB KWBX");
+        SIVO_MODULE_LOG("Error reading from SB KWBX");
         return KEP_STATUS_KWBX_ACCESS_FAILED;
     }
     *Data = message.data;
@@ -105,7 +104,7 @@ KEP_STATUS _KepSivoEnableInterrupts(KEP_ADAPTER_HANDLE Handle, bool Enable)
     uint32_t command = 0;
     KEP_STATUS status = _KepOsSpecReadPciConfigDword(&adapter->DeviceLocation, kPciCommandDword, &command);
     if (status != KEP_SUCCESS) {
-        Log("ERROR: Couldn't read command register from pci config space \n");
+        SIVO_MODULE_LOG("ERROR: Couldn't read command register from pci config space \n");
         return status;
     }
     uint32_t msi = 0;
@@ -115,11 +114,11 @@ KEP_STATUS _KepSivoEnableInterrupts(KEP_ADAPTER_HANDLE Handle, bool Enable)
     command = Enable ? (command & ~kPciInterruptDisable) : (command | kPciInterruptDisable);
     msi = Enable ? (msi | kMsiEnable) : (msi & ~kMsiEnable);
     if ((status = _KepOsSpecWritePciConfigDword(&adapter->DeviceLocation, kPciCommandDword, command)) != KEP_SUCCESS) {
-        Log("ERROR: Failed to enable legacy interrupts in pci config space \n");
+        SIVO_MODULE_LOG("ERROR: Failed to enable legacy interrupts in pci config space \n");
         return status;
     }
     if ((status = _KepSivoWriteMacRegister32(Handle, kMsiRegister, msi)) != KEP_SUCCESS) {
-        Log("ERROR: Failed to enable MSI interrupts for PF %x\n", hw->pf_id);
+        SIVO_MODULE_LOG("ERROR: Failed to enable MSI interrupts for PF %x\n", hw->pf_id);
     }
     return status;
 }
@@ -178,20 +177,20 @@ KEP_STATUS _KepSivoWriteSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t 
 
 KEP_STATUS _KepSivoIsEomDone(KEP_ADAPTER_HANDLE Handle, bool *Done)
 {
-    Log("Entering %s.\n", __func__);
+    SIVO_MODULE_LOG("Entering %s.\n", __func__);
     if (Done == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     uint16_t settings = 0;
     KEP_STATUS status = _KepSivoReadShadowRamBuffer16(Handle, kFactorySettingsWord, 1, &settings);
     if (status != KEP_SUCCESS) {
-        Log("Could not read Factory Settings word.\n");
+        SIVO_MODULE_LOG("Could not read Factory Settings word.\n");
         return status;
     }
     uint16_t password = 0;
     status = KepReadFlash16(Handle, (settings & kSectorMask) * kSectorBytes + kPasswordOffset, &password);
     if (status != KEP_SUCCESS) {
-        Log("Could not read Password word from the flash.\n");
+        SIVO_MODULE_LOG("Could not read Password word from the flash.\n");
         return status;
     }
     *Done = password == kEomDonePassword;
@@ -200,7 +199,7 @@ KEP_STATUS _KepSivoIsEomDone(KEP_ADAPTER_HANDLE Handle, bool *Done)
 
 KEP_STATUS _KepSivoSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -211,7 +210,7 @@ KEP_STATUS _KepSivoSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
     }
     const sivo_status status = sivo_aq_set_mac_cfg(hw, SIVO_AQ_SET_MAC_FRAME_SIZE_MAX, false, nullptr);
     if (status != SIVO_SUCCESS) {
-        Log("Error: Failed to set mac config %d \n", status);
+        SIVO_MODULE_LOG("Error: Failed to set mac config %d \n", status);
         return KEP_STATUS_FEATURE_NOT_SUPPORTED;
     }
     hw->offload_mode |= added;
@@ -221,7 +220,7 @@ KEP_STATUS _KepSivoSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
 
 KEP_STATUS _KepSivoUpdatePacketContextInfo(KEP_ADAPTER_HANDLE Handle, char *Context)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;

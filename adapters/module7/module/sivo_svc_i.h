@@ -8,12 +8,16 @@
 
 #include "kepadapter.h"
 #include "kephandle.h"
+#include "kepos_debug.h"
 #include "kepstatus.h"
 #include "sivo_i.h"
 #include "sivo_osdep.h"
 
 // Category of the access layer's debug print that carries the module's lines.
 inline constexpr uint32_t kSivoModuleLog = 0x10000u;
+// One of the module's debug lines; a macro so that the compiler checks the
+// format against its arguments.
+#define SIVO_MODULE_LOG(...) KepDebugPrint(kSivoModuleLog, __VA_ARGS__)
 
 // The adapter record of a registered handle, or null.
 KEP_ADAPTER_STRUCTURE *_KepSivoAdapterOf(KEP_ADAPTER_HANDLE Handle);

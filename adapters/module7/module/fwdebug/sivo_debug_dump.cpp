@@ -20,7 +20,6 @@ constexpr uint16_t kShortLastTable = 0x00FF; // end of a cluster without the who
 constexpr uint16_t kLastCluster = 0xFFFF;
 constexpr uint32_t kEndOfTable = 0xFFFFFFFFu;
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 struct CLUSTER_ROW {
     uint32_t Type;
@@ -49,7 +48,7 @@ bool IsW27(KEP_ADAPTER_HANDLE Handle) { return _KepSivoGetAdapter(Handle)->MacTy
 bool HandleValid(KEP_ADAPTER_HANDLE Handle)
 {
     if (_KepSivoGetAdapter(Handle) == nullptr || _KepSivoGetHw(Handle) == nullptr) {
-        Log("ERROR: Invalid adapter handle.\n");
+        SIVO_MODULE_LOG("ERROR: Invalid adapter handle.\n");
         return false;
     }
     return true;
@@ -61,20 +60,20 @@ KEP_STATUS Initialize(KEP_ADAPTER_HANDLE Handle, const CLUSTER_ROW (&Rows)[N], u
 {
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (ClusterType > SIVO_FW_DUMP_LAST_CLUSTER_TYPE) {
-        Log("Error: Cluster parameter value out of range\n");
+        SIVO_MODULE_LOG("Error: Cluster parameter value out of range\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t id = 0;
     if (!Lookup(Rows, ClusterType, &id)) {
-        Log("Error: Couldn't find matching cluster ID for the cluster type %u\n", ClusterType);
+        SIVO_MODULE_LOG("Error: Couldn't find matching cluster ID for the cluster type %u\n", ClusterType);
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
-    Log("Found the matching cluster ID %u for the cluster type %u\n", id, ClusterType);
+    SIVO_MODULE_LOG("Found the matching cluster ID %u for the cluster type %u\n", id, ClusterType);
     hw->fw_dump_cluster = static_cast<uint8_t>(id);
     hw->fw_dump_table = 0;
     hw->fw_dump_index = 0;
     hw->fw_dump_enabled = 1;
-    Log("Initialized debug dump for cluster id: %u\n", id);
+    SIVO_MODULE_LOG("Initialized debug dump for cluster id: %u\n", id);
     return KEP_SUCCESS;
 }
 
@@ -82,7 +81,7 @@ KEP_STATUS Initialize(KEP_ADAPTER_HANDLE Handle, const CLUSTER_ROW (&Rows)[N], u
 bool ReadCaps(sivo_hw *hw, const char *Message)
 {
     if (sivo_get_caps(hw) != SIVO_SUCCESS) {
-        Log(Message);
+        SIVO_MODULE_LOG("%s", Message);
         return false;
     }
     return true;
@@ -112,22 +111,22 @@ KEP_STATUS _KepSivoIsFwDebugDumpClusterAvailableW26(KEP_ADAPTER_HANDLE Handle, u
 {
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
-        Log("ERROR: Invalid handle\n");
+        SIVO_MODULE_LOG("ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Available == nullptr) {
-        Log("ERROR: Invalid parameter\n");
+        SIVO_MODULE_LOG("ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     if (ClusterType > SIVO_FW_DUMP_LAST_CLUSTER_TYPE) {
-        Log("ERROR: Cluster parameter value out of range\n");
+        SIVO_MODULE_LOG("ERROR: Cluster parameter value out of range\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t id = 0;
     *Available = Lookup(kW26Clusters, ClusterType, &id) &&
                  !(ClusterType == SIVO_FW_DUMP_LAST_CLUSTER_TYPE && hw->mac_type == SIVO_FW_DUMP_NO_TYPE_17_MAC);
     if (*Available) {
-        Log("Found the matching cluster ID %u for the cluster type %u\n", id, ClusterType);
+        SIVO_MODULE_LOG("Found the matching cluster ID %u for the cluster type %u\n", id, ClusterType);
     }
     return KEP_SUCCESS;
 }
@@ -138,7 +137,7 @@ KEP_STATUS _KepSivoIsFwDebugDumpClusterAvailableW27(KEP_ADAPTER_HANDLE, uint32_t
         return KEP_INVALID_PARAMETER;
     }
     if (ClusterType > SIVO_FW_DUMP_LAST_CLUSTER_TYPE) {
-        Log("Error: Cluster parameter value out of range\n");
+        SIVO_MODULE_LOG("Error: Cluster parameter value out of range\n");
         return KEP_INVALID_PARAMETER;
     }
     uint32_t id = 0;
@@ -157,13 +156,13 @@ KEP_STATUS _KepSivoIsFwDebugDumpClusterAvailable(KEP_ADAPTER_HANDLE Handle, uint
 
 KEP_STATUS _KepSivoInitializeFwDebugDumpW26(KEP_ADAPTER_HANDLE Handle, uint32_t ClusterType)
 {
-    Log("Entering: %s\n", __func__);
+    SIVO_MODULE_LOG("Entering: %s\n", __func__);
     return Initialize(Handle, kW26Clusters, ClusterType);
 }
 
 KEP_STATUS _KepSivoInitializeFwDebugDumpW27(KEP_ADAPTER_HANDLE Handle, uint32_t ClusterType)
 {
-    Log("Entering: %s\n", __func__);
+    SIVO_MODULE_LOG("Entering: %s\n", __func__);
     return Initialize(Handle, kW27Clusters, ClusterType);
 }
 
@@ -202,20 +201,20 @@ KEP_STATUS _KepSivoGetFwDebugDumpClusterId(KEP_ADAPTER_HANDLE Handle, uint32_t C
 KEP_STATUS _KepSivoAcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, void *Length, void *MoreData,
                                       void *NextTable, void *NextIndex)
 {
-    Log("Entering: %s\n", __func__);
+    SIVO_MODULE_LOG("Entering: %s\n", __func__);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
-        Log("Error: Invalid handle.\n");
+        SIVO_MODULE_LOG("Error: Invalid handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     auto *length = static_cast<uint16_t *>(Length);
     auto *more = static_cast<bool *>(MoreData);
     if (Buffer == nullptr || length == nullptr || more == nullptr) {
-        Log("Error: Invalid parameter.\n");
+        SIVO_MODULE_LOG("Error: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
     if (hw->fw_dump_enabled == 0) {
-        Log("Error: FW debug dump disabled (initialization required)\n");
+        SIVO_MODULE_LOG("Error: FW debug dump disabled (initialization required)\n");
         return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
@@ -234,16 +233,16 @@ KEP_STATUS _KepSivoAcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, v
     uint32_t index = 0;
     if (sivo_aq_get_fw_debug_dump(hw, hw->fw_dump_cluster, hw->fw_dump_table, hw->fw_dump_index, Buffer, *length,
                                   &returned, &nextCluster, &table, &index) != SIVO_SUCCESS) {
-        Log("Debug dump AQ error: %X\n", hw->adminq.sq_last_status);
+        SIVO_MODULE_LOG("Debug dump AQ error: %X\n", hw->adminq.sq_last_status);
         return FailSingle(Handle, hw, more);
     }
     *length = returned;
     if (table == hw->fw_dump_table && index == hw->fw_dump_index) {
-        Log("Error: Neither NextTableId nor NextIndex was incremented\n");
+        SIVO_MODULE_LOG("Error: Neither NextTableId nor NextIndex was incremented\n");
         return FailSingle(Handle, hw, more);
     }
     if (table == endTable && index == kEndOfTable) {
-        Log("Completed FW debug dump\n");
+        SIVO_MODULE_LOG("Completed FW debug dump\n");
     } else {
         *more = true;
     }
@@ -252,7 +251,7 @@ KEP_STATUS _KepSivoAcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, v
             index = 0; // the next table starts at its first line
         }
         if (table == hw->fw_dump_table) {
-            Log("Error: NextTableId was not incremented\n");
+            SIVO_MODULE_LOG("Error: NextTableId was not incremented\n");
             return FailSingle(Handle, hw, more);
         }
     }
@@ -274,10 +273,10 @@ KEP_STATUS _KepSivoAcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, v
 KEP_STATUS _KepSivoAcquireFullFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffer, void *Length, void *MoreData,
                                           void *Cluster, void *Table, void *Index)
 {
-    Log("Entering: %s\n", __func__);
+    SIVO_MODULE_LOG("Entering: %s\n", __func__);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
-        Log("ERROR: Invalid adapter handle\n");
+        SIVO_MODULE_LOG("ERROR: Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     auto *length = static_cast<uint16_t *>(Length);
@@ -287,19 +286,19 @@ KEP_STATUS _KepSivoAcquireFullFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffe
     auto *index = static_cast<uint32_t *>(Index);
     if (Buffer == nullptr || length == nullptr || more == nullptr || cluster == nullptr || table == nullptr ||
         index == nullptr) {
-        Log("ERROR: Invalid parameter\n");
+        SIVO_MODULE_LOG("ERROR: Invalid parameter\n");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
-        Log("ERROR: Could not acquire Tools Q\n");
+        SIVO_MODULE_LOG("ERROR: Could not acquire Tools Q\n");
         return status;
     }
     if (!ReadCaps(hw, "ERROR: Failed to get device capabilities.\n")) {
         return FailFull(Handle, more, KEP_STATUS_ADMINQ_COMMAND_FAILED);
     }
     if (hw->dev_caps.common_cap.next_cluster_id_support == 0) {
-        Log("Full FW Debug Dump is not supported by the FW.\n");
+        SIVO_MODULE_LOG("Full FW Debug Dump is not supported by the FW.\n");
         return FailFull(Handle, more, KEP_STATUS_FEATURE_NOT_ENABLED);
     }
     *more = false;
@@ -309,30 +308,30 @@ KEP_STATUS _KepSivoAcquireFullFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *Buffe
     uint32_t nextIndex = 0;
     if (sivo_aq_get_fw_debug_dump(hw, *cluster, *table, *index, Buffer, *length, &returned, &nextCluster, &nextTable,
                                   &nextIndex) != SIVO_SUCCESS) {
-        Log("ERROR: Debug dump admin command failed with error: %X\n", hw->adminq.sq_last_status);
+        SIVO_MODULE_LOG("ERROR: Debug dump admin command failed with error: %X\n", hw->adminq.sq_last_status);
         return FailFull(Handle, more, KEP_STATUS_ADMINQ_COMMAND_FAILED);
     }
     *length = returned;
     if (nextCluster == *cluster && nextTable == *table && nextIndex == *index) {
-        Log("ERROR: Neither NextClusterId, NextTableId nor NextLineIndex was incremented\n");
+        SIVO_MODULE_LOG("ERROR: Neither NextClusterId, NextTableId nor NextLineIndex was incremented\n");
         return FailFull(Handle, more, KEP_STATUS_ADMINQ_COMMAND_FAILED);
     }
     if (nextIndex == kEndOfTable && nextCluster == kLastCluster && nextTable == kLastTable) {
-        Log("Completed FW debug dump\n");
+        SIVO_MODULE_LOG("Completed FW debug dump\n");
     } else {
         *more = true;
     }
     if (nextIndex == kEndOfTable) {
         nextIndex = 0;
         if (nextTable == *table) {
-            Log("ERROR: NextTableId was not incremented\n");
+            SIVO_MODULE_LOG("ERROR: NextTableId was not incremented\n");
             return FailFull(Handle, more, KEP_STATUS_ADMINQ_COMMAND_FAILED);
         }
     }
     if (nextTable == kLastTable) {
         nextTable = 0;
         if (nextCluster == *cluster) {
-            Log("ERROR: NextClusterId was not incremented\n");
+            SIVO_MODULE_LOG("ERROR: NextClusterId was not incremented\n");
             return FailFull(Handle, more, KEP_STATUS_ADMINQ_COMMAND_FAILED);
         }
     }

@@ -27,7 +27,6 @@ constexpr uint32_t kEventWaitMs = 1000;
 constexpr uint32_t kEventPollUs = 100;
 constexpr uint32_t kMaxCommandLength = 0xFFFFu;
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 uint8_t SelectorFlag(const sivo_hw *hw) { return hw->fwlog_selector == kSelectorFlagValue ? kSelectorBit : 0u; }
 
@@ -38,7 +37,7 @@ KEP_STATUS WaitForLogEvent(sivo_hw *hw, void *Buffer, uint32_t *Length)
     const uint32_t capacity = *Length > kMaxCommandLength ? kMaxCommandLength : *Length;
     auto *events = static_cast<uint8_t *>(KEP_ALLOCATE(capacity > 0 ? capacity : 1));
     if (events == nullptr) {
-        Log("Failed to allocate event buffer\n");
+        SIVO_MODULE_LOG("Failed to allocate event buffer\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     *Length = 0;
@@ -56,7 +55,7 @@ KEP_STATUS WaitForLogEvent(sivo_hw *hw, void *Buffer, uint32_t *Length)
             continue;
         }
         if (result != SIVO_SUCCESS) {
-            Log("Failed to obtain event form RQ: SC error 0x%X.\n", hw->adminq.rq_last_status);
+            SIVO_MODULE_LOG("Failed to obtain event form RQ: SC error 0x%X.\n", hw->adminq.rq_last_status);
             status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
             break;
         }
@@ -67,12 +66,12 @@ KEP_STATUS WaitForLogEvent(sivo_hw *hw, void *Buffer, uint32_t *Length)
         const uint32_t copied = event.msg_len < capacity ? event.msg_len : capacity;
         std::memcpy(Buffer, events, copied);
         *Length = event.msg_len;
-        Log("FW log event obtained (%d bytes of data).\n", static_cast<int>(event.msg_len));
+        SIVO_MODULE_LOG("FW log event obtained (%d bytes of data).\n", static_cast<int>(event.msg_len));
         status = KEP_SUCCESS;
         break;
     }
     if (status == KEP_STATUS_TIMEOUT) {
-        Log("FW log event acquisition timeout.\n");
+        SIVO_MODULE_LOG("FW log event acquisition timeout.\n");
     }
     KEP_FREE(events);
     return status;
@@ -85,11 +84,11 @@ KEP_STATUS PollLogData(KEP_ADAPTER_HANDLE Handle, sivo_hw *hw, void *Buffer, uin
         bool more = false;
         if (sivo_fwlog_get_data(hw, SelectorFlag(hw), static_cast<uint8_t *>(Buffer), &length, &more) !=
             SIVO_SUCCESS) {
-            Log("Failed to acquire FW log data: SC error 0x%X.\n", hw->adminq.sq_last_status);
+            SIVO_MODULE_LOG("Failed to acquire FW log data: SC error 0x%X.\n", hw->adminq.sq_last_status);
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
         *Length = length;
-        Log("FW log data obtained (%d bytes).%s\n", static_cast<int>(length), more ? " More data available." : "");
+        SIVO_MODULE_LOG("FW log data obtained (%d bytes).%s\n", static_cast<int>(length), more ? " More data available." : "");
         return KEP_SUCCESS;
     });
 }
@@ -97,7 +96,7 @@ KEP_STATUS PollLogData(KEP_ADAPTER_HANDLE Handle, sivo_hw *hw, void *Buffer, uin
 
 KEP_STATUS _KepSivoSetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Configuration)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     const auto *config = static_cast<const KEP_FW_LOG_CONFIGURATION *>(Configuration);
     if (hw == nullptr) {
@@ -123,7 +122,7 @@ KEP_STATUS _KepSivoSetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Config
             }
         }
         if (sivo_fwlog_set_config(hw, &cfg) != SIVO_SUCCESS) {
-            Log("Failed to set FW log configuration: SC error 0x%X.\n", hw->adminq.sq_last_status);
+            SIVO_MODULE_LOG("Failed to set FW log configuration: SC error 0x%X.\n", hw->adminq.sq_last_status);
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
         hw->fwlog_delivery = config->Mechanism;
@@ -135,7 +134,7 @@ KEP_STATUS _KepSivoSetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Config
 
 KEP_STATUS _KepSivoGetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Configuration)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     auto *config = static_cast<KEP_FW_LOG_CONFIGURATION *>(Configuration);
     if (hw == nullptr) {
@@ -147,7 +146,7 @@ KEP_STATUS _KepSivoGetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Config
     return _KepSivoUnderToolsQueue(Handle, [&] {
         sivo_fwlog_cfg cfg = {};
         if (sivo_fwlog_get_config(hw, &cfg) != SIVO_SUCCESS) {
-            Log("Failed to obtain FW log configuration: SC error 0x%X.\n", hw->adminq.sq_last_status);
+            SIVO_MODULE_LOG("Failed to obtain FW log configuration: SC error 0x%X.\n", hw->adminq.sq_last_status);
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
         for (uint32_t i = 0; i < KEP_FW_LOG_MODULE_COUNT; i++) {
@@ -156,7 +155,7 @@ KEP_STATUS _KepSivoGetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Config
         uint32_t count = 0;
         for (const sivo_fwlog_module_entry &entry : cfg.module_entries) {
             if (entry.module_id >= SIVO_AQC_FW_LOG_ID_MAX) {
-                Log("Invalid FW log module\n");
+                SIVO_MODULE_LOG("Invalid FW log module\n");
             } else if (entry.module_id != kHiddenModule) {
                 config->Levels[entry.module_id] = entry.log_level;
                 count++;
@@ -174,7 +173,7 @@ KEP_STATUS _KepSivoGetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Config
 
 KEP_STATUS _KepSivoAcquireFwLogs(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -184,7 +183,7 @@ KEP_STATUS _KepSivoAcquireFwLogs(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32
     }
     if (hw->fwlog_delivery == KEP_FW_LOG_MECHANISM_EVENTS) {
         if (hw->tools_q_mode != 0) {
-            Log("Asynchronous FW log event reception unavailable for Tools AQ.\n");
+            SIVO_MODULE_LOG("Asynchronous FW log event reception unavailable for Tools AQ.\n");
             return KEP_STATUS_FEATURE_NOT_ENABLED;
         }
         return WaitForLogEvent(hw, Buffer, Length);
@@ -197,13 +196,13 @@ KEP_STATUS _KepSivoAcquireFwLogs(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32
 
 KEP_STATUS _KepSivoResetFwLog(KEP_ADAPTER_HANDLE Handle)
 {
-    Log("Entering %s\n", __func__);
+    SIVO_MODULE_LOG("Entering %s\n", __func__);
     sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr || _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle)) != KEP_SUCCESS) {
         return KEP_SUCCESS;
     }
     if (sivo_fwlog_clear(hw, SelectorFlag(hw)) != SIVO_SUCCESS) {
-        Log("Failed to clear FW log: SC error 0x%X.\n", hw->adminq.sq_last_status);
+        SIVO_MODULE_LOG("Failed to clear FW log: SC error 0x%X.\n", hw->adminq.sq_last_status);
     }
     (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return KEP_SUCCESS;

@@ -27,7 +27,6 @@ constexpr uint32_t kPfaPointerWord = 0x40;
 constexpr uint8_t kTlvWriteFlags = 0x40;
 constexpr uint32_t kFactoryTlvWords = 3;
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 uint32_t Get32(const uint8_t *Bytes, uint32_t Offset)
 {
@@ -66,7 +65,7 @@ KEP_STATUS ModuleHeaderOf(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t L
         return status;
     }
     if (Length != size || (Module != SIVO_MODULE_NVM && Length < Css.HeaderSize)) {
-        Log("Incorrect buffer size");
+        SIVO_MODULE_LOG("Incorrect buffer size");
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     *Header = HeaderOffset(Module, Length, Css);
@@ -100,10 +99,10 @@ void LogManageabilityErrors(sivo_hw *hw)
     if (sivo_aq_get_mgblty_error_code_resp(hw, 0, &first, &last) != SIVO_SUCCESS) {
         return;
     }
-    Log("Downgrade not permitted. Reponse from AQ 0xFF12:");
-    Log("First Error Code - Flags: %d, Command Code: %d, Response code: %d", static_cast<int>(first & 0xFF),
+    SIVO_MODULE_LOG("Downgrade not permitted. Reponse from AQ 0xFF12:");
+    SIVO_MODULE_LOG("First Error Code - Flags: %d, Command Code: %d, Response code: %d", static_cast<int>(first & 0xFF),
         static_cast<int>((first >> 8) & 0xFF), static_cast<int>((first >> 16) & 0xFFFF));
-    Log("Last Error Code - Flags: %d, Command Code: %d, Response code: %d", static_cast<int>(last & 0xFF),
+    SIVO_MODULE_LOG("Last Error Code - Flags: %d, Command Code: %d, Response code: %d", static_cast<int>(last & 0xFF),
         static_cast<int>((last >> 8) & 0xFF), static_cast<int>((last >> 16) & 0xFFFF));
 }
 
@@ -113,25 +112,25 @@ KEP_STATUS CheckSignedModuleSrev(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uin
                                  const SIVO_CSS_LAYOUT &Css)
 {
     if (!_KepSivoIsOptInSupported(Handle)) {
-        Log("OPT-IN is not supported");
+        SIVO_MODULE_LOG("OPT-IN is not supported");
         return KEP_STATUS_NVM_UPDATE_FAILED;
     }
     uint16_t tlv[SIVO_TLV_MINSREV_WORDS] = {};
     uint32_t size = SIVO_TLV_MINSREV_WORDS;
     if (_KepSivoGetTlvMinSecRev(Handle, Module, &size, tlv) != KEP_SUCCESS) {
-        Log("ERROR: Could not get min sec rev from PFA");
+        SIVO_MODULE_LOG("ERROR: Could not get min sec rev from PFA");
         return KEP_STATUS_NVM_UPDATE_FAILED;
     }
     const uint16_t validBit = Module == SIVO_MODULE_NVM ? kTlvFlagNvmValid : kTlvFlagOromValid;
     uint32_t reference = 0;
     if ((tlv[0] & validBit) != 0) {
         reference = Words32(&tlv[Module == SIVO_MODULE_NVM ? 1 : 3]);
-        Log("Image Security Revision will be compared with MinSecRev as it's valid");
+        SIVO_MODULE_LOG("Image Security Revision will be compared with MinSecRev as it's valid");
     } else {
-        Log("Image Security Revision will be compared with Security Revision from CSS header");
+        SIVO_MODULE_LOG("Image Security Revision will be compared with Security Revision from CSS header");
         const KEP_STATUS status = DeviceSrev(Handle, Module, Css, &reference);
         if (status != KEP_SUCCESS) {
-            Log("ERROR 0x%X: Could not read module %d Security Revision", status, Module);
+            SIVO_MODULE_LOG("ERROR 0x%X: Could not read module %d Security Revision", status, Module);
             return status;
         }
     }
@@ -141,10 +140,10 @@ KEP_STATUS CheckSignedModuleSrev(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uin
     bool disabled = false;
     if (!_KepSivoIsFwRecoveryMode(Handle) && _KepSivoIsSecurityCheckDisabled(Handle, &disabled) == KEP_SUCCESS &&
         disabled) {
-        Log("ERROR 0x%X: Module %d has Security Revision lower than on device", 0, Module);
+        SIVO_MODULE_LOG("ERROR 0x%X: Module %d has Security Revision lower than on device", 0, Module);
         return KEP_SUCCESS;
     }
-    Log("Image Security Revision - %d is lower than Security Revision on device - %d", ImageSrev, reference);
+    SIVO_MODULE_LOG("Image Security Revision - %d is lower than Security Revision on device - %d", ImageSrev, reference);
     return KEP_STATUS_LOWER_SECURITY_REVISION;
 }
 
@@ -169,28 +168,28 @@ KEP_STATUS CheckNetlistSrev(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uin
     const bool recovery = _KepSivoIsFwRecoveryMode(Handle);
     bool disabled = false;
     if (_KepSivoIsSecurityCheckDisabled(Handle, &disabled) != KEP_SUCCESS) {
-        Log("ERROR: Cannot determine security check enablement");
+        SIVO_MODULE_LOG("ERROR: Cannot determine security check enablement");
     }
     bool imageSigned = false;
     if (_KepSivoIsNetlistSigned(Handle, Image, Length, &imageSigned) != KEP_SUCCESS) {
-        Log("ERROR: Failed to verify whether Netlist is signed");
+        SIVO_MODULE_LOG("ERROR: Failed to verify whether Netlist is signed");
     }
     bool deviceSigned = false;
     if (imageSigned) {
         if (recovery && !tlvRead) {
             if (ImageSrev < deviceSrev) {
-                Log("ERROR 0x%X: Reject update, Module %d has Security Revision lower than one on device",
+                SIVO_MODULE_LOG("ERROR 0x%X: Reject update, Module %d has Security Revision lower than one on device",
                     KEP_STATUS_NVM_UPDATE_FAILED, module);
                 return KEP_STATUS_NVM_UPDATE_FAILED;
             }
             return KEP_SUCCESS;
         }
         if (!optedIn) {
-            Log("Accept updated. Normal mode, signed Netlist, not opted in");
+            SIVO_MODULE_LOG("Accept updated. Normal mode, signed Netlist, not opted in");
             return KEP_SUCCESS;
         }
         if (disabled) {
-            Log("Accept updated. Both modes, signed Netlist, security version check disabled");
+            SIVO_MODULE_LOG("Accept updated. Both modes, signed Netlist, security version check disabled");
             return KEP_SUCCESS;
         }
         uint32_t reference = minimum;
@@ -200,13 +199,13 @@ KEP_STATUS CheckNetlistSrev(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uin
         } else {
             uint32_t factory = 0;
             if (_KepSivoGetFactoryNetlistMinSecRev(Handle, &factory) != KEP_SUCCESS) {
-                Log("Failed to get min srev from factory settings, SREV is skipped");
+                SIVO_MODULE_LOG("Failed to get min srev from factory settings, SREV is skipped");
                 return KEP_SUCCESS;
             }
             reference = factory < minimum ? factory : minimum;
         }
         if (ImageSrev < reference) {
-            Log("ERROR 0x%X: Module %d has Security Revision lower than one on device",
+            SIVO_MODULE_LOG("ERROR 0x%X: Module %d has Security Revision lower than one on device",
                 KEP_STATUS_LOWER_SECURITY_REVISION, module);
             return KEP_STATUS_LOWER_SECURITY_REVISION;
         }
@@ -215,14 +214,14 @@ KEP_STATUS CheckNetlistSrev(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uin
     if (recovery && !tlvRead) {
         (void)_KepSivoIsNetlistSigned(Handle, nullptr, 0, &deviceSigned);
         if (deviceSigned) {
-            Log("ERROR: Recovery mode, PFA cannot be parsed, trying to program unsigned netlist while current one is "
+            SIVO_MODULE_LOG("ERROR: Recovery mode, PFA cannot be parsed, trying to program unsigned netlist while current one is "
                 "signed");
             return KEP_STATUS_UNSIGNED_MODULE;
         }
         return KEP_SUCCESS;
     }
     if (optedIn) {
-        Log("ERROR: Reject update, opted but unsigned");
+        SIVO_MODULE_LOG("ERROR: Reject update, opted but unsigned");
         return KEP_STATUS_UNSIGNED_MODULE;
     }
     return KEP_SUCCESS;
@@ -243,17 +242,17 @@ KEP_STATUS CompareField(KEP_ADAPTER_HANDLE Handle, uint32_t Module, const uint8_
 {
     const uint64_t end = static_cast<uint64_t>(Header) + Field.Offset + Field.Length;
     if (end > Length) {
-        Log(Field.Beyond);
+        SIVO_MODULE_LOG("%s", Field.Beyond);
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     std::vector<uint8_t> device(Field.Length);
     const KEP_STATUS status = KepReadFlashModule(Handle, Module, Header + Field.Offset, device.data(), Field.Length);
     if (status != KEP_SUCCESS) {
-        Log(Field.ReadFailed, status, Module);
+        SIVO_MODULE_LOG(Field.ReadFailed, status, Module);
         return status;
     }
     if (std::memcmp(device.data(), Image + Header + Field.Offset, Field.Length) != 0) {
-        Log(Field.Mismatch, KEP_STATUS_FLASH_IMAGE_BAD, Module);
+        SIVO_MODULE_LOG(Field.Mismatch, KEP_STATUS_FLASH_IMAGE_BAD, Module);
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     return KEP_SUCCESS;
@@ -267,13 +266,13 @@ KEP_STATUS WriteTlv(KEP_ADAPTER_HANDLE Handle, sivo_hw *hw, uint16_t Id, uint16_
     const int32_t status = sivo_aq_update_nvm(hw, Id, 2, static_cast<uint16_t>(Count * 2), Words, false,
                                               kTlvWriteFlags, nullptr);
     if (status != SIVO_SUCCESS) {
-        Log("Admin Queue command failed: %s (%s)", _KepSivoGetSharedCodeStatusText(status),
+        SIVO_MODULE_LOG("Admin Queue command failed: %s (%s)", _KepSivoGetSharedCodeStatusText(status),
             _KepSivoGetAqErrorText(hw->adminq.sq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     const KEP_STATUS checksum = KepUpdateEepromChecksum(Handle);
     if (checksum != KEP_SUCCESS) {
-        Log("ERROR: Failed to update checksum ");
+        SIVO_MODULE_LOG("ERROR: Failed to update checksum ");
     }
     return checksum;
 }
@@ -299,16 +298,16 @@ bool _KepSivoIsOptInSupported(KEP_ADAPTER_HANDLE Handle)
         return false;
     }
     if (hw->mac_type == SIVO_MAC_TYPE_3 || hw->mac_type == SIVO_MAC_TYPE_6) {
-        Log("OPT-IN available");
+        SIVO_MODULE_LOG("OPT-IN available");
         return true;
     }
     char text[SIVO_FW_VERSION_TEXT_SIZE] = {};
     if (_KepSivoGetFirmwareVersion(Handle, text) != KEP_SUCCESS) {
-        Log("Could not get FW version.");
+        SIVO_MODULE_LOG("Could not get FW version.");
         return false;
     }
     const bool supported = hw->fw_major >= 3 || (hw->fw_major == 2 && hw->fw_minor != 0);
-    Log("%s return %s ", __func__, supported ? "TRUE" : "FALSE");
+    SIVO_MODULE_LOG("%s return %s ", __func__, supported ? "TRUE" : "FALSE");
     return supported;
 }
 
@@ -338,7 +337,7 @@ KEP_STATUS _KepSivoIsNetlistSigned(KEP_ADAPTER_HANDLE Handle, const uint8_t *Ima
     std::vector<uint8_t> header(css.HeaderSize);
     if (Image != nullptr) {
         if (Length < css.HeaderSize) {
-            Log("ERROR 0x%X: Buffer does not seem to contain CSS", KEP_STATUS_FLASH_IMAGE_BAD);
+            SIVO_MODULE_LOG("ERROR 0x%X: Buffer does not seem to contain CSS", KEP_STATUS_FLASH_IMAGE_BAD);
             return KEP_SUCCESS;
         }
         std::memcpy(header.data(), Image + Length - css.HeaderSize, css.HeaderSize);
@@ -346,45 +345,45 @@ KEP_STATUS _KepSivoIsNetlistSigned(KEP_ADAPTER_HANDLE Handle, const uint8_t *Ima
         uint32_t size = 0;
         KEP_STATUS status = KepGetFlashModuleSize(Handle, SIVO_MODULE_NETLIST, &size);
         if (status != KEP_SUCCESS) {
-            Log("ERROR: Could get flash module Netlist size");
+            SIVO_MODULE_LOG("ERROR: Could get flash module Netlist size");
             return status;
         }
         if (size < css.HeaderSize) {
-            Log("ERROR 0x%X: Netlist module does not seem to contain CSS", KEP_STATUS_FLASH_IMAGE_BAD);
+            SIVO_MODULE_LOG("ERROR 0x%X: Netlist module does not seem to contain CSS", KEP_STATUS_FLASH_IMAGE_BAD);
             return KEP_SUCCESS;
         }
         status = KepReadFlashModule(Handle, SIVO_MODULE_NETLIST, size - css.HeaderSize, header.data(), css.HeaderSize);
         if (status != KEP_SUCCESS) {
-            Log("ERROR 0x%X: Could not read CSS header from netlist module", status);
+            SIVO_MODULE_LOG("ERROR 0x%X: Could not read CSS header from netlist module", status);
             return status;
         }
     }
     uint32_t assigned = 0;
     const KEP_STATUS status = _KepSivoReadMacRegister32(Handle, kAssignedDeviceIdRegister, &assigned);
     if (status != KEP_SUCCESS) {
-        Log("ERROR 0x%X: Could not read assigned Device ID", status);
+        SIVO_MODULE_LOG("ERROR 0x%X: Could not read assigned Device ID", status);
         return KEP_STATUS_NETLIST_SIGNATURE_UNKNOWN;
     }
     const uint16_t deviceId = static_cast<uint16_t>(header[css.DeviceIdOffset] | (header[css.DeviceIdOffset + 1] << 8));
     if (deviceId != (assigned & 0xFFFFu)) {
-        Log("NVM Blank Device ID is different than Assigned Device ID");
+        SIVO_MODULE_LOG("NVM Blank Device ID is different than Assigned Device ID");
         return KEP_SUCCESS;
     }
     if (Get32(header.data(), SIVO_CSS_LAD_MODULE_ID) != SIVO_CSS_NETLIST_LAD_ID) {
-        Log("lad_module_id is different than 8");
+        SIVO_MODULE_LOG("lad_module_id is different than 8");
         return KEP_SUCCESS;
     }
     if (hw->mac_type == SIVO_MAC_TYPE_3) {
-        Log("Netlist module is signed");
+        SIVO_MODULE_LOG("Netlist module is signed");
         *Signed = true;
         return KEP_SUCCESS;
     }
     if (AllZero(header.data() + SIVO_CSS_RSA_KEY, css.RsaKeyLength)) {
-        Log("RSA Key is zero");
+        SIVO_MODULE_LOG("RSA Key is zero");
         return KEP_SUCCESS;
     }
     if (AllZero(header.data() + css.HashOffset, css.HashLength)) {
-        Log("Hash is zero");
+        SIVO_MODULE_LOG("Hash is zero");
         return KEP_SUCCESS;
     }
     *Signed = true;
@@ -400,18 +399,18 @@ KEP_STATUS _KepSivoIsSecurityCheckDisabled(KEP_ADAPTER_HANDLE Handle, bool *Disa
     (void)KepReleaseFlashOwnership(Handle);
     KEP_STATUS status = KEP_SUCCESS;
     if (!_KepSivoIsFwRecoveryMode(Handle) && (status = _KepSivoReadCapabilities(Handle)) != KEP_SUCCESS) {
-        Log("Cannot discover device capabilities");
+        SIVO_MODULE_LOG("Cannot discover device capabilities");
     }
     const KEP_STATUS owned = KepAcquireFlashOwnership(Handle, true);
     if (owned != KEP_SUCCESS) {
-        Log("ERROR: Failed to acquire flash ownership");
+        SIVO_MODULE_LOG("ERROR: Failed to acquire flash ownership");
         return owned;
     }
     if (status != KEP_SUCCESS) {
         return status;
     }
     *Disabled = hw->dev_caps.common_cap.sec_rev_disabled != 0;
-    Log(*Disabled ? "Security check disabled" : "Security check enabled");
+    SIVO_MODULE_LOG(*Disabled ? "Security check disabled" : "Security check enabled");
     return KEP_SUCCESS;
 }
 
@@ -429,7 +428,7 @@ KEP_STATUS _KepSivoGetTlvMinSecRev(KEP_ADAPTER_HANDLE Handle, uint32_t Module, u
         return status;
     }
     if (size != expected) {
-        Log("ERROR: Incorrect TlvSize for ID 0x%X", id);
+        SIVO_MODULE_LOG("ERROR: Incorrect TlvSize for ID 0x%X", id);
         return KEP_STATUS_TLV_PARSE_FAILED;
     }
     if (Words == nullptr) {
@@ -437,7 +436,7 @@ KEP_STATUS _KepSivoGetTlvMinSecRev(KEP_ADAPTER_HANDLE Handle, uint32_t Module, u
         return KEP_SUCCESS;
     }
     if (*Size != size) {
-        Log("ERROR 0x%X: Given size is different than size of TLV field", KEP_STATUS_TLV_PARSE_FAILED);
+        SIVO_MODULE_LOG("ERROR 0x%X: Given size is different than size of TLV field", KEP_STATUS_TLV_PARSE_FAILED);
         return KEP_STATUS_TLV_PARSE_FAILED;
     }
     uint32_t offset = 0;
@@ -487,7 +486,7 @@ KEP_STATUS _KepSivoCheckSecurityRevision(KEP_ADAPTER_HANDLE Handle, uint32_t Mod
             return status;
         }
         if (header + SIVO_CSS_SREV + 4 > Length) {
-            Log("ERROR: Searching for Security Revision beyond the buffer size");
+            SIVO_MODULE_LOG("ERROR: Searching for Security Revision beyond the buffer size");
             return KEP_STATUS_FLASH_IMAGE_BAD;
         }
         const uint32_t imageSrev = Get32(Image, header + SIVO_CSS_SREV);
@@ -496,7 +495,7 @@ KEP_STATUS _KepSivoCheckSecurityRevision(KEP_ADAPTER_HANDLE Handle, uint32_t Mod
         if (status == KEP_STATUS_LOWER_SECURITY_REVISION || status == KEP_STATUS_NVM_UPDATE_FAILED) {
             LogManageabilityErrors(hw);
         }
-        Log("Releasing Tools Q");
+        SIVO_MODULE_LOG("Releasing Tools Q");
         return status;
     });
 }
@@ -523,11 +522,11 @@ KEP_STATUS _KepSivoValidateModuleForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t M
     }
     if (Module == SIVO_MODULE_NETLIST) {
         if (recovery) {
-            Log("Skip security checks for Netlist as FW is in recovery mode.");
+            SIVO_MODULE_LOG("Skip security checks for Netlist as FW is in recovery mode.");
             return KEP_SUCCESS;
         }
         if (hw->dev_caps.common_cap.netlist_auth == 0) {
-            Log("Skip security checks for Netlist as Netlist authentication is not supported");
+            SIVO_MODULE_LOG("Skip security checks for Netlist as Netlist authentication is not supported");
             return KEP_SUCCESS;
         }
     }
@@ -542,13 +541,13 @@ KEP_STATUS _KepSivoValidateModuleForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t M
         if (status != KEP_SUCCESS) {
             return status;
         }
-        Log("Calculated CSS header offset %X", header);
-        Log("Calculated RSA key size %X", css.RsaKeyLength / 2);
-        Log("Calculated device ID offset %X", css.DeviceIdOffset);
+        SIVO_MODULE_LOG("Calculated CSS header offset %X", header);
+        SIVO_MODULE_LOG("Calculated RSA key size %X", css.RsaKeyLength / 2);
+        SIVO_MODULE_LOG("Calculated device ID offset %X", css.DeviceIdOffset);
         if ((Flags & SIVO_VALIDATE_SREV) != 0) {
             status = _KepSivoCheckSecurityRevision(Handle, Module, image, Length);
             if (status != KEP_SUCCESS) {
-                Log("ERROR 0x%X: Security check failed", status);
+                SIVO_MODULE_LOG("ERROR 0x%X: Security check failed", status);
                 return status;
             }
         }
@@ -556,11 +555,11 @@ KEP_STATUS _KepSivoValidateModuleForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t M
             bool imageSigned = false;
             bool deviceSigned = false;
             if ((status = _KepSivoIsNetlistSigned(Handle, image, Length, &imageSigned)) != KEP_SUCCESS) {
-                Log("ERROR: Failed to verify whether Netlist from image is signed");
+                SIVO_MODULE_LOG("ERROR: Failed to verify whether Netlist from image is signed");
                 return status;
             }
             if ((status = _KepSivoIsNetlistSigned(Handle, nullptr, 0, &deviceSigned)) != KEP_SUCCESS) {
-                Log("ERROR: Failed to verify whether current Netlist on the device is signed");
+                SIVO_MODULE_LOG("ERROR: Failed to verify whether current Netlist on the device is signed");
                 return status;
             }
             if (!imageSigned || !deviceSigned) {
@@ -614,18 +613,18 @@ KEP_STATUS _KepSivoValidateImageForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t Fl
         uint32_t length = 0;
         KEP_STATUS status = KepGetModuleFromComboImage(Handle, module, Image, Size, &start, &length);
         if (status != KEP_SUCCESS) {
-            Log("ERROR 0x%X: Cannot get module %d from image", status, module);
+            SIVO_MODULE_LOG("ERROR 0x%X: Cannot get module %d from image", status, module);
             return status;
         }
         status = _KepSivoValidateModuleForUpdate(Handle, module, Flags, start, length);
         if (status == KEP_STATUS_NETLIST_SIGNATURE_UNKNOWN) {
             if (module == SIVO_MODULE_NETLIST) {
-                Log("Cannot determine whether Netlist is signed");
+                SIVO_MODULE_LOG("Cannot determine whether Netlist is signed");
             }
             return status;
         }
         if (status != KEP_SUCCESS) {
-            Log("ERROR 0x%X: Module %x cannot be updated", status, module);
+            SIVO_MODULE_LOG("ERROR 0x%X: Module %x cannot be updated", status, module);
             return status;
         }
     }
@@ -636,22 +635,22 @@ KEP_STATUS _KepSivoUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void
 {
     sivo_hw *hw = HwOf(Handle);
     if (hw == nullptr) {
-        Log("ERROR: Invalid handle");
+        SIVO_MODULE_LOG("ERROR: Invalid handle");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     const uint32_t flags = Modules != nullptr ? *static_cast<const uint32_t *>(Modules) : 0;
     constexpr uint32_t kKnown = SIVO_MINSREV_NVM | SIVO_MINSREV_NETLIST | SIVO_MINSREV_OROM;
     if ((flags & ~kKnown) != 0) {
-        Log("Modules passed to function as an argument are not supported ");
+        SIVO_MODULE_LOG("Modules passed to function as an argument are not supported ");
         return KEP_INVALID_PARAMETER;
     }
     if (flags == 0) {
-        Log("Any of supported modules weren't passed to function as an argument");
+        SIVO_MODULE_LOG("Any of supported modules weren't passed to function as an argument");
         return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
-        Log("ERROR: Could not acquire Tools Q ");
+        SIVO_MODULE_LOG("ERROR: Could not acquire Tools Q ");
         return status;
     }
     bool taken = false;
@@ -668,7 +667,7 @@ KEP_STATUS _KepSivoUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void
             status = KepGetPfaSubmoduleSize(Handle, SIVO_TLV_MINSREV, nullptr, 0, &size);
         }
         if (status == KEP_SUCCESS && size < SIVO_TLV_MINSREV_WORDS) {
-            Log("ERROR: Incorrect TlvSize for ID 0x%X", SIVO_TLV_MINSREV);
+            SIVO_MODULE_LOG("ERROR: Incorrect TlvSize for ID 0x%X", SIVO_TLV_MINSREV);
             status = KEP_STATUS_NVM_MINSECREV_NOT_UPDATED;
         }
         if (status == KEP_SUCCESS) {
@@ -687,7 +686,7 @@ KEP_STATUS _KepSivoUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void
             uint32_t deviceSrev = 0;
             status = DeviceSrev(Handle, item.Module, css, &deviceSrev);
             if (status == KEP_SUCCESS && deviceSrev >= Words32(&tlv[item.Word])) {
-                Log("MinSecRev will be updated for module %d", item.Module);
+                SIVO_MODULE_LOG("MinSecRev will be updated for module %d", item.Module);
                 tlv[0] |= item.ValidBit;
                 tlv[item.Word] = static_cast<uint16_t>(deviceSrev);
                 tlv[item.Word + 1] = static_cast<uint16_t>(deviceSrev >> 16);
@@ -701,7 +700,7 @@ KEP_STATUS _KepSivoUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void
         uint32_t eepromSize = 0;
         status = KepReadEepromBuffer16(Handle, kPfaPointerWord, 1, &pfaPointer);
         if (status == KEP_SUCCESS && (pfaPointer == 0 || pfaPointer == 0xFFFF)) {
-            Log("ERROR: PFA pointer is not set");
+            SIVO_MODULE_LOG("ERROR: PFA pointer is not set");
             status = KEP_STATUS_EEPROM_IMAGE_BAD;
         }
         if (status == KEP_SUCCESS) {
@@ -710,7 +709,7 @@ KEP_STATUS _KepSivoUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void
         if (status == KEP_SUCCESS) {
             (void)KepGetEepromSize(Handle, &eepromSize);
             if (pfaSize == 0 || pfaSize == 0xFFFF || pfaSize > eepromSize) {
-                Log("ERROR: PFA size is improper.");
+                SIVO_MODULE_LOG("ERROR: PFA size is improper.");
                 status = KEP_STATUS_EEPROM_IMAGE_BAD;
             }
         }
@@ -721,7 +720,7 @@ KEP_STATUS _KepSivoUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void
             status = KepGetPfaSubmoduleSize(Handle, SIVO_TLV_NETLIST_MINSREV, nullptr, 0, &size);
         }
         if (status == KEP_SUCCESS && size > pfaSize) {
-            Log("ERROR: Netlist minSrev TLV size is greater than PFA size.");
+            SIVO_MODULE_LOG("ERROR: Netlist minSrev TLV size is greater than PFA size.");
             status = KEP_STATUS_EEPROM_IMAGE_BAD;
         }
         if (status == KEP_SUCCESS && size < SIVO_TLV_NETLIST_MINSREV_WORDS) {
@@ -736,12 +735,12 @@ KEP_STATUS _KepSivoUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void
             status = DeviceSrev(Handle, SIVO_MODULE_NETLIST, css, &deviceSrev);
         }
         if (status == KEP_SUCCESS && deviceSrev >= Words32(&netlist[1])) {
-            Log("MinSecRev will be updated for module %d", SIVO_MODULE_NETLIST);
+            SIVO_MODULE_LOG("MinSecRev will be updated for module %d", SIVO_MODULE_NETLIST);
             netlist[0] |= kTlvFlagOptedIn;
             netlist[1] = static_cast<uint16_t>(deviceSrev);
             netlist[2] = static_cast<uint16_t>(deviceSrev >> 16);
             if (hw->dev_caps.common_cap.netlist_auth == 0) {
-                Log("Error updating MinSrev: Netlist authentication is not supported");
+                SIVO_MODULE_LOG("Error updating MinSrev: Netlist authentication is not supported");
                 status = KEP_STATUS_NVM_MINSECREV_NOT_UPDATED;
             } else {
                 status = WriteTlv(Handle, hw, SIVO_TLV_NETLIST_MINSREV, netlist, SIVO_TLV_NETLIST_MINSREV_WORDS);
@@ -754,14 +753,14 @@ KEP_STATUS _KepSivoUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void
         changedAny = changedAny || status == KEP_SUCCESS;
     }
     if (status == KEP_SUCCESS && !changedAny) {
-        Log("Sec Rev won't be updated for any module");
+        SIVO_MODULE_LOG("Sec Rev won't be updated for any module");
         status = KEP_STATUS_NVM_MINSECREV_NOT_UPDATED;
     }
     if (taken) {
-        Log("Releasing FLASH ownership");
+        SIVO_MODULE_LOG("Releasing FLASH ownership");
     }
     _KepSivoGiveFlashOwnership(Handle, taken);
-    Log("Releasing Tools Q");
+    SIVO_MODULE_LOG("Releasing Tools Q");
     (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
@@ -770,15 +769,15 @@ KEP_STATUS _KepSivoSanitizeOperate(KEP_ADAPTER_HANDLE Handle, uint8_t)
 {
     sivo_hw *hw = HwOf(Handle);
     if (hw == nullptr) {
-        Log("Invalid adapter handle!");
+        SIVO_MODULE_LOG("Invalid adapter handle!");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     return _KepSivoUnderToolsQueue(Handle, [&]() -> KEP_STATUS {
         const int32_t status = sivo_nvm_sanitize_clean(hw);
         if (status == SIVO_ERR_AQ_ERROR) {
-            Log("ERROR: Clean operation has failed");
+            SIVO_MODULE_LOG("ERROR: Clean operation has failed");
         } else if (status != SIVO_SUCCESS) {
-            Log("ERROR: NVM sanitization admin command failed: %d (%s)", status,
+            SIVO_MODULE_LOG("ERROR: NVM sanitization admin command failed: %d (%s)", status,
                 _KepSivoGetAqErrorText(hw->adminq.sq_last_status));
         }
         return status == SIVO_SUCCESS ? KEP_SUCCESS : KEP_STATUS_ADMINQ_COMMAND_FAILED;

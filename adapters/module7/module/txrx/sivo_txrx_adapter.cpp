@@ -16,7 +16,6 @@
 #include "sivo_type.h"
 
 namespace {
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 // The queue counts the function's capabilities give, at least one each.
 uint32_t AtLeastOne(uint32_t Count) { return Count == 0 ? 1u : Count; }
@@ -78,16 +77,16 @@ KEP_STATUS _KepSivoGetMaxPacketSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 KEP_STATUS _KepSivoSetPxeMode(KEP_ADAPTER_HANDLE Handle, bool Enable)
 {
     if (_KepSivoGetAdapter(Handle) == nullptr) {
-        Log("Cannot disable PXE mode - Handle is invalid");
+        SIVO_MODULE_LOG("Cannot disable PXE mode - Handle is invalid");
         return KEP_INVALID_PARAMETER;
     }
     if (Enable) {
-        Log("Cannot enable PXE mode - Feature not supported");
+        SIVO_MODULE_LOG("Cannot enable PXE mode - Feature not supported");
         return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
     }
     const KEP_STATUS status = _KepSivoWriteMacRegister32(Handle, SIVO_REG_PXE_MODE, 1);
     if (status != KEP_SUCCESS) {
-        Log("Cannot disable PXE mode - Write error %s", KepGetStatusCodeText(status));
+        SIVO_MODULE_LOG("Cannot disable PXE mode - Write error %s", KepGetStatusCodeText(status));
     }
     return status;
 }
@@ -105,7 +104,7 @@ KEP_STATUS _KepSivoInitializeAdapterTxRx(KEP_ADAPTER_STRUCTURE *Adapter)
         return status;
     }
     if (_KepSivoSetDefaultLinkSettings(handle, &Adapter->LinkSettings) != KEP_SUCCESS) {
-        Log("ERROR: Cannot set default link settings.\n");
+        SIVO_MODULE_LOG("ERROR: Cannot set default link settings.\n");
     }
     return MakeQueueRecords(handle, hw);
 }
@@ -118,7 +117,7 @@ KEP_STATUS _KepSivoSetupTxRxResources(KEP_ADAPTER_HANDLE Handle)
     }
     for (uint32_t queue = 0; queue < state->TxCount; queue++) {
         if (state->Tx[queue].Ring != nullptr && _KepSivoSetupTransmitStructuresPerQueue(Handle, queue) != KEP_SUCCESS) {
-            Log("ERROR: Could not setup Tx Resources (queue context).\n");
+            SIVO_MODULE_LOG("ERROR: Could not setup Tx Resources (queue context).\n");
             return KEP_STATUS_CONFIGURATION_FAILED;
         }
     }
@@ -128,7 +127,7 @@ KEP_STATUS _KepSivoSetupTxRxResources(KEP_ADAPTER_HANDLE Handle)
         }
         const KEP_STATUS status = _KepSivoSetupReceiveStructuresPerQueue(Handle, queue);
         if (status != KEP_SUCCESS) {
-            Log("ERROR: Could not setup Rx Resources (queue context).\n");
+            SIVO_MODULE_LOG("ERROR: Could not setup Rx Resources (queue context).\n");
             return status;
         }
     }
@@ -264,13 +263,13 @@ KEP_STATUS _KepSivoSetResourceCalculationMethod(KEP_ADAPTER_HANDLE Handle, uint3
     }
     const char *direction = Transmit != 0 ? "transmit" : "receive";
     if (Transmit != 0 && Method == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE) {
-        Log("Setting transmit resource calculation method to completion queue\n");
+        SIVO_MODULE_LOG("Setting transmit resource calculation method to completion queue\n");
         const uint32_t previous = adapter->ApiState.TxResourceCalculationMethod;
         adapter->ApiState.TxResourceCalculationMethod = Method;
         const KEP_STATUS status = _KepSivoInitializeCompletionQueue(Handle);
         if (status != KEP_SUCCESS) {
             adapter->ApiState.TxResourceCalculationMethod = previous;
-            Log("Completion Queue initialization failure\n");
+            SIVO_MODULE_LOG("Completion Queue initialization failure\n");
             return status;
         }
         adapter->FunctionTable.GetTransmitDescriptorCountOnQueue = _KepSivoGetTransmitDescriptorCountOnQueueCq;
@@ -283,7 +282,7 @@ KEP_STATUS _KepSivoSetResourceCalculationMethod(KEP_ADAPTER_HANDLE Handle, uint3
     if (name == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    Log("Setting %s resource calculation method to %s\n", direction, name);
+    SIVO_MODULE_LOG("Setting %s resource calculation method to %s\n", direction, name);
     if (Transmit != 0) {
         adapter->ApiState.TxResourceCalculationMethod = Method;
         adapter->FunctionTable.GetTransmitDescriptorCountOnQueue = _KepSivoGetTransmitDescriptorCountOnQueue;

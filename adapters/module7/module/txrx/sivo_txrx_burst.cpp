@@ -18,7 +18,6 @@ namespace {
 // Held back so that a full burst never makes the tail meet the head.
 constexpr uint32_t kFullRingMargin = 2;
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 } // namespace
 
 KEP_STATUS _KepSivoLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Buffer, uint32_t TotalSize,
@@ -51,7 +50,7 @@ KEP_STATUS _KepSivoLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if (buffers.size() < packets) {
-        Log("Not enough buffers (%d) to transmit all packets (%d).Only pakets that have assigned buf will be "
+        SIVO_MODULE_LOG("Not enough buffers (%d) to transmit all packets (%d).Only pakets that have assigned buf will be "
             "transmitted\n",
             static_cast<int>(buffers.size()), static_cast<int>(packets));
         packets = static_cast<uint32_t>(buffers.size());
@@ -122,6 +121,6 @@ KEP_STATUS _KepSivoTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, vo
     uint32_t head = 0;
     (void)_KepSivoUpdateHead(Handle, Queue, &head);
     queue->NextToUse = (queue->NextToUse + *Count) % queue->Count;
-    Log("Head = %u, Tail = %u\n", head, queue->NextToUse);
+    SIVO_MODULE_LOG("Head = %u, Tail = %u\n", head, queue->NextToUse);
     return _KepSivoWriteMacRegister32(Handle, SIVO_REG_TX_TAIL(Queue), queue->NextToUse);
 }

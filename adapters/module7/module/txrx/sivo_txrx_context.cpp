@@ -21,7 +21,6 @@
 namespace {
 constexpr uint32_t kRingUnit = 128; // context bases and buffer sizes count 128-byte units
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 // The hardware VSI number of the module's VSI, 0 without one.
 uint16_t SourceVsi(sivo_hw *hw)
@@ -63,7 +62,7 @@ KEP_STATUS _KepSivoAddTransmitQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
     sivo_status status =
         sivo_set_ctx(hw, reinterpret_cast<const uint8_t *>(&ctx), entry + SIVO_TXQ_ENTRY_CTX, sivo_tlan_ctx_info);
     if (status != SIVO_SUCCESS) {
-        Log("Cannot set CTX: %s (%s)\n", _KepSivoGetSharedCodeStatusText(status), _KepSivoGetLastAqErrorText(adapter));
+        SIVO_MODULE_LOG("Cannot set CTX: %s (%s)\n", _KepSivoGetSharedCodeStatusText(status), _KepSivoGetLastAqErrorText(adapter));
         return KEP_STATUS_CONFIGURATION_FAILED;
     }
     status = sivo_enable_vsi_txq(hw->port_info, SIVO_TXRX_VSI_HANDLE, 0, static_cast<uint16_t>(Queue), 1, group,
@@ -72,7 +71,7 @@ KEP_STATUS _KepSivoAddTransmitQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
         return KEP_SUCCESS; // the queue is in the firmware already
     }
     if (status != SIVO_SUCCESS) {
-        Log("Cannot add LAN txq: %s (%s)\n", _KepSivoGetSharedCodeStatusText(status),
+        SIVO_MODULE_LOG("Cannot add LAN txq: %s (%s)\n", _KepSivoGetSharedCodeStatusText(status),
             _KepSivoGetLastAqErrorText(adapter));
         return KEP_STATUS_CONFIGURATION_FAILED;
     }
@@ -94,7 +93,7 @@ void _KepSivoRemoveTransmitQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
     const uint32_t teid = queue->NodeId;
     if (sivo_disable_vsi_txq(hw->port_info, SIVO_TXRX_VSI_HANDLE, 0, 1, &handle, &id, &teid, SIVO_NO_RESET, 0,
                              nullptr) != SIVO_SUCCESS) {
-        Log("Failed to disable Queue # %d in FW.\n", static_cast<int>(Queue));
+        SIVO_MODULE_LOG("Failed to disable Queue # %d in FW.\n", static_cast<int>(Queue));
     }
     queue->NodeId = 0;
     queue->QueueId = 0;
@@ -111,7 +110,7 @@ KEP_STATUS _KepSivoWriteReceiveContext(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
     const SIVO_RX_QUEUE *queue = &state->Rx[Queue];
     sivo_status status = sivo_clear_rxq_context(hw, Queue);
     if (status != SIVO_SUCCESS) {
-        Log("%s ERROR: Failed to clear RxQ %u context: %s\n", "_KepSivoSetupReceiveStructuresPerQueue", Queue,
+        SIVO_MODULE_LOG("%s ERROR: Failed to clear RxQ %u context: %s\n", "_KepSivoSetupReceiveStructuresPerQueue", Queue,
             _KepSivoGetSharedCodeStatusText(status));
     }
     sivo_rlan_ctx ctx = {};
@@ -127,7 +126,7 @@ KEP_STATUS _KepSivoWriteReceiveContext(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
     ctx.rxmax = adapter->ApiState.MaxPacketSize;
     status = sivo_write_rxq_context(hw, &ctx, Queue);
     if (status != SIVO_SUCCESS) {
-        Log("%s ERROR: Failed to clear RxQ %u context: %s\n", "_KepSivoSetupReceiveStructuresPerQueue", Queue,
+        SIVO_MODULE_LOG("%s ERROR: Failed to clear RxQ %u context: %s\n", "_KepSivoSetupReceiveStructuresPerQueue", Queue,
             _KepSivoGetSharedCodeStatusText(status));
         return KEP_STATUS_CONFIGURATION_FAILED;
     }

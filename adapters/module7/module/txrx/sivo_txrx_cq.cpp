@@ -23,7 +23,6 @@ constexpr uint32_t kCqAlignment = 4096;
 constexpr uint32_t kCqPortValid = 1u << 14;
 constexpr uint32_t kCqCachedCompletions = 16;
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 void ClearRegisters(KEP_ADAPTER_HANDLE Handle, uint32_t Number)
 {
@@ -43,11 +42,11 @@ KEP_STATUS _KepSivoInitializeCompletionQueue(KEP_ADAPTER_HANDLE Handle)
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (adapter->ApiState.TxResourceCalculationMethod != SIVO_RESOURCE_METHOD_COMPLETION_QUEUE) {
-        Log("Resource method is not set to completion queue\n");
+        SIVO_MODULE_LOG("Resource method is not set to completion queue\n");
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if (state->Cq.Initialized != 0) {
-        Log("Completion queue already initialized, skipping...\n");
+        SIVO_MODULE_LOG("Completion queue already initialized, skipping...\n");
         return KEP_SUCCESS;
     }
     uint32_t number = 0;
@@ -101,12 +100,12 @@ void _KepSivoReleaseCompletionQueue(KEP_ADAPTER_HANDLE Handle)
     if (_KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_BASE_LOW(number), 0) != KEP_SUCCESS ||
         _KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_BASE_HIGH(number), 0) != KEP_SUCCESS ||
         _KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_LENGTH(number), 0) != KEP_SUCCESS) {
-        Log("Cannot clear physical address of CQ\n");
+        SIVO_MODULE_LOG("Cannot clear physical address of CQ\n");
     }
     if (state->Cq.Virtual != nullptr) {
         KepFreeDeviceDmaMemory(Handle, state->Cq.Virtual);
     } else {
-        Log("Cannot release memory\n");
+        SIVO_MODULE_LOG("Cannot release memory\n");
     }
     state->Cq = SIVO_TXRX_CQ{};
 }
@@ -152,7 +151,7 @@ KEP_STATUS _KepSivoConfirmTransmitCq(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
                 }
                 const uint32_t seen = (entry >> SIVO_CQ_ENTRY_GENERATION_SHIFT) & 1u;
                 if (seen != generation) {
-                    Log("Found TxQueueID (%d) in the cache, but it has different generation: %d != %d\n",
+                    SIVO_MODULE_LOG("Found TxQueueID (%d) in the cache, but it has different generation: %d != %d\n",
                         static_cast<int>(Queue), static_cast<int>(seen), static_cast<int>(generation));
                     return KEP_STATUS_RESOURCE_UNAVAILABLE;
                 }

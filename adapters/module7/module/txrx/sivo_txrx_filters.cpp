@@ -21,7 +21,6 @@ constexpr uint32_t kPromiscFlagAll = 0x1u;
 constexpr uint32_t kPromiscFlagMulticast = 0x2u;
 constexpr uint32_t kPromiscFlagBroadcast = 0x4u;
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 // The module VSI's properties as the firmware holds them now.
 bool ReadVsi(sivo_hw *hw, sivo_vsi_ctx *Ctx)
@@ -49,14 +48,14 @@ KEP_STATUS _KepSivoSetPromiscuousMode(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
     uint16_t vid = 0;
     sivo_status status = sivo_get_vsi_promisc(hw, SIVO_TXRX_VSI_HANDLE, &current, &vid);
     if (status != SIVO_SUCCESS) {
-        Log("ERROR: Could not get promiscuous mode - HW Status %d\n", status);
+        SIVO_MODULE_LOG("ERROR: Could not get promiscuous mode - HW Status %d\n", status);
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     uint32_t unwanted = current & ~wanted;
     if (unwanted != 0) {
         status = sivo_clear_vsi_promisc(hw, SIVO_TXRX_VSI_HANDLE, &unwanted, 0);
         if (status != SIVO_SUCCESS) {
-            Log("ERROR: Could not clear promiscuous mode - HW Status %d\n", status);
+            SIVO_MODULE_LOG("ERROR: Could not clear promiscuous mode - HW Status %d\n", status);
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
     }
@@ -64,7 +63,7 @@ KEP_STATUS _KepSivoSetPromiscuousMode(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
     if (added != 0) {
         status = sivo_set_vsi_promisc(hw, SIVO_TXRX_VSI_HANDLE, &added, 0);
         if (status != SIVO_SUCCESS) {
-            Log("ERROR: Could not set promiscuous mode - HW Status %d\n", status);
+            SIVO_MODULE_LOG("ERROR: Could not set promiscuous mode - HW Status %d\n", status);
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
     }
@@ -89,7 +88,7 @@ KEP_STATUS _KepSivoSetupVlanFiltering(KEP_ADAPTER_HANDLE Handle, bool Enable)
     }
     sivo_vsi_ctx ctx;
     if (!ReadVsi(hw, &ctx)) {
-        Log("ERROR: Could not get Vsi parameters context.\n");
+        SIVO_MODULE_LOG("ERROR: Could not get Vsi parameters context.\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     uint32_t control = 0;
@@ -104,15 +103,15 @@ KEP_STATUS _KepSivoSetupVlanFiltering(KEP_ADAPTER_HANDLE Handle, bool Enable)
         ctx.info[SIVO_VSI_PROP_VLAN_FLAGS] = SIVO_VSI_VLAN_FLAGS_OFF;
     }
     if (sivo_aq_update_vsi(hw, &ctx, nullptr) != SIVO_SUCCESS) {
-        Log("ERROR: Could not update Vsi parameters context.\n");
+        SIVO_MODULE_LOG("ERROR: Could not update Vsi parameters context.\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     uint16_t value = 0;
     if (sivo_aq_set_port_params(hw->port_info, 0, false, false, Enable, &value, nullptr) != SIVO_SUCCESS) {
-        Log("ERROR: sivo_aq_set_port_params failed.\n");
+        SIVO_MODULE_LOG("ERROR: sivo_aq_set_port_params failed.\n");
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     state->VlanFiltering = Enable ? 1 : 0;
-    Log(Enable ? "VLAN filtering enabled.\n" : "VLAN filtering disabled.\n");
+    SIVO_MODULE_LOG(Enable ? "VLAN filtering enabled.\n" : "VLAN filtering disabled.\n");
     return KEP_SUCCESS;
 }

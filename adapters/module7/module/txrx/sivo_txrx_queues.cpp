@@ -23,7 +23,6 @@ constexpr uint32_t kRingAlignment = 4096;
 constexpr uint32_t kHeadWordAlignment = 16;
 constexpr uint32_t kDefaultRequest = 0xFFFFFFFFu;
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 bool IsDefault(uint32_t Count) { return Count == 0 || Count == kDefaultRequest; }
 
@@ -88,14 +87,14 @@ void ClearReceiveContext(KEP_ADAPTER_HANDLE Handle, const SIVO_RX_QUEUE *Queue, 
 
 KEP_STATUS FailTransmitQueue(KEP_ADAPTER_HANDLE Handle, SIVO_TX_QUEUE *Queue, uint32_t Number)
 {
-    Log("ERROR: TX Recource allocation failed.\n");
+    SIVO_MODULE_LOG("ERROR: TX Recource allocation failed.\n");
     FreeTransmitQueue(Handle, Queue, Number);
     return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
 }
 
 KEP_STATUS FailReceiveQueue(KEP_ADAPTER_HANDLE Handle, SIVO_RX_QUEUE *Queue)
 {
-    Log("ERROR: RX Recource allocation failed.\n");
+    SIVO_MODULE_LOG("ERROR: RX Recource allocation failed.\n");
     FreeReceiveQueue(Handle, Queue);
     return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
 }
@@ -227,7 +226,7 @@ KEP_STATUS _KepSivoAllocateTransmitResources(KEP_ADAPTER_HANDLE Handle, uint32_t
     for (uint32_t queue = 0; queue < state->TxCount; queue++) {
         const KEP_STATUS status = _KepSivoAllocateTransmitResourcesPerQueue(Handle, queue, Count);
         if (status != KEP_SUCCESS) {
-            Log("ERROR: Cannot allocate resources for all queues (%d), stopped at Q %d\n",
+            SIVO_MODULE_LOG("ERROR: Cannot allocate resources for all queues (%d), stopped at Q %d\n",
                 static_cast<int>(state->TxCount), static_cast<int>(queue));
             return status;
         }

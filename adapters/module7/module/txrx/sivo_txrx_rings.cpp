@@ -24,7 +24,6 @@ constexpr uint32_t kEnablePollMs = 5;
 // Descriptors held back from the reported free count.
 constexpr uint32_t kFreeMargin = 2;
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 KEP_STATUS Write(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
 {
@@ -91,7 +90,7 @@ KEP_STATUS _KepSivoSetupTransmitStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, ui
     SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
     if (_KepSivoGetAdapter(Handle)->ApiState.TxResourceCalculationMethod == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE &&
         state->Cq.Initialized == 0) {
-        Log("Completion queue is not initialized\n");
+        SIVO_MODULE_LOG("Completion queue is not initialized\n");
         return KEP_STATUS_INITIALIZATION_FAILED;
     }
     for (uint32_t i = 0; i < queue->Count; i++) {
@@ -109,7 +108,7 @@ KEP_STATUS _KepSivoSetupTransmitStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, ui
     }
     (void)Write(Handle, SIVO_REG_TX_HEAD(Queue), 0);
     (void)Write(Handle, SIVO_REG_TX_TAIL(Queue), 0);
-    Log("Setup transmit structures result: Success\n");
+    SIVO_MODULE_LOG("Setup transmit structures result: Success\n");
     return KEP_SUCCESS;
 }
 
@@ -118,7 +117,7 @@ KEP_STATUS _KepSivoEnableReceiveQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
     (void)Write(Handle, SIVO_REG_RX_CONTROL(Queue), _KepSivoTxRxRead(Handle, SIVO_REG_RX_CONTROL(Queue)) | SIVO_RX_CONTROL_ENABLE_REQUEST);
     const KEP_STATUS status = WaitForReceiveState(Handle, Queue, true);
     if (status != KEP_SUCCESS) {
-        Log("ERROR: Could not enable Rx queue no %d, although tried for 100 milliseconds\n", static_cast<int>(Queue));
+        SIVO_MODULE_LOG("ERROR: Could not enable Rx queue no %d, although tried for 100 milliseconds\n", static_cast<int>(Queue));
     }
     return status;
 }
@@ -200,7 +199,7 @@ KEP_STATUS _KepSivoUpdateHead(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_
         }
         queue->LastHead = walk == queue->NextToUse ? walk : head;
     } else {
-        Log("Unsupported resource method.\n");
+        SIVO_MODULE_LOG("Unsupported resource method.\n");
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     if (Head != nullptr) {
@@ -331,7 +330,7 @@ KEP_STATUS _KepSivoTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
     uint8_t context[SIVO_TX_DESC_BYTES] = {};
     if (_KepSivoOffloadsEnabled(Handle) && _KepSivoSetupHwOffloadInDesc(Handle, descriptor, context) &&
         KepTransmitContextDescriptorOnQueue(Handle, Queue, context) != KEP_SUCCESS) {
-        Log("ERROR: Failed to transmit context descriptor.\n");
+        SIVO_MODULE_LOG("ERROR: Failed to transmit context descriptor.\n");
     }
     return KepTransmitDataAndDescriptorOnQueue(Handle, Queue, Packet, Size, descriptor, nullptr);
 }
@@ -398,7 +397,7 @@ KEP_STATUS _KepSivoReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
     (void)KepKtoUMemcpy(descriptor, RxDescriptor(queue, index), RxDescriptorBytes(queue));
     const uint64_t status = KepGetLe64(descriptor + 8);
     if ((status & SIVO_RX_STATUS_DD) == 0) {
-        Log("_KepSivoReceiveDataAndDescriptorOnQueue: Resource not available.  Queue = %X\n", Queue);
+        SIVO_MODULE_LOG("_KepSivoReceiveDataAndDescriptorOnQueue: Resource not available.  Queue = %X\n", Queue);
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     uint32_t flags = 0;

@@ -30,11 +30,10 @@ namespace {
 constexpr uint32_t kFpgaAdvertisedSpeeds = 32;
 constexpr uint32_t kFpgaForcedSpeed = 0x80;
 
-void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
 KEP_STATUS Fail(const char *Line)
 {
-    Log("%s", Line);
+    SIVO_MODULE_LOG("%s", Line);
     return KEP_STATUS_ADMINQ_COMMAND_FAILED;
 }
 
@@ -149,11 +148,11 @@ KEP_STATUS _KepSivoSetDefaultLinkSettings(KEP_ADAPTER_HANDLE Handle, KEP_LINK_SE
         Settings->AutoNegAdvertisedSpeedDuplex = speeds;
         Settings->ForcedSpeedDuplex = speeds;
     }
-    Log("_KepSivoSetDefaultLinkSettings - link settings:\n");
-    Log("\tAutoNegEnabled: %u\n", Settings->AutoNegEnabled);
-    Log("\tAutoNegAdvertisedSpeedDuplex: 0x%X\n", Settings->AutoNegAdvertisedSpeedDuplex);
-    Log("\tAutoNegAdvertisedFlowControl: %u\n", Settings->AutoNegAdvertisedFlowControl);
-    Log("\tForcedSpeedDuplex: 0x%X\n", Settings->ForcedSpeedDuplex);
-    Log("\tLoopbackMode: %u\n", Settings->LoopbackMode);
+    SIVO_MODULE_LOG("_KepSivoSetDefaultLinkSettings - link settings:\n");
+    SIVO_MODULE_LOG("\tAutoNegEnabled: %u\n", Settings->AutoNegEnabled);
+    SIVO_MODULE_LOG("\tAutoNegAdvertisedSpeedDuplex: 0x%X\n", Settings->AutoNegAdvertisedSpeedDuplex);
+    SIVO_MODULE_LOG("\tAutoNegAdvertisedFlowControl: %u\n", Settings->AutoNegAdvertisedFlowControl);
+    SIVO_MODULE_LOG("\tForcedSpeedDuplex: 0x%X\n", Settings->ForcedSpeedDuplex);
+    SIVO_MODULE_LOG("\tLoopbackMode: %u\n", Settings->LoopbackMode);
     return KEP_SUCCESS;
 }
