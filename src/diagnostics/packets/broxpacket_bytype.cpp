@@ -110,6 +110,53 @@ void AddTunnel(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, bool V
     (void)Add(Node, BROX_PACKET_IPV4, custom);
     (void)Add(Node, BROX_PACKET_VLAN, custom);
 }
+
+// The packet types whose MAC header is an SIA or CTS L2 header: an
+// optional layer-4 header over IPv4 over that header.
+struct TagList {
+    uint32_t PacketType;
+    uint32_t Layer4;  // 0 for none
+    bool Custom;      // the layer-4 and IPv4 headers take the custom fields
+    uint32_t Mac;
+};
+constexpr TagList kTagLists[] = {
+    {BROX_PACKET_CTSL2_TCP, BROX_PACKET_TCP, false, BROX_PACKET_CTSL2},
+    {BROX_PACKET_SIA_TCP, BROX_PACKET_TCP, true, BROX_PACKET_SIA},
+    {BROX_PACKET_CTSL2_IPV4, 0, false, BROX_PACKET_CTSL2},
+    {BROX_PACKET_SIA_IPV4, 0, true, BROX_PACKET_SIA},
+    {BROX_PACKET_CTSL2_UDP, BROX_PACKET_UDP, true, BROX_PACKET_CTSL2},
+    {BROX_PACKET_CTSL2_SCTP, BROX_PACKET_SCTP, false, BROX_PACKET_CTSL2},
+    {BROX_PACKET_SIA_UDP, BROX_PACKET_UDP, false, BROX_PACKET_SIA},
+    {BROX_PACKET_SIA_SCTP, BROX_PACKET_SCTP, false, BROX_PACKET_SIA},
+};
+
+const TagList *TagListOf(uint32_t Type)
+{
+    for (const TagList &list : kTagLists) {
+        if (list.PacketType == Type) {
+            return &list;
+        }
+    }
+    return nullptr;
+}
+
+void AddTagList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const TagList &List)
+{
+    const BROX_CUSTOM_PROTOCOL_INFO *custom = List.Custom ? CustomOf(Parameters) : nullptr;
+    if (List.Layer4 != 0) {
+        (void)Add(Node, List.Layer4, custom);
+    }
+    if (List.Layer4 == BROX_PACKET_SCTP) {
+        BroxAddSctpChunk(Node, Parameters, kDataChunkFlags, kDataChunkKind, nullptr, 0);
+    }
+    (void)Add(Node, BROX_PACKET_IPV4, custom);
+    BROX_PACKET_HEADER *mac = Add(Node, List.Mac, nullptr);
+    if (List.Layer4 == BROX_PACKET_SCTP && mac != nullptr && mac->Type == List.Mac) {
+        BroxFeatures<BROX_TAG_L2_FEATURES>(mac)->AppendCrc = 0;
+    }
+}
+
+bool IsTagMac(uint32_t Type) { return Type == BROX_PACKET_SIA || Type == BROX_PACKET_CTSL2; }
 } // namespace
 
 void _BroxBuildHeaderList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Destination)
@@ -201,11 +248,21 @@ void _BroxBuildHeaderList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Paramet
         (void)Add(Node, BROX_PACKET_IPV4, nullptr);
         (void)Add(Node, BROX_PACKET_ETHERNET, nullptr);
         break;
-    default: return;
+    default: {
+        const TagList *list = TagListOf(type);
+        if (list == nullptr) {
+            return;
+        }
+        AddTagList(Node, Parameters, *list);
+        break;
+    }
     }
     const uint32_t count = _BroxGetPacketHeaderCount(Node->PacketHeaders);
     if (Destination != nullptr && count != 0) {
-        std::memcpy(Node->PacketHeaders->Headers[count - 1].Image + BROX_MAC_DESTINATION, Destination, 6);
+        // The peer of an SIA or CTS L2 header is its second address.
+        BROX_PACKET_HEADER *outermost = &Node->PacketHeaders->Headers[count - 1];
+        const uint32_t at = IsTagMac(outermost->Type) ? BROX_MAC_SOURCE : BROX_MAC_DESTINATION;
+        std::memcpy(outermost->Image + at, Destination, 6);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "broxpacket_i.h"
 #include "broxpacket_rpc_i.h"
+#include "broxpacket_tagl2_i.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -343,6 +344,9 @@ KEP_STATUS EmitCtsL3(EmitContext &C)
     return KEP_SUCCESS;
 }
 
+KEP_STATUS EmitSia(EmitContext &C) { return _BroxEmitSiaHeader(C.Node, &Record(C), C.At); }
+KEP_STATUS EmitCtsL2(EmitContext &C) { return _BroxEmitCtsL2Header(&Record(C), C.At); }
+
 using Emitter = KEP_STATUS (*)(EmitContext &C);
 
 Emitter EmitterOf(uint32_t Type)
@@ -363,6 +367,8 @@ Emitter EmitterOf(uint32_t Type)
     case BROX_PACKET_SCTP: return _BroxEmitSctpHeader;
     case BROX_PACKET_RPC_CALL:
     case BROX_PACKET_RPC_REPLY: return EmitRpc;
+    case BROX_PACKET_SIA: return EmitSia;
+    case BROX_PACKET_CTSL2: return EmitCtsL2;
     case BROX_PACKET_CTSL3: return EmitCtsL3;
     case BROX_PACKET_NVGRE: return EmitNvgre;
     case BROX_PACKET_VXLAN: return EmitVxlan;

@@ -126,6 +126,8 @@ void _BroxConvertRecords(const BROX_ADAPTER_NODE *Node, uint32_t First, uint32_t
 void _BroxConvertRecordsDirected(const BROX_ADAPTER_NODE *Node, uint32_t First, uint32_t End, uint8_t *Buffer,
                                  bool ToNetwork);
 void _BroxConvertFcoeFrameHeader(uint8_t *At);
+void _BroxConvertIpv4Header(uint8_t *At);
+void _BroxConvertIpv6Header(uint8_t *At);
 void _BroxConvertCommandPacketHeader(uint8_t *At);
 // The MAC header length of a host-order packet as the checksum routines and
 // layer-4 finders take it.

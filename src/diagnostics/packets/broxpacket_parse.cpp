@@ -186,10 +186,13 @@ uint32_t _BroxGetL2HeaderLength(const uint8_t *Packet, uint32_t Length)
     return length <= Length ? length : 0;
 }
 
+// The list's SIA or CTS L2 header gives the MAC header length whenever it
+// is there: its shortest form (16 bytes, no tag and no skip words) would
+// otherwise be read from the frame as a 14- or 18-byte header.
 uint32_t _BroxMacHeaderLengthFor(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t Length)
 {
     const uint32_t tag = _BroxGetTagHeaderLength(Node, BROX_TAG_KIND_SIA | BROX_TAG_KIND_CTSL2);
-    return tag >= 17 ? tag : _BroxGetL2HeaderLength(Packet, Length);
+    return tag != 0 ? tag : _BroxGetL2HeaderLength(Packet, Length);
 }
 
 uint32_t _BroxParseL2Header(const uint8_t *Frame, uint32_t Length, uint32_t *Kind)
