@@ -144,6 +144,14 @@ uint32_t _BroxComputeSctpChecksum(const BROX_ADAPTER_NODE *Node, uint8_t *Packet
 uint32_t BroxBuildTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Destination,
                              uint32_t UserDataLength, const uint8_t *UserData, uint8_t *Buffer);
 void _BroxBuildHeaderList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Destination);
+uint32_t _BroxBuildOffloadTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                     const uint8_t *Destination, uint32_t UserDataLength, const uint8_t *UserData,
+                                     uint8_t *Buffer);
+// One entry of the RSS test's tuple table.
+#define BROX_RSS_TUPLE_SIZE 44u
+uint32_t _BroxBuildRssTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Tuples,
+                                 uint32_t Index, const uint8_t *Destination, uint8_t *Buffer);
+KEP_STATUS _BroxLoadPacketRing(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Destination);
 #define BROX_FLOW_CONTROL_PAUSE 0u
 #define BROX_FLOW_CONTROL_PFC 1u
 #define BROX_FLOW_CONTROL_BCN 2u

@@ -3,6 +3,7 @@
 // that type.
 #include <cstring>
 
+#include "broxpacket_bytype_i.h"
 #include "broxpacket_i.h"
 #include "kepos_debug.h"
 
@@ -18,11 +19,6 @@ constexpr uint32_t kMacHeader = 14;
 constexpr uint32_t kFabricTagSize = 8;
 constexpr uint8_t kDataChunkFlags = 7;
 constexpr uint32_t kDataChunkKind = 0;
-
-const BROX_CUSTOM_PROTOCOL_INFO *CustomOf(const BROX_TXRX_PARAMETERS *Parameters)
-{
-    return Parameters->CustomProtocolInfo.UseDefaultProtocolInfo != 0 ? nullptr : &Parameters->CustomProtocolInfo;
-}
 
 void _BroxCopyCustomTcpInfo(BROX_PACKET_HEADER *Record, const BROX_CUSTOM_PROTOCOL_INFO *Custom)
 {
@@ -65,8 +61,19 @@ void _BroxCopyCustomSnapInfo(BROX_PACKET_HEADER *Record, const BROX_CUSTOM_PROTO
     std::memcpy(Record->Image + Llc + 3, Custom->CustomSnapOui, sizeof(Custom->CustomSnapOui));
 }
 
-// Adds one header; with Custom given, its custom fields.
-BROX_PACKET_HEADER *Add(BROX_ADAPTER_NODE *Node, uint32_t Type, const BROX_CUSTOM_PROTOCOL_INFO *Custom)
+} // namespace
+
+const BROX_CUSTOM_PROTOCOL_INFO *_BroxCustomInfoOf(const BROX_TXRX_PARAMETERS *Parameters)
+{
+    return Parameters->CustomProtocolInfo.UseDefaultProtocolInfo != 0 ? nullptr : &Parameters->CustomProtocolInfo;
+}
+
+void _BroxAddSctpDataChunk(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters)
+{
+    BroxAddSctpChunk(Node, Parameters, kDataChunkFlags, kDataChunkKind, nullptr, 0);
+}
+
+BROX_PACKET_HEADER *_BroxAddCustomHeader(BROX_ADAPTER_NODE *Node, uint32_t Type, const BROX_CUSTOM_PROTOCOL_INFO *Custom)
 {
     BROX_PACKET_HEADER *record = BroxAddPacketHeader(Node, Type);
     if (record == nullptr || record->Type != Type || Custom == nullptr) {
@@ -81,9 +88,20 @@ BROX_PACKET_HEADER *Add(BROX_ADAPTER_NODE *Node, uint32_t Type, const BROX_CUSTO
     case BROX_PACKET_SCTP: BroxPut32(record->Image + BROX_SCTP_VERIFICATION_TAG, Custom->CustomSctpVerificationTag); break;
     case BROX_PACKET_NVGRE: BroxPut16(record->Image, Custom->CustomNvgreFlags); break;
     case BROX_PACKET_VLAN: BroxPut16(record->Image + BROX_VLAN_TAG, Custom->CustomVlanTag); break;
+    case BROX_PACKET_CTSL3: BroxPut32(record->Image, Custom->CustomCtsL3Word); break;
     default: break;
     }
     return record;
+}
+
+namespace {
+BROX_PACKET_HEADER *Add(BROX_ADAPTER_NODE *Node, uint32_t Type, const BROX_CUSTOM_PROTOCOL_INFO *Custom)
+{
+    return _BroxAddCustomHeader(Node, Type, Custom);
+}
+const BROX_CUSTOM_PROTOCOL_INFO *CustomOf(const BROX_TXRX_PARAMETERS *Parameters)
+{
+    return _BroxCustomInfoOf(Parameters);
 }
 
 // The layer-4 header that starts a tunnelled or plain list.
@@ -91,7 +109,7 @@ void AddLayer4(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32
 {
     (void)Add(Node, Type, CustomOf(Parameters));
     if (Type == BROX_PACKET_SCTP && Chunk) {
-        BroxAddSctpChunk(Node, Parameters, kDataChunkFlags, kDataChunkKind, nullptr, 0);
+        _BroxAddSctpDataChunk(Node, Parameters);
     }
 }
 
@@ -147,7 +165,7 @@ void AddTagList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const
         (void)Add(Node, List.Layer4, custom);
     }
     if (List.Layer4 == BROX_PACKET_SCTP) {
-        BroxAddSctpChunk(Node, Parameters, kDataChunkFlags, kDataChunkKind, nullptr, 0);
+        _BroxAddSctpDataChunk(Node, Parameters);
     }
     (void)Add(Node, BROX_PACKET_IPV4, custom);
     BROX_PACKET_HEADER *mac = Add(Node, List.Mac, nullptr);
@@ -227,10 +245,7 @@ void _BroxBuildHeaderList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Paramet
         } else if (type == BROX_PACKET_CTSL3_UDP) {
             (void)Add(Node, BROX_PACKET_UDP, nullptr);
         }
-        BROX_PACKET_HEADER *cts = Add(Node, BROX_PACKET_CTSL3, nullptr);
-        if (type == BROX_PACKET_CTSL3_TCP && custom != nullptr && cts != nullptr) {
-            BroxPut32(cts->Image, custom->CustomCtsL3Word);
-        }
+        (void)Add(Node, BROX_PACKET_CTSL3, type == BROX_PACKET_CTSL3_TCP ? custom : nullptr);
         (void)Add(Node, BROX_PACKET_IPV4, type == BROX_PACKET_CTSL3_TCP ? custom : nullptr);
         (void)Add(Node, BROX_PACKET_ETHERNET, nullptr);
         break;
