@@ -72,4 +72,9 @@ void BroxExercisePacketParseInput(const uint8_t *Data, size_t Size)
         Require(_BroxFindL4HeaderIpv6(node, bytes, size, &kind) <= size);
     }
     (void)_BroxGetCommandCode(bytes, size);
+    uint64_t walked = 0;
+    Require(_BroxFindPayloadOffset(bytes, size, &kind, &walked) <= size);
+    Require(_BroxFindPayloadOffsetIpv6(bytes, size, &kind, &walked) <= size);
+    uint32_t position = 0;
+    (void)_BroxComputeL4ChecksumWithoutPseudoHeader(bytes, size, &position);
 }

@@ -114,6 +114,8 @@ KEP_STATUS Emit8023(EmitContext &C)
     return KEP_SUCCESS;
 }
 
+constexpr uint16_t kMaximumLlcLength = 1497;
+
 bool Ipv4ProtocolAllowed(uint8_t Protocol)
 {
     switch (Protocol) {
@@ -231,22 +233,26 @@ KEP_STATUS EmitEsp(EmitContext &C)
     return KEP_SUCCESS;
 }
 
-// The header outside the list's first header of Type.
-uint32_t OutsideFirst(const EmitContext &C, uint32_t Type)
+// The header outside the list's first header of Type, 0 when there is none.
+uint32_t OutsideFirstOf(const BROX_PACKET_HEADER_LIST *List, uint32_t Count, uint32_t Type)
 {
-    for (uint32_t i = 0; i < C.Count; i++) {
-        if (C.List->Headers[i].Type == Type) {
-            return i + 1 < C.Count ? C.List->Headers[i + 1].Type : 0;
+    for (uint32_t i = 0; List != nullptr && i < Count; i++) {
+        if (List->Headers[i].Type == Type) {
+            return i + 1 < Count ? List->Headers[i + 1].Type : 0;
         }
     }
     return 0;
 }
+uint32_t OutsideFirst(const EmitContext &C, uint32_t Type) { return OutsideFirstOf(C.List, C.Count, Type); }
 
 bool CarriesLayer4(uint32_t Outside)
 {
     return Outside == BROX_PACKET_IPV4 || Outside == BROX_PACKET_IPV6 || Outside == BROX_PACKET_AH ||
            Outside == BROX_PACKET_ESP || Outside == BROX_PACKET_CTSL3;
 }
+
+constexpr uint8_t kIcmpEchoRequest = 8;
+constexpr uint32_t kIcmpChecksum = 2;
 
 KEP_STATUS EmitTcp(EmitContext &C)
 {
@@ -376,6 +382,34 @@ Emitter EmitterOf(uint32_t Type)
     }
 }
 } // namespace
+
+KEP_STATUS _BroxEmitLlcHeader(const BROX_PACKET_HEADER *Record, uint8_t *Buffer, uint32_t Position, bool Raw)
+{
+    if (Record == nullptr || Buffer == nullptr) {
+        return kRefused;
+    }
+    if (!Raw && BroxGet16(Record->Image + BROX_MAC_TYPE) > kMaximumLlcLength) {
+        return kRefused;
+    }
+    std::memcpy(Buffer + Position, Record->Image, Record->Length);
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS _BroxEmitIcmpHeader(BROX_ADAPTER_NODE *Node, const BROX_PACKET_HEADER *Record, uint8_t *Buffer,
+                               uint32_t Position, bool Raw)
+{
+    if (Record == nullptr || Buffer == nullptr) {
+        return kRefused;
+    }
+    const BROX_PACKET_HEADER_LIST *list = BroxListOf(Node);
+    const uint8_t *image = Record->Image;
+    if (!Raw && (OutsideFirstOf(list, _BroxGetPacketHeaderCount(list), BROX_PACKET_ICMP) != BROX_PACKET_IPV4 ||
+                 image[0] != kIcmpEchoRequest || image[1] != 0 || BroxGet16(image + kIcmpChecksum) != 0)) {
+        return kFailed;
+    }
+    std::memcpy(Buffer + Position, image, Record->Length);
+    return KEP_SUCCESS;
+}
 
 uint32_t _BroxEmitPacketHeaders(BROX_ADAPTER_NODE *Node, uint8_t *Buffer, uint32_t *PacketSize)
 {
