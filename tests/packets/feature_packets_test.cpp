@@ -145,9 +145,7 @@ TEST(PacketOffload, PlainModeFramesAreShownWithCorrectChecksums)
     if (!HaveTcpdump()) {
         GTEST_SKIP() << "tcpdump is not installed";
     }
-    const std::string path = ScratchFile("offload.pcap");
-    WritePcap(path, frames);
-    const auto texts = FrameTexts(Tcpdump(path));
+    const auto texts = DissectedTexts("offload.pcap", frames);
     ASSERT_EQ(frames.size(), texts.size());
     for (size_t i = 0; i < texts.size(); i++) {
         const bool checked = texts[i].find("(correct)") != std::string::npos ||
@@ -224,9 +222,7 @@ TEST(PacketRss, TuplesChooseTheHeadersAndTheirFields)
     if (!HaveTcpdump()) {
         GTEST_SKIP() << "tcpdump is not installed";
     }
-    const std::string path = ScratchFile("rss.pcap");
-    WritePcap(path, frames);
-    const auto texts = FrameTexts(Tcpdump(path));
+    const auto texts = DissectedTexts("rss.pcap", frames);
     ASSERT_EQ(frames.size(), texts.size());
     for (size_t i = 0; i < texts.size(); i++) {
         for (const auto &shown : rows[i].Shown) {

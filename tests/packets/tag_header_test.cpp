@@ -208,9 +208,7 @@ TEST(PacketTagHeaders, EachTypeIsBuiltOverItsMacHeaderWithCorrectChecksums)
     }
     // tcpdump reads the addresses, the VLAN tags and the first EtherType;
     // it knows neither header, so what stands behind is not dissected.
-    const std::string path = ScratchFile("tag_headers.pcap");
-    WritePcap(path, frames);
-    const auto texts = FrameTexts(Tcpdump(path));
+    const auto texts = DissectedTexts("tag_headers.pcap", frames);
     ASSERT_EQ(frames.size(), texts.size());
     for (size_t i = 0; i < texts.size(); i++) {
         const auto &c = Cases()[i];

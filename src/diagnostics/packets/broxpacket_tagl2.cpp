@@ -90,6 +90,17 @@ CtsL2ParserConfig _BroxGetCtsL2ParserConfig(const BROX_ADAPTER_NODE *Node)
     return {Field(config.First, kLengthBits, config.LengthShift), static_cast<uint16_t>(config.Second)};
 }
 
+// A parser length the header cannot hold is logged and replaced by 0.
+uint32_t CheckedLength(uint32_t Length, uint32_t Refused, const char *Error, const char *Name)
+{
+    if (Length < Refused) {
+        return Length;
+    }
+    KepDebugPrint(BROX_DEBUG_ERROR, "%s", Error);
+    KepDebugPrint(BROX_DEBUG_ERROR, "%s = %d\n", Name, static_cast<int>(Length));
+    return 0;
+}
+
 // 0, 1 or 2 VLAN tags, the adapter's double-VLAN mode following.
 uint8_t ChooseVlanTags(const BROX_ADAPTER_NODE *Node)
 {
@@ -192,12 +203,9 @@ void Deliver(const Wire &W, const BROX_PACKET_HEADER *Record, uint8_t *At)
 void _BroxBuildDefaultSiaHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
 {
     SiaParserConfig config = _BroxGetSiaParserConfig(Node);
-    if (config.SkipLength >= kSiaMaximumSkip) {
-        KepDebugPrint(BROX_DEBUG_ERROR,
-                      "Error: SIA Skip Length exceed the maximum allowed. Set it to zero to prevent a crash\n");
-        KepDebugPrint(BROX_DEBUG_ERROR, "SiaSkipLength = %d\n", static_cast<int>(config.SkipLength));
-        config.SkipLength = 0;
-    }
+    config.SkipLength = CheckedLength(
+        config.SkipLength, kSiaMaximumSkip,
+        "Error: SIA Skip Length exceed the maximum allowed. Set it to zero to prevent a crash\n", "SiaSkipLength");
     BROX_TAG_L2_FEATURES *tag = BroxFeatures<BROX_TAG_L2_FEATURES>(Record);
     tag->VlanTags = ChooseVlanTags(Node);
     tag->SkipWords = static_cast<uint8_t>(config.SkipLength);
@@ -226,12 +234,9 @@ void _BroxBuildDefaultSiaHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Rec
 void _BroxBuildDefaultCtsL2Header(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
 {
     CtsL2ParserConfig config = _BroxGetCtsL2ParserConfig(Node);
-    if (config.TagLength > kCtsL2MaximumTags) {
-        KepDebugPrint(BROX_DEBUG_ERROR,
-                      "Error: CTSL2 CMD Tag Length exceed the maximum allowed. Set it to zero to prevent a crash\n");
-        KepDebugPrint(BROX_DEBUG_ERROR, "CmdTagLength = %d\n", static_cast<int>(config.TagLength));
-        config.TagLength = 0;
-    }
+    config.TagLength = CheckedLength(
+        config.TagLength, kCtsL2MaximumTags + 1,
+        "Error: CTSL2 CMD Tag Length exceed the maximum allowed. Set it to zero to prevent a crash\n", "CmdTagLength");
     BROX_TAG_L2_FEATURES *tag = BroxFeatures<BROX_TAG_L2_FEATURES>(Record);
     tag->VlanTags = ChooseVlanTags(Node);
     tag->SkipWords = static_cast<uint8_t>(config.TagLength);
