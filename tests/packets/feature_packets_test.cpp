@@ -9,6 +9,7 @@
 
 #include "broxpacket_i.h"
 #include "debug_capture.h"
+#include "kepoffload.h"
 #include "packet_fixture.h"
 #include "test_adapter.h"
 #include "wire_check.h"
@@ -277,5 +278,102 @@ TEST(PacketRing, EveryPacketIsLoadedAndFailuresAreLogged)
     EXPECT_EQ(3u, count) << text;
     EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxLoadPacketRing(nullptr, &parameters, peer));
     EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxLoadPacketRing(node.Node.get(), nullptr, peer));
+}
+} // namespace
+
+namespace {
+// An adapter with a table of two security associations, the first one
+// current.
+struct IpsecNode : OffloadNode {
+    IpsecNode(uint32_t Mode, uint32_t SaMode) : OffloadNode(Mode)
+    {
+        Adapter.Table().GetMaxIpsecSaCount = [](KEP_ADAPTER_HANDLE) -> uint32_t { return 2; };
+        KEP_IPSEC_SA_ENTRY entries[2] = {};
+        entries[0].Words[0] = 0x0A000005u;  // 10.0.0.5
+        entries[0].Words[4] = 0x1234;
+        entries[0].Words[10] = SaMode;
+        entries[0].Words[11] = 7;     // packet sequence number
+        entries[0].Words[12] = 1000;  // TCP sequence value
+        KEP_IPSEC_SA_TABLE table{};
+        table.Entries = entries;
+        table.EntryCount = 1;
+        EXPECT_EQ(KEP_SUCCESS, KepSetIpsecSaTable(Adapter.Handle(), &table));
+    }
+    uint32_t SaWord(uint32_t Word) const { return Adapter.Record()->IpsecSaTable.Entries[0].Words[Word]; }
+};
+
+std::vector<uint8_t> BuildIpsec(IpsecNode &Node, uint32_t Type)
+{
+    BROX_TXRX_PARAMETERS parameters = MakeParameters(Type, 0, 100);
+    std::vector<uint8_t> buffer(kBuffer, 0);
+    buffer.resize(BroxBuildTestPacket(Node.Node.get(), &parameters, nullptr, 0, nullptr, buffer.data()));
+    return buffer;
+}
+
+TEST(PacketIpsec, EspPacketIsNumberedFromTheAssociationAndCarriesItsTrailer)
+{
+    SeededRandom seed(21);
+    IpsecNode node(0, 2);
+    const auto frame = BuildIpsec(node, BROX_PACKET_ESP);
+    // 100 bytes less the room for the trailer: 79; one pad byte, 18 trailer bytes.
+    ASSERT_EQ(98u, frame.size());
+    const uint8_t *ip = frame.data() + 14;
+    EXPECT_EQ("45 00 00 54", Hex(ip, 4));
+    EXPECT_EQ(50, ip[9]);
+    EXPECT_EQ("0A 00 00 05", Hex(ip + 16, 4));
+    EXPECT_TRUE(Ipv4HeaderVerifies(ip));
+    EXPECT_EQ("00 00 12 34 00 00 00 08", Hex(frame.data() + 34, 8));
+    EXPECT_EQ("04 01 00 17 00 00 03 E8 00 00 00 2D", Hex(frame.data() + 50, 12));
+    // The TCP checksum covers the 29 bytes of the segment before the trailer.
+    const uint32_t pseudo = WireSum(ip + 12, 8) + 6 + 29;
+    EXPECT_EQ(0xFFFFu, WireSum(frame.data() + 50, 29, pseudo));
+    EXPECT_EQ("00 01 06 " + Hex(std::vector<uint8_t>(16, 0).data(), 16), Hex(frame.data() + 79, 19));
+    EXPECT_EQ(19u, node.Context().TrailerLength);
+    // The association counts the packet and keeps the TCP sequence number.
+    EXPECT_EQ(8u, node.SaWord(11));
+    EXPECT_EQ(1000u, node.SaWord(12));
+    (void)BuildIpsec(node, BROX_PACKET_ESP);
+    EXPECT_EQ(9u, node.SaWord(11));
+}
+
+TEST(PacketIpsec, AhAndOffloadedPacketsHaveNoTrailer)
+{
+    SeededRandom seed(22);
+    std::vector<std::vector<uint8_t>> frames;
+    {
+        // The room kept for a trailer does not cut into the 90 bytes of
+        // headers: the frame is the headers alone.
+        IpsecNode node(0, 0);
+        frames.push_back(BuildIpsec(node, BROX_PACKET_AH));
+        ASSERT_EQ(90u, frames.back().size());
+        EXPECT_EQ(76u, Be16(frames.back().data() + 16));
+        EXPECT_EQ(51, frames.back()[14 + 9]);
+        EXPECT_EQ("06 07 00 00 00 00 12 34 00 00 00 08", Hex(frames.back().data() + 34, 12));
+    }
+    {
+        // The adapter does the IPsec work: the offload source, no IPv4
+        // checksum, the TCP seed without the length, no trailer.
+        IpsecNode node(0x2000, 2);
+        const auto frame = BuildIpsec(node, BROX_PACKET_ESP);
+        ASSERT_EQ(79u, frame.size());
+        EXPECT_EQ("00 00 C0 44 00 01", Hex(frame.data() + 24, 6));
+        EXPECT_EQ(static_cast<uint16_t>(WireSum(frame.data() + 26, 8, 6)), Be16(frame.data() + 50 + 16));
+    }
+    {
+        IpsecNode node(0, 2);
+        frames.push_back(BuildIpsec(node, BROX_PACKET_ESP));
+    }
+    if (!HaveTcpdump()) {
+        GTEST_SKIP() << "tcpdump is not installed";
+    }
+    const auto texts = DissectedTexts("ipsec.pcap", frames);
+    ASSERT_EQ(2u, texts.size());
+    EXPECT_NE(std::string::npos, texts[0].find("AH(length=7(36-bytes),spi=0x00001234,seq=0x8,")) << texts[0];
+    EXPECT_NE(std::string::npos, texts[0].find("1025 > 23: Flags [none], cksum 0xdd09 (correct), seq 1000")) << texts[0];
+    EXPECT_NE(std::string::npos, texts[0].find("(correct)")) << texts[0];
+    EXPECT_NE(std::string::npos, texts[1].find("ESP(spi=0x00001234,seq=0x8), length 64")) << texts[1];
+    for (const auto &text : texts) {
+        EXPECT_EQ(std::string::npos, text.find("bad cksum")) << text;
+    }
 }
 } // namespace

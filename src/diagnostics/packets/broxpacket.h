@@ -159,6 +159,10 @@ void _BroxBuildHeaderList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Paramet
 uint32_t _BroxBuildOffloadTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                      const uint8_t *Destination, uint32_t UserDataLength, const uint8_t *UserData,
                                      uint8_t *Buffer);
+// TCP (or UDP) over ESP or AH over IPv4 from the adapter's current SA.
+uint32_t _BroxBuildIpsecTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                   const uint8_t *Destination, uint32_t UserDataLength, const uint8_t *UserData,
+                                   uint32_t Layer4Type, uint8_t *Buffer);
 // One entry of the RSS test's tuple table.
 #define BROX_RSS_TUPLE_SIZE 44u
 uint32_t _BroxBuildRssTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Tuples,

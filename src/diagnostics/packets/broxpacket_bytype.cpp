@@ -386,6 +386,11 @@ uint32_t BroxBuildTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Para
     case BROX_PACKET_FCOE_64:
     case BROX_PACKET_FCOE_128_SOF13:
     case BROX_PACKET_FCOE_64_SOF13: length = BuildFcoe(Node, Parameters, Destination, frame, type); break;
+    case BROX_PACKET_AH:
+    case BROX_PACKET_ESP:
+        length = _BroxBuildIpsecTestPacket(Node, Parameters, Destination, UserDataLength, UserData, BROX_PACKET_TCP,
+                                           frame);
+        break;
     default:
         _BroxBuildHeaderList(Node, Parameters, Destination);
         length = BroxBuildPacketFromHeaders(Node, Parameters, UserData, UserDataLength, frame);

@@ -248,3 +248,13 @@ uint16_t _BroxComputeL4ChecksumWithoutPseudoHeader(const uint8_t *Packet, uint32
                ? _BroxComputeIpv4L4ChecksumWithoutPseudoHeader(Packet, Length, Position)
                : 0;
 }
+
+uint16_t _BroxComputeWireIpv4HeaderChecksum(const uint8_t *Ip)
+{
+    const uint32_t length = (Ip[0] & 0x0Fu) * 4u;
+    uint32_t sum = SumNetworkWords(Ip, 0, length);
+    if (length >= BROX_IPV4_CHECKSUM + 2) {
+        sum -= BroxGetBe16(Ip + BROX_IPV4_CHECKSUM);
+    }
+    return static_cast<uint16_t>(~Fold(sum));
+}

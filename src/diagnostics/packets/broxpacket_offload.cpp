@@ -5,7 +5,6 @@
 
 #include "broxpacket_bytype_i.h"
 #include "broxpacket_i.h"
-#include "devicegen_ops_i.h"
 #include "kepadapter.h"
 #include "kepoffload.h"
 
@@ -26,7 +25,6 @@ constexpr uint32_t kOffloadIpv4Source = 0xC0440001u;       // 192.68.0.1
 constexpr uint32_t kOffloadIpv4Destination = 0xC0440002u;  // 192.68.0.2
 constexpr uint32_t kTrailerSize = 18;
 constexpr uint8_t kTrailerPadByte = 0x0F;
-constexpr uint32_t kIpv4TotalLengthAt = 16;  // in a frame with an Ethernet II header
 
 struct OffloadBuild {
     BROX_ADAPTER_NODE *Node;
@@ -234,14 +232,7 @@ uint32_t AddCtsL3Trailer(BROX_ADAPTER_NODE *Node, uint8_t *Frame, uint32_t Lengt
     std::memset(trailer, 0, kTrailerSize);
     trailer[0] = static_cast<uint8_t>(pad);
     trailer[1] = parserByte;
-    BROX_PACKET_CONTEXT context{};
-    if (KepGetPacketContextInfo(Node->AdapterHandle, reinterpret_cast<uint8_t *>(&context)) == KEP_SUCCESS) {
-        context.IpHeaderLength = static_cast<uint16_t>(context.IpHeaderLength + q);
-        context.TrailerLength = static_cast<uint8_t>(pad + kTrailerSize);
-        (void)KepUpdatePacketContextInfo(Node->AdapterHandle, reinterpret_cast<char *>(&context));
-    }
-    BroxPutBe16(Frame + kIpv4TotalLengthAt,
-                static_cast<uint16_t>(BroxGetBe16(Frame + kIpv4TotalLengthAt) + pad + kTrailerSize));
+    _BroxAddTrailerToPacket(Node, Frame, q, pad + kTrailerSize);
     return Length + pad + kTrailerSize;
 }
 } // namespace
