@@ -130,9 +130,10 @@ TEST(PacketOffload, CtsL3PacketsGetTheirTrailer)
 
 TEST(PacketOffload, PlainModeFramesAreShownWithCorrectChecksums)
 {
-    const uint32_t types[] = {BROX_PACKET_IPV4_TCP, BROX_PACKET_SNAP_IPV4_TCP, BROX_PACKET_NVGRE_TCP,
-                              BROX_PACKET_IPV4_UDP, BROX_PACKET_SNAP_IPV4_UDP, BROX_PACKET_NVGRE_UDP,
-                              BROX_PACKET_NVGRE_SCTP, BROX_PACKET_ETHERNET};
+    const uint32_t types[] = {BROX_PACKET_IPV4_TCP,  BROX_PACKET_SNAP_IPV4_TCP, BROX_PACKET_NVGRE_TCP,
+                              BROX_PACKET_VXLAN_TCP, BROX_PACKET_IPV4_UDP,      BROX_PACKET_SNAP_IPV4_UDP,
+                              BROX_PACKET_NVGRE_UDP, BROX_PACKET_VXLAN_UDP,     BROX_PACKET_NVGRE_SCTP,
+                              BROX_PACKET_VXLAN_SCTP, BROX_PACKET_ETHERNET};
     std::vector<std::vector<uint8_t>> frames;
     for (uint32_t type : types) {
         SeededRandom seed(type);
@@ -156,6 +157,22 @@ TEST(PacketOffload, PlainModeFramesAreShownWithCorrectChecksums)
         for (const char *fault : {"bad cksum", "incorrect", "bad udp cksum", "[|"}) {
             EXPECT_EQ(std::string::npos, texts[i].find(fault)) << texts[i];
         }
+    }
+}
+
+TEST(PacketOffload, TagHeaderTypesAreAddressedToTheAdapterOnBothSides)
+{
+    for (uint32_t type : {BROX_PACKET_CTSL2_TCP, BROX_PACKET_SIA_TCP, BROX_PACKET_CTSL2_UDP, BROX_PACKET_SIA_UDP}) {
+        SeededRandom seed(type);
+        OffloadNode node(0);
+        const auto frame = BuildOffload(node, type, 150);
+        ASSERT_EQ(150u, frame.size()) << type;
+        EXPECT_EQ(std::string(kOwn) + " " + kOwn, Hex(frame.data(), 12)) << type;
+        const BROX_PACKET_HEADER_LIST *list = node.Node.list();
+        ASSERT_EQ(3u, _BroxGetPacketHeaderCount(list)) << type;
+        const uint8_t *ip = frame.data() + list->Headers[2].Length;
+        EXPECT_TRUE(Ipv4HeaderVerifies(ip)) << type;
+        EXPECT_TRUE(Ipv4L4Verifies(ip, ip[9])) << type;
     }
 }
 
