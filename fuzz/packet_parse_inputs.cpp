@@ -5,7 +5,26 @@
 #include <memory>
 
 #include "broxpacket.h"
+#include "broxpacket_list.h"
 #include "fuzz_require.h"
+
+namespace {
+// A node whose list holds one SIA or CTS L2 header of the given length:
+// the layer-4 finders take that length as the MAC header's, whatever the
+// frame holds.
+BROX_ADAPTER_NODE *TagHeaderNode(uint32_t Type, uint32_t Length)
+{
+    static BROX_ADAPTER_NODE node{};
+    static const bool allocated = _BroxAllocatePacketHeaderList(&node) == 0;
+    if (!allocated || node.PacketHeaders == nullptr) {
+        return nullptr;
+    }
+    (void)BroxClearPacketHeaders(&node);
+    node.PacketHeaders->Headers[0].Type = Type;
+    node.PacketHeaders->Headers[0].Length = Length;
+    return &node;
+}
+} // namespace
 
 void BroxExercisePacketParseInput(const uint8_t *Data, size_t Size)
 {
@@ -45,5 +64,17 @@ void BroxExercisePacketParseInput(const uint8_t *Data, size_t Size)
     }
     (void)_BroxFindL4HeaderIpv4(nullptr, bytes, size, &kind);
     (void)_BroxFindL4HeaderIpv6(nullptr, bytes, size, &kind);
+    if (size != 0) {
+        // The first byte chooses the tag header's length (its top bit the kind).
+        const uint32_t type = (bytes[0] & 0x80u) != 0 ? BROX_PACKET_SIA : BROX_PACKET_CTSL2;
+        const BROX_ADAPTER_NODE *node = TagHeaderNode(type, bytes[0] & 0x7Fu);
+        Require(_BroxFindL4HeaderIpv4(node, bytes, size, &kind) <= size);
+        Require(_BroxFindL4HeaderIpv6(node, bytes, size, &kind) <= size);
+    }
     (void)_BroxGetCommandCode(bytes, size);
+    uint64_t walked = 0;
+    Require(_BroxFindPayloadOffset(bytes, size, &kind, &walked) <= size);
+    Require(_BroxFindPayloadOffsetIpv6(bytes, size, &kind, &walked) <= size);
+    uint32_t position = 0;
+    (void)_BroxComputeL4ChecksumWithoutPseudoHeader(bytes, size, &position);
 }

@@ -174,3 +174,10 @@ std::vector<std::string> FrameTexts(const std::vector<std::string> &Lines)
     }
     return frames;
 }
+
+std::vector<std::string> DissectedTexts(const std::string &FileName, const std::vector<std::vector<uint8_t>> &Frames)
+{
+    const std::string path = ScratchFile(FileName);
+    WritePcap(path, Frames);
+    return FrameTexts(Tcpdump(path));
+}

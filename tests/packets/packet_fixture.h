@@ -43,3 +43,6 @@ std::string ScratchFile(const std::string &Name);
 // The lines of tcpdump's output that belong to each frame (a frame's first
 // line starts with its time stamp).
 std::vector<std::string> FrameTexts(const std::vector<std::string> &Lines);
+// The frames written to a scratch pcap file of that name and dissected by
+// tcpdump: one text per frame.
+std::vector<std::string> DissectedTexts(const std::string &FileName, const std::vector<std::vector<uint8_t>> &Frames);

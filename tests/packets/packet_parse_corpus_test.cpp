@@ -30,6 +30,8 @@ constexpr Seed kSeeds[] = {
     {"seed_ipv4_sctp.bin", BROX_PACKET_IPV4_SCTP, 90}, {"seed_snap_tcp.bin", BROX_PACKET_SNAP_IPV4_TCP, 80},
     {"seed_nvgre_tcp.bin", BROX_PACKET_NVGRE_TCP, 120}, {"seed_vxlan_udp.bin", BROX_PACKET_VXLAN_UDP, 130},
     {"seed_ptp.bin", BROX_PACKET_PTP, 64},             {"seed_fcoe.bin", BROX_PACKET_FCOE_64, 64},
+    {"seed_sia_tcp.bin", BROX_PACKET_SIA_TCP, 90},     {"seed_ctsl2_udp.bin", BROX_PACKET_CTSL2_UDP, 90},
+    {"seed_sia_sctp.bin", BROX_PACKET_SIA_SCTP, 90},
 };
 
 std::vector<uint8_t> BuildSeed(const Seed &S)

@@ -97,6 +97,13 @@ uint32_t BroxBuildPacketFromHeaders(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETER
                                     uint32_t UserDataLength, uint8_t *Buffer);
 KEP_STATUS _BroxFixPacketHeaderLengths(BROX_ADAPTER_NODE *Node, uint32_t Count, uint32_t *Length);
 uint32_t _BroxEmitPacketHeaders(BROX_ADAPTER_NODE *Node, uint8_t *Buffer, uint32_t *PacketSize);
+// The emitters of the two kinds the walk does not write: the 802.3 header
+// with LLC (status 1 for a length field above 1497) and the ICMP header of
+// the node's list (failed unless an IPv4 header stands outside it and it
+// is an echo request without a checksum); the checks are skipped with Raw.
+KEP_STATUS _BroxEmitLlcHeader(const BROX_PACKET_HEADER *Record, uint8_t *Buffer, uint32_t Position, bool Raw);
+KEP_STATUS _BroxEmitIcmpHeader(BROX_ADAPTER_NODE *Node, const BROX_PACKET_HEADER *Record, uint8_t *Buffer,
+                               uint32_t Position, bool Raw);
 KEP_STATUS _BroxConvertPacketByteOrder(const BROX_ADAPTER_NODE *Node, uint32_t Count, uint8_t *Buffer);
 KEP_STATUS _BroxConvertPacketByteOrderBack(const BROX_ADAPTER_NODE *Node, uint32_t Count, uint8_t *Buffer);
 KEP_STATUS _BroxComputePacketChecksums(BROX_ADAPTER_NODE *Node, uint32_t End, uint32_t Start, uint8_t *Buffer,
@@ -138,12 +145,29 @@ uint16_t _BroxComputeUdpChecksum(const BROX_ADAPTER_NODE *Node, const uint8_t *P
                                  uint32_t Partial);
 uint32_t _BroxComputeSctpChecksum(const BROX_ADAPTER_NODE *Node, uint8_t *Packet, uint32_t *Position,
                                   uint32_t TotalLength, uint32_t Enabled);
+// The checksum of a host-order IPv4 frame's layer-4 segment (up to the IP
+// total length) without a pseudo-header; Position = layer-4 offset + 3. 0
+// for a frame that is not IPv4 or does not hold the segment.
+uint16_t _BroxComputeL4ChecksumWithoutPseudoHeader(const uint8_t *Packet, uint32_t Length, uint32_t *Position);
+uint16_t _BroxComputeIpv4L4ChecksumWithoutPseudoHeader(const uint8_t *Packet, uint32_t Length, uint32_t *Position);
 
 // ---- Packets by type -----------------------------------------------------------------
 
 uint32_t BroxBuildTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Destination,
                              uint32_t UserDataLength, const uint8_t *UserData, uint8_t *Buffer);
 void _BroxBuildHeaderList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Destination);
+uint32_t _BroxBuildOffloadTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                     const uint8_t *Destination, uint32_t UserDataLength, const uint8_t *UserData,
+                                     uint8_t *Buffer);
+// TCP (or UDP) over ESP or AH over IPv4 from the adapter's current SA.
+uint32_t _BroxBuildIpsecTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                   const uint8_t *Destination, uint32_t UserDataLength, const uint8_t *UserData,
+                                   uint32_t Layer4Type, uint8_t *Buffer);
+// One entry of the RSS test's tuple table.
+#define BROX_RSS_TUPLE_SIZE 44u
+uint32_t _BroxBuildRssTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Tuples,
+                                 uint32_t Index, const uint8_t *Destination, uint8_t *Buffer);
+KEP_STATUS _BroxLoadPacketRing(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Destination);
 #define BROX_FLOW_CONTROL_PAUSE 0u
 #define BROX_FLOW_CONTROL_PFC 1u
 #define BROX_FLOW_CONTROL_BCN 2u
@@ -165,6 +189,10 @@ uint32_t _BroxFindL4HeaderIpv4(const BROX_ADAPTER_NODE *Node, const uint8_t *Pac
 uint32_t _BroxFindL4HeaderIpv6(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t Length, uint32_t *Kind);
 bool _BroxParseL3Header(const uint8_t *Frame, uint32_t Length, uint32_t *L3Offset, uint8_t *Protocol,
                         uint32_t *L4Offset, uint32_t *L3Length, uint32_t *L2Kind, uint32_t *L3Kind);
+// The layer-4 offset of a received IPv4 (IPv6) frame; the TCP, UDP or SCTP
+// kind reached is appended to Chain (Chain * 256 + kind).
+uint32_t _BroxFindPayloadOffset(const uint8_t *Frame, uint32_t Length, uint32_t *Kind, uint64_t *Chain);
+uint32_t _BroxFindPayloadOffsetIpv6(const uint8_t *Frame, uint32_t Length, uint32_t *Kind, uint64_t *Chain);
 uint32_t _BroxClassifyPacket(const uint8_t *Frame, uint32_t Length, uint64_t *Chain);
 
 // ---- Utilities -------------------------------------------------------------------------

@@ -334,6 +334,10 @@ uint32_t BroxBuildPacketFromHeaders(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETER
         const uint32_t limit = size < BROX_MIN_FRAME_SIZE ? BROX_MIN_FRAME_SIZE : size;
         if (Parameters->MaxRandomPacketSize < limit + kTrailerRoom && size >= kTrailerRoom) {
             size -= kTrailerRoom;
+            // Never inside the headers: the frame would end before them.
+            if (size < headers) {
+                size = headers;
+            }
         }
     }
     std::memset(Buffer, 0, size);

@@ -3,6 +3,7 @@
 // that type.
 #include <cstring>
 
+#include "broxpacket_bytype_i.h"
 #include "broxpacket_i.h"
 #include "kepos_debug.h"
 
@@ -18,11 +19,6 @@ constexpr uint32_t kMacHeader = 14;
 constexpr uint32_t kFabricTagSize = 8;
 constexpr uint8_t kDataChunkFlags = 7;
 constexpr uint32_t kDataChunkKind = 0;
-
-const BROX_CUSTOM_PROTOCOL_INFO *CustomOf(const BROX_TXRX_PARAMETERS *Parameters)
-{
-    return Parameters->CustomProtocolInfo.UseDefaultProtocolInfo != 0 ? nullptr : &Parameters->CustomProtocolInfo;
-}
 
 void _BroxCopyCustomTcpInfo(BROX_PACKET_HEADER *Record, const BROX_CUSTOM_PROTOCOL_INFO *Custom)
 {
@@ -65,8 +61,19 @@ void _BroxCopyCustomSnapInfo(BROX_PACKET_HEADER *Record, const BROX_CUSTOM_PROTO
     std::memcpy(Record->Image + Llc + 3, Custom->CustomSnapOui, sizeof(Custom->CustomSnapOui));
 }
 
-// Adds one header; with Custom given, its custom fields.
-BROX_PACKET_HEADER *Add(BROX_ADAPTER_NODE *Node, uint32_t Type, const BROX_CUSTOM_PROTOCOL_INFO *Custom)
+} // namespace
+
+const BROX_CUSTOM_PROTOCOL_INFO *_BroxCustomInfoOf(const BROX_TXRX_PARAMETERS *Parameters)
+{
+    return Parameters->CustomProtocolInfo.UseDefaultProtocolInfo != 0 ? nullptr : &Parameters->CustomProtocolInfo;
+}
+
+void _BroxAddSctpDataChunk(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters)
+{
+    BroxAddSctpChunk(Node, Parameters, kDataChunkFlags, kDataChunkKind, nullptr, 0);
+}
+
+BROX_PACKET_HEADER *_BroxAddCustomHeader(BROX_ADAPTER_NODE *Node, uint32_t Type, const BROX_CUSTOM_PROTOCOL_INFO *Custom)
 {
     BROX_PACKET_HEADER *record = BroxAddPacketHeader(Node, Type);
     if (record == nullptr || record->Type != Type || Custom == nullptr) {
@@ -81,9 +88,20 @@ BROX_PACKET_HEADER *Add(BROX_ADAPTER_NODE *Node, uint32_t Type, const BROX_CUSTO
     case BROX_PACKET_SCTP: BroxPut32(record->Image + BROX_SCTP_VERIFICATION_TAG, Custom->CustomSctpVerificationTag); break;
     case BROX_PACKET_NVGRE: BroxPut16(record->Image, Custom->CustomNvgreFlags); break;
     case BROX_PACKET_VLAN: BroxPut16(record->Image + BROX_VLAN_TAG, Custom->CustomVlanTag); break;
+    case BROX_PACKET_CTSL3: BroxPut32(record->Image, Custom->CustomCtsL3Word); break;
     default: break;
     }
     return record;
+}
+
+namespace {
+BROX_PACKET_HEADER *Add(BROX_ADAPTER_NODE *Node, uint32_t Type, const BROX_CUSTOM_PROTOCOL_INFO *Custom)
+{
+    return _BroxAddCustomHeader(Node, Type, Custom);
+}
+const BROX_CUSTOM_PROTOCOL_INFO *CustomOf(const BROX_TXRX_PARAMETERS *Parameters)
+{
+    return _BroxCustomInfoOf(Parameters);
 }
 
 // The layer-4 header that starts a tunnelled or plain list.
@@ -91,7 +109,7 @@ void AddLayer4(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32
 {
     (void)Add(Node, Type, CustomOf(Parameters));
     if (Type == BROX_PACKET_SCTP && Chunk) {
-        BroxAddSctpChunk(Node, Parameters, kDataChunkFlags, kDataChunkKind, nullptr, 0);
+        _BroxAddSctpDataChunk(Node, Parameters);
     }
 }
 
@@ -110,6 +128,53 @@ void AddTunnel(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, bool V
     (void)Add(Node, BROX_PACKET_IPV4, custom);
     (void)Add(Node, BROX_PACKET_VLAN, custom);
 }
+
+// The packet types whose MAC header is an SIA or CTS L2 header: an
+// optional layer-4 header over IPv4 over that header.
+struct TagList {
+    uint32_t PacketType;
+    uint32_t Layer4;  // 0 for none
+    bool Custom;      // the layer-4 and IPv4 headers take the custom fields
+    uint32_t Mac;
+};
+constexpr TagList kTagLists[] = {
+    {BROX_PACKET_CTSL2_TCP, BROX_PACKET_TCP, false, BROX_PACKET_CTSL2},
+    {BROX_PACKET_SIA_TCP, BROX_PACKET_TCP, true, BROX_PACKET_SIA},
+    {BROX_PACKET_CTSL2_IPV4, 0, false, BROX_PACKET_CTSL2},
+    {BROX_PACKET_SIA_IPV4, 0, true, BROX_PACKET_SIA},
+    {BROX_PACKET_CTSL2_UDP, BROX_PACKET_UDP, true, BROX_PACKET_CTSL2},
+    {BROX_PACKET_CTSL2_SCTP, BROX_PACKET_SCTP, false, BROX_PACKET_CTSL2},
+    {BROX_PACKET_SIA_UDP, BROX_PACKET_UDP, false, BROX_PACKET_SIA},
+    {BROX_PACKET_SIA_SCTP, BROX_PACKET_SCTP, false, BROX_PACKET_SIA},
+};
+
+const TagList *TagListOf(uint32_t Type)
+{
+    for (const TagList &list : kTagLists) {
+        if (list.PacketType == Type) {
+            return &list;
+        }
+    }
+    return nullptr;
+}
+
+void AddTagList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const TagList &List)
+{
+    const BROX_CUSTOM_PROTOCOL_INFO *custom = List.Custom ? CustomOf(Parameters) : nullptr;
+    if (List.Layer4 != 0) {
+        (void)Add(Node, List.Layer4, custom);
+    }
+    if (List.Layer4 == BROX_PACKET_SCTP) {
+        _BroxAddSctpDataChunk(Node, Parameters);
+    }
+    (void)Add(Node, BROX_PACKET_IPV4, custom);
+    BROX_PACKET_HEADER *mac = Add(Node, List.Mac, nullptr);
+    if (List.Layer4 == BROX_PACKET_SCTP && mac != nullptr && mac->Type == List.Mac) {
+        BroxFeatures<BROX_TAG_L2_FEATURES>(mac)->AppendCrc = 0;
+    }
+}
+
+bool IsTagMac(uint32_t Type) { return Type == BROX_PACKET_SIA || Type == BROX_PACKET_CTSL2; }
 } // namespace
 
 void _BroxBuildHeaderList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Destination)
@@ -180,10 +245,7 @@ void _BroxBuildHeaderList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Paramet
         } else if (type == BROX_PACKET_CTSL3_UDP) {
             (void)Add(Node, BROX_PACKET_UDP, nullptr);
         }
-        BROX_PACKET_HEADER *cts = Add(Node, BROX_PACKET_CTSL3, nullptr);
-        if (type == BROX_PACKET_CTSL3_TCP && custom != nullptr && cts != nullptr) {
-            BroxPut32(cts->Image, custom->CustomCtsL3Word);
-        }
+        (void)Add(Node, BROX_PACKET_CTSL3, type == BROX_PACKET_CTSL3_TCP ? custom : nullptr);
         (void)Add(Node, BROX_PACKET_IPV4, type == BROX_PACKET_CTSL3_TCP ? custom : nullptr);
         (void)Add(Node, BROX_PACKET_ETHERNET, nullptr);
         break;
@@ -201,11 +263,21 @@ void _BroxBuildHeaderList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Paramet
         (void)Add(Node, BROX_PACKET_IPV4, nullptr);
         (void)Add(Node, BROX_PACKET_ETHERNET, nullptr);
         break;
-    default: return;
+    default: {
+        const TagList *list = TagListOf(type);
+        if (list == nullptr) {
+            return;
+        }
+        AddTagList(Node, Parameters, *list);
+        break;
+    }
     }
     const uint32_t count = _BroxGetPacketHeaderCount(Node->PacketHeaders);
     if (Destination != nullptr && count != 0) {
-        std::memcpy(Node->PacketHeaders->Headers[count - 1].Image + BROX_MAC_DESTINATION, Destination, 6);
+        // The peer of an SIA or CTS L2 header is its second address.
+        BROX_PACKET_HEADER *outermost = &Node->PacketHeaders->Headers[count - 1];
+        const uint32_t at = IsTagMac(outermost->Type) ? BROX_MAC_SOURCE : BROX_MAC_DESTINATION;
+        std::memcpy(outermost->Image + at, Destination, 6);
     }
 }
 
@@ -314,6 +386,11 @@ uint32_t BroxBuildTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Para
     case BROX_PACKET_FCOE_64:
     case BROX_PACKET_FCOE_128_SOF13:
     case BROX_PACKET_FCOE_64_SOF13: length = BuildFcoe(Node, Parameters, Destination, frame, type); break;
+    case BROX_PACKET_AH:
+    case BROX_PACKET_ESP:
+        length = _BroxBuildIpsecTestPacket(Node, Parameters, Destination, UserDataLength, UserData, BROX_PACKET_TCP,
+                                           frame);
+        break;
     default:
         _BroxBuildHeaderList(Node, Parameters, Destination);
         length = BroxBuildPacketFromHeaders(Node, Parameters, UserData, UserDataLength, frame);

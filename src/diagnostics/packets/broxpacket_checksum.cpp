@@ -216,3 +216,45 @@ uint32_t _BroxComputeSctpChecksumOver(const BROX_ADAPTER_NODE *Node, uint8_t *Pa
     // the CRC stands least significant byte first, as SCTP carries it.
     return crc;
 }
+
+namespace {
+constexpr uint32_t kL4HostBytes = 8;      // ports, length or sequence: host words
+constexpr uint32_t kL4PositionOffset = 3;
+} // namespace
+
+uint16_t _BroxComputeIpv4L4ChecksumWithoutPseudoHeader(const uint8_t *Packet, uint32_t Length, uint32_t *Position)
+{
+    const uint32_t ip = _BroxGetL2HeaderLength(Packet, Length);
+    uint32_t kind = 0;
+    const uint32_t l4 = _BroxFindL4HeaderIpv4(nullptr, Packet, Length, &kind);
+    if (ip == 0 || l4 <= ip || Length - ip < BROX_IPV4_BASE_LENGTH) {
+        return 0;
+    }
+    const uint32_t end = ip + BroxGet16(Packet + ip + BROX_IPV4_TOTAL_LENGTH);
+    if (end > Length || end < l4) {
+        return 0;
+    }
+    if (Position != nullptr) {
+        *Position = l4 + kL4PositionOffset;
+    }
+    const uint32_t hostEnd = end - l4 < kL4HostBytes ? end : l4 + kL4HostBytes;
+    const uint32_t sum = SumHostWords(Packet, l4, hostEnd) + SumNetworkWords(Packet, hostEnd, end);
+    return static_cast<uint16_t>(~Fold(sum));
+}
+
+uint16_t _BroxComputeL4ChecksumWithoutPseudoHeader(const uint8_t *Packet, uint32_t Length, uint32_t *Position)
+{
+    return _BroxGetIpVersion(Packet, Length, true) == 4
+               ? _BroxComputeIpv4L4ChecksumWithoutPseudoHeader(Packet, Length, Position)
+               : 0;
+}
+
+uint16_t _BroxComputeWireIpv4HeaderChecksum(const uint8_t *Ip)
+{
+    const uint32_t length = (Ip[0] & 0x0Fu) * 4u;
+    uint32_t sum = SumNetworkWords(Ip, 0, length);
+    if (length >= BROX_IPV4_CHECKSUM + 2) {
+        sum -= BroxGetBe16(Ip + BROX_IPV4_CHECKSUM);
+    }
+    return static_cast<uint16_t>(~Fold(sum));
+}

@@ -2,6 +2,7 @@
 // MAC, IP and layer-4 headers lie, so that the adapter can offload
 // checksums and segmentation.
 #include "broxpacket_i.h"
+#include "devicegen_ops_i.h"
 #include "kepadapter.h"
 
 namespace {
@@ -127,4 +128,16 @@ KEP_STATUS _BroxUpdatePacketContext(BROX_ADAPTER_NODE *Node, BROX_PACKET_CONTEXT
     Context->PayloadLength = static_cast<uint16_t>(PacketSize - sum);
     Context->Constant = kContextConstant;
     return KepUpdatePacketContextInfo(Node->AdapterHandle, reinterpret_cast<char *>(Context));
+}
+
+void _BroxAddTrailerToPacket(BROX_ADAPTER_NODE *Node, uint8_t *Frame, uint32_t IpGrowth, uint32_t Trailer)
+{
+    constexpr uint32_t kIpv4TotalLengthAt = 14 + BROX_IPV4_TOTAL_LENGTH;  // behind an Ethernet II header
+    BROX_PACKET_CONTEXT context{};
+    if (KepGetPacketContextInfo(Node->AdapterHandle, reinterpret_cast<uint8_t *>(&context)) == KEP_SUCCESS) {
+        context.IpHeaderLength = static_cast<uint16_t>(context.IpHeaderLength + IpGrowth);
+        context.TrailerLength = static_cast<uint8_t>(Trailer);
+        (void)KepUpdatePacketContextInfo(Node->AdapterHandle, reinterpret_cast<char *>(&context));
+    }
+    BroxPutBe16(Frame + kIpv4TotalLengthAt, static_cast<uint16_t>(BroxGetBe16(Frame + kIpv4TotalLengthAt) + Trailer));
 }

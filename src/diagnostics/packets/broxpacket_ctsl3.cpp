@@ -13,14 +13,13 @@ constexpr uint32_t kMaximumTags = 15;
 constexpr uint32_t kTagShift = 19;
 constexpr uint32_t kTagMask = 0x0Fu;
 constexpr uint32_t kMarker = 0x02DA5487u;
-constexpr uint32_t kDebugError = 0x900000u;
 constexpr uint32_t kDebugParameter = 0x100000u;
 } // namespace
 
 void _BroxBuildDefaultCtsL3Header(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
 {
     if (Node == nullptr) {
-        KepDebugPrint(kDebugError, "%s: Invalid adapter node so test cannot be run\n", "_BroxBuildDefaultCtsL3Header");
+        KepDebugPrint(BROX_DEBUG_ERROR, "%s: Invalid adapter node so test cannot be run\n", "_BroxBuildDefaultCtsL3Header");
         return;
     }
     if (Record == nullptr) {
@@ -37,9 +36,9 @@ void _BroxBuildDefaultCtsL3Header(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *R
     const uint8_t byte = static_cast<uint8_t>(second);
     uint32_t tags = (second >> kTagShift) & kTagMask;
     if (tags > kMaximumTags) {
-        KepDebugPrint(kDebugError,
+        KepDebugPrint(BROX_DEBUG_ERROR,
                       "Error: CTSL3 CMD Tag Length exceed the maximum allowed. Set it to zero to prevent a crash\n");
-        KepDebugPrint(kDebugError, "CmdTagLength = %u,\n", tags);
+        KepDebugPrint(BROX_DEBUG_ERROR, "CmdTagLength = %u,\n", tags);
         tags = 0;
     }
     uint8_t *image = Record->Image;

@@ -7,6 +7,7 @@
 #include "broxpacket_ctsl3_i.h"
 #include "broxpacket_random_i.h"
 #include "broxpacket_rpc_i.h"
+#include "broxpacket_tagl2_i.h"
 #include "kepoffload.h"
 
 namespace {
@@ -344,6 +345,8 @@ bool _BroxBuildDefaultHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record
     case BROX_PACKET_RPC_REPLY: builder = [](BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *R, uint32_t) {
         _BroxBuildDefaultRpcReplyHeader(R);
     }; break;
+    case BROX_PACKET_SIA: builder = _BroxBuildDefaultSiaHeader; break;
+    case BROX_PACKET_CTSL2: builder = _BroxBuildDefaultCtsL2Header; break;
     case BROX_PACKET_CTSL3: builder = _BroxBuildDefaultCtsL3Header; break;
     case BROX_PACKET_NVGRE: builder = Nvgre; break;
     case BROX_PACKET_VXLAN: builder = Vxlan; break;

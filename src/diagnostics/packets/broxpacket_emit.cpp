@@ -6,6 +6,7 @@
 
 #include "broxpacket_i.h"
 #include "broxpacket_rpc_i.h"
+#include "broxpacket_tagl2_i.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -112,6 +113,8 @@ KEP_STATUS Emit8023(EmitContext &C)
     Copy(C, Record(C).Length);
     return KEP_SUCCESS;
 }
+
+constexpr uint16_t kMaximumLlcLength = 1497;
 
 bool Ipv4ProtocolAllowed(uint8_t Protocol)
 {
@@ -230,22 +233,26 @@ KEP_STATUS EmitEsp(EmitContext &C)
     return KEP_SUCCESS;
 }
 
-// The header outside the list's first header of Type.
-uint32_t OutsideFirst(const EmitContext &C, uint32_t Type)
+// The header outside the list's first header of Type, 0 when there is none.
+uint32_t OutsideFirstOf(const BROX_PACKET_HEADER_LIST *List, uint32_t Count, uint32_t Type)
 {
-    for (uint32_t i = 0; i < C.Count; i++) {
-        if (C.List->Headers[i].Type == Type) {
-            return i + 1 < C.Count ? C.List->Headers[i + 1].Type : 0;
+    for (uint32_t i = 0; List != nullptr && i < Count; i++) {
+        if (List->Headers[i].Type == Type) {
+            return i + 1 < Count ? List->Headers[i + 1].Type : 0;
         }
     }
     return 0;
 }
+uint32_t OutsideFirst(const EmitContext &C, uint32_t Type) { return OutsideFirstOf(C.List, C.Count, Type); }
 
 bool CarriesLayer4(uint32_t Outside)
 {
     return Outside == BROX_PACKET_IPV4 || Outside == BROX_PACKET_IPV6 || Outside == BROX_PACKET_AH ||
            Outside == BROX_PACKET_ESP || Outside == BROX_PACKET_CTSL3;
 }
+
+constexpr uint8_t kIcmpEchoRequest = 8;
+constexpr uint32_t kIcmpChecksum = 2;
 
 KEP_STATUS EmitTcp(EmitContext &C)
 {
@@ -343,6 +350,9 @@ KEP_STATUS EmitCtsL3(EmitContext &C)
     return KEP_SUCCESS;
 }
 
+KEP_STATUS EmitSia(EmitContext &C) { return _BroxEmitSiaHeader(C.Node, &Record(C), C.At); }
+KEP_STATUS EmitCtsL2(EmitContext &C) { return _BroxEmitCtsL2Header(&Record(C), C.At); }
+
 using Emitter = KEP_STATUS (*)(EmitContext &C);
 
 Emitter EmitterOf(uint32_t Type)
@@ -363,6 +373,8 @@ Emitter EmitterOf(uint32_t Type)
     case BROX_PACKET_SCTP: return _BroxEmitSctpHeader;
     case BROX_PACKET_RPC_CALL:
     case BROX_PACKET_RPC_REPLY: return EmitRpc;
+    case BROX_PACKET_SIA: return EmitSia;
+    case BROX_PACKET_CTSL2: return EmitCtsL2;
     case BROX_PACKET_CTSL3: return EmitCtsL3;
     case BROX_PACKET_NVGRE: return EmitNvgre;
     case BROX_PACKET_VXLAN: return EmitVxlan;
@@ -370,6 +382,34 @@ Emitter EmitterOf(uint32_t Type)
     }
 }
 } // namespace
+
+KEP_STATUS _BroxEmitLlcHeader(const BROX_PACKET_HEADER *Record, uint8_t *Buffer, uint32_t Position, bool Raw)
+{
+    if (Record == nullptr || Buffer == nullptr) {
+        return kRefused;
+    }
+    if (!Raw && BroxGet16(Record->Image + BROX_MAC_TYPE) > kMaximumLlcLength) {
+        return kRefused;
+    }
+    std::memcpy(Buffer + Position, Record->Image, Record->Length);
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS _BroxEmitIcmpHeader(BROX_ADAPTER_NODE *Node, const BROX_PACKET_HEADER *Record, uint8_t *Buffer,
+                               uint32_t Position, bool Raw)
+{
+    if (Record == nullptr || Buffer == nullptr) {
+        return kRefused;
+    }
+    const BROX_PACKET_HEADER_LIST *list = BroxListOf(Node);
+    const uint8_t *image = Record->Image;
+    if (!Raw && (OutsideFirstOf(list, _BroxGetPacketHeaderCount(list), BROX_PACKET_ICMP) != BROX_PACKET_IPV4 ||
+                 image[0] != kIcmpEchoRequest || image[1] != 0 || BroxGet16(image + kIcmpChecksum) != 0)) {
+        return kFailed;
+    }
+    std::memcpy(Buffer + Position, image, Record->Length);
+    return KEP_SUCCESS;
+}
 
 uint32_t _BroxEmitPacketHeaders(BROX_ADAPTER_NODE *Node, uint8_t *Buffer, uint32_t *PacketSize)
 {

@@ -126,10 +126,19 @@ void _BroxConvertRecords(const BROX_ADAPTER_NODE *Node, uint32_t First, uint32_t
 void _BroxConvertRecordsDirected(const BROX_ADAPTER_NODE *Node, uint32_t First, uint32_t End, uint8_t *Buffer,
                                  bool ToNetwork);
 void _BroxConvertFcoeFrameHeader(uint8_t *At);
+void _BroxConvertIpv4Header(uint8_t *At);
+void _BroxConvertIpv6Header(uint8_t *At);
 void _BroxConvertCommandPacketHeader(uint8_t *At);
 // The MAC header length of a host-order packet as the checksum routines and
 // layer-4 finders take it.
 uint32_t _BroxMacHeaderLengthFor(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t Length);
+// A trailer behind a built Ethernet II / IPv4 frame: the adapter's packet
+// context grows by IpGrowth bytes of IP header and records Trailer bytes
+// of trailer, and the frame's IPv4 total length grows by Trailer.
+void _BroxAddTrailerToPacket(BROX_ADAPTER_NODE *Node, uint8_t *Frame, uint32_t IpGrowth, uint32_t Trailer);
+// The header checksum of an IPv4 header as transmitted (its checksum field
+// left out of the sum).
+uint16_t _BroxComputeWireIpv4HeaderChecksum(const uint8_t *Ip);
 // Size of an IPv6 extension header carrying N data bytes: N + 2 padded to
 // a multiple of 8.
 inline uint32_t BroxIpv6ExtensionSize(uint32_t N)

@@ -186,10 +186,13 @@ uint32_t _BroxGetL2HeaderLength(const uint8_t *Packet, uint32_t Length)
     return length <= Length ? length : 0;
 }
 
+// The list's SIA or CTS L2 header gives the MAC header length whenever it
+// is there: its shortest form (16 bytes, no tag and no skip words) would
+// otherwise be read from the frame as a 14- or 18-byte header.
 uint32_t _BroxMacHeaderLengthFor(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t Length)
 {
     const uint32_t tag = _BroxGetTagHeaderLength(Node, BROX_TAG_KIND_SIA | BROX_TAG_KIND_CTSL2);
-    return tag >= 17 ? tag : _BroxGetL2HeaderLength(Packet, Length);
+    return tag != 0 ? tag : _BroxGetL2HeaderLength(Packet, Length);
 }
 
 uint32_t _BroxParseL2Header(const uint8_t *Frame, uint32_t Length, uint32_t *Kind)
@@ -416,6 +419,39 @@ bool _BroxParseL3Header(const uint8_t *Frame, uint32_t Length, uint32_t *L3Offse
 }
 
 namespace {
+// The layer-4 offset of a received frame behind its MAC header and an IP
+// header of the given version, the kinds reached appended to Chain.
+uint32_t FindPayloadOffset(const uint8_t *Frame, uint32_t Length, uint32_t *Kind, uint64_t *Chain, bool Ipv6)
+{
+    uint32_t unusedKind = 0;
+    uint64_t unusedChain = 0;
+    uint32_t *kind = Kind != nullptr ? Kind : &unusedKind;
+    uint64_t *chain = Chain != nullptr ? Chain : &unusedChain;
+    uint32_t l2Kind = 0;
+    const uint32_t l2 = _BroxParseL2Header(Frame, Length, &l2Kind);
+    if (l2 == 0) {
+        return 0;
+    }
+    IpHeader header{};
+    const bool ok = Ipv6 ? ReadIpv6(Frame, Length, l2, true, &header) : ReadIpv4(Frame, Length, l2, false, &header);
+    if (!ok) {
+        return 0;
+    }
+    return WalkProtocols(nullptr, Frame, Length, l2, header, false, Ipv6, kind, chain);
+}
+} // namespace
+
+uint32_t _BroxFindPayloadOffset(const uint8_t *Frame, uint32_t Length, uint32_t *Kind, uint64_t *Chain)
+{
+    return FindPayloadOffset(Frame, Length, Kind, Chain, false);
+}
+
+uint32_t _BroxFindPayloadOffsetIpv6(const uint8_t *Frame, uint32_t Length, uint32_t *Kind, uint64_t *Chain)
+{
+    return FindPayloadOffset(Frame, Length, Kind, Chain, true);
+}
+
+namespace {
 // Bytes of the SCTP common header and its chunks at At (network order).
 uint32_t _BroxGetSctpChunksLength(const uint8_t *Frame, uint32_t Length, uint32_t At)
 {
@@ -487,9 +523,8 @@ uint32_t _BroxClassifyPacket(const uint8_t *Frame, uint32_t Length, uint64_t *Ch
         return l3Offset + l3Length;
     }
     uint32_t kind = 0;
-    const IpHeader header{l3Length, protocol};
-    const uint32_t offset =
-        WalkProtocols(nullptr, Frame, Length, l3Offset, header, false, l3Kind == BROX_PACKET_IPV6, &kind, chain);
+    const uint32_t offset = l3Kind == BROX_PACKET_IPV6 ? _BroxFindPayloadOffsetIpv6(Frame, Length, &kind, chain)
+                                                       : _BroxFindPayloadOffset(Frame, Length, &kind, chain);
     uint32_t next = offset;
     bool overTcp = false;
     switch (*chain & 0xFFu) {

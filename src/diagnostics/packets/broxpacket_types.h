@@ -116,6 +116,7 @@ enum BROX_PACKET_TYPE : uint32_t {
 #define BROX_DEBUG_PACKET 0x20u
 #define BROX_DEBUG_PACKET_DETAIL 0x100020u
 #define BROX_DEBUG_VALIDATION 0x800000u
+#define BROX_DEBUG_ERROR 0x900000u
 
 // ---- Type-specific tails of a header record ------------------------------------------
 
@@ -148,6 +149,20 @@ typedef struct {
     uint8_t ExtensionCount;
     uint8_t ExtensionPresent;
 } BROX_IPV6_FEATURES;
+
+// The SIA and CTS L2 headers: what their builders read from the device's
+// tag parser and chose, which the emitter lays out behind the two
+// addresses at the start of the image.
+typedef struct {
+    uint8_t AppendCrc;
+    uint8_t VlanTags;         // 0, 1 or 2
+    uint8_t EncapsulatedIp;   // SIA: an IP header and a GRE word follow the first EtherType
+    uint8_t NoNextType;       // SIA: no trailing next EtherType
+    uint8_t SkipWords;        // SIA skip length, CTS L2 CMD tag length (16-bit words)
+    uint16_t FirstEtherType;  // SIA first EtherType, CTS L2 CMD EtherType
+    uint16_t SecondEtherType; // SIA second EtherType word (0 without the IP header)
+    uint16_t NextEtherType;
+} BROX_TAG_L2_FEATURES;
 
 #define BROX_SCTP_CHUNK_AREA_SIZE 65536u
 typedef struct {
