@@ -10,6 +10,9 @@
 
 namespace {
 constexpr uint8_t kMaxFunctionId = 46;
+// VF functions run from 16 to 47: the HMC initialization of function 47 looks
+// for its VF device rather than refusing the id.
+constexpr uint8_t kMaxVfFunctionId = 47;
 constexpr uint8_t kLastPfFunction = 15;
 constexpr uint64_t kSdBytes = 0x200000;
 // One SD entry of the table (the record is larger than the 64 bytes the
@@ -93,7 +96,7 @@ dorviw_status dorviw_sc_init_iw_hmc(dorviw_sc_dev *dev, uint8_t hmc_fn_id)
     if (!dorviw_dev_valid(dev) || dev->cqp == nullptr) {
         return DORVIW_ERR_BAD_PTR;
     }
-    if (hmc_fn_id > kMaxFunctionId || (hmc_fn_id <= kLastPfFunction && hmc_fn_id != dev->hmc_fn_id)) {
+    if (hmc_fn_id > kMaxVfFunctionId || (hmc_fn_id <= kLastPfFunction && hmc_fn_id != dev->hmc_fn_id)) {
         return DORVIW_ERR_INVALID_HMC_FCN;
     }
     dorviw_debug_print(dev, 0, "hmc_fn_id %u, dev->hmc_fn_id %u\n", hmc_fn_id, dev->hmc_fn_id);
