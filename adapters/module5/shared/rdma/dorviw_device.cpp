@@ -47,8 +47,9 @@ const dorviw_misc_ops kMiscOps = {push_page_manage,
                                   pm_function_table_wait,
                                   qp_suspend,
                                   qp_resume};
-const dorviw_hmc_ops kHmcOps = {dorviw_sc_init_iw_hmc, fpm_query_parse, configure_iw_fpm, fpm_commit_parse, {},
-                                nullptr,               nullptr};
+// The PBLE slots belong to the physical buffer lists.
+const dorviw_hmc_ops kHmcOps = {dorviw_sc_init_iw_hmc, fpm_query_parse,  configure_iw_fpm, fpm_commit_parse, {},
+                                Create_hmc_object,     delete_hmc_object};
 const dorviw_vf_ops kVfOps = {vf_pble_backing_manage};
 
 // Register tuning values.

@@ -14,3 +14,15 @@ dorviw_status dorviw_config_fpm_values(dorviw_sc_dev *dev, uint32_t qp_count);
 void dorviw_free_sd_table(dorviw_sc_dev *dev, hmc_info *info);
 // The passes the last sizing took (its loop is bounded).
 uint32_t dorviw_last_sizing_passes(void);
+
+// HMC objects and their segment descriptors and page descriptors.
+dorviw_status Create_hmc_object(dorviw_sc_dev *dev, dorviw_hmc_create_obj_info *info);
+dorviw_status delete_hmc_object(dorviw_sc_dev *dev, dorviw_hmc_del_obj_info *info);
+dorviw_status dorviw_hmc_sd_grp(dorviw_sc_dev *dev, hmc_info *info, uint32_t first, uint32_t count, bool set);
+dorviw_status sd_add_entry(dorviw_hw *hw, hmc_info *info, uint32_t sd_index, uint32_t type, uint64_t direct_size);
+dorviw_status pd_add_entry(dorviw_hw *hw, hmc_info *info, uint32_t page_index, dorviw_dma_mem *page);
+dorviw_status pd_remove_entry(dorviw_hw *hw, hmc_info *info, uint32_t page_index, bool pf);
+dorviw_status sd_prepare_remove_paged(hmc_info *info, uint32_t sd_index);
+dorviw_status sd_prepare_remove_direct(hmc_info *info, uint32_t sd_index);
+dorviw_status hmc_create_program_sds(dorviw_sc_dev *dev, dorviw_hmc_create_obj_info *info);
+dorviw_status dorviw_finish_del_sd_reg(dorviw_sc_dev *dev, dorviw_hmc_del_obj_info *info);

@@ -132,6 +132,25 @@ struct dorviw_hmc_limits {
     uint8_t value;
 };
 
+// A create or delete of HMC objects.
+struct dorviw_hmc_create_obj_info {
+    hmc_info *info;
+    uint32_t rsrc_type;
+    uint32_t start_idx;
+    uint32_t count;
+    uint32_t add_sd_cnt; // out
+    uint32_t entry_type; // DORVIW_SD_TYPE_PAGED or DORVIW_SD_TYPE_DIRECT
+    bool is_pf;
+};
+struct dorviw_hmc_del_obj_info {
+    hmc_info *info;
+    uint32_t rsrc_type;
+    uint32_t start_idx;
+    uint32_t count;
+    uint32_t del_sd_cnt; // out
+    bool is_pf;
+};
+
 // ---- CQP, CQ, PD ------------------------------------------------------------------------
 struct dorviw_sd_request_entry {
     uint32_t cmd;
@@ -590,8 +609,8 @@ struct dorviw_hmc_ops {
     dorviw_status (*configure_iw_fpm)(dorviw_sc_dev *dev, uint8_t hmc_fn_id);
     dorviw_status (*fpm_commit_parse)(const uint8_t *buffer, dorviw_hmc_obj_info *objects);
     void *pble_slots[6]; // the physical buffer lists' slots
-    void *create_hmc_object;
-    void *delete_hmc_object;
+    dorviw_status (*create_hmc_object)(dorviw_sc_dev *dev, dorviw_hmc_create_obj_info *info);
+    dorviw_status (*delete_hmc_object)(dorviw_sc_dev *dev, dorviw_hmc_del_obj_info *info);
 };
 struct dorviw_vf_ops {
     dorviw_status (*vf_pble_backing_manage)(dorviw_sc_cqp *cqp, dorviw_vf_pble_info *info, uint64_t scratch,
