@@ -2,19 +2,15 @@
 // the 40-gigabit OS layer, the debug print, register access through the
 // adapter, qword copies to adapter-visible memory and the request list.
 #include <cstdarg>
-#include <cstdio>
 
 #include "dorv_osdep.h"
 #include "dorviw.h"
 #include "dorviw_layout.h"
 #include "dorviw_request.h"
-#include "kepdebugcategories.h"
 #include "kepmemoryaccess.h"
-#include "kepos_debug.h"
 #include "kepregister.h"
 
 namespace {
-constexpr uint32_t kDebugPrintBufferSize = 500;
 constexpr uint32_t kSmallValue = 7;
 
 dorviw_status MapOsStatus(dorv_status status)
@@ -94,18 +90,14 @@ dorviw_status dorviw_free_virt_mem(dorviw_hw *hw, dorviw_virt_mem *mem)
     return status;
 }
 
-// Every line goes out under the shared code's category, whatever the mask.
+// Every line goes out under the shared code's category, whatever the mask,
+// through the 40-gigabit shared code's print (500 bytes at most).
 void dorviw_debug_print(dorviw_sc_dev *, uint32_t, const char *format, ...)
 {
-    if (!KepDebugEnabled(KEP_DEBUG_SHARED_CODE)) {
-        return;
-    }
-    char buffer[kDebugPrintBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    dorv_debug_vprint(format, arguments);
     va_end(arguments);
-    (void)KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s", buffer);
 }
 
 // The dump hook of elements and buffers has no body in this system.
