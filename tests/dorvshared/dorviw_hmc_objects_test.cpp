@@ -150,3 +150,32 @@ TEST(DorviwHmcObjects, ADirectSdThatCannotBeAllocatedEndsTheCreateWithNothingLef
 }
 
 } // namespace
+
+namespace {
+
+TEST(DorviwVfHmc, SetsUpOnlyVfFunctionsAndFailsWithoutTheVfBuffers)
+{
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
+    DorviwEngine e;
+    ASSERT_EQ(DORVIW_SUCCESS, e.Init());
+    ASSERT_EQ(DORVIW_SUCCESS, e.StartCqp());
+    EXPECT_EQ(DORVIW_ERR_INVALID_HMC_FCN, dorviw_pf_init_vfhmc(e.dev.get(), 15, nullptr));
+    EXPECT_NE(std::string::npos, capture.Text().find("dorviw_pf_init_vfhmc: invalid vf_hmc_fn_id  0xf\n"));
+    EXPECT_EQ(DORVIW_ERR_INVALID_HMC_FCN, dorviw_pf_init_vfhmc(e.dev.get(), 48, nullptr));
+    // No VF device of that function.
+    EXPECT_EQ(DORVIW_ERR_BAD_PTR, dorviw_pf_init_vfhmc(e.dev.get(), 20, nullptr));
+    // A VF device is found by its function id; its FPM hooks have no body,
+    // so nothing is parsed and nothing is posted.
+    dorviw_vf_dev vf = {};
+    vf.vf_hmc_fn_id = 20;
+    e.dev->vf_dev[3] = &vf;
+    EXPECT_EQ(&vf, vf_device_find(e.dev.get(), 20));
+    EXPECT_EQ(&vf.vf_hmc_info, vf_hmc_info_find(e.dev.get(), 20));
+    EXPECT_EQ(nullptr, vf_hmc_info_find(e.dev.get(), 21));
+    EXPECT_EQ(DORVIW_ERR_NOT_READY, dorviw_pf_init_vfhmc(e.dev.get(), 20, nullptr));
+    EXPECT_NE(std::string::npos, capture.Text().find("vf_dev 0x"));
+    EXPECT_EQ(0u, e.engine->doorbellWrites);
+    e.dev->vf_dev[3] = nullptr;
+}
+
+} // namespace

@@ -101,10 +101,17 @@ dorviw_status dorviw_sc_init_iw_hmc(dorviw_sc_dev *dev, uint8_t hmc_fn_id)
     }
     dorviw_debug_print(dev, 0, "hmc_fn_id %u, dev->hmc_fn_id %u\n", hmc_fn_id, dev->hmc_fn_id);
     if (hmc_fn_id != dev->hmc_fn_id) {
-        // The VF devices and their FPM hooks belong to the virtual channel, which
-        // this system does not carry: without a VF device there is no buffer to parse.
-        dorviw_debug_print(dev, 0, "dorviw_sc_init_iw_hmc: incorrect vf_dev\n");
-        return DORVIW_ERR_BAD_PTR;
+        dorviw_vf_dev *vf = vf_device_find(dev, hmc_fn_id);
+        if (vf == nullptr) {
+            dorviw_debug_print(dev, 0, "dorviw_sc_init_iw_hmc: incorrect vf_dev\n");
+            return DORVIW_ERR_BAD_PTR;
+        }
+        dorviw_debug_print(dev, 0, "vf_dev %p, hmc_info %p, hmc_obj %p\n", static_cast<void *>(vf),
+                           static_cast<void *>(&vf->vf_hmc_info), static_cast<void *>(vf->vf_hmc_info.hmc_obj));
+        // The VF's FPM buffer, query and commit go through hooks that have no
+        // body in this system: with no buffer the engine filled there is
+        // nothing to parse, so the initialization fails here.
+        return DORVIW_ERR_NOT_READY;
     }
     hmc_info *info = dev->hmc_info_ptr;
     if (info == nullptr || info->hmc_obj == nullptr || dev->fpm_query_buf == nullptr) {
@@ -137,7 +144,8 @@ dorviw_status configure_iw_fpm(dorviw_sc_dev *dev, uint8_t hmc_fn_id)
     if (hmc_fn_id > kMaxFunctionId || (hmc_fn_id != dev->hmc_fn_id && hmc_fn_id <= kLastPfFunction)) {
         return DORVIW_ERR_INVALID_HMC_FCN;
     }
-    hmc_info *info = hmc_fn_id == dev->hmc_fn_id ? dev->hmc_info_ptr : nullptr;
+    const bool own = hmc_fn_id == dev->hmc_fn_id;
+    hmc_info *info = own ? dev->hmc_info_ptr : vf_hmc_info_find(dev, hmc_fn_id);
     if (info == nullptr || info->signature != DORVIW_SIG_HMC || info->hmc_obj == nullptr ||
         dev->fpm_commit_buf == nullptr) {
         return DORVIW_ERR_BAD_PTR;
@@ -149,7 +157,8 @@ dorviw_status configure_iw_fpm(dorviw_sc_dev *dev, uint8_t hmc_fn_id)
     q[DORVIW_HMC_TYPE_NO_QWORD] = 0;
     dorviw_put_qwords(dev->fpm_commit_buf, q, DORVIW_FPM_QWORDS);
     dorviw_fpm_buffer buffer = {dev->fpm_commit_buf, dev->fpm_commit_buf_pa};
-    const dorviw_status status = fpm_commit(dev->cqp, hmc_fn_id, &buffer, 0, true, DORVIW_WAIT_TAIL);
+    const dorviw_status status =
+        fpm_commit(dev->cqp, hmc_fn_id, &buffer, 0, true, own ? DORVIW_WAIT_TAIL : DORVIW_WAIT_COMPLETION);
     if (status != DORVIW_SUCCESS) {
         return status;
     }
@@ -253,4 +262,43 @@ void dorviw_free_sd_table(dorviw_sc_dev *dev, hmc_info *info)
         (void)dorviw_free_virt_mem(dev != nullptr ? dev->hw : nullptr, &info->sd_table_mem);
         info->sd_entry = nullptr;
     }
+}
+
+dorviw_vf_dev *vf_device_find(dorviw_sc_dev *dev, uint8_t hmc_fn_id)
+{
+    if (!dorviw_dev_valid(dev)) {
+        return nullptr;
+    }
+    for (dorviw_vf_dev *vf : dev->vf_dev) {
+        if (vf != nullptr && vf->vf_hmc_fn_id == hmc_fn_id) {
+            return vf;
+        }
+    }
+    return nullptr;
+}
+
+hmc_info *vf_hmc_info_find(dorviw_sc_dev *dev, uint8_t hmc_fn_id)
+{
+    dorviw_vf_dev *vf = vf_device_find(dev, hmc_fn_id);
+    return vf != nullptr ? &vf->vf_hmc_info : nullptr;
+}
+
+dorviw_status dorviw_pf_init_vfhmc(dorviw_sc_dev *dev, uint8_t f, const uint32_t *counts)
+{
+    if (f < kLastPfFunction + 1 || f > kMaxVfFunctionId) {
+        dorviw_debug_print(dev, 0, "dorviw_pf_init_vfhmc: invalid vf_hmc_fn_id  0x%x\n", f);
+        return DORVIW_ERR_INVALID_HMC_FCN;
+    }
+    const dorviw_status status = dorviw_sc_init_iw_hmc(dev, f);
+    if (status != DORVIW_SUCCESS) {
+        return status;
+    }
+    hmc_info *info = vf_hmc_info_find(dev, f);
+    if (info == nullptr || info->hmc_obj == nullptr) {
+        return DORVIW_ERR_BAD_PTR;
+    }
+    for (uint32_t type = 0; type < DORVIW_HMC_OBJECT_TYPES; ++type) {
+        info->hmc_obj[type].cnt = counts != nullptr ? counts[type] : info->hmc_obj[type].max_cnt;
+    }
+    return DORVIW_SUCCESS;
 }

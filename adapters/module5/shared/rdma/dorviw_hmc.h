@@ -26,3 +26,9 @@ dorviw_status sd_prepare_remove_paged(hmc_info *info, uint32_t sd_index);
 dorviw_status sd_prepare_remove_direct(hmc_info *info, uint32_t sd_index);
 dorviw_status hmc_create_program_sds(dorviw_sc_dev *dev, dorviw_hmc_create_obj_info *info);
 dorviw_status dorviw_finish_del_sd_reg(dorviw_sc_dev *dev, dorviw_hmc_del_obj_info *info);
+
+// HMC set-up of a VF function (16..47) by its PF, with 15 counts or null
+// (each type's maximum); the VF devices by HMC function id.
+dorviw_status dorviw_pf_init_vfhmc(dorviw_sc_dev *dev, uint8_t vf_hmc_fn_id, const uint32_t *counts);
+dorviw_vf_dev *vf_device_find(dorviw_sc_dev *dev, uint8_t hmc_fn_id);
+hmc_info *vf_hmc_info_find(dorviw_sc_dev *dev, uint8_t hmc_fn_id);

@@ -626,6 +626,14 @@ struct dorviw_cq_ring_ops {
     void *qp_ring_init;
 };
 
+// The PF's record of one of its VFs, as far as the host-memory cache uses
+// it (the virtual channel keeps the rest).
+struct dorviw_vf_dev {
+    uint8_t vf_hmc_fn_id;
+    hmc_info vf_hmc_info;
+    dorviw_dma_mem fpm_query_buf; // the VF's own query buffer, when it has one
+};
+
 // ---- Device record ------------------------------------------------------------------------
 struct dorviw_sc_dev {
     dorviw_list cqp_cmd_head;
@@ -642,7 +650,7 @@ struct dorviw_sc_dev {
     uint8_t *db_addr;
     hmc_info *hmc_info_ptr;
     void *pble_info;
-    void *vf_dev[DORVIW_MAX_VF_PER_PF];
+    dorviw_vf_dev *vf_dev[DORVIW_MAX_VF_PER_PF];
     dorviw_sc_cqp *cqp;
     dorviw_sc_aeq *aeq;
     dorviw_sc_ceq *ceq[DORVIW_MAX_CEQS];
