@@ -18,7 +18,6 @@ constexpr uint64_t kSdBytes = 0x200000;
 // One SD entry of the table (the record is larger than the 64 bytes the
 // hardware layout names, so the table holds whole records).
 constexpr uint32_t kSdEntrySize = sizeof(dorviw_hmc_sd_entry) > 64 ? sizeof(dorviw_hmc_sd_entry) : 64;
-constexpr uint32_t kTailPolls = 100000;
 constexpr uint32_t kTypeQp = 0, kTypeCq = 1, kTypeSrq = 2, kTypeHte = 3, kTypeArp = 4, kTypeFsimc = 5,
                    kTypeFsiav = 6, kTypePbleHost = 7, kTypeType8 = 8, kTypeType9 = 9, kTypeType10 = 10,
                    kTypeType11 = 11, kTypeType12 = 12, kTypeType13 = 13, kTypePble = 14;
