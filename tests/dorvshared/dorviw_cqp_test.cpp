@@ -7,6 +7,7 @@
 #include "debug_capture.h"
 #include "dorviw_cq_wqe.h"
 #include "dorviw_engine_fixture.h"
+#include "dorviw_eq.h"
 #include "dorviw_layout.h"
 #include "dorviw_request.h"
 #include "kepdebugcategories.h"
@@ -254,6 +255,65 @@ TEST(DorviwCqp, DefersRequestsWhileTheRingIsFullAndRunsThemInOrder)
     EXPECT_EQ(DORVIW_ERR_BAD_REQUEST, cqp_request_run(e.dev.get(), &bad));
     bad.cmd = 31;
     EXPECT_EQ(DORVIW_ERR_BAD_REQUEST, cqp_request_run(e.dev.get(), &bad));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DorviwDevice, TuningProgramsTheEngineRegisters)
+{
+    DorviwEngine e;
+    ASSERT_EQ(DORVIW_SUCCESS, e.Init());
+    e.adapter.WriteRegister(0x1E2400, 0xFFFFFFFFu);
+    e.adapter.WriteRegister(0x1E4600, 0x12340000u);
+    e.adapter.WriteRegister(0xAC580, 0xFFF00001u);
+    ASSERT_EQ(DORVIW_SUCCESS, dorviw_hw_tuning(e.dev.get()));
+    EXPECT_EQ(0x8u, e.adapter.Register(0x1E4640));
+    EXPECT_EQ(0xFFFFF00Bu & ~0x4u, e.adapter.Register(0x1E2400));
+    EXPECT_EQ(0xFFFFu, e.adapter.Register(0x1E4580));
+    EXPECT_EQ(0x12347FFFu, e.adapter.Register(0x1E4600));
+    EXPECT_EQ(0xFFF00800u, e.adapter.Register(0xAC580));
+    EXPECT_EQ(2048u, e.adapter.Register(0xAC830));
+    EXPECT_EQ(512u, e.adapter.Register(0xAC834));
+    EXPECT_EQ(0xFFu, e.adapter.Register(0x1C0980));
+}
+
+TEST(DorviwDevice, CcqAndEventQueueSetUpsCheckTheirLimits)
+{
+    DorviwEngine e;
+    ASSERT_EQ(DORVIW_SUCCESS, e.Init());
+    e.objects[DORVIW_HMC_OBJECT_TYPES - 1].cnt = 16;
+    dorviw_ccq_init_info ccq = {};
+    ccq.dev = e.dev.get();
+    dorviw_sc_cq cq = {};
+    EXPECT_EQ(DORVIW_ERR_INVALID_SIZE, ccq_setup(&cq, &ccq));
+    ccq.num_entries = 0x100000;
+    EXPECT_EQ(DORVIW_ERR_INVALID_SIZE, ccq_setup(&cq, &ccq));
+    ccq.num_entries = 8;
+    ccq.ceq_id = 257;
+    EXPECT_EQ(DORVIW_ERR_INVALID_CEQ_ID, ccq_setup(&cq, &ccq));
+    ccq.ceq_id = 0;
+    ccq.virtual_map = 1;
+    ccq.first_pm_pbl_idx = 16;
+    EXPECT_EQ(DORVIW_ERR_INVALID_PBLE_INDEX, ccq_setup(&cq, &ccq));
+    ccq.first_pm_pbl_idx = 15;
+    EXPECT_EQ(DORVIW_SUCCESS, ccq_setup(&cq, &ccq));
+    EXPECT_EQ(DORVIW_SIG_CQ, cq.signature);
+    EXPECT_EQ(1u, cq.polarity);
+    dorviw_sc_aeq aeq = {};
+    dorviw_aeq_init_info info = {};
+    info.elem_cnt = 0x80000;
+    EXPECT_EQ(DORVIW_ERR_INVALID_SIZE, aeq_setup(e.dev.get(), &aeq, &info));
+    info.elem_cnt = 4;
+    info.virtual_map = 1;
+    info.first_pm_pbl_idx = 16;
+    EXPECT_EQ(DORVIW_ERR_INVALID_PBLE_INDEX, aeq_setup(e.dev.get(), &aeq, &info));
+    dorviw_sc_pd pd = {};
+    EXPECT_EQ(DORVIW_SUCCESS, e.dev->iw_pd_ops->iwarp_pd_init(e.dev.get(), &pd, 77));
+    EXPECT_EQ(DORVIW_SIG_PD, pd.signature);
+    EXPECT_EQ(DORVIW_SIZE_PD, pd.size);
+    EXPECT_EQ(77u, pd.pd_id);
 }
 
 } // namespace
