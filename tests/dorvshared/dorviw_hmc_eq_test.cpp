@@ -75,6 +75,42 @@ TEST(DorviwHmc, TheSizingLoopEndsWithinItsBoundForEverySdLimit)
     }
 }
 
+TEST(DorviwHmc, TheSizingLoopEndsForEveryObjectTableItIsGiven)
+{
+    constexpr uint64_t kSdBytes = 0x200000;
+    const struct {
+        uint32_t qpMax;     // type 0's maximum count
+        uint32_t log2Type9; // type 9's object size
+        uint32_t maxSds;
+        bool fits;
+    } rows[] = {{64, 6, 2048, true},  {16384, 12, 40, true}, {16384, 12, 19, true},
+                {16384, 12, 15, false}, {1, 6, 12, true},     {0, 6, 2048, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.maxSds);
+        DorviwEngine e;
+        BringUp(e);
+        e.engine->types[0].maxCount = row.qpMax;
+        e.engine->types[9].log2Size = row.log2Type9;
+        e.engine->maxSds = row.maxSds;
+        const dorviw_status status = dorviw_config_fpm_values(e.dev.get(), 128);
+        EXPECT_LT(dorviw_last_sizing_passes(), 10u);
+        if (!row.fits) {
+            EXPECT_EQ(DORVIW_ERR_INVALID_SIZE, status);
+            EXPECT_FALSE(e.engine->functions.at(0).committed);
+            continue;
+        }
+        ASSERT_EQ(DORVIW_SUCCESS, status);
+        uint64_t bytes = 0;
+        for (uint32_t type = 0; type < DORVIW_HMC_OBJECT_TYPES; ++type) {
+            bytes += static_cast<uint64_t>(e.objects[type].cnt) * e.objects[type].size;
+            EXPECT_EQ(type == DORVIW_HMC_TYPE_NO_QWORD ? 0 : e.objects[type].cnt,
+                      e.engine->functions.at(0).counts[type]);
+        }
+        EXPECT_LE(bytes / kSdBytes + 11, row.maxSds);
+        EXPECT_EQ(row.qpMax < 128 ? row.qpMax : 128, e.objects[0].cnt);
+    }
+}
+
 TEST(DorviwHmc, ARefusedCommitReachesTheCallerAndLeavesNothingAllocated)
 {
     DebugCapture capture(KEP_DEBUG_SHARED_CODE);
