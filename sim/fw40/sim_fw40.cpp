@@ -5,6 +5,7 @@
 #include "kepbytes.h"
 #include "sim_device_state.h"
 #include "sim_fw40_i.h"
+#include "sim_fw40_rdma.h"
 #include "sim_fw40_linkmodes.h"
 #include "sim_fw40_nvm_image.h"
 
@@ -238,7 +239,8 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     if (SimFw40PhyReadRegister(fw, offset, value) || SimFw40I2cLinesRead(fw, offset, value) ||
         SimFw40FlashRegisterRead(fw, offset, value) || SimFw40PortReadRegister(fw, offset, value) ||
-        SimFw40HmcReadRegister(fw, offset, value) || SimFw40QueueReadRegister(fw, offset, value)) {
+        SimFw40HmcReadRegister(fw, offset, value) || SimFw40QueueReadRegister(fw, offset, value) ||
+        SimFw40RdmaReadRegister(fw, offset, value)) {
         return true;
     }
     uint32_t stored = SimDeviceStoredRegister(device, offset);
@@ -297,7 +299,8 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         SimFw40PhyWriteRegister(fw, offset, value) ||
         SimFw40I2cWriteRegister(fw, offset, value) || SimFw40I2cLinesWrite(fw, offset, value) ||
         SimFw40FlashRegisterWrite(fw, offset, value) || SimFw40PortWriteRegister(fw, offset, value) ||
-        SimFw40HmcWriteRegister(fw, offset, value) || SimFw40QueueWriteRegister(fw, offset, value)) {
+        SimFw40HmcWriteRegister(fw, offset, value) || SimFw40QueueWriteRegister(fw, offset, value) ||
+        SimFw40RdmaWriteRegister(fw, offset, value)) {
         return true;
     }
     switch (offset) {

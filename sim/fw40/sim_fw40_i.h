@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -294,6 +295,8 @@ struct SimFw40 {
     SimFw40PortCounters counters;
     // The admin queues of the PF's VFs, by VF index (sim_fw40_vf.cpp).
     std::map<uint32_t, SimFw40VfRing> vfRings;
+    // The RDMA protocol engine (rdma/sim_fw40_rdma.h), made on first use.
+    std::shared_ptr<struct SimFw40Rdma> rdma;
 };
 
 // The emulator record of a device (made by the family row's creator).

@@ -359,6 +359,12 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 40g firmware's Nth Shadow RAM or module write lands with one bit
     // of its first non-zero byte cleared.
     {"write_corrupt", SIM_FW_FAULT_NTH, nullptr, "40g"},
+    // The 40g RDMA engine: its CQP never starts (the initialization status
+    // stays 0), it takes no element from the CQP's send ring (the tail never
+    // moves), or it refuses every FPM commit with an error completion.
+    {"rdma_no_start", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    {"rdma_ring_stall", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    {"rdma_commit_fail", SIM_FW_FAULT_CHOICE, "yes", "40g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

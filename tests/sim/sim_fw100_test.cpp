@@ -756,7 +756,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(73u, kSimFwFaultCount);
+    EXPECT_EQ(76u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -819,6 +819,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {70, "queue_stuck", "40g", "10g"},
         {71, "recipe_space", "100g", "40g"},
         {72, "write_corrupt", "40g", "100g"},
+        {73, "rdma_no_start", "40g", "100g"},
+        {74, "rdma_ring_stall", "40g", "100g"},
+        {75, "rdma_commit_fail", "40g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -120,14 +120,19 @@ void dorv_destroy_lock(struct dorv_spinlock *) {}
 // formatted only while their category is printed.
 void dorv_debug_print(struct dorv_hw *, uint32_t, const char *format, ...)
 {
+    va_list arguments;
+    va_start(arguments, format);
+    dorv_debug_vprint(format, arguments);
+    va_end(arguments);
+}
+
+void dorv_debug_vprint(const char *format, va_list arguments)
+{
     if (!KepDebugEnabled(KEP_DEBUG_SHARED_CODE)) {
         return;
     }
     char buffer[kDebugPrintBufferSize];
-    va_list arguments;
-    va_start(arguments, format);
     std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
     (void)KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s", buffer);
 }
 

@@ -3,6 +3,7 @@
 // access through the adapter, delays and the debug print.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "dorv_type.h"
@@ -51,6 +52,8 @@ void dorv_destroy_lock(struct dorv_spinlock *lock);
 // category; the mask is ignored.
 void dorv_debug_print(struct dorv_hw *hw, uint32_t mask, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
+// The same with the arguments as a list (the RDMA engine's print uses it too).
+void dorv_debug_vprint(const char *format, va_list arguments) __attribute__((format(printf, 1, 0)));
 
 // Registers through the adapter's register operations (a failed read gives 0).
 uint32_t dorv_rd32(struct dorv_hw *hw, uint32_t reg);

@@ -1,0 +1,123 @@
+// The RDMA protocol engine of the 40-gigabit adapter: its register set, the
+// control queue pair whose elements it reads from the send ring in DMA
+// memory, the state the elements build (queue pairs, completion queues,
+// STags, ARP and local MAC/IP entries, event queues, segment descriptors,
+// the FPM values of each function), the completions it writes to the
+// control completion queue and the events it posts to the CEQs and the AEQ.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+struct SimFw40;
+
+// Major error codes of the engine's error completions (minor: the op code).
+#define SIM_FW40_RDMA_MAJOR_MALFORMED 0x8001u  // unknown op code or stale valid bit
+#define SIM_FW40_RDMA_MAJOR_STATE 0x8002u      // object missing, already there, or out of order
+#define SIM_FW40_RDMA_MAJOR_RANGE 0x8003u      // an id, index or count beyond what the engine holds
+#define SIM_FW40_RDMA_MAJOR_COMMIT 0x8004u     // the FPM commit refused (fault switch rdma_commit_fail)
+
+#define SIM_FW40_RDMA_TYPES 15u
+struct SimFw40RdmaObjectType {
+    uint32_t maxCount = 0;
+    uint32_t log2Size = 0;
+};
+// What the FPM query answers for a function, and what its commit granted.
+struct SimFw40RdmaFunction {
+    bool queried = false;
+    bool committed = false;
+    uint32_t counts[SIM_FW40_RDMA_TYPES] = {};
+    uint64_t bases[SIM_FW40_RDMA_TYPES] = {};
+};
+struct SimFw40RdmaQp {
+    uint64_t contextPa = 0;
+    uint32_t state = 0;
+    bool suspended = false;
+    uint32_t flushes = 0;
+};
+struct SimFw40RdmaCq {
+    uint64_t ringPa = 0;
+    uint32_t entries = 0;
+    uint64_t context = 0; // the CQ record's address shifted right by one
+    uint64_t shadowPa = 0;
+    bool ceqValid = false;
+    uint32_t ceqId = 0;
+    bool largeEntries = false;
+    uint32_t head = 0; // next entry the engine writes (the CCQ)
+    uint32_t polarity = 1;
+    bool armed = false;
+};
+struct SimFw40RdmaEq {
+    uint64_t ringPa = 0;
+    uint32_t entries = 0;
+    uint32_t head = 0;
+    uint32_t polarity = 1;
+};
+enum SimFw40RdmaStagKind { SIM_FW40_STAG, SIM_FW40_STAG_MR, SIM_FW40_STAG_SHARED, SIM_FW40_STAG_WINDOW };
+
+struct SimFw40Rdma {
+    // Registers.
+    uint32_t contextHigh = 0;
+    uint32_t contextLow = 0;
+    uint32_t errorCode = 0;
+    bool tailError = false;
+    uint32_t doorbellWrites = 0;
+    // The running CQP.
+    bool running = false;
+    uint64_t sqPa = 0;
+    uint32_t sqSize = 0;
+    uint32_t tail = 0;         // next element the engine reads
+    uint32_t polarity = 1;     // valid bit the elements of this pass carry
+    uint64_t completionContext = 0;
+    // State the elements build.
+    bool hasCcq = false;
+    SimFw40RdmaCq ccq;
+    std::map<uint32_t, SimFw40RdmaCq> cqs;
+    std::map<uint32_t, SimFw40RdmaQp> qps;
+    std::map<uint32_t, SimFw40RdmaStagKind> stags;
+    std::map<uint32_t, uint64_t> arp;          // index -> MAC
+    std::set<uint32_t> localAllocated;         // local MAC/IP indexes handed out
+    std::map<uint32_t, uint64_t> localEntries; // index -> MAC
+    std::set<uint32_t> apbvtPorts;
+    uint32_t qhashEntries = 0;
+    std::set<uint32_t> pushPages;
+    std::set<uint32_t> pmFunctions;
+    std::map<uint32_t, SimFw40RdmaEq> ceqs;
+    bool hasAeq = false;
+    SimFw40RdmaEq aeq;
+    uint32_t aeqReturned = 0;
+    std::vector<uint32_t> afterEvents; // CQ ids written to the after-event register
+    std::vector<uint32_t> rearms;      // CQ ids written to the rearm register
+    std::map<uint32_t, uint64_t> sds;  // SD index -> data of valid SDs
+    uint32_t vfBackingUpdates = 0;
+    bool staticPages = false;
+    uint32_t profileWrites = 0;
+    // The FPM query's answer (first SD index, maximum SDs, per-type maxima
+    // and sizes, the factors) and each function's state.
+    uint32_t firstSd = 1;
+    uint32_t maxSds = 2048;
+    SimFw40RdmaObjectType types[SIM_FW40_RDMA_TYPES];
+    uint32_t divisor8 = 8;
+    uint32_t divisor10 = 16;
+    uint32_t multiplier3 = 4;
+    uint32_t multiplier11 = 8;
+    std::map<uint32_t, SimFw40RdmaFunction> functions;
+    // Elements completed and error completions given.
+    uint64_t completed = 0;
+    uint64_t errors = 0;
+    std::vector<uint8_t> opcodes; // op codes in the order executed
+
+    SimFw40Rdma();
+};
+
+// The engine of a device (made on first use).
+SimFw40Rdma *SimFw40RdmaOf(SimFw40 *fw);
+// Register accesses: true when the offset is one of the engine's registers.
+bool SimFw40RdmaReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40RdmaWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+// Runs the elements between the engine's tail and the doorbell's head.
+void SimFw40RdmaRing(SimFw40 *fw, SimFw40Rdma *engine, uint32_t head);
+// The PE doorbell status bits (5..4 of register 0xBE484) the engine reports.
+#define SIM_FW40_RDMA_DOORBELL_ENABLED 0x10u
