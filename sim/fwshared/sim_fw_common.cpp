@@ -359,6 +359,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 40g firmware's Nth Shadow RAM or module write lands with one bit
     // of its first non-zero byte cleared.
     {"write_corrupt", SIM_FW_FAULT_NTH, nullptr, "40g"},
+    // The port's loopback loses the Nth frame it loops back, or returns it
+    // with its last byte inverted (sim_fw_loopback_faults.h).
+    {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
+    {"loopback_corrupt", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 
