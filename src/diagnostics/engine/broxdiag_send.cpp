@@ -59,9 +59,16 @@ void _BroxSelectTestQueue(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *P
     if (g_rxRotation >= count) {
         return;
     }
+    // The attempts run from the queue after the last one chosen up to the
+    // last queue; the wrap back to 0 ends this packet's search (queue 0 is
+    // a candidate only on a single-queue adapter), so that the next
+    // rotation starts again at queue 1.
     const uint32_t attempts = count - g_rxRotation;
     for (uint32_t attempt = 0; attempt < attempts; attempt++) {
         g_rxRotation = Advance(g_rxRotation, count);
+        if (g_rxRotation == 0 && count > 1) {
+            return;
+        }
         if (KepIsQueueEnabled(handle, g_rxRotation, false)) {
             (void)KepSetCurrentRxQueue(handle, g_rxRotation);
             return;
