@@ -17,6 +17,7 @@
 #include "broxapi.h"
 #include "broxdiag_engine.h"
 #include "broxdiag_txrx.h"
+#include "diag_round_trip.h"
 #include "fumo_mac_type.h"
 #include "kepadapter.h"
 #include "keptxrx.h"
@@ -52,20 +53,6 @@ inline uint16_t DiagOlviDeviceId(uint32_t MacType)
     return 0;
 }
 
-// A frame addressed to Destination from a fixed source, with recognisable
-// bytes after the addresses.
-inline std::vector<uint8_t> DiagFrame(const uint8_t *Destination, uint32_t Length, uint8_t Seed)
-{
-    std::vector<uint8_t> frame(Length);
-    for (uint32_t i = 0; i < Length; i++) {
-        frame[i] = static_cast<uint8_t>(Seed + i * 7u + (i >> 8));
-    }
-    std::memcpy(frame.data(), Destination, 6);
-    const uint8_t source[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0B, 0x0C};
-    std::memcpy(frame.data() + 6, source, 6);
-    return frame;
-}
-
 class DiagSimAdapters : public ::testing::Test {
 protected:
     // The host with the given [faults] lines ("olvi.loopback_drop = 2\n").
@@ -85,17 +72,3 @@ protected:
     SimOsSession session_;
     std::unique_ptr<BROX_ADAPTER_NODE> node_;
 };
-
-// Parameters of a plain loopback test: packets sent one by one and
-// compared whole.
-inline BROX_TXRX_PARAMETERS DiagLoopbackParameters()
-{
-    BROX_TXRX_PARAMETERS p = {};
-    p.PacketSize = 512;
-    p.TxQueueNumber = 0;
-    p.RxQueueNumber = 0;
-    p.PacketVerifyPercentage = 100;
-    p.VerifyReceiveData = 1;
-    p.ConfirmEveryTransmit = 1;
-    return p;
-}
