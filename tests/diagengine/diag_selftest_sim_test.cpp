@@ -7,6 +7,7 @@
 #include <string>
 
 #include "broxdiag_selftest.h"
+#include "diag_selftest_checks.h"
 #include "diag_sim_fixture.h"
 #include "kepeeprom.h"
 #include "kepfunctiontable.h"
@@ -29,17 +30,14 @@ TEST_F(DiagSimAdapters, RegisterPatternTestPassesOnTheEmulatedRegisters)
         SCOPED_TRACE(adapter.Name);
         BROX_ADAPTER_NODE *node = OpenBare(adapter);
         ASSERT_NE(nullptr, node->AdapterHandle);
-        int32_t stop = 0;
-        EXPECT_EQ(0u, _BroxRegisterPatternTest(node, kTableStart, 0xFFFFFFFFu, 0xFFFFFFFFu, kTableRegisters, &stop));
-        // The last pass wrote all ones.
-        EXPECT_EQ(0xFFFFFFFFu, SimDeviceStoredRegister(Device(adapter.Bus), kTableStart + 4 * (kTableRegisters - 1)));
+        ExpectRegisterPatternPasses(node, Device(adapter.Bus), kTableStart, kTableRegisters);
         Close();
     }
 }
 
 TEST_F(DiagSimAdapters, AStuckRegisterBitFailsThePatternAndTableTests)
 {
-    const uint32_t stuck = kTableStart + 4 * 7;
+    const uint32_t stuck = DiagStuckRegisterOf(kTableStart);
     char faults[128];
     std::snprintf(faults, sizeof faults, "olvi.stuck_register_bit = 0x%x\ntesk.stuck_register_bit = 0x%x\n", stuck,
                   stuck);
@@ -48,11 +46,8 @@ TEST_F(DiagSimAdapters, AStuckRegisterBitFailsThePatternAndTableTests)
         SCOPED_TRACE(adapter.Name);
         BROX_ADAPTER_NODE *node = OpenBare(adapter);
         ASSERT_NE(nullptr, node->AdapterHandle);
+        ExpectStuckBitFailsThePatternTest(node, Device(adapter.Bus), kTableStart, kTableRegisters);
         int32_t stop = 0;
-        // The first pattern (0x5A5A5A5A) has bit 0 clear: one register of the
-        // block differs and the test ends after that pass.
-        EXPECT_EQ(1u, _BroxRegisterPatternTest(node, kTableStart, 0xFFFFFFFFu, 0xFFFFFFFFu, kTableRegisters, &stop));
-        EXPECT_EQ(0x5A5A5A5Bu, SimDeviceStoredRegister(Device(adapter.Bus), stuck));
         // A table row that writes 0 and expects it back fails; its neighbour passes.
         BROX_REGISTER_TEST_ENTRY rows[2] = {};
         for (uint32_t i = 0; i < 2; i++) {
@@ -112,12 +107,8 @@ TEST_F(DiagSimAdapters, EepromTestChecksTheStoredChecksumWord)
         SCOPED_TRACE(adapter.Name);
         BROX_ADAPTER_NODE *node = OpenBare(adapter);
         ASSERT_NE(nullptr, node->AdapterHandle);
-        EXPECT_EQ(KEP_SUCCESS, _BroxGenericTestEeprom(node, kChecksumWord));
-        // A word changed without its checksum: the part now holds a wrong one.
-        uint16_t word = 0;
-        ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(node->AdapterHandle, kChecksumWord - 1, &word));
-        ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(node->AdapterHandle, kChecksumWord - 1, word ^ 0x0100u));
-        EXPECT_EQ(BROX_STATUS_EEPROM_TEST_FAILED, _BroxGenericTestEeprom(node, kChecksumWord));
+        // A word changed without its checksum: the part then holds a wrong one.
+        ExpectEepromTestFollowsTheChecksum(node, kChecksumWord, kChecksumWord - 1);
         Close();
     }
 }

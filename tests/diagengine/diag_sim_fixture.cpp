@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "devicegen_i.h"
+#include "diag_selftest_checks.h"
 #include "kepbringup.h"
 #include "devicegen_ops_i.h"
 #include "kepfunctiontable.h"
@@ -20,7 +21,7 @@ void DiagSimAdapters::Start(const std::string &Faults)
                   "proc_listed = yes\n"
                   "\n[adapter olviq36]\nfamily = 1g\ndriver = xoln\nlocation = 0000:53:00.0\ndevice = 0x%04X\n"
                   "proc_listed = yes\n",
-                  DiagOlviDeviceId(fumo_Q64), DiagOlviDeviceId(fumo_Q36));
+                  DeviceIdOf(fumo_Q64), DeviceIdOf(fumo_Q36));
     const std::string text = std::string("[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n") +
                              olvi +
                              "\n[adapter tesk]\nfamily = 10g\nlocation = 0000:41:00.0\ndevice = 0x1528\n"
@@ -56,8 +57,7 @@ SimDevice *DiagSimAdapters::Device(uint8_t Bus)
 BROX_ADAPTER_NODE *DiagSimAdapters::OpenBare(const DiagAdapter &Adapter)
 {
     Close();
-    node_ = std::make_unique<BROX_ADAPTER_NODE>();
-    std::memset(node_.get(), 0, sizeof(BROX_ADAPTER_NODE));
+    node_ = DiagNodeOf(nullptr, kNodeMac);
     uint32_t count = KepGetDeviceCount();
     std::vector<KEP_DEVICE_LOCATION> locations(count != 0 ? count : 1);
     EXPECT_EQ(KEP_SUCCESS, KepScanForDevices(locations.data(), &count));
@@ -71,7 +71,6 @@ BROX_ADAPTER_NODE *DiagSimAdapters::OpenBare(const DiagAdapter &Adapter)
         }
     }
     EXPECT_NE(nullptr, node_->AdapterHandle);
-    std::memcpy(node_->MacAddress, kNodeMac, 6);
     if (Adapter.Family == DiagFamily::Gigabit10 && node_->AdapterHandle != nullptr) {
         // The PHY identified, as the driver's bring-up does.
         EXPECT_EQ(KEP_SUCCESS, _KepTeskInitializePhy(node_->AdapterHandle));

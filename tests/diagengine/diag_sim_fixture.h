@@ -21,7 +21,7 @@
 #include "fumo_mac_type.h"
 #include "kepadapter.h"
 #include "keptxrx.h"
-#include "olvi_devids.h"
+#include "olvi_device_id_of.h"
 #include "sim_device.h"
 #include "sim_host.h"
 #include "sim_os_session.h"
@@ -40,18 +40,6 @@ inline constexpr DiagAdapter kDiagAdapters[] = {
 // A 1-gigabit Q36, whose packet buffer the MAC maps whole into its
 // register window (the FIFO test's road).
 inline constexpr DiagAdapter kDiagOlviQ36 = {DiagFamily::Gigabit1, "olviq36", 0x53};
-
-// The 1-gigabit device ID of a MAC type as the module keeps it.
-inline uint16_t DiagOlviDeviceId(uint32_t MacType)
-{
-    for (uint32_t i = 0; i < olvi_device_id_count; i++) {
-        const uint16_t id = olvi_device_id_table[i].DeviceId;
-        if (olvi_device_id_table[i].MacType == MacType && olvi_identify_device_id(id) == id) {
-            return id;
-        }
-    }
-    return 0;
-}
 
 class DiagSimAdapters : public ::testing::Test {
 protected:

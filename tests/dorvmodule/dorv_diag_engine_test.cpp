@@ -11,6 +11,7 @@
 
 #include "broxdiag_engine.h"
 #include "diag_round_trip.h"
+#include "diag_selftest_checks.h"
 #include "dorv_txrx_fixture.h"
 
 namespace {
@@ -19,11 +20,8 @@ class DorvDiagEngine : public DorvTxRxTest {
 protected:
     BROX_ADAPTER_NODE *Node()
     {
-        node_ = std::make_unique<BROX_ADAPTER_NODE>();
-        std::memset(node_.get(), 0, sizeof(BROX_ADAPTER_NODE));
-        node_->AdapterHandle = Handle();
         const uint8_t mac[6] = {0x00, 0xAA, 0x5E, 0x00, 0x00, 0x01};
-        std::memcpy(node_->MacAddress, mac, 6);
+        node_ = DiagNodeOf(Handle(), mac);
         return node_.get();
     }
     std::unique_ptr<BROX_ADAPTER_NODE> node_;

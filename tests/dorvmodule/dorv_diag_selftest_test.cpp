@@ -4,16 +4,11 @@
 // checksum word against the checksum the family computes.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <string>
 
-#include "broxdiag_engine.h"
-#include "broxdiag_selftest.h"
+#include "diag_selftest_checks.h"
 #include "dorv_i.h"
 #include "dorv_module_fixture.h"
-#include "kepeeprom.h"
-#include "sim_device.h"
 #include "sim_host.h"
 
 namespace {
@@ -29,9 +24,7 @@ protected:
     BROX_ADAPTER_NODE *Node()
     {
         EXPECT_EQ(0u, Open(DORV_INIT_NVM_ANY));
-        node_ = std::make_unique<BROX_ADAPTER_NODE>();
-        std::memset(node_.get(), 0, sizeof(BROX_ADAPTER_NODE));
-        node_->AdapterHandle = Handle();
+        node_ = DiagNodeOf(Handle());
         return node_.get();
     }
     static SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
@@ -41,25 +34,19 @@ protected:
 TEST_F(DorvDiagSelfTest, RegisterAndEepromTestsPass)
 {
     BROX_ADAPTER_NODE *node = Node();
-    int32_t stop = 0;
-    EXPECT_EQ(0u, _BroxRegisterPatternTest(node, kBlock, 0xFFFFFFFFu, 0xFFFFFFFFu, kBlockRegisters, &stop));
-    EXPECT_EQ(0xFFFFFFFFu, SimDeviceStoredRegister(Device(), kBlock + 4 * (kBlockRegisters - 1)));
-    EXPECT_EQ(KEP_SUCCESS, _BroxGenericTestEeprom(node, kChecksumWord));
-    uint16_t word = 0;
-    ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(node->AdapterHandle, kChecksumWord - 1, &word));
-    ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(node->AdapterHandle, kChecksumWord - 1, word ^ 0x0100u));
-    EXPECT_EQ(BROX_STATUS_EEPROM_TEST_FAILED, _BroxGenericTestEeprom(node, kChecksumWord));
+    ExpectRegisterPatternPasses(node, Device(), kBlock, kBlockRegisters);
+    ExpectEepromTestFollowsTheChecksum(node, kChecksumWord, kChecksumWord - 1);
 }
 
 class DorvDiagSelfTestStuck : public DorvDiagSelfTest {
-    std::string Faults() const override { return "port0.stuck_register_bit = 0x270008\n"; }
+    std::string Faults() const override
+    {
+        return "port0.stuck_register_bit = " + std::to_string(DiagStuckRegisterOf(kBlock)) + "\n";
+    }
 };
 TEST_F(DorvDiagSelfTestStuck, AStuckBitFailsThePatternTest)
 {
-    BROX_ADAPTER_NODE *node = Node();
-    int32_t stop = 0;
-    EXPECT_EQ(1u, _BroxRegisterPatternTest(node, kBlock, 0xFFFFFFFFu, 0xFFFFFFFFu, kBlockRegisters, &stop));
-    EXPECT_EQ(0x5A5A5A5Bu, SimDeviceStoredRegister(Device(), kBlock + 8));
+    ExpectStuckBitFailsThePatternTest(Node(), Device(), kBlock, kBlockRegisters);
 }
 
 } // namespace

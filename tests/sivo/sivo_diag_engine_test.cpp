@@ -11,6 +11,7 @@
 
 #include "broxdiag_engine.h"
 #include "diag_round_trip.h"
+#include "diag_selftest_checks.h"
 #include "sivo_txrx_fixture.h"
 
 namespace {
@@ -21,11 +22,8 @@ protected:
     virtual std::string Faults() const { return std::string(); }
     BROX_ADAPTER_NODE *Node()
     {
-        node_ = std::make_unique<BROX_ADAPTER_NODE>();
-        std::memset(node_.get(), 0, sizeof(BROX_ADAPTER_NODE));
-        node_->AdapterHandle = handle_;
         const uint8_t mac[6] = {0x00, 0xA0, 0xC9, 0x00, 0x00, 0x01};
-        std::memcpy(node_->MacAddress, mac, 6);
+        node_ = DiagNodeOf(handle_, mac);
         StartLoopback(0, 0);
         return node_.get();
     }

@@ -4,13 +4,9 @@
 // checksum word against the checksum the family computes.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <string>
 
-#include "broxdiag_engine.h"
-#include "broxdiag_selftest.h"
-#include "kepeeprom.h"
+#include "diag_selftest_checks.h"
 #include "sivo_brought_up.h"
 
 namespace {
@@ -20,14 +16,14 @@ namespace {
 constexpr uint32_t kBlock = 0x00400000;
 constexpr uint32_t kBlockRegisters = 13;
 constexpr uint32_t kChecksumWord = 0x3F;
+// The words just below the checksum are read-only to a tool.
+constexpr uint32_t kFirstWritableWord = 0x10;
 
 class SivoDiagSelfTest : public SivoBroughtUp {
 protected:
     BROX_ADAPTER_NODE *Node()
     {
-        node_ = std::make_unique<BROX_ADAPTER_NODE>();
-        std::memset(node_.get(), 0, sizeof(BROX_ADAPTER_NODE));
-        node_->AdapterHandle = handle_;
+        node_ = DiagNodeOf(handle_);
         return node_.get();
     }
     std::unique_ptr<BROX_ADAPTER_NODE> node_;
@@ -36,33 +32,19 @@ protected:
 TEST_F(SivoDiagSelfTest, RegisterAndEepromTestsPass)
 {
     BROX_ADAPTER_NODE *node = Node();
-    int32_t stop = 0;
-    EXPECT_EQ(0u, _BroxRegisterPatternTest(node, kBlock, 0xFFFFFFFFu, 0xFFFFFFFFu, kBlockRegisters, &stop));
-    EXPECT_EQ(0xFFFFFFFFu, SimDeviceStoredRegister(SivoSimDevice(), kBlock + 4 * (kBlockRegisters - 1)));
-    EXPECT_EQ(KEP_SUCCESS, _BroxGenericTestEeprom(node, kChecksumWord));
-    // A word changed without its checksum (the words just below the
-    // checksum are read-only; the first writable one from word 0x10 on).
-    uint32_t changed = 0x10;
-    for (; changed < kChecksumWord; changed++) {
-        uint16_t word = 0;
-        ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(node->AdapterHandle, changed, &word));
-        if (KepWriteEeprom16(node->AdapterHandle, changed, word ^ 0x0100u) == KEP_SUCCESS) {
-            break;
-        }
-    }
-    ASSERT_LT(changed, kChecksumWord);
-    EXPECT_EQ(BROX_STATUS_EEPROM_TEST_FAILED, _BroxGenericTestEeprom(node, kChecksumWord));
+    ExpectRegisterPatternPasses(node, SivoSimDevice(), kBlock, kBlockRegisters);
+    ExpectEepromTestFollowsTheChecksum(node, kChecksumWord, kFirstWritableWord);
 }
 
 class SivoDiagSelfTestStuck : public SivoDiagSelfTest {
-    std::string ExtraAdapterKeys() const override { return "\n[faults]\nport0.stuck_register_bit = 0x400008\n"; }
+    std::string ExtraAdapterKeys() const override
+    {
+        return "\n[faults]\nport0.stuck_register_bit = " + std::to_string(DiagStuckRegisterOf(kBlock)) + "\n";
+    }
 };
 TEST_F(SivoDiagSelfTestStuck, AStuckBitFailsThePatternTest)
 {
-    BROX_ADAPTER_NODE *node = Node();
-    int32_t stop = 0;
-    EXPECT_EQ(1u, _BroxRegisterPatternTest(node, kBlock, 0xFFFFFFFFu, 0xFFFFFFFFu, kBlockRegisters, &stop));
-    EXPECT_EQ(0x5A5A5A5Bu, SimDeviceStoredRegister(SivoSimDevice(), kBlock + 8));
+    ExpectStuckBitFailsThePatternTest(Node(), SivoSimDevice(), kBlock, kBlockRegisters);
 }
 
 } // namespace
