@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "broxdiag_engine.h"
+#include "broxdiag_selftest.h"
 #include "broxdiag_txrx.h"
 #include "broxpacket.h"
 #include "debug_capture.h"
@@ -465,6 +466,59 @@ TEST_F(EngineBasics, TheParameterDumpNamesEveryPrintedField)
     EXPECT_LT(text.find("GenerateRandomPacketSize"), text.find("GenerateRandomPayloadData"));
     EXPECT_LT(text.find("--- Packet/data verification options ---\n"), text.find("VerifyHwGeneratedCrc"));
     EXPECT_EQ(std::string::npos, text.find("UseTxDescriptors"));
+}
+
+} // namespace
+
+namespace {
+
+uint16_t g_checksum = 0;
+KEP_STATUS g_checksumStatus = KEP_SUCCESS;
+KEP_STATUS g_sizeWordStatus = KEP_SUCCESS;
+KEP_STATUS Checksum(KEP_ADAPTER_HANDLE, uint16_t *Value)
+{
+    *Value = g_checksum;
+    return g_checksumStatus;
+}
+KEP_STATUS SizeWord(KEP_ADAPTER_HANDLE) { return g_sizeWordStatus; }
+
+// The EEPROM test's verdicts; a checksum word that cannot be read, or a
+// checksum the family cannot compute, fails it (both left at 0 would
+// otherwise compare equal and pass).
+TEST_F(EngineBasics, TheEepromTestsVerdicts)
+{
+    constexpr uint32_t kChecksumWord = 0x3F;
+    adapter_.AttachEeprom(64);
+    adapter_.Table().CalculateEepromChecksum = Checksum;
+    adapter_.Table().VerifyEepromSizeWord = SizeWord;
+    const struct {
+        const char *What;
+        uint16_t Stored, Computed;
+        KEP_STATUS ReadStatus, ChecksumStatus, SizeWordStatus;
+        KEP_STATUS Verdict;
+    } cases[] = {
+        {"a matching checksum", 0xBABA, 0xBABA, KEP_SUCCESS, KEP_SUCCESS, KEP_SUCCESS, KEP_SUCCESS},
+        {"a size word check the family lacks", 0xBABA, 0xBABA, KEP_SUCCESS, KEP_SUCCESS, KEP_STATUS_NOT_IMPLEMENTED,
+         KEP_SUCCESS},
+        {"a bad size word", 0xBABA, 0xBABA, KEP_SUCCESS, KEP_SUCCESS, KEP_STATUS_EEPROM_WRITE_FAILED,
+         BROX_STATUS_EEPROM_UNCONFIGURED},
+        {"a wrong checksum", 0xBABA, 0xBABB, KEP_SUCCESS, KEP_SUCCESS, KEP_SUCCESS, BROX_STATUS_EEPROM_TEST_FAILED},
+        {"an unreadable checksum word", 0, 0, KEP_STATUS_EEPROM_WRITE_FAILED, KEP_SUCCESS, KEP_SUCCESS,
+         BROX_STATUS_EEPROM_TEST_FAILED},
+        {"a checksum the family cannot compute", 0, 0, KEP_SUCCESS, KEP_STATUS_NOT_IMPLEMENTED, KEP_SUCCESS,
+         BROX_STATUS_EEPROM_TEST_FAILED},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        adapter_.Eeprom()[kChecksumWord] = c.Stored;
+        if (c.ReadStatus != KEP_SUCCESS) {
+            adapter_.FailRead(kChecksumWord, c.ReadStatus);
+        }
+        g_checksum = c.Computed;
+        g_checksumStatus = c.ChecksumStatus;
+        g_sizeWordStatus = c.SizeWordStatus;
+        EXPECT_EQ(c.Verdict, _BroxGenericTestEeprom(node_.get(), kChecksumWord));
+    }
 }
 
 } // namespace
