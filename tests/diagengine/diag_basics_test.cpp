@@ -100,6 +100,9 @@ protected:
     {
         g = Answers();
         SimClockUseVirtual(true);
+        // The time base is measured once, on its first use, over a wait of
+        // its own: measured here, before any test takes its start stamp.
+        (void)KepGetTimeStampsPerMillisecond();
         _BroxResetQueueRotationForTest();
         KEP_ADAPTER_FUNCTION_TABLE &t = adapter_.Table();
         t.GetLinkState = LinkState;
@@ -246,7 +249,7 @@ TEST_F(EngineBasics, PreparingTheAdapterCallsWhatTheParametersAsk)
     // does not support.
     g.ResetLinkStatus = KEP_STATUS_NO_LINK;
     p.EnableOffloads = BROX_OFFLOAD_IPSEC;
-    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxStartAdapterForTest(node_.get(), &p, &settings, false));
+    EXPECT_EQ(BROX_START_OFFLOAD_MODE_FAILED, _BroxStartAdapterForTest(node_.get(), &p, &settings, false));
 }
 
 TEST_F(EngineBasics, ThePreferredLoopbackResetsTheLinkInTheFamilysMode)

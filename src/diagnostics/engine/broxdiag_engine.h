@@ -101,5 +101,9 @@ void _BroxDetermineAndRunTxRxCallback(BROX_ADAPTER_NODE *Node);
 [[nodiscard]] KEP_STATUS _BroxGetDefaultLinkSettings(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Settings);
 [[nodiscard]] KEP_STATUS _BroxSetPreferredLoopbackMode(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Settings);
 
+// What _BroxStartAdapterForTest answers when the offload mode could not be
+// set (the only failure it reports).
+#define BROX_START_OFFLOAD_MODE_FAILED 1u
+
 // The forced speed word of the preferred-loopback settings.
 #define BROX_LOOPBACK_FORCED_SPEED 0x80000000u

@@ -64,7 +64,7 @@ KEP_STATUS _BroxStartAdapterForTest(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PAR
     if (KepGetMacType(handle) == KEP_MAC_TYPE_1G_54 && Parameters != nullptr && Parameters->DisableK1) {
         (void)KepConfigureK1(handle, false);
     }
-    return offloadFailed ? KEP_INVALID_PARAMETER : KEP_SUCCESS;
+    return offloadFailed ? BROX_START_OFFLOAD_MODE_FAILED : KEP_SUCCESS;
 }
 
 KEP_STATUS _BroxGetDefaultLinkSettings(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Settings)
