@@ -31,6 +31,8 @@ SimDevice *CreateDevice(const SimAdapter &adapter)
         device->readFail = SimDevice::ReadFail::One;
         device->readFailOffset = static_cast<uint32_t>(std::strtoul(readFail.c_str(), nullptr, 0));
     }
+    const std::string stuck = SimHostFault(adapter.name, "stuck_register_bit");
+    device->stuckBitOffset = static_cast<uint32_t>(std::strtoul(stuck.c_str(), nullptr, 0));
     device->state = SimDeviceStateCreate(device);
     return device;
 }
@@ -168,6 +170,9 @@ bool SaveRegisters(SimDevice *device)
     }
     return SimWriteFile(SimDeviceStateFile(*device->adapter, "registers.txt"), text);
 }
+
+// The bit of the stuck_register_bit switch's register that stays set.
+constexpr uint32_t kStuckBit = 0x1u;
 
 // The register_read_fail switch, asked at every register read: read once
 // as the device was made.
@@ -423,6 +428,9 @@ bool SimDeviceWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     device->registerAccesses++;
     if (OutsideRegisterSpace(device, offset)) {
         return false;
+    }
+    if (device->stuckBitOffset != 0 && offset == device->stuckBitOffset) {
+        value |= kStuckBit;
     }
     const SimFamilyModel *model = ModelOf(device);
     if (model != nullptr && model->admitRegisterAccess != nullptr &&

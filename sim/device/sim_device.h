@@ -33,6 +33,9 @@ struct SimDevice {
     // or the one register at readFailOffset.
     enum class ReadFail { Off, All, One } readFail = ReadFail::Off;
     uint32_t readFailOffset = 0;
+    // The stuck_register_bit switch as loaded: the MAC register at that
+    // offset keeps bit 0 set whatever is written to it (0: none).
+    uint32_t stuckBitOffset = 0;
     // The NVM image and configuration space files, opened on first use and
     // kept open until the device is released. Every access is a pread or a
     // pwrite of the file itself, so what another process writes is seen at

@@ -4,6 +4,7 @@
 
 #include "sim_dma_ring.h"
 #include "sim_fw1_i.h"
+#include "sim_fw_loopback_faults.h"
 
 namespace {
 // Legacy, extended and advanced transmit data descriptors: length in w2
@@ -90,7 +91,9 @@ void Transmit(SimFw1 *fw, uint32_t queue)
     const bool loopback = (Stored(fw, SIM_FW1_RCTL) & SIM_FW1_RCTL_LOOPBACK_MASK) == SIM_FW1_RCTL_MAC_LOOPBACK;
     for (auto &frame : frames) {
         if (loopback) {
-            Receive(fw, frame);
+            if (SimFwLoopbackFrame(fw->device, &frame)) {
+                Receive(fw, frame);
+            }
         } else {
             fw->wire.push_back(std::move(frame));
         }

@@ -6,6 +6,7 @@
 #include "sim_fw10_diag.h"
 #include "sim_fw10_i.h"
 #include "tesk_devids.h"
+#include "sim_fw_loopback_faults.h"
 
 namespace {
 // Legacy and advanced transmit data descriptors: length in w2 bits 15-0,
@@ -142,7 +143,9 @@ void Transmit(SimFw10 *fw, uint32_t queue)
         SimFw10CountFrame(fw, true);
         SimFw10TimesyncFrame(fw, frame, true);
         if (loopback) {
-            Receive(fw, frame);
+            if (SimFwLoopbackFrame(fw->device, &frame)) {
+                Receive(fw, frame);
+            }
         } else {
             fw->wire.push_back(std::move(frame));
         }

@@ -26,6 +26,7 @@
 #include "sim_device.h"
 #include "sim_dma_ring.h"
 #include "sim_fw100_i.h"
+#include "sim_fw_loopback_faults.h"
 
 namespace {
 constexpr uint32_t kTxHead = 0xE0000u;
@@ -133,10 +134,14 @@ void Count(SimFw100 *firmware, uint16_t vsi, bool transmit, size_t bytes)
     }
 }
 
-void Deliver(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &frame)
+void Deliver(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &sent)
 {
     auto found = firmware->rxQueues.find(kLoopbackQueue);
     if (!firmware->macLoopback) {
+        return;
+    }
+    std::vector<uint8_t> frame = sent;
+    if (!SimFwLoopbackFrame(firmware->device, &frame)) {
         return;
     }
     if (found == firmware->rxQueues.end() || !found->second.enabled || found->second.count == 0) {

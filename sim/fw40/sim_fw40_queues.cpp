@@ -18,6 +18,7 @@
 #include "sim_dma_ring.h"
 #include "sim_fw40_i.h"
 #include "sim_moxdriver.h"
+#include "sim_fw_loopback_faults.h"
 
 namespace {
 constexpr uint32_t kTransmitEnable = 0x100000;
@@ -170,8 +171,9 @@ void Transmit(SimFw40 *fw, uint32_t queue)
     for (const std::vector<uint8_t> &frame : frames) {
         Count(frame, &fw->counters.txBytes, &fw->counters.txUnicast, &fw->counters.txMulticast,
               &fw->counters.txBroadcast);
-        if (LoopbackCloses(fw)) {
-            Deliver(fw, frame);
+        std::vector<uint8_t> looped = frame;
+        if (LoopbackCloses(fw) && SimFwLoopbackFrame(fw->device, &looped)) {
+            Deliver(fw, looped);
         }
     }
 }

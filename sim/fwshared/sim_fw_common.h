@@ -107,6 +107,12 @@ struct SimFwCommon {
         std::vector<uint8_t> bytes;
     };
     std::map<std::string, StateBytes> stateBytes;
+    // The loopback switches (sim_fw_loopback_faults.h), read on the first
+    // frame looped back, and the frames looped back so far.
+    bool loopbackFaultsRead = false;
+    uint64_t loopbackDropAt = 0;
+    uint64_t loopbackCorruptAt = 0;
+    uint64_t loopedFrames = 0;
 };
 
 // The device's record (made on first use).

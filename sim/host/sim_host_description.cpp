@@ -586,6 +586,7 @@ bool CheckUnique(const SimHost &host, const std::vector<int> &headerLines, std::
 }
 
 const char *const kAdapterFaults[] = {"nvm_busy", "nvm_busy_errno", "nvm_reconfiguring", "register_read_fail",
+                                      "stuck_register_bit",
                                       "nvm_write_fail_chunk", "phy_busy", "flash_busy", "flsw_busy", "flsw_reject"};
 } // namespace
 
@@ -648,6 +649,8 @@ bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::
         good = value == "11" || value == "16";
     } else if (fault == "register_read_fail") {
         good = value == "all" || ParseUnsigned(value, 0xFFFFFFFFull, &number);
+    } else if (fault == "stuck_register_bit") {
+        good = ParseUnsigned(value, 0xFFFFFFFFull, &number) && number != 0;
     } else if (fault == "nvm_write_fail_chunk") {
         good = ParseUnsigned(value, 1000000, &number) && number > 0;
     } else if (const SimFwFaultRow *row = SimFwFindFault(fault)) {

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "broxtxrx_parameters.h"
 #include "device_i.h"
+#include "kepadapter.h"
 #include "kepdevicelocation.h"
 #include "kephandle.h"
 #include "keplinkstate.h"

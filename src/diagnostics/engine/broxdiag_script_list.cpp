@@ -1,4 +1,5 @@
-// The register-script list of an adapter node.
+// The register-script list of an adapter node: lines appended at the tail
+// and freed together.
 #include "broxdiag_script.h"
 
 #include "kepos_debug.h"
