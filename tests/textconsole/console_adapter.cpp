@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "broxapi.h"
 #include "device_i.h"
 #include "devicegen_i.h"
 #include "kepbringup.h"
@@ -68,11 +69,17 @@ bool ConsoleHost::StoredRegister(const std::string &Adapter, uint32_t Offset, ui
     return found;
 }
 
-KEP_ADAPTER_HANDLE OpenAdapterOnBus(uint8_t Bus)
+bool StartOsLayer()
 {
     KepResetLayerStateForTest();
+    BroxResetLayerStateForTest();
     SimClockUseVirtual(true);
-    if (KepInitializeOsEx(0x01000001u) != KEP_SUCCESS) {
+    return KepInitializeOsEx(0x01000001u) == KEP_SUCCESS;
+}
+
+KEP_ADAPTER_HANDLE OpenAdapterOnBus(uint8_t Bus)
+{
+    if (!StartOsLayer()) {
         return nullptr;
     }
     uint32_t count = KepGetDeviceCount();

@@ -38,8 +38,11 @@ private:
     std::unique_ptr<TempSimHost> Host;
 };
 
-// In the child: the OS layer up on the virtual clock and the adapter on the
-// bus opened; null when that fails.
+// In the child: the OS layer up on the virtual clock with fresh access-layer
+// and adapter-list state; false when it does not come up.
+bool StartOsLayer();
+// In the child: the OS layer up and the adapter on the bus opened; null
+// when that fails.
 KEP_ADAPTER_HANDLE OpenAdapterOnBus(uint8_t Bus);
 // In the child: the adapter released and the OS layer down.
 void CloseAdapter(KEP_ADAPTER_HANDLE Handle);
