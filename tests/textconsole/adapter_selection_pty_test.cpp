@@ -106,7 +106,7 @@ TEST(AdapterSelectionPty, ListShowsTheAdaptersInListOrderAndEnterOpensTheHighlig
         EXPECT_EQ(console.Text(4 + i, 2 + 55, 20), ids[i]) << i;
     }
     EXPECT_EQ(console.Text(8, 2, 9), "     Exit");
-    EXPECT_EQ(console.At(4, 3).Background, AnsiIndex(QEL_COLOR_GREY));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.At(4, 3).Background == AnsiIndex(QEL_COLOR_GREY); }));
     EXPECT_EQ(console.At(5, 3).Background, AnsiIndex(QEL_COLOR_BLUE));
     EXPECT_EQ(console.Text(23, 1, 72), "    Select = Up/Down   Action = [Enter]    Exit = X    Blink Adapter = B");
     EXPECT_EQ(console.Text(24, 1, 26), "    Switch Description = N");

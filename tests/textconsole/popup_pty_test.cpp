@@ -108,7 +108,7 @@ TEST(PopupPty, BitEditorEditsOneGroupAtATime)
     ASSERT_TRUE(console.Type(keys::kEnter));
     // The group input opens at the cursor, right after the button.
     ASSERT_TRUE(console.WaitUntil([&] { return console.At(kRow + 2, kColumn + 15).Character == kTopLeft; }));
-    EXPECT_EQ(console.Text(kRow + 3, kColumn + 16, 4), "1111");
+    ASSERT_TRUE(console.WaitForText(kRow + 3, kColumn + 16, "1111"));
     for (const char *key : {"1", "2", "0", "1", "0"}) {
         ASSERT_TRUE(console.Type(key));
     }

@@ -170,6 +170,7 @@ TEST(RegisterEditorPty, PhyEditorReadsTheTypedOffsetAndCommitsThroughMdio)
     ASSERT_TRUE(console.Type(keys::kDown));
     TypeField(console, "0002");
     ASSERT_TRUE(console.WaitForText(11, 46, "0002"));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.At(9, 46).Background == AnsiIndex(QEL_COLOR_GREY); }));
     const std::string identifier = console.Text(13, 46, 4);
     EXPECT_NE(identifier, "0000");
     EXPECT_NE(identifier, "FFFF");
@@ -178,6 +179,8 @@ TEST(RegisterEditorPty, PhyEditorReadsTheTypedOffsetAndCommitsThroughMdio)
     ASSERT_TRUE(console.Type(keys::kDown));
     TypeField(console, "0012");
     ASSERT_TRUE(console.WaitForText(11, 46, "0012"));
+    // The fields are drawn again, then the first has the focus.
+    ASSERT_TRUE(console.WaitUntil([&] { return console.At(9, 46).Background == AnsiIndex(QEL_COLOR_GREY); }));
     const std::string writesBefore = host.StateFile("olvi", "register_writes.txt");
     ASSERT_TRUE(console.Type(keys::kDown));
     ASSERT_TRUE(console.Type(keys::kDown));
@@ -207,6 +210,8 @@ TEST(RegisterEditorPty, EscapeInThePhyEditorWritesNothing)
     ASSERT_TRUE(console.Type(keys::kDown));
     TypeField(console, "0012");
     ASSERT_TRUE(console.WaitForText(11, 46, "0012"));
+    // The fields are drawn again, then the first has the focus.
+    ASSERT_TRUE(console.WaitUntil([&] { return console.At(9, 46).Background == AnsiIndex(QEL_COLOR_GREY); }));
     const std::string before = console.Text(13, 46, 4);
     const std::string writesBefore = host.StateFile("olvi", "register_writes.txt");
     ASSERT_TRUE(console.Type(keys::kDown));
