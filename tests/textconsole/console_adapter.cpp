@@ -77,23 +77,30 @@ bool StartOsLayer()
     return KepInitializeOsEx(0x01000001u) == KEP_SUCCESS;
 }
 
-KEP_ADAPTER_HANDLE OpenAdapterOnBus(uint8_t Bus)
+bool LocationOnBus(uint8_t Bus, KEP_DEVICE_LOCATION *Location)
 {
-    if (!StartOsLayer()) {
-        return nullptr;
-    }
     uint32_t count = KepGetDeviceCount();
     std::vector<KEP_DEVICE_LOCATION> locations(count == 0 ? 1 : count);
     if (KepScanForDevices(locations.data(), &count) != KEP_SUCCESS) {
-        return nullptr;
+        return false;
     }
     for (uint32_t i = 0; i < count && i < locations.size(); i++) {
         if (locations[i].Bus == Bus) {
-            KEP_ADAPTER_HANDLE handle = nullptr;
-            return KepInitializeAdapter(locations[i], nullptr, &handle, kOpenFlags) == KEP_SUCCESS ? handle : nullptr;
+            *Location = locations[i];
+            return true;
         }
     }
-    return nullptr;
+    return false;
+}
+
+KEP_ADAPTER_HANDLE OpenAdapterOnBus(uint8_t Bus)
+{
+    KEP_DEVICE_LOCATION location = {};
+    if (!StartOsLayer() || !LocationOnBus(Bus, &location)) {
+        return nullptr;
+    }
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    return KepInitializeAdapter(location, nullptr, &handle, kOpenFlags) == KEP_SUCCESS ? handle : nullptr;
 }
 
 void CloseAdapter(KEP_ADAPTER_HANDLE Handle)

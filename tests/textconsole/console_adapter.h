@@ -41,6 +41,8 @@ private:
 // In the child: the OS layer up on the virtual clock with fresh access-layer
 // and adapter-list state; false when it does not come up.
 bool StartOsLayer();
+// In the child, with the OS layer up: the enumerated location on the bus.
+bool LocationOnBus(uint8_t Bus, KEP_DEVICE_LOCATION *Location);
 // In the child: the OS layer up and the adapter on the bus opened; null
 // when that fails.
 KEP_ADAPTER_HANDLE OpenAdapterOnBus(uint8_t Bus);

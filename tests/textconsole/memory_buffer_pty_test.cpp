@@ -9,11 +9,14 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "console_adapter.h"
 #include "console_child.h"
+#include "os_state_fixture.h"
 #include "pty_console.h"
 #include "pty_test_support.h"
 #include "qelmemory_i.h"
 #include "qelwindow_i.h"
+#include "sim_control.h"
 
 namespace textconsole {
 namespace {
@@ -176,6 +179,74 @@ TEST(MemoryBufferPty, PagesRoundTheBufferBothWays)
     ASSERT_TRUE(console.Type(keys::kEscape));
     EXPECT_EQ(console.Finish(), 0);
     EXPECT_EQ(console.Reports(), "status 00000000 modified 0\nwide 00000001\nbits 00000001\n");
+}
+
+// The PCI configuration display of the 1-gigabit adapter: a save on a full
+// disk reports it and leaves no file; a dword edited and committed is
+// written, and on this host, whose OS layer runs without its own kernel
+// access driver and so cannot write configuration space, the refusal is
+// reported and the space stays as it was.
+int RunPciSpace(const std::string &Folder)
+{
+    KEP_DEVICE_LOCATION location = {};
+    if (chdir(Folder.c_str()) != 0 || !StartOsLayer() || !LocationOnBus(kOlviBus, &location)) {
+        return 2;
+    }
+    int result = InConsole(false, [&] {
+        Report("pci %08X", QelShowPciConfigSpace(location, false));
+        return 0;
+    });
+    ExitOsStateForTest();
+    SimClockUseVirtual(false);
+    return result;
+}
+
+TEST(MemoryBufferPty, PciConfigEditReachesTheDeviceAndAFullDiskSaveLeavesNoFile)
+{
+    ConsoleHost host("file.full.txt = 1\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    const std::string folder = ScratchFolder("pcispace");
+    ASSERT_FALSE(folder.empty());
+    const std::string before = host.StateFile("olvi", "config.bin");
+    ASSERT_GE(before.size(), 0x40u);
+    PtyConsole console(kShortRows, kColumns);
+    ASSERT_TRUE(console.Start([&] { return RunPciSpace(folder); }));
+    // Centred: 16 rows from row 3, four dwords a row from column 27.
+    ASSERT_TRUE(console.WaitUntil([&] { return Focused(console, 3, 27); }));
+    EXPECT_NE(console.Text(1, 0, kColumns).find("[ PCI Raw Register Display ]"), std::string::npos);
+    ASSERT_TRUE(console.WaitForText(6, 16, "0x00000030 "));
+    char vendor[16];
+    std::snprintf(vendor, sizeof vendor, "%02X%02X%02X%02X", static_cast<uint8_t>(before[3]),
+                  static_cast<uint8_t>(before[2]), static_cast<uint8_t>(before[1]), static_cast<uint8_t>(before[0]));
+    EXPECT_EQ(console.Text(3, 27, 8), vendor);
+    // F7 on the full disk.
+    ASSERT_TRUE(console.Type("\x1b[18~"));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("Enter Legal File Name for this OS"); }));
+    TypeText(console, "full.txt");
+    ASSERT_TRUE(console.Type(keys::kEnter));
+    ASSERT_TRUE(console.Type(keys::kEnter));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("Could not write file full.txt"); }));
+    ASSERT_TRUE(console.Type(keys::kEnter));
+    EXPECT_FALSE(std::ifstream(folder + "/full.txt").good());
+    // Dword 15 (bytes 0x3C-0x3F): its low byte, the interrupt line, becomes 0x5A.
+    ASSERT_TRUE(console.WaitUntil([&] { return Focused(console, 3, 27); }));
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(console.Type(keys::kDown));
+    }
+    ASSERT_TRUE(console.Type(keys::kLeft));
+    ASSERT_TRUE(console.WaitUntil([&] { return Focused(console, 6, 54); }));
+    std::string dword = console.Text(6, 54, 8);
+    ASSERT_TRUE(console.Type(keys::kEnter));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("Hex: "); }));
+    TypeText(console, dword.substr(0, 6) + "5A");
+    ASSERT_TRUE(console.Type(keys::kEnter));
+    ASSERT_TRUE(console.WaitForText(6, 54, dword.substr(0, 6) + "5A"));
+    ASSERT_TRUE(console.Type("\x1b[17~"));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("Could not write dword 15 of the configuration space"); }));
+    ASSERT_TRUE(console.Type(keys::kEnter));
+    EXPECT_EQ(console.Finish(), 0);
+    EXPECT_EQ(console.Reports(), "pci 00000000\n");
+    EXPECT_EQ(host.StateFile("olvi", "config.bin"), before);
 }
 
 }  // namespace

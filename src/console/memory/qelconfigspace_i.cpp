@@ -21,12 +21,14 @@ constexpr KEP_STATUS kNoExpressCapability = 0xC86A4008u;
 
 typedef KEP_STATUS (*WriteDword)(KEP_DEVICE_LOCATION Location, uint32_t Index, uint32_t Value);
 
+// Writes every changed dword; a dword the platform refuses is reported,
+// not passed over as written.
 void WriteChanged(KEP_DEVICE_LOCATION Location, const std::vector<uint32_t> &Before, const std::vector<uint32_t> &After,
                   WriteDword Write)
 {
     for (uint32_t i = 0; i < After.size(); i++) {
-        if (After[i] != Before[i]) {
-            (void)Write(Location, i, After[i]);
+        if (After[i] != Before[i] && Write(Location, i, After[i]) != KEP_SUCCESS) {
+            QelErrorMessage("Could not write dword %u of the configuration space", i);
         }
     }
 }
