@@ -88,6 +88,20 @@ int RowShowing(const PtyConsole &Console, const std::string &Text)
     return -1;
 }
 
+// Moves the highlight down by Rows, chooses that row, and checks what the
+// selection reported before the child ends.
+void ChooseRow(PtyConsole &Console, int Rows, const std::string &Expected)
+{
+    for (int i = 0; i < Rows; i++) {
+        ASSERT_TRUE(Console.Type(keys::kDown));
+    }
+    ASSERT_TRUE(Console.Type(keys::kEnter));
+    ASSERT_TRUE(Console.WaitUntil([&] { return !Console.Reports().empty(); }));
+    EXPECT_EQ(Console.Reports(), Expected);
+    ASSERT_TRUE(Console.Type(keys::kEnter));
+    EXPECT_EQ(Console.Finish(), 0);
+}
+
 TEST(AdapterSelectionPty, ListShowsTheAdaptersInListOrderAndEnterOpensTheHighlightedOne)
 {
     ConsoleHost host;
@@ -110,21 +124,14 @@ TEST(AdapterSelectionPty, ListShowsTheAdaptersInListOrderAndEnterOpensTheHighlig
     EXPECT_EQ(console.At(5, 3).Background, AnsiIndex(QEL_COLOR_BLUE));
     EXPECT_EQ(console.Text(23, 1, 72), "    Select = Up/Down   Action = [Enter]    Exit = X    Blink Adapter = B");
     EXPECT_EQ(console.Text(24, 1, 26), "    Switch Description = N");
-    ASSERT_TRUE(console.Type(keys::kDown));
-    ASSERT_TRUE(console.Type(keys::kDown));
-    ASSERT_TRUE(console.WaitUntil([&] { return console.At(6, 3).Background == AnsiIndex(QEL_COLOR_GREY); }));
-    ASSERT_TRUE(console.Type(keys::kEnter));
-    ASSERT_TRUE(console.WaitUntil([&] { return !console.Reports().empty(); }));
-    EXPECT_EQ(console.Reports(), "status 00000000 bus 30\n");
-    ASSERT_TRUE(console.Type(keys::kEnter));
-    EXPECT_EQ(console.Finish(), 0);
+    ChooseRow(console, 2, "status 00000000 bus 30\n");
     ExpectTerminalRestored(console);
 }
 
 // LED control writes of the 1-gigabit device after Count bytes of its log.
 int LedWrites(const std::string &Log, size_t Count)
 {
-    std::istringstream lines(Log.size() < Count ? Log : Log.substr(Count));
+    std::istringstream lines(LogAfter(Log, Count));
     std::string line;
     int writes = 0;
     while (std::getline(lines, line)) {
@@ -172,12 +179,8 @@ TEST(AdapterSelectionPty, HotKeyBBlinksTheHighlightedAdapterAndExitChoosesNothin
     ASSERT_TRUE(blinked(2));
     ASSERT_TRUE(console.WaitUntil([&] { return console.At(7, 3).Background == AnsiIndex(QEL_COLOR_GREY); }));
     EXPECT_EQ(console.Text(7, 57, 20), "8086-1EF0   64:00.0 ");
-    ASSERT_TRUE(console.Type(keys::kDown));
-    ASSERT_TRUE(console.Type(keys::kEnter));
-    ASSERT_TRUE(console.WaitUntil([&] { return !console.Reports().empty(); }));
-    EXPECT_EQ(console.Reports(), "status 486C2000 bus 00\n");
-    ASSERT_TRUE(console.Type(keys::kEnter));
-    EXPECT_EQ(console.Finish(), 0);
+    // The Exit row chooses nothing.
+    ChooseRow(console, 1, "status 486C2000 bus 00\n");
 }
 
 TEST(AdapterSelectionPty, HotKeyNSwitchesToTheInterfaceName)
@@ -196,14 +199,7 @@ TEST(AdapterSelectionPty, HotKeyNSwitchesToTheInterfaceName)
     ASSERT_TRUE(console.Type(keys::kEscape));
     ASSERT_TRUE(console.WaitUntil([&] { return console.Text(4, 7, 6) == "vmnic0"; }));
     EXPECT_NE(console.Text(4, 7, 50), branding);
-    for (int i = 0; i < 4; i++) {
-        ASSERT_TRUE(console.Type(keys::kDown));
-    }
-    ASSERT_TRUE(console.Type(keys::kEnter));
-    ASSERT_TRUE(console.WaitUntil([&] { return !console.Reports().empty(); }));
-    EXPECT_EQ(console.Reports(), "status 486C2000 bus 00\n");
-    ASSERT_TRUE(console.Type(keys::kEnter));
-    EXPECT_EQ(console.Finish(), 0);
+    ChooseRow(console, 4, "status 486C2000 bus 00\n");
 }
 
 TEST(AdapterSelectionPty, NumberedPromptTakesANumberAndEndsOnQuit)

@@ -41,6 +41,9 @@ private:
 // In the child: the OS layer up on the virtual clock with fresh access-layer
 // and adapter-list state; false when it does not come up.
 bool StartOsLayer();
+// A log's lines after its first Count bytes (the whole log when it is shorter).
+inline std::string LogAfter(const std::string &Log, size_t Count) { return Log.size() < Count ? Log : Log.substr(Count); }
+
 // In the child, with the OS layer up: the enumerated location on the bus.
 bool LocationOnBus(uint8_t Bus, KEP_DEVICE_LOCATION *Location);
 // In the child: the OS layer up and the adapter on the bus opened; null

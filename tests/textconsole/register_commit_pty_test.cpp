@@ -117,8 +117,6 @@ std::string WritesAtEnd(PtyConsole &Console, const ConsoleHost &Host)
     return writes;
 }
 
-// The log's lines after the first Count bytes.
-std::string After(const std::string &Log, size_t Count) { return Log.size() < Count ? Log : Log.substr(Count); }
 
 // Types the value into the bit editor's hexadecimal field over what it shows.
 ::testing::AssertionResult TypeValue(PtyConsole &Console, const std::string &Value)
@@ -164,7 +162,7 @@ TEST(RegisterCommitPty, MacValueCommittedWritesThatRegisterOnly)
     uint32_t stored = 0;
     ASSERT_TRUE(host.StoredRegister("olvi", kScratchRegister, &stored));
     EXPECT_EQ(stored, 0x1234ABCDu);
-    EXPECT_EQ(After(writes, writesBefore.size()), "0x00005b58 0x1234abcd\n");
+    EXPECT_EQ(LogAfter(writes, writesBefore.size()), "0x00005b58 0x1234abcd\n");
 }
 
 TEST(RegisterCommitPty, EscapeInTheBitEditorWritesNothing)
@@ -185,7 +183,7 @@ TEST(RegisterCommitPty, EscapeInTheBitEditorWritesNothing)
     EXPECT_EQ(console.Finish(), 0);
     EXPECT_EQ(console.Reports(),
               "event 254 text [00000000] changed 0\nregister 00000000 status 00000000\nkey 13 1\n");
-    EXPECT_EQ(After(writes, writesBefore.size()), "");
+    EXPECT_EQ(LogAfter(writes, writesBefore.size()), "");
     uint32_t stored = 0;
     EXPECT_FALSE(host.StoredRegister("olvi", kScratchRegister, &stored) && stored != 0);
 }
@@ -239,7 +237,7 @@ TEST(RegisterCommitPty, TooFewDigitsAreRefusedAndNotWritten)
     const std::string writes = WritesAtEnd(console, host);
     EXPECT_EQ(console.Finish(), 0);
     EXPECT_EQ(console.Reports(), "event 254 text [13] changed 0\nregister 00000000 status 00000000\nkey 13 1\n");
-    EXPECT_EQ(After(writes, writesBefore.size()), "");
+    EXPECT_EQ(LogAfter(writes, writesBefore.size()), "");
 }
 
 // Commits a word the adapter refuses: the message names the word, leaving

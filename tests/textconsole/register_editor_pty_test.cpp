@@ -139,7 +139,7 @@ std::vector<std::pair<uint32_t, uint32_t>> MdioWrites(const std::string &Log, si
     constexpr uint32_t kPageRegister = 22;
     constexpr uint32_t kPageRegisterHigh = 31;
     std::vector<std::pair<uint32_t, uint32_t>> writes;
-    std::istringstream lines(Log.size() < Count ? Log : Log.substr(Count));
+    std::istringstream lines(LogAfter(Log, Count));
     std::string line;
     while (std::getline(lines, line)) {
         unsigned offset = 0;

@@ -71,7 +71,6 @@ void TypeText(PtyConsole &Console, const std::string &Text)
     }
 }
 
-std::string After(const std::string &Log, size_t Count) { return Log.size() < Count ? Log : Log.substr(Count); }
 
 TEST(RegisterTablePty, RowsAreLaidOutAndAnEditCommitsThatRegisterOnly)
 {
@@ -111,7 +110,7 @@ TEST(RegisterTablePty, RowsAreLaidOutAndAnEditCommitsThatRegisterOnly)
     ASSERT_TRUE(console.Type(keys::kEnter));
     EXPECT_EQ(console.Finish(), 0);
     EXPECT_EQ(console.Reports(), "table 00000000\nkey 13 1\n");
-    EXPECT_EQ(After(writes, writesBefore.size()), "0x00005b60 0x0000a500\n");
+    EXPECT_EQ(LogAfter(writes, writesBefore.size()), "0x00005b60 0x0000a500\n");
     ExpectTerminalRestored(console);
 }
 

@@ -51,21 +51,33 @@ KEP_STATUS WriteMphy(KEP_ADAPTER_HANDLE H, uint32_t Offset, uint32_t, uint64_t V
 {
     return KepWriteMphyRegister(H, Offset, static_cast<uint32_t>(V), 0);
 }
-KEP_STATUS ReadPci(KEP_ADAPTER_HANDLE H, uint32_t Offset, uint32_t, uint64_t *V)
+// The configuration-space kinds address the adapter's own location.
+typedef KEP_STATUS (*ReadConfigDword)(KEP_DEVICE_LOCATION Location, uint32_t Index, uint32_t *Value);
+typedef KEP_STATUS (*WriteConfigDword)(KEP_DEVICE_LOCATION Location, uint32_t Index, uint32_t Value);
+
+KEP_STATUS ReadConfig(ReadConfigDword Read, KEP_ADAPTER_HANDLE H, uint32_t Offset, uint64_t *V)
 {
     KEP_DEVICE_LOCATION location = {};
     if (!LocationOf(H, &location)) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    return ReadAs<uint32_t>(V, [&](uint32_t *v) { return KepReadPciConfigDword(location, Offset, v); });
+    return ReadAs<uint32_t>(V, [&](uint32_t *v) { return Read(location, Offset, v); });
+}
+KEP_STATUS WriteConfig(WriteConfigDword Write, KEP_ADAPTER_HANDLE H, uint32_t Offset, uint64_t V)
+{
+    KEP_DEVICE_LOCATION location = {};
+    if (!LocationOf(H, &location)) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    return Write(location, Offset, static_cast<uint32_t>(V));
+}
+KEP_STATUS ReadPci(KEP_ADAPTER_HANDLE H, uint32_t Offset, uint32_t, uint64_t *V)
+{
+    return ReadConfig(KepReadPciConfigDword, H, Offset, V);
 }
 KEP_STATUS WritePci(KEP_ADAPTER_HANDLE H, uint32_t Offset, uint32_t, uint64_t V)
 {
-    KEP_DEVICE_LOCATION location = {};
-    if (!LocationOf(H, &location)) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    return KepWritePciConfigDword(location, Offset, static_cast<uint32_t>(V));
+    return WriteConfig(KepWritePciConfigDword, H, Offset, V);
 }
 KEP_STATUS ReadAnalog(KEP_ADAPTER_HANDLE H, uint32_t Offset, uint32_t Page, uint64_t *V)
 {
@@ -93,19 +105,11 @@ KEP_STATUS WriteEeprom(KEP_ADAPTER_HANDLE H, uint32_t Offset, uint32_t, uint64_t
 }
 KEP_STATUS ReadPciEx(KEP_ADAPTER_HANDLE H, uint32_t Offset, uint32_t, uint64_t *V)
 {
-    KEP_DEVICE_LOCATION location = {};
-    if (!LocationOf(H, &location)) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    return ReadAs<uint32_t>(V, [&](uint32_t *v) { return KepReadPciExConfigDword(location, Offset, v); });
+    return ReadConfig(KepReadPciExConfigDword, H, Offset, V);
 }
 KEP_STATUS WritePciEx(KEP_ADAPTER_HANDLE H, uint32_t Offset, uint32_t, uint64_t V)
 {
-    KEP_DEVICE_LOCATION location = {};
-    if (!LocationOf(H, &location)) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    return KepWritePciExConfigDword(location, Offset, static_cast<uint32_t>(V));
+    return WriteConfig(KepWritePciExConfigDword, H, Offset, V);
 }
 KEP_STATUS ReadSideband(KEP_ADAPTER_HANDLE H, uint32_t Offset, uint32_t Port, uint64_t *V)
 {
