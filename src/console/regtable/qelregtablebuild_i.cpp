@@ -209,22 +209,22 @@ void _QelFormatRowName(const char *Name, uint32_t Index, char *Out, uint32_t Siz
             c++;
             continue;
         }
-        const char *spec = c + 1;
-        while (*spec >= '0' && *spec <= '9') {
-            spec++;
+        const char *end = c + 1;
+        while (*end >= '0' && *end <= '9') {
+            end++;
         }
-        bool number = *spec == 'd' || *spec == 'u' || *spec == 'x' || *spec == 'X';
+        bool number = *end == 'd' || *end == 'u' || *end == 'x' || *end == 'X';
         if (!number || used) {
             text += *c;
             continue;
         }
-        std::string conversion(c, static_cast<size_t>(spec - c));
-        conversion += *spec == 'd' ? 'u' : *spec;
+        std::string conversion(c, static_cast<size_t>(end - c));
+        conversion += *end == 'd' ? 'u' : *end;
         char formatted[32];
         std::snprintf(formatted, sizeof formatted, conversion.c_str(), Index);
         text += formatted;
         used = true;
-        c = spec;
+        c = end;
     }
     std::snprintf(Out, Size, "%s", text.c_str());
 }
