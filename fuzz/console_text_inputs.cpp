@@ -1,4 +1,5 @@
-// Drives the key decoder, the hexadecimal word parser and the wrapper with one input.
+// Drives the key decoder, the hexadecimal word parser, the wrapper and the
+// typed-value checks of the hex and bit popups with one input.
 #include "console_text_inputs.h"
 
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "fuzz_require.h"
 #include "qelesxin_i.h"
+#include "qelpopups_i.h"
 #include "qeltext_i.h"
 #include "qelwindow_i.h"
 
@@ -71,6 +73,41 @@ void Wrap(const uint8_t *Data, size_t Size)
     (void)QelDecimalTextToValue(text.c_str());
 }
 
+// What the popups take from a typed text: the hexadecimal check upper-cases
+// a-f and accepts only 0-9 and A-F; binary text reads back as the bits it
+// shows, and a value formatted as binary reads back as its low bits.
+void TypedValues(const uint8_t *Data, size_t Size)
+{
+    std::string text(reinterpret_cast<const char *>(Data), Size);
+    text = text.c_str();
+    std::string checked = text;
+    bool valid = _QelNormalizeHexText(checked.data());
+    bool expected = true;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        char upper = (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
+        Require(checked[i] == upper);
+        expected = expected && ((upper >= '0' && upper <= '9') || (upper >= 'A' && upper <= 'F'));
+    }
+    Require(valid == expected);
+    uint64_t value = QelBinaryTextToValue(text.c_str());
+    if (text.size() < 64) {
+        Require(value >> text.size() == 0);
+    }
+    uint64_t word = 0;
+    for (size_t i = 0; i < Size && i < sizeof word; i++) {
+        word |= static_cast<uint64_t>(Data[i]) << (8 * i);
+    }
+    uint32_t digits = Size == 0 ? 0 : Data[0] % 10;
+    const char *binary = QelFormatBinary(word, digits, false);
+    uint32_t bits = digits > 8 ? 32 : digits * 4;
+    Require(std::strlen(binary) == bits);
+    uint64_t mask = bits == 0 ? 0 : (bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1);
+    Require(QelBinaryTextToValue(binary) == (word & mask));
+    const char *grouped = QelFormatBinary(word, digits, true);
+    Require(std::strlen(grouped) == (bits == 0 ? 0 : bits + bits / 4 - 1));
+}
+
 }  // namespace
 
 void QelExerciseConsoleTextInput(const uint8_t *Data, size_t Size)
@@ -81,4 +118,5 @@ void QelExerciseConsoleTextInput(const uint8_t *Data, size_t Size)
     DecodeKeys(Data, Size);
     ParseHexWords(Data, Size);
     Wrap(Data, Size);
+    TypedValues(Data, Size);
 }

@@ -1,6 +1,7 @@
 // The text console's readers of outside bytes driven with one input: the
 // key decoder over every read-sized chunk, the hexadecimal word text check
-// and parser in place, and the word wrapper over the input as a text. The
+// and parser in place, the word wrapper over the input as a text, and the
+// hex and bit popups' checks of a typed value. The
 // fuzz target and the corpus test share it; a broken property stops the
 // process.
 #pragma once

@@ -130,6 +130,12 @@ void _QelDrawHelpBox(QEL_SELECTION_SCREEN *Screen, const char *Title)
 void QelCreateMenuScreen(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table, uint8_t *Index,
                          bool WithHelp)
 {
+    QelCreateMenuScreenAt(Screen, Title, Table, 0, Index, WithHelp);
+}
+
+void QelCreateMenuScreenAt(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table,
+                           uint32_t Current, uint8_t *Index, bool WithHelp)
+{
     size_t count = 0;
     if (!CheckedTable(Screen, Title, Table, Index, "QelCreateMenuScreen", &count)) {
         return;
@@ -138,7 +144,7 @@ void QelCreateMenuScreen(QEL_SELECTION_SCREEN *Screen, const char *Title, const 
     for (size_t i = 0; i < count; i++) {
         rows.push_back(i);
     }
-    *Index = AsByte(RunMenu(Screen, Title, Table, rows, 0, WithHelp));
+    *Index = AsByte(RunMenu(Screen, Title, Table, rows, Current, WithHelp));
 }
 
 void QelCreateFilteredMenuScreen(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table,

@@ -131,6 +131,9 @@ KEP_STATUS QelRunSelectionBar(QEL_SELECTION_SCREEN *Screen, int32_t *Index);
 KEP_STATUS QelShowSelectionBar(QEL_SELECTION_SCREEN *Screen, uint8_t *Index);
 void QelCreateMenuScreen(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table, uint8_t *Index,
                          bool WithHelp);
+// The same, opened on the item at Current.
+void QelCreateMenuScreenAt(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table,
+                           uint32_t Current, uint8_t *Index, bool WithHelp);
 void QelCreateFilteredMenuScreen(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table,
                                  const uint8_t *Enabled, uint8_t *Index, bool WithHelp);
 const char *QelFileDialog(const char *Title, uint32_t Filter, uint32_t Order, const char *const *Patterns,
