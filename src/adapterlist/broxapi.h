@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "broxtxrx_parameters.h"
 #include "device_i.h"
+#include "kepadapter.h"
 #include "kepdevicelocation.h"
 #include "kephandle.h"
 #include "keplinkstate.h"
@@ -59,6 +61,8 @@ static_assert(sizeof(BROX_FUNCTION_TABLE) == BROX_FUNCTION_TABLE_SLOT_COUNT * si
 
 // The 29 test counters of a node.
 #define BROX_TEST_STATISTICS_COUNT 29u
+#define BROX_STATISTIC_PACKETS_RECEIVED 16u
+#define BROX_STATISTIC_PACKETS_SENT 19u
 #define BROX_STATISTIC_VERIFICATION_ERRORS 23u
 typedef struct {
     uint64_t Counters[BROX_TEST_STATISTICS_COUNT];
