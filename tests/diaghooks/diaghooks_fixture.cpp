@@ -27,10 +27,10 @@ std::string DiagHooksTest::HostText(const std::string &Extra)
            Adapter("dorv0", "40g", kBusDorvGen1, "0x1572", "dorvn") +
            Adapter("dorv25", "40g", kBusDorv25G, "0x158B", "dorvn") +
            Adapter("dorvg2", "40g", kBusDorvGen2, "0x37D2", "dorvn") +
-           Adapter("olvi0", "1g", kBusOlviQ61, "0x1EF0", "xoln") +
+           Adapter("olvi0", "1g", kBusOlviQ61, "0x1EF0", "xoln") + Extra +
            Adapter("lom", "1g", kBusOlviLom, "0x1E50", "xoln") +
            Adapter("j21", "10g", kBusTeskJ21, "0x150B", "teskn") +
-           Adapter("j23", "10g", kBusTeskJ23, "0x10FB", "teskn") + Extra +
+           Adapter("j23", "10g", kBusTeskJ23, "0x10FB", "teskn") +
            Adapter("j46", "10g", kBusTeskJ46, "0x1528", "teskn") +
            Adapter("j47", "10g", kBusTeskJ47, "0x1563", "teskn") +
            Adapter("j63", "10g", kBusTeskJ63, "0x57AE", "teskn");

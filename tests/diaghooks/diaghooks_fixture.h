@@ -39,7 +39,7 @@ protected:
     BROX_ADAPTER_NODE *OnBus(uint8_t Bus);
     // Opens the node on a bus with the flags; fails the test when the open fails.
     BROX_ADAPTER_NODE *Open(uint8_t Bus, uint32_t Flags = kTestFlags);
-    // The host description; Extra goes into the J23 adapter's section.
+    // The host description; Extra goes into the Q61 adapter's section.
     static std::string HostText(const std::string &Extra = std::string());
     virtual std::string HostExtra() const { return std::string(); }
     // Opens the 100-gigabit adapter for the test flags without its transmit
