@@ -4,6 +4,7 @@
 // the autonegotiating families.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "broxapi.h"
@@ -106,3 +107,21 @@ enum BROX_FLASH_WINDOW : uint32_t {
     BROX_FLASH_WINDOW_MAPPED = 2,
 };
 BROX_FLASH_WINDOW _BroxGetFlashWindow(BROX_ADAPTER_NODE *Node);
+
+// A family's device IDs with the bits of the roles or groups its hooks give
+// them; the bits of a device ID in such a table (0 for an ID it lacks).
+typedef struct {
+    uint16_t DeviceId;
+    uint32_t Bits;
+} BROX_DEVICE_ID_BITS;
+
+template <size_t Count>
+uint32_t _BroxDeviceIdBits(const BROX_DEVICE_ID_BITS (&Rows)[Count], uint16_t DeviceId)
+{
+    for (const BROX_DEVICE_ID_BITS &row : Rows) {
+        if (row.DeviceId == DeviceId) {
+            return row.Bits;
+        }
+    }
+    return 0;
+}

@@ -2,9 +2,9 @@
 // preferred loopback mode.
 #include "broxfamilyhooks.h"
 #include "kepfunctiontable.h"
-#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "tesk_d.h"
+#include "tesk_d_facts.h"
 
 KEP_STATUS _BroxTeskPostInitialize(BROX_ADAPTER_NODE *Node)
 {
@@ -20,7 +20,8 @@ KEP_STATUS _BroxTeskInitHook(BROX_ADAPTER_NODE *Node, uint32_t InitFlags)
     if ((InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
         // The list of slot 80 is in the table already: the filler ran first.
         mode = BroxIsTestSupported(Node, BROX_TEST_PHY_LOOPBACK) ? KEP_LOOPBACK_PHY : KEP_LOOPBACK_MAC;
-        if (KepGetMacType(Node->AdapterHandle) >= KEP_MAC_TYPE_10G_J46) {
+        const TESK_DIAG_GENERATION *generation = _BroxTeskGetGeneration(KepGetMacType(Node->AdapterHandle));
+        if ((generation->Facts & TESK_DIAG_GEN_PREFERS_MAC_LOOPBACK) != 0) {
             mode = KEP_LOOPBACK_MAC;
         }
     }

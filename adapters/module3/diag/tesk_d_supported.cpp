@@ -6,7 +6,6 @@
 #include "broxfamilyhooks.h"
 #include "kepfunctiontable.h"
 #include "keplink.h"
-#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "tesk_d.h"
 #include "tesk_d_facts.h"
@@ -25,6 +24,8 @@ struct Flags {
 
 bool HasRole(uint16_t DeviceId, uint32_t Role) { return (_BroxTeskDeviceRoles(DeviceId) & Role) != 0; }
 
+bool Offers(const TESK_DIAG_FACTS &F, uint32_t Fact) { return (F.Generation->Facts & Fact) != 0; }
+
 void AddAll(BroxSupportedTestList &List, std::initializer_list<uint32_t> Ids)
 {
     for (uint32_t id : Ids) {
@@ -38,7 +39,7 @@ bool ExternalLoopback(const TESK_DIAG_FACTS &F)
                        F.PhysicalLayers != kLayerMaskCopperTx;
     const bool externalPhy = F.PhyType == TESK_DIAG_PHY_FW_COPPER || F.PhyType == TESK_DIAG_PHY_EXTERNAL ||
                              F.PhyType == TESK_DIAG_PHY_EXTERNAL_B;
-    return F.MacType == KEP_MAC_TYPE_10G_J46 || F.MacType == KEP_MAC_TYPE_10G_J47 || fibre ||
+    return Offers(F, TESK_DIAG_GEN_EXTERNAL_LOOPBACK) || fibre ||
            HasRole(F.NodeDeviceId, TESK_DIAG_QUAD_BASE_T) || externalPhy;
 }
 
@@ -50,21 +51,21 @@ void AddBasicTests(const TESK_DIAG_FACTS &F, BroxSupportedTestList &List)
     List.AddIf(ExternalLoopback(F), BROX_TEST_EXTERNAL_LOOPBACK);
     List.AddIf(F.MediaType == KEP_MEDIA_COPPER && !F.Variant && F.PhyType != TESK_DIAG_PHY_EXTERNAL,
                BROX_TEST_PHY_LOOPBACK);
-    List.AddIf(F.MacType != KEP_MAC_TYPE_10G_J21, BROX_TEST_FIFO);
+    List.AddIf(Offers(F, TESK_DIAG_GEN_FIFO_TEST), BROX_TEST_FIFO);
     AddAll(List, {BROX_TEST_LINK, BROX_TEST_LOOPBACK, BROX_TEST_EXTENDED_LOOPBACK, BROX_TEST_TSO,
                   BROX_TEST_TX_CHECKSUM_OFFLOAD, BROX_TEST_RX_CHECKSUM_OFFLOAD, BROX_TEST_VLAN, BROX_TEST_QORVIX});
-    List.AddIf(F.MacType <= KEP_MAC_TYPE_10G_J46, BROX_TEST_NFS);
+    List.AddIf(Offers(F, TESK_DIAG_GEN_NFS_TEST), BROX_TEST_NFS);
     AddAll(List, {BROX_TEST_DCE, BROX_TEST_RX_QUEUES, BROX_TEST_RX_FILTERS});
 }
 
 // The offload tests of the second generation and later.
 void AddOffloadTests(const TESK_DIAG_FACTS &F, BroxSupportedTestList &List)
 {
-    List.AddIf(F.MacType <= KEP_MAC_TYPE_10G_J46, BROX_TEST_TUPLE_OFFLOAD);
+    List.AddIf(Offers(F, TESK_DIAG_GEN_TUPLE_TEST), BROX_TEST_TUPLE_OFFLOAD);
     List.Add(BROX_TEST_SCTP_CRC_OFFLOAD);
-    List.AddIf(F.MacType <= KEP_MAC_TYPE_10G_J47EM_X, BROX_TEST_BCN_CM_TAG_OFFLOAD);
+    List.AddIf(Offers(F, TESK_DIAG_GEN_BCN_TAG_TEST), BROX_TEST_BCN_CM_TAG_OFFLOAD);
     AddAll(List, {BROX_TEST_BCN_RX_FILTER, BROX_TEST_RSC_OFFLOAD, BROX_TEST_FCOE_FEATURES});
-    if (F.MacType < KEP_MAC_TYPE_10G_J47EM_X) {
+    if (Offers(F, TESK_DIAG_GEN_IPSEC_TESTS)) {
         AddAll(List, {BROX_TEST_IPSEC, BROX_TEST_IPSEC_TSO, BROX_TEST_QUELLBIND});
     }
     AddAll(List, {BROX_TEST_RSS_OFFLOAD, BROX_TEST_SCTP_RX_CRC_OFFLOAD, BROX_TEST_GORLANCE_OFFLOAD,
@@ -76,11 +77,13 @@ void AddOffloadTests(const TESK_DIAG_FACTS &F, BroxSupportedTestList &List)
 bool AddLaterTests(const TESK_DIAG_FACTS &F, const Flags &Open, BroxSupportedTestList &List)
 {
     List.AddIf(Open.Eeprom, BROX_TEST_SHADOW_RAM);
-    if (F.MacType == KEP_MAC_TYPE_10G_J46) {
-        return Open.TestResources;
-    }
-    if (F.MacType < KEP_MAC_TYPE_10G_J47) {
+    switch (F.Generation->NvmStage) {
+    case TESK_DIAG_NVM_EARLY:
         return true;
+    case TESK_DIAG_NVM_SHADOW_RAM:
+        return Open.TestResources;
+    case TESK_DIAG_NVM_LATER:
+        break;
     }
     List.AddIf(Open.Nvm, BROX_TEST_NVM_SECURITY);
     if (!Open.TestResources) {
@@ -88,9 +91,9 @@ bool AddLaterTests(const TESK_DIAG_FACTS &F, const Flags &Open, BroxSupportedTes
     }
     AddAll(List, {BROX_TEST_DMAC, BROX_TEST_NVGRE_FILTERING, BROX_TEST_NVGRE_OFFLOAD, BROX_TEST_VXLAN_FILTERING,
                   BROX_TEST_VXLAN_OFFLOAD});
-    if (!(F.PhyType == TESK_DIAG_PHY_J47EM_X && F.MacType == KEP_MAC_TYPE_10G_J47EM_A)) {
+    if (!(F.PhyType == TESK_DIAG_PHY_J47EM_X && Offers(F, TESK_DIAG_GEN_PHY4_WITHOUT_LATER_PHY_TESTS))) {
         List.AddIf(F.PhyType == TESK_DIAG_PHY_J47EM_X || F.PhyType == TESK_DIAG_PHY_J47EM_A, BROX_TEST_PHY_LOOPBACK);
-        List.AddIf(F.MacType == KEP_MAC_TYPE_10G_J47EM_X, BROX_TEST_NVM_AUTOLOAD);
+        List.AddIf(Offers(F, TESK_DIAG_GEN_AUTOLOAD_TEST), BROX_TEST_NVM_AUTOLOAD);
     }
     return true;
 }
@@ -127,15 +130,14 @@ KEP_STATUS _BroxTeskGetSupportedTests(BROX_ADAPTER_NODE *Node, uint32_t *Count, 
         AddBasicTests(facts, list);
     }
     list.Add(BROX_TEST_MSIX_INTERRUPTS);
-    const bool secondOrLater = facts.MacType >= KEP_MAC_TYPE_10G_J23;
-    if (open.TestResources && secondOrLater) {
+    if (open.TestResources && Offers(facts, TESK_DIAG_GEN_OFFLOAD_TESTS)) {
         AddOffloadTests(facts, list);
-        if (facts.MacType == KEP_MAC_TYPE_10G_J23) {
+        if (Offers(facts, TESK_DIAG_GEN_LIST_ENDS_AFTER_OFFLOADS)) {
             AddClosingTests(Node, facts, list);
             return list.Finish();
         }
     }
-    if (!open.TestResources && facts.MacType < KEP_MAC_TYPE_10G_J46) {
+    if (!open.TestResources && facts.Generation->NvmStage == TESK_DIAG_NVM_EARLY) {
         return list.Finish();
     }
     if (AddLaterTests(facts, open, list)) {

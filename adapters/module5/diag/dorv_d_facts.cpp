@@ -2,18 +2,15 @@
 // node they decide by.
 #include "dorv_d_facts.h"
 
+#include "broxfamilyhooks.h"
+
 #include "dorv_i.h"
 #include "kepoffload.h"
 
 namespace {
 
-struct GroupRow {
-    uint16_t DeviceId;
-    uint32_t Groups;
-};
-
 // clang-format off
-constexpr GroupRow kGroups[] = {
+constexpr BROX_DEVICE_ID_BITS kGroups[] = {
     {0x1586, DORV_DIAG_BASE_T_CONTROLLER},
     {0x1589, DORV_DIAG_BASE_T_QUAD},
     {0x158A, DORV_DIAG_25G},
@@ -31,15 +28,7 @@ constexpr uint32_t kNparEnabled = 1;
 
 }  // namespace
 
-uint32_t _BroxDorvDeviceGroups(uint16_t DeviceId)
-{
-    for (const GroupRow &row : kGroups) {
-        if (row.DeviceId == DeviceId) {
-            return row.Groups;
-        }
-    }
-    return 0;
-}
+uint32_t _BroxDorvDeviceGroups(uint16_t DeviceId) { return _BroxDeviceIdBits(kGroups, DeviceId); }
 
 DORV_DIAG_FACTS _BroxDorvGetFacts(BROX_ADAPTER_NODE *Node)
 {
