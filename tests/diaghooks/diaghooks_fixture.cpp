@@ -1,3 +1,4 @@
+// The diagnostics hooks fixture: its host, the listing and the openings.
 #include "diaghooks_fixture.h"
 
 #include <malloc.h>
