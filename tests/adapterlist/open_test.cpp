@@ -108,14 +108,17 @@ TEST_F(AdapterOpenTest, EachAdapterOpensAndClosesByNumberWithTheUpdateToolsFlags
         EXPECT_EQ(node->DeviceLocation.Bus, _KepGetAdapterStructure(handle)->DeviceLocation.Bus);
         EXPECT_EQ(kUpdateToolFlags, BroxGetInitFlags(node));
         EXPECT_EQ(1u, _KepGetAdapterHandleCountForTest());
-        // The families' hook sets are empty for now; no test resources.
-        EXPECT_TRUE(HooksEmpty(node));
+        // The family's open-time hooks ran (its statistics buffer is there);
+        // no test resources.
+        EXPECT_NE(nullptr, node->Functions.FuncPostInitialize);
+        EXPECT_NE(nullptr, node->Functions.FuncInitialize);
+        EXPECT_NE(nullptr, BroxGetHwStatisticsBuffer(node));
         EXPECT_EQ(nullptr, node->PacketHeaders);
         EXPECT_EQ(nullptr, node->PerQueueStatistics);
-        EXPECT_EQ(nullptr, BroxGetHwStatisticsBuffer(node));
 
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
         EXPECT_EQ(nullptr, VudGetKepAdapterHandle(node));
+        EXPECT_EQ(nullptr, BroxGetHwStatisticsBuffer(node));
         EXPECT_FALSE(KepIsAdapterHandleValid(handle));
         EXPECT_EQ(0u, _KepGetAdapterHandleCountForTest());
         // The location and flags stay for the next open.
@@ -229,6 +232,11 @@ TEST_F(AdapterOpenTest, TheFirstFamilyThatSupportsTheDeviceInstallsItsHooks)
         EXPECT_EQ(c.dorv, _BroxInstallDorvHooks(location, node));
         EXPECT_EQ(c.sivo, _BroxInstallSivoHooks(location, node));
         EXPECT_EQ(0u, _BroxInitializeFunctionTable(location, node));
+        // The family's filler ran: its open-time hooks are in the table.
+        EXPECT_FALSE(HooksEmpty(node));
+        EXPECT_NE(nullptr, node->Functions.FuncPostInitialize);
+        EXPECT_NE(nullptr, node->Functions.FuncInitialize);
+        _BroxClearFunctionTable(node);
         EXPECT_TRUE(HooksEmpty(node));
     }
 }

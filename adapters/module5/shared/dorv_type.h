@@ -133,6 +133,7 @@ struct dorv_hw_capabilities {
     uint32_t management_mode;
     uint32_t mng_protocols_over_mctp;
     uint32_t npar_enable;
+    bool parvel_mode;  // Parvel mode enabled; no capability element the firmware sends sets it
     uint32_t os2bmc;
     uint32_t valid_functions;
     bool sr_iov_1_1;

@@ -1,0 +1,23 @@
+// The 1-gigabit family's hook table: the slots of the open road, the same
+// for every MAC id. The family's tests, the cable slots of copper ports and
+// the library's generic engines join their slots with the tests
+// themselves; until then those slots stay null and the library's entries
+// answer "not implemented".
+#include "olvi_d.h"
+
+KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
+{
+    BROX_FUNCTION_TABLE &f = Node->Functions;
+    f.FuncCountTransmittedPacket = _BroxOlviCountTransmittedPacket;
+    f.FuncPostInitialize = _BroxOlviPostInitialize;
+    f.FuncGetDefaultLinkSettings = _BroxOlviGetDefaultLinkSettings;
+    f.FuncGetHwStatisticsSummary = _BroxOlviGetIeeeStatistics;
+    f.FuncInitialize = _BroxOlviInitHook;
+    f.FuncGetTransmittedBytes = _BroxOlviGetTxByteCount;
+    f.FuncGetReceivedBytes = _BroxOlviGetRxByteCount;
+    f.FuncGetSupportedTests = _BroxOlviGetSupportedTests;
+    f.FuncGetHwStatistics = _BroxOlviGetHwStatistics;
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS _BroxOlviFillFunctionTable(BROX_ADAPTER_NODE *Node) { return _BroxOlviInitializeFunctionTable(Node); }

@@ -1,0 +1,28 @@
+// The 1-gigabit family's hooks into the diagnostics library: the filler of
+// an opened node's hook table, the two hooks every open runs, the
+// supported-test list and the link, counter and statistics hooks.
+#pragma once
+
+#include "broxapi.h"
+
+// The filler the family table names; fills the hook slots of an opened
+// 1-gigabit adapter node and returns 0.
+[[nodiscard]] KEP_STATUS _BroxOlviFillFunctionTable(BROX_ADAPTER_NODE *Node);
+[[nodiscard]] KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node);
+
+// Slot 8: the node's 688-byte statistics buffer.
+KEP_STATUS _BroxOlviPostInitialize(BROX_ADAPTER_NODE *Node);
+// Slot 13: the preferred loopback mode (PHY, MAC or transceiver).
+KEP_STATUS _BroxOlviInitHook(BROX_ADAPTER_NODE *Node, uint32_t InitFlags);
+// Slot 80.
+KEP_STATUS _BroxOlviGetSupportedTests(BROX_ADAPTER_NODE *Node, uint32_t *Count, uint32_t *Ids);
+// Slots 7, 9, 10, 78, 79 and 108.
+KEP_STATUS _BroxOlviCountTransmittedPacket(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters);
+KEP_STATUS _BroxOlviGetDefaultLinkSettings(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Settings);
+KEP_STATUS _BroxOlviGetIeeeStatistics(BROX_ADAPTER_NODE *Node, uint64_t *Counters);
+KEP_STATUS _BroxOlviGetTxByteCount(BROX_ADAPTER_NODE *Node, uint64_t *Bytes);
+KEP_STATUS _BroxOlviGetRxByteCount(BROX_ADAPTER_NODE *Node, uint64_t *Bytes);
+KEP_STATUS _BroxOlviGetHwStatistics(BROX_ADAPTER_NODE *Node, uint64_t *Counters);
+
+// The 1-gigabit statistics record the post-initialization hook makes room for.
+#define BROX_OLVI_HW_STATISTICS_BYTES 688u

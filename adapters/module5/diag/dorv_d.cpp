@@ -1,0 +1,22 @@
+// The 40-gigabit family's hook table: the slots of the open road, each
+// always installed. The loopback, register, interrupt and feature tests
+// and the library's generic engines join their slots with the tests
+// themselves; until then those slots stay null and the library's entries
+// answer "not implemented".
+#include "dorv_d.h"
+
+KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
+{
+    BROX_FUNCTION_TABLE &f = Node->Functions;
+    f.FuncCountTransmittedPacket = _BroxDorvUpdateTxPacketCount;
+    f.FuncPostInitialize = _BroxDorvPostInitialize;
+    f.FuncGetDefaultLinkSettings = _BroxDorvGetDefaultLinkSettings;
+    f.FuncInitialize = _BroxDorvInitHook;
+    f.FuncGetTransmittedBytes = _BroxDorvGetTxByteCount;
+    f.FuncGetReceivedBytes = _BroxDorvGetRxByteCount;
+    f.FuncGetSupportedTests = _BroxDorvGetSupportedTests;
+    f.FuncGetHwStatistics = _BroxDorvGetHwStatistics;
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS _BroxDorvFillFunctionTable(BROX_ADAPTER_NODE *Node) { return _BroxDorvInitializeFunctionTable(Node); }

@@ -1,7 +1,0 @@
-// The 100-gigabit family's hooks into the diagnostics library.
-#pragma once
-
-#include "broxapi.h"
-
-// Fills the hook slots of an opened 100-gigabit adapter node; returns 0.
-[[nodiscard]] KEP_STATUS _BroxSivoFillFunctionTable(BROX_ADAPTER_NODE *Node);

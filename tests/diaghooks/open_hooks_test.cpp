@@ -1,0 +1,186 @@
+// Opening an adapter of each family and MAC generation with the test flags:
+// the hook slots its family fills for the open road (all others null), the
+// statistics buffer of the family's size from the post-initialization hook,
+// the preferred loopback mode of the init hook by device and flags, and a
+// release that frees what the open allocated.
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "broxfamilyhooks.h"
+#include "diaghooks_fixture.h"
+#include "dorv_d.h"
+#include "dorv_i.h"
+#include "olvi_d.h"
+#include "sivo_d.h"
+#include "tesk_d.h"
+
+namespace {
+
+using Slots = std::set<unsigned>;
+
+// The slots every family fills on the open road, and those the 1- and
+// 10-gigabit families add (their own IEEE statistics).
+const Slots kOpenRoad = {7, 8, 9, 13, 78, 79, 80, 108};
+const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
+
+const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
+{
+    return reinterpret_cast<const void *const *>(&Node->Functions)[Slot - BROX_FUNCTION_TABLE_FIRST_SLOT];
+}
+
+struct FamilyRow {
+    const char *Name;
+    uint8_t Bus;
+    const Slots *Filled;
+    const void *PostInitialize;
+    const void *InitHook;
+    const void *SupportedTests;
+    size_t StatisticsBytes;
+};
+
+const FamilyRow kFamilies[] = {
+    {"100G", kBusSivo, &kOpenRoad, reinterpret_cast<const void *>(_BroxSivoPostInitialize),
+     reinterpret_cast<const void *>(_BroxSivoInitHook), reinterpret_cast<const void *>(_BroxSivoGetSupportedTests), 808},
+    {"40G generation 1", kBusDorvGen1, &kOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
+     reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
+    {"40G generation 2", kBusDorvGen2, &kOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
+     reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
+    {"10G J21", kBusTeskJ21, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
+     reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
+    {"10G J23", kBusTeskJ23, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
+     reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
+    {"10G J46", kBusTeskJ46, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
+     reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
+    {"10G J63", kBusTeskJ63, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
+     reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
+    {"1G Q61", kBusOlviQ61, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
+     reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
+    {"1G LOM", kBusOlviLom, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
+     reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
+};
+
+TEST_F(DiagHooksTest, EachFamilyFillsTheSlotsOfTheOpenRoadAndLeavesEveryOtherSlotNull)
+{
+    for (const FamilyRow &row : kFamilies) {
+        SCOPED_TRACE(row.Name);
+        BROX_ADAPTER_NODE *node = row.Bus == kBusSivo ? OpenSivo() : Open(row.Bus);
+        ASSERT_NE(nullptr, node);
+        for (unsigned slot = BROX_FUNCTION_TABLE_FIRST_SLOT;
+             slot < BROX_FUNCTION_TABLE_FIRST_SLOT + BROX_FUNCTION_TABLE_SLOT_COUNT; slot++) {
+            EXPECT_EQ(row.Filled->count(slot) == 1, SlotOf(node, slot) != nullptr) << "slot " << slot;
+        }
+        EXPECT_EQ(row.PostInitialize, SlotOf(node, BROX_SLOT_FuncPostInitialize));
+        EXPECT_EQ(row.InitHook, SlotOf(node, BROX_SLOT_FuncInitialize));
+        EXPECT_EQ(row.SupportedTests, SlotOf(node, BROX_SLOT_FuncGetSupportedTests));
+
+        // The post-initialization hook's buffer: the family's size, zeroed.
+        ASSERT_NE(nullptr, node->HwStatistics);
+        EXPECT_GE(AllocatedSize(node->HwStatistics), row.StatisticsBytes);
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_EQ(row.StatisticsBytes, AllocatedSize(node->HwStatistics));
+#endif
+        const std::vector<uint8_t> zeros(row.StatisticsBytes, 0);
+        EXPECT_EQ(0, std::memcmp(zeros.data(), node->HwStatistics, row.StatisticsBytes));
+
+        // The release frees the buffer and closes the node; the table stays
+        // until the next open clears and fills it again.
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+        EXPECT_EQ(nullptr, node->HwStatistics);
+        EXPECT_EQ(nullptr, VudGetKepAdapterHandle(node));
+        EXPECT_EQ(row.InitHook, SlotOf(node, BROX_SLOT_FuncInitialize));
+    }
+}
+
+TEST_F(DiagHooksTest, ReopeningReplacesTheStatisticsBufferAndRefillsTheTable)
+{
+    BROX_ADAPTER_NODE *node = Open(kBusTeskJ46);
+    ASSERT_NE(nullptr, node);
+    // A slot the family does not fill, set by someone else, is cleared by the next open.
+    node->Functions.FuncTestEeprom = reinterpret_cast<KEP_STATUS (*)(BROX_ADAPTER_NODE *)>(SlotOf(node, 8));
+    static_cast<uint8_t *>(node->HwStatistics)[0] = 0x5A;
+    node = Open(kBusTeskJ46);
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(nullptr, node->Functions.FuncTestEeprom);
+    EXPECT_EQ(0, static_cast<uint8_t *>(node->HwStatistics)[0]);
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+// The preferred loopback mode: 1 MAC, 2 PHY, 3 transceiver, 6 switch.
+TEST_F(DiagHooksTest, TheInitHookSetsThePreferredLoopbackModeFromDeviceAndFlags)
+{
+    struct Row {
+        const char *Why;
+        uint8_t Bus;
+        uint32_t Flags;
+        int32_t Mode;
+    };
+    const Row rows[] = {
+        {"100G: always MAC", kBusSivo, kTestFlags, 1},
+        {"100G: always MAC", kBusSivo, kUpdateToolFlags, 1},
+        {"40G first generation: MAC", kBusDorvGen1, kTestFlags, 1},
+        {"40G first generation, any flags: MAC", kBusDorvGen1, kUpdateToolFlags, 1},
+        {"40G second generation: switch", kBusDorvGen2, kTestFlags, 6},
+        {"40G second generation, any flags: switch", kBusDorvGen2, kUpdateToolFlags, 6},
+        {"10G without bit 31: transceiver", kBusTeskJ21, kUpdateToolFlags, 3},
+        {"10G J21 copper with bit 31: PHY loopback is supported", kBusTeskJ21, kTestFlags, 2},
+        {"10G J23 fibre with bit 31: no PHY loopback, MAC", kBusTeskJ23, kTestFlags, 1},
+        {"10G J46 with bit 31: PHY loopback listed, but MAC from J46 on", kBusTeskJ46, kTestFlags, 1},
+        {"10G J63 with bit 31: MAC", kBusTeskJ63, kTestFlags, 1},
+        {"10G J63 without bit 31: transceiver", kBusTeskJ63, kUpdateToolFlags, 3},
+        {"1G without bit 31: PHY", kBusOlviQ61, kUpdateToolFlags, 2},
+        {"1G copper, not SGMII, with bit 31: PHY", kBusOlviQ61, kTestFlags, 2},
+        {"1G LOM with bit 31: MAC", kBusOlviLom, kTestFlags, 1},
+        {"1G LOM without bit 31: MAC", kBusOlviLom, kUpdateToolFlags, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Why);
+        BROX_ADAPTER_NODE *node = row.Bus == kBusSivo ? OpenSivo(row.Flags) : Open(row.Bus, row.Flags);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(row.Mode, node->PreferredLoopbackMode);
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+TEST_F(DiagHooksTest, FortyGigabitPartitionedPortsPreferTheSwitchLoopback)
+{
+    BROX_ADAPTER_NODE *node = Open(kBusDorvGen1);
+    ASSERT_NE(nullptr, node);
+    struct dorv_hw *hw = _KepDorvHw(node->AdapterHandle);
+    const struct {
+        const char *Why;
+        uint32_t Npar;
+        bool Parvel;
+        int32_t Mode;
+    } rows[] = {
+        {"NPAR enabled", 1, false, 6},
+        {"NPAR word other than 1", 2, false, 1},
+        {"Parvel mode", 0, true, 6},
+        {"neither", 0, false, 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Why);
+        hw->dev_caps.npar_enable = row.Npar;
+        hw->dev_caps.parvel_mode = row.Parvel;
+        node->PreferredLoopbackMode = 0;
+        EXPECT_EQ(0u, node->Functions.FuncInitialize(node, kUpdateToolFlags));
+        EXPECT_EQ(row.Mode, node->PreferredLoopbackMode);
+    }
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+TEST_F(DiagHooksTest, NullNodesAreRefusedByTheHooks)
+{
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxSivoPostInitialize(nullptr));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxDorvPostInitialize(nullptr));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTeskPostInitialize(nullptr));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxOlviPostInitialize(nullptr));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxSivoInitHook(nullptr, kTestFlags));
+    // The 1-gigabit init hook always answers 0.
+    EXPECT_EQ(0u, _BroxOlviInitHook(nullptr, kTestFlags));
+    uint32_t count = 0;
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxSivoGetSupportedTests(nullptr, &count, nullptr));
+    EXPECT_FALSE(BroxIsTestSupported(nullptr, BROX_TEST_REGISTER));
+}
+
+}  // namespace
