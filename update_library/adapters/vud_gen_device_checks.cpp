@@ -108,6 +108,23 @@ bool _VudGenIsNvmUnreachable(KEP_STATUS Status)
            Status == KEP_STATUS_TIMEOUT || Status == KEP_STATUS_ADMINQ_COMMAND_TIMEOUT;
 }
 
+uint32_t _VudGenModuleOutsideImage(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE *Image, uint32_t First,
+                                   uint32_t Last)
+{
+    for (uint32_t module = First; module <= Last; module++) {
+        if (!KepIsFlashModuleSupported(Handle, module)) {
+            continue;
+        }
+        void *start = nullptr;
+        uint32_t size = 0;
+        if (KepGetModuleFromComboImage(Handle, module, Image->Data, Image->DataSize, &start, &size) ==
+            KEP_STATUS_FLASH_IMAGE_BAD) {
+            return module;
+        }
+    }
+    return VUD_NO_MODULE_OUTSIDE;
+}
+
 uint32_t _VudGenValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask)
 {
     KEP_ADAPTER_HANDLE handle = nullptr;

@@ -110,24 +110,6 @@ uint16_t ChecksumOf(const ChecksumLayout &Layout, const uint8_t *Bank, uint32_t 
     return static_cast<uint16_t>(kChecksumTarget - sum);
 }
 
-// The first supported module whose pointer word places it (in part) outside
-// the image, or 0.
-uint32_t ModuleOutsideImage(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE &Image)
-{
-    for (uint32_t module = kFirstModule; module <= kLastModule; module++) {
-        if (!KepIsFlashModuleSupported(Handle, module)) {
-            continue;
-        }
-        void *start = nullptr;
-        uint32_t size = 0;
-        if (KepGetModuleFromComboImage(Handle, module, Image.Data, Image.DataSize, &start, &size) ==
-            KEP_STATUS_FLASH_IMAGE_BAD) {
-            return module;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 uint32_t _VudTeskValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask)
@@ -158,8 +140,8 @@ uint32_t _VudTeskValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Im
             return VUD_FLASH_BAD_IMAGE;
         }
     }
-    const uint32_t outside = ModuleOutsideImage(handle, *Image);
-    if (outside != 0) {
+    const uint32_t outside = _VudGenModuleOutsideImage(handle, Image, kFirstModule, kLastModule);
+    if (outside != VUD_NO_MODULE_OUTSIDE) {
         VudDebugPrint("Module %u of the image does not lie within the image.\n", outside);
         return VUD_FLASH_BAD_IMAGE;
     }

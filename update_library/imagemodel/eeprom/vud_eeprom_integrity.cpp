@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "kepbytes.h"
 #include "kepeeprom.h"
 #include "kepoffload.h"
 #include "vud_family_image_rules.h"
@@ -46,6 +47,15 @@ bool CrcsAreWrong(KEP_ADAPTER_HANDLE Handle, KEP_STATUS Check, const uint16_t *W
 
 }  // namespace
 
+uint16_t _VudEepromChecksumFor(const VUD_EEPROM_CHECKSUM_RULE *Rule, const uint8_t *Bytes)
+{
+    uint16_t sum = 0;
+    for (uint32_t i = 0; i < Rule->ChecksumWord; i++) {
+        sum = static_cast<uint16_t>(sum + KepGetLe16(Bytes + 2 * i));
+    }
+    return static_cast<uint16_t>(Rule->Target - sum);
+}
+
 uint32_t _VudCheckEepromImageIntegrity(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE *Image)
 {
     if (Image == nullptr || Image->Data == nullptr) {
@@ -56,11 +66,7 @@ uint32_t _VudCheckEepromImageIntegrity(KEP_ADAPTER_HANDLE Handle, const VUD_IMAG
         return VUD_SUCCESS;
     }
     auto *words = reinterpret_cast<uint16_t *>(Image->Data);
-    uint16_t sum = 0;
-    for (uint32_t i = 0; i < rule->ChecksumWord; i++) {
-        sum = static_cast<uint16_t>(sum + words[i]);
-    }
-    const uint16_t expected = static_cast<uint16_t>(rule->Target - sum);
+    const uint16_t expected = _VudEepromChecksumFor(rule, Image->Data);
     if (words[rule->ChecksumWord] != expected) {
         VudLogMessage(VUD_LOG_ERROR, "EEPROM image checksum is wrong (Image=0x%04X, expected 0x%04X).\n",
                       words[rule->ChecksumWord], expected);
