@@ -117,8 +117,10 @@ uint32_t _VudGenModuleOutsideImage(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HA
         }
         void *start = nullptr;
         uint32_t size = 0;
-        if (KepGetModuleFromComboImage(Handle, module, Image->Data, Image->DataSize, &start, &size) ==
-            KEP_STATUS_FLASH_IMAGE_BAD) {
+        // A bad image, or (for a module the device has, with the image at
+        // hand) a pointer word or offset beyond the image's end.
+        const KEP_STATUS cut = KepGetModuleFromComboImage(Handle, module, Image->Data, Image->DataSize, &start, &size);
+        if (cut == KEP_STATUS_FLASH_IMAGE_BAD || cut == KEP_INVALID_PARAMETER) {
             return module;
         }
     }
