@@ -73,25 +73,10 @@ TEST_F(SivoUpdateRun, PackagesWithADamagedShadowRamAreRefusedBeforeAnyWrite)
     MakeImage({});
     const std::string path = m_work.Path() + "/sivo.bin";
     const std::string whole = ReadFile(path);
-    const std::vector<damagedshadowram::Case> cases =
-        damagedshadowram::Cases(HeaderSize(whole), whole.size() - HeaderSize(whole), SimFw100ShadowRamChecksum);
-    const std::string before = Flash();
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string damaged = whole;
-        c.damage(&damaged);
-        ASSERT_NE(whole, damaged);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
-        ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
-        EXPECT_EQ(23, run.ExitCode) << run.Out << run.Err;
-        const std::string log = m_work.Read("update.log");
-        ExpectLines(log, {"Incorrect image sivo.bin.\n"});
-        EXPECT_EQ(std::string::npos, log.find("update successful")) << log;
-        EXPECT_TRUE(before == Flash()) << "the flash changed";
-    }
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
-    ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
-    EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
+    damagedshadowram::ExpectEachRefused(
+        damagedshadowram::Cases(HeaderSize(whole), whole.size() - HeaderSize(whole), SimFw100ShadowRamChecksum), path,
+        whole, "Incorrect image sivo.bin.\n", [this] { return Run({"-u", "-c", "update.cfg", "-l", "update.log"}); },
+        [this] { return m_work.Read("update.log"); }, [this] { return Flash(); });
 }
 
 }  // namespace

@@ -6,10 +6,16 @@
 // rule broken is not the checksum.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "program_runner.h"
+#include "sim_update_run.h"
 
 namespace damagedshadowram {
 
@@ -63,6 +69,34 @@ inline std::vector<Case> Cases(size_t Start, size_t ImageSize, Checksum Sum)
         {"NVM banks larger than the image, checksum kept",
          [=](std::string *P) { keepingChecksum(P, kNvmPointerWord + 1, wholeImage); }},
     };
+}
+
+// Writes each case's damaged copy of Package to Path and expects Update to
+// refuse it before any write: exit 23, Line (the one naming the image) in
+// Log(), no update started or successful, and Flash() as it was. The whole
+// package written back then updates (exit 0).
+inline void ExpectEachRefused(const std::vector<Case> &Cases, const std::string &Path, const std::string &Package,
+                              const std::string &Line, const std::function<ProgramRun()> &Update,
+                              const std::function<std::string()> &Log, const std::function<std::string()> &Flash)
+{
+    const std::string before = Flash();
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = Package;
+        c.damage(&damaged);
+        ASSERT_NE(Package, damaged);
+        std::ofstream(Path, std::ios::binary | std::ios::trunc) << damaged;
+        ProgramRun run = Update();
+        EXPECT_EQ(23, run.ExitCode) << run.Out << run.Err;
+        const std::string log = Log();
+        ExpectLines(log, {Line});
+        EXPECT_EQ(std::string::npos, log.find("Flash update started.")) << log;
+        EXPECT_EQ(std::string::npos, log.find("update successful")) << log;
+        EXPECT_TRUE(before == Flash()) << "the flash changed";
+    }
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Package;
+    ProgramRun run = Update();
+    EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
 }
 
 }  // namespace damagedshadowram

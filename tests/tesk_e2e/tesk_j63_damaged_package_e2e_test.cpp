@@ -7,7 +7,6 @@
 // then still updates.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,26 +26,14 @@ TEST_F(J63UpdateRun, PackagesWithADamagedShadowRamAreRefusedBeforeAnyWrite)
     ASSERT_GT(whole.size(), before.size());
     const size_t start = whole.size() - before.size();
     ASSERT_EQ(0x40, static_cast<uint8_t>(whole[start]) & 0xC0) << "the image's first Shadow RAM bank is its valid one";
-    const std::vector<damagedshadowram::Case> cases =
-        damagedshadowram::Cases(start, before.size(), [](const std::vector<uint16_t> &Words) {
-            return SimFw10J63Checksum(Words.data(), static_cast<uint32_t>(Words.size()));
-        });
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string damaged = whole;
-        c.damage(&damaged);
-        ASSERT_NE(whole, damaged);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
-        ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
-        EXPECT_EQ(23, run.ExitCode) << run.Out << run.Err;
-        const std::string log = m_work.Read("update.log");
-        ExpectLines(log, {"Incorrect image j63.bin.\n"});
-        EXPECT_EQ(std::string::npos, log.find("Flash update started.")) << log;
-        EXPECT_TRUE(before == Flash()) << "the flash changed";
-    }
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
-    ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
-    EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
+    damagedshadowram::ExpectEachRefused(
+        damagedshadowram::Cases(start, before.size(),
+                                [](const std::vector<uint16_t> &Words) {
+                                    return SimFw10J63Checksum(Words.data(), static_cast<uint32_t>(Words.size()));
+                                }),
+        path, whole, "Incorrect image j63.bin.\n",
+        [this] { return Run({"-u", "-c", "update.cfg", "-l", "update.log"}); },
+        [this] { return m_work.Read("update.log"); }, [this] { return Flash(); });
     ExpectLines(m_work.Read("update.log"), {"  Updated from 80004C1D to 80005E2F\n"});
 }
 

@@ -26,9 +26,6 @@ constexpr uint32_t kSignatureMaskAll = 0x7D;
 constexpr uint32_t kSignatureMaskWithoutOrom = 0x3D;
 
 constexpr uint32_t kLanOnMotherboardModule = 0;
-// The modules an image may carry beside its Shadow RAM.
-constexpr uint32_t kFirstModule = 1;
-constexpr uint32_t kLastModule = 27;
 
 void SetSkip(VUD_MODULE_ACTION &Action, uint32_t Comment)
 {
@@ -124,10 +121,9 @@ uint32_t _VudDoubleBankDeviceValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAG
         VudDebugPrint("Image Shadow RAM checksum is wrong.\n");
         return VUD_FLASH_BAD_IMAGE;
     }
-    const uint32_t outside = _VudGenModuleOutsideImage(handle, Image, kFirstModule, kLastModule);
-    if (outside != VUD_NO_MODULE_OUTSIDE) {
-        VudDebugPrint("Module %u of the image does not lie within the image.\n", outside);
-        return VUD_FLASH_BAD_IMAGE;
+    const uint32_t within = _VudGenCheckModulesWithinImage(handle, Image, VUD_FIRST_IMAGE_MODULE, VUD_LAST_IMAGE_MODULE);
+    if (within != VUD_SUCCESS) {
+        return within;
     }
     const uint32_t words = size / 2;
     auto *copy = static_cast<uint16_t *>(KEP_ALLOCATE(words == 0 ? 2 : 2 * words));

@@ -73,9 +73,6 @@ constexpr uint16_t kPointerNotSetLow = 0x0000;
 constexpr uint16_t kPointerNotSetHigh = 0xFFFF;
 // The Shadow RAM's own fixed words, where no area may start.
 constexpr uint32_t kFixedWords = 0x40;
-// The modules an update takes from the image beside its Shadow RAM.
-constexpr uint32_t kFirstWrittenModule = 1;
-constexpr uint32_t kLastWrittenModule = 27;
 
 bool PointerSet(uint16_t Pointer) { return Pointer != kPointerNotSetLow && Pointer != kPointerNotSetHigh; }
 
@@ -398,10 +395,9 @@ uint32_t _VudDorvCheckImageConsistency(VUD_DEVICE *Device, const VUD_IMAGE_HANDL
     }
     // Every module the update writes must lie within the image where its
     // pointer word places it.
-    const uint32_t outside = _VudGenModuleOutsideImage(handle, Image, kFirstWrittenModule, kLastWrittenModule);
-    if (outside != VUD_NO_MODULE_OUTSIDE) {
-        VudDebugPrint("Module %u of the image does not lie within the image.\n", outside);
-        return VUD_FLASH_BAD_IMAGE;
+    const uint32_t within = _VudGenCheckModulesWithinImage(handle, Image, VUD_FIRST_IMAGE_MODULE, VUD_LAST_IMAGE_MODULE);
+    if (within != VUD_SUCCESS) {
+        return within;
     }
     return CheckKeptAreas(handle, ram);
 }

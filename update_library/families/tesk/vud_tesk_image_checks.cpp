@@ -21,9 +21,6 @@ constexpr uint32_t kChecksumWord = 0x3F;
 constexpr uint32_t kPhyPointer = 0x04;
 constexpr uint32_t kOptionRomPointer = 0x05;
 constexpr uint16_t kNoPointer = 0xFFFF;
-// The modules an image may carry beside its Shadow RAM.
-constexpr uint32_t kFirstModule = 1;
-constexpr uint32_t kLastModule = 27;
 
 struct FixedSection {
     uint32_t Pointer; // 0: no more
@@ -140,10 +137,9 @@ uint32_t _VudTeskValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Im
             return VUD_FLASH_BAD_IMAGE;
         }
     }
-    const uint32_t outside = _VudGenModuleOutsideImage(handle, Image, kFirstModule, kLastModule);
-    if (outside != VUD_NO_MODULE_OUTSIDE) {
-        VudDebugPrint("Module %u of the image does not lie within the image.\n", outside);
-        return VUD_FLASH_BAD_IMAGE;
+    const uint32_t within = _VudGenCheckModulesWithinImage(handle, Image, VUD_FIRST_IMAGE_MODULE, VUD_LAST_IMAGE_MODULE);
+    if (within != VUD_SUCCESS) {
+        return within;
     }
     return _VudGenValidateImageForUpdate(Device, Image, Mask);
 }

@@ -89,8 +89,9 @@ uint32_t _VudXolValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Ima
     KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
     const uint64_t macType = handle != nullptr ? KepGetMacType(handle) : 0;
     const VUD_FAMILY_IMAGE_RULES *rules = handle != nullptr ? _VudFindImageRules(handle) : nullptr;
+    // A rollback writes back the device's own flash as it was backed up.
     if (!HasFlashModules(macType) || rules == nullptr || rules->EepromChecksum == nullptr || Image == nullptr ||
-        Image->Data == nullptr) {
+        Image->Data == nullptr || VudIsFlagSet(VUD_RUN_ROLLBACK)) {
         return _VudGenValidateImageForUpdate(Device, Image, Mask);
     }
     // The bank the chip would load: the first whose word 0x12 carries the
@@ -105,10 +106,9 @@ uint32_t _VudXolValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Ima
     }
     const auto *bytes = static_cast<const uint8_t *>(bank);
     const uint32_t words = bankSize / 2;
-    // A rollback writes back the device's own flash as it was backed up.
     const uint32_t checksumWord = rules->EepromChecksum->ChecksumWord;
     const uint16_t expected = _VudEepromChecksumFor(rules->EepromChecksum, bytes);
-    if (!VudIsFlagSet(VUD_RUN_ROLLBACK) && KepGetLe16(bytes + 2 * checksumWord) != expected) {
+    if (KepGetLe16(bytes + 2 * checksumWord) != expected) {
         VudDebugPrint("Image Shadow RAM checksum 0x%04X is wrong (0x%04X expected).\n",
                       KepGetLe16(bytes + 2 * checksumWord), expected);
         return VUD_FLASH_BAD_IMAGE;
@@ -123,9 +123,9 @@ uint32_t _VudXolValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Ima
         return VUD_FLASH_BAD_IMAGE;
     }
     for (uint32_t module : kModules) {
-        if (_VudGenModuleOutsideImage(handle, Image, module, module) != VUD_NO_MODULE_OUTSIDE) {
-            VudDebugPrint("Module %u of the image does not lie within the image.\n", module);
-            return VUD_FLASH_BAD_IMAGE;
+        const uint32_t within = _VudGenCheckModulesWithinImage(handle, Image, module, module);
+        if (within != VUD_SUCCESS) {
+            return within;
         }
     }
     return _VudGenValidateImageForUpdate(Device, Image, Mask);
