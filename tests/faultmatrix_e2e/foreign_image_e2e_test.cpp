@@ -9,6 +9,7 @@
 // where the family has one, else of another generation).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -172,6 +173,63 @@ TEST_P(BlankIdentityImage, IsWritten)
     EXPECT_EQ(std::string::npos, log.find("image is for another device")) << log;
     EXPECT_NE(std::string::npos, log.find("Updated from")) << log;
 }
+
+// The adapter's own image, damaged: one bit of the Shadow RAM's (or the
+// EEPROM's) checksum word changed. Every family refuses it before anything
+// is written, as an incorrect image (exit 23) on the NVM road and with the
+// checksum's error line (exit 6) on the EEPROM road; the adapter's NVM stays
+// byte for byte as it was.
+class DamagedImage : public ForeignImage {};
+
+TEST_P(DamagedImage, IsRefusedBeforeAnyWrite)
+{
+    constexpr uint32_t kChecksumByte = 2 * 0x3F;
+    constexpr size_t kPackageHeaderSizeByte = 17;
+    constexpr size_t kJ63FlashBytes = 0x800000;
+    ASSERT_TRUE(m_host.Ok()) << m_host.Error();
+    const ForeignCase &c = GetParam();
+    MakeImage(c.ownDevice);
+    const std::string path = m_work.Path() + "/" + c.imageFile;
+    std::string image = ReadFile(path);
+    const std::string name = c.name;
+    const bool eeprom = std::string(c.road) == "EEPROM";
+    if (eeprom) {
+        // EEPROM text: four hexadecimal digits a word; the low digit of
+        // word 0x3F changes.
+        size_t seen = 0;
+        for (size_t i = 0; i < image.size(); i++) {
+            if (std::isxdigit(static_cast<unsigned char>(image[i])) != 0 && ++seen == 4 * 0x3F + 4) {
+                image[i] = static_cast<char>(image[i] == '0' ? '1' : '0');
+                break;
+            }
+        }
+    } else {
+        size_t start = 0;
+        if (name == "Sivo") {
+            start = static_cast<uint8_t>(image[kPackageHeaderSizeByte]) |
+                    static_cast<size_t>(static_cast<uint8_t>(image[kPackageHeaderSizeByte + 1])) << 8;
+        } else if (name == "J63") {
+            start = image.size() - kJ63FlashBytes;
+        }
+        ASSERT_GT(image.size(), start + kChecksumByte);
+        image[start + kChecksumByte] = static_cast<char>(image[start + kChecksumByte] ^ 0x01);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+    const std::string before = Nvm();
+    ProgramRun run = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(eeprom ? 6 : 23, run.ExitCode) << run.Out << run.Err;
+    EXPECT_EQ(std::string::npos, run.Err.find("Sanitizer")) << run.Err;
+    const std::string log = m_work.Read("update.log");
+    const std::string line =
+        eeprom ? std::string("Error:   EEPROM image checksum is wrong") : "Incorrect image " + std::string(c.imageFile) + ".\n";
+    EXPECT_NE(std::string::npos, log.find(line)) << line << log;
+    EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
+    EXPECT_EQ(std::string::npos, log.find("update successful.")) << log;
+    EXPECT_TRUE(before == Nvm()) << "the adapter's NVM changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DamagedImage, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ForeignCase> &Info) { return Info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Q70Flash, BlankIdentityImage, ::testing::Values(kCases[6]),
                          [](const ::testing::TestParamInfo<ForeignCase> &Info) { return Info.param.name; });

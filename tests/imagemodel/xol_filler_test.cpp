@@ -55,7 +55,7 @@ const SLOTS kFlashRoad = {
     SLOT(VudFuncGetNvmVersionFromImage, _VudXolGetNvmVersionFromImage),
     SLOT(VudFuncVerifyNvm, _VudGenVerifyNvm),
     SLOT(VudFuncUpdateFlash, _VudGenUpdateFlash),
-    SLOT(VudFuncValidateImageForUpdate, _VudGenValidateImageForUpdate),
+    SLOT(VudFuncValidateImageForUpdate, _VudXolValidateImageForUpdate),
 };
 
 const SLOTS kEepromTextVersion = {

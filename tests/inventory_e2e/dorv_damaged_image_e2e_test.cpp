@@ -1,6 +1,7 @@
 // flashwright -u on a simulated 40-gigabit adapter with damaged copies of a
 // good image: one byte changed in the Shadow RAM, its pointers, its
-// checksum or a signed module's header, or a size that is not the image's.
+// checksum or a signed module's header, a module pointer placing its module
+// (in part) past the image's end, or a size that is not the image's.
 // A refused image leaves the flash as it was, byte for byte; an image the
 // checks accept is written with the adapter's VPD, PBA and MAC addresses
 // intact.
@@ -52,6 +53,10 @@ void PutWordKeepingChecksum(std::string *Image, uint32_t Word, uint16_t Value)
     PutWord(Image, kChecksumWord, static_cast<uint16_t>(0xBABA - sum));
 }
 
+// A module pointer word counting 4 KiB sectors that places its module at
+// byte Offset.
+uint16_t SectorPointer(size_t Offset) { return static_cast<uint16_t>(0x8000u | (Offset >> 12)); }
+
 void FlipByte(std::string *Image, uint32_t Offset) { (*Image)[Offset] = static_cast<char>((*Image)[Offset] ^ 0x01); }
 
 uint32_t EmpHeader(const std::string &Image) { return (WordOf(Image, kEmpPointerWord) & 0x7FFFu) * 0x1000u; }
@@ -84,6 +89,14 @@ TEST_F(DorvDamagedImage, DamagedImagesAreRefusedBeforeAnyWrite)
         {"PBA pointer not set, checksum kept", [](std::string *I) { PutWordKeepingChecksum(I, kPbaPointerWord, 0x0000); }},
         {"PBA pointer past the Shadow RAM, checksum kept",
          [](std::string *I) { PutWordKeepingChecksum(I, kPbaPointerWord, 0x7FFE); }},
+        {"EMP module running over the image's end, checksum kept",
+         [](std::string *I) { PutWordKeepingChecksum(I, kEmpPointerWord, SectorPointer(I->size() - 0x1000)); }},
+        {"module 3 pointer past the image, checksum kept",
+         [](std::string *I) { PutWordKeepingChecksum(I, 0x09, SectorPointer(I->size())); }},
+        {"module 5 running over the image's end, checksum kept",
+         [](std::string *I) { PutWordKeepingChecksum(I, 0x0E, SectorPointer(I->size() - 0x1000)); }},
+        {"module 6 pointer past the image, checksum kept",
+         [](std::string *I) { PutWordKeepingChecksum(I, 0x0F, SectorPointer(I->size())); }},
         {"EMP header module size", [](std::string *I) { FlipByte(I, EmpHeader(*I) + kHeaderModuleSize); }},
         {"EMP header module id", [](std::string *I) { FlipByte(I, EmpHeader(*I) + kHeaderModuleId); }, false},
         {"EMP header key block", [](std::string *I) { FlipByte(I, EmpHeader(*I) + kHeaderKeyBlock + 7); }},

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -442,6 +443,83 @@ TEST_P(OlviFlashUpdate, ATooLongImageLeavesTheFlashUnchanged)
     EXPECT_FALSE(Contains(log, "Flash update successful.")) << log;
     EXPECT_EQ("", FirstDifference(old, Flash(), 0, static_cast<uint32_t>(old.size()))) << "the flash changed";
     ExpectLines(Inventory(51), {m_gen.oldVersion, "\tNVM update             : Update Required\n"});
+}
+
+// Sets a word of the image's first Shadow RAM bank and the checksum word
+// its words 0 to 0x3E call for, so that only the new value can refuse the
+// image (a word past 0x3F leaves the checksum as it was).
+void PutWordKeepingChecksum(std::string *Image, uint32_t Index, uint16_t Value)
+{
+    PutWord(Image, Index, Value);
+    PutWord(Image, kChecksumWord, 0);
+    PutWord(Image, kChecksumWord, static_cast<uint16_t>(kChecksumTarget - Sum(*Image)));
+}
+
+// Damaged copies of a good image are refused with the configuration, before
+// anything is written, as images that do not fit the device (exit 23): one
+// bit changed in the Shadow RAM bank's checksum word or in a word it covers,
+// and (the checksum kept right) a module pointer word placing its module at
+// or past the image's end, or a free area too large for the image. Word
+// 0x12's signature bits other than 01 leave the image with no valid bank,
+// refused as such (exit 1). The flash stays byte for byte.
+TEST_P(OlviFlashUpdate, DamagedImagesAreRefusedBeforeAnyWrite)
+{
+    constexpr uint32_t kBankControlWord = 0x12;
+    constexpr uint32_t kFirmwarePointerWord = 0x10;
+    constexpr uint32_t kFreeAreaPointerWord = 0x40;
+    constexpr uint32_t kFreeAreaSizeWord = 0x41;
+    constexpr uint16_t kSectorUnits = 0x8000;
+    auto flipWord = [](std::string *I, uint32_t Index) { (*I)[2 * Index] = static_cast<char>((*I)[2 * Index] ^ 0x01); };
+    MakeImage();
+    const std::string good = Image();
+    const uint16_t pastTheEnd = static_cast<uint16_t>(kSectorUnits | (good.size() >> 12));
+    const uint16_t control = WordOf(good, kBankControlWord);
+    // A bank whose signature bits are not 01 is no bank: the image reads as
+    // one without a Shadow RAM, as it always did.
+    const std::string noBank = "Error:   No valid Shadow RAM bank found in image!\n";
+    const struct {
+        const char *name;
+        std::function<void(std::string *)> damage;
+        int exitCode = 23;
+        std::string line = "Error:   Incorrect image flash.bin.\n";
+    } cases[] = {
+        {"checksum word changed", [&](std::string *I) { flipWord(I, kChecksumWord); }},
+        {"NVM version word changed", [&](std::string *I) { flipWord(I, 5); }},
+        {"word 0x12 signature bits 00, checksum kept",
+         [&](std::string *I) { PutWordKeepingChecksum(I, kBankControlWord, control & 0x3FFF); }, 1, noBank},
+        {"word 0x12 signature bits 10, checksum kept",
+         [&](std::string *I) { PutWordKeepingChecksum(I, kBankControlWord, (control & 0x3FFF) | 0x8000); }, 1,
+         noBank},
+        {"firmware pointer past the image, checksum kept",
+         [&](std::string *I) { PutWordKeepingChecksum(I, kFirmwarePointerWord, pastTheEnd); }},
+        {"free area pointer past the image, checksum kept",
+         [&](std::string *I) { PutWordKeepingChecksum(I, kFreeAreaPointerWord, pastTheEnd); }},
+        {"free area larger than the image, checksum kept",
+         [&](std::string *I) {
+             PutWordKeepingChecksum(I, kFreeAreaSizeWord, static_cast<uint16_t>(good.size() >> 12));
+         }},
+        {"running module's pointer past the image, checksum kept",
+         [&](std::string *I) { PutWordKeepingChecksum(I, m_gen.runningWord, pastTheEnd); }},
+    };
+    ASSERT_EQ(0x40, WordOf(good, kBankControlWord) >> 14 << 6) << "the image's first bank is its valid one";
+    const std::string before = Flash();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = good;
+        c.damage(&damaged);
+        ASSERT_NE(good, damaged);
+        std::ofstream(m_work.Path() + "/flash.bin", std::ios::binary | std::ios::trunc) << damaged;
+        ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+        EXPECT_EQ(c.exitCode, run.ExitCode) << run.Out << run.Err;
+        const std::string log = m_work.Read("update.log");
+        ExpectLines(log, {c.line});
+        EXPECT_FALSE(Contains(log, "Flash update started.")) << log;
+        EXPECT_EQ("", FirstDifference(before, Flash(), 0, static_cast<uint32_t>(before.size()))) << "the flash changed";
+    }
+    // The good image itself is still taken.
+    std::ofstream(m_work.Path() + "/flash.bin", std::ios::binary | std::ios::trunc) << good;
+    ProgramRun updated = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(0, updated.ExitCode) << updated.Out << updated.Err << m_work.Read("update.log");
 }
 
 // On the real clock (no virtual_clock in the host) the flash controller's

@@ -2,7 +2,8 @@
 // before anything is written, an EEPROM image made for another device (its
 // device ID word 0x0D or vendor ID word 0x0E not the adapter's own: exit code
 // 28), an image shorter than the adapter's EEPROM and an image whose own
-// checksum or manageability CRCs are wrong (exit code 6); the EEPROM stays
+// checksum or manageability CRCs are wrong, or whose PBA block lies outside
+// it (exit code 6); the EEPROM stays
 // byte for byte as it was. An adapter whose own device ID word
 // is blank names no device, and the image is written. The simulated
 // adapter's and simhost image1's EEPROM words carry the PCI identity, so
@@ -17,6 +18,12 @@ using namespace olvi_e2e;
 constexpr uint32_t kDeviceIdWord = 0x0D;
 constexpr uint32_t kVendorIdWord = 0x0E;
 constexpr uint16_t kBlank = 0xFFFF;
+// Word 8 reading 0xFAFA: word 9 points to the PBA block, its first word its
+// length; the parts here hold 1,024 words.
+constexpr uint32_t kPbaFlagWord = 0x08;
+constexpr uint16_t kPbaBlockFlag = 0xFAFA;
+constexpr uint32_t kPbaPointerWord = 0x09;
+constexpr uint16_t kPartWords = 1024;
 
 std::string FileBytes(const std::string &Path)
 {
@@ -55,6 +62,7 @@ struct RefusalCase {
     uint16_t builtFor = 0;          // non-zero: the image simhost image1 builds for this device ID
     uint32_t flipWord = 0;          // non-zero: the word of the image whose low bit is changed
     bool keepChecksum = false;      // the checksum word made right again after the change
+    std::vector<std::pair<uint32_t, uint16_t>> setWords = {}; // words set, the checksum made right again
 };
 
 std::string ForeignLine(uint16_t Device, uint16_t ImageDevice, uint16_t ImageVendor)
@@ -91,6 +99,10 @@ protected:
         if (C.builtFor == 0) {
             image[kDeviceIdWord] = C.imageDevice != 0 ? C.imageDevice : g.deviceId;
             image[kVendorIdWord] = C.imageVendor;
+            image = Checksummed(image);
+        }
+        for (const auto &[index, value] : C.setWords) {
+            image[index] = value;
             image = Checksummed(image);
         }
         if (C.flipWord != 0) {
@@ -138,6 +150,10 @@ TEST_P(OlviRefusal, ForeignOrShortImagesLeaveTheEepromAsItWas)
         "Error:   Verification failed: Buffer is smaller than Device EEPROM size (Device=1024, ";
     const std::string checksum = "Error:   EEPROM image checksum is wrong (Image=0x";
     const std::string crcs = "Error:   EEPROM image manageability CRCs are wrong [0x";
+    // Q73 keeps the device's PBA block: the preservation reading the image's
+    // refuses it (with no line of its own) before the image's check runs.
+    const std::vector<std::string> pbaBlock = {device == kQ61.deviceId ? "Error:   EEPROM image PBA block at word 0x"
+                                                                       : "\tEEPROM update failed.\n"};
     // The pointer word of the generation's first manageability module.
     const uint32_t module = device == kQ61.deviceId ? 0x50 : 0x51;
     const RefusalCase cases[] = {
@@ -152,6 +168,10 @@ TEST_P(OlviRefusal, ForeignOrShortImagesLeaveTheEepromAsItWas)
         {"a covered word changed", false, 0, KEP_VENDOR_ID, 0, 6, {checksum}, false, 0, 0x20},
         {"the checksum word changed", false, 0, KEP_VENDOR_ID, 0, 6, {checksum}, false, 0, kChecksumWord},
         {"a manageability pointer changed, checksum kept", false, 0, KEP_VENDOR_ID, 0, 6, {crcs}, false, 0, module, true},
+        {"a PBA block pointer past the image, checksum kept", false, 0, KEP_VENDOR_ID, 0, 6, pbaBlock, false, 0, 0,
+         false, {{kPbaFlagWord, kPbaBlockFlag}, {kPbaPointerWord, kPartWords}}},
+        {"a PBA block running past the image, checksum kept", false, 0, KEP_VENDOR_ID, 0, 6, pbaBlock, false, 0, 0,
+         false, {{kPbaFlagWord, kPbaBlockFlag}, {kPbaPointerWord, kPartWords - 4}, {kPartWords - 4, 8}}},
     };
     for (const RefusalCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,14 +1,17 @@
 // flashwright -u on a simulated 100-gigabit adapter with update packages
 // whose component image is not all there: the header declares more bytes
-// than the file holds. Each is named as an incorrect image and the flash
-// stays as it was, byte for byte; the whole package then still updates.
+// than the file holds, or whose Shadow RAM is damaged. Each is named as an
+// incorrect image and the flash stays as it was, byte for byte; the whole
+// package then still updates.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "damaged_shadow_ram.h"
 #include "sivo_update_host.h"
 
 namespace {
@@ -58,6 +61,22 @@ TEST_F(SivoUpdateRun, PackagesCutShortAreRefusedBeforeAnyWrite)
     EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
     ExpectLines(m_work.Read("update.log"), {"\tDevice update successful.\n"});
     EXPECT_FALSE(before == Flash());
+}
+
+// Packages whose image is all there but whose Shadow RAM is damaged: a
+// changed checksum word or a word it covers, and (the checksum kept right)
+// a module pointer placing its module past the image's end or a bank larger
+// than the image. Each is refused before any write, named as an incorrect
+// image (exit 23), and the flash stays as it was, byte for byte.
+TEST_F(SivoUpdateRun, PackagesWithADamagedShadowRamAreRefusedBeforeAnyWrite)
+{
+    MakeImage({});
+    const std::string path = m_work.Path() + "/sivo.bin";
+    const std::string whole = ReadFile(path);
+    damagedshadowram::ExpectEachRefused(
+        damagedshadowram::Cases(HeaderSize(whole), whole.size() - HeaderSize(whole), SimFw100ShadowRamChecksum), path,
+        whole, "Incorrect image sivo.bin.\n", [this] { return Run({"-u", "-c", "update.cfg", "-l", "update.log"}); },
+        [this] { return m_work.Read("update.log"); }, [this] { return Flash(); });
 }
 
 }  // namespace

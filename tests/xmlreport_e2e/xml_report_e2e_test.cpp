@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dorv_update_entry.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
 #include "two_port_40g_host.h"
@@ -107,6 +108,27 @@ TEST_F(XmlReportRun, InventoryAndUpdateReports)
     ProgramRun run = Run({"-u", "-o", "report.xml", "-c", "match.cfg"});
     EXPECT_EQ(m_work.Read("report.xml"), Expected("update_match.xml")) << run.Out;
     EXPECT_TRUE(XmlWellFormed(m_work.Path() + "/report.xml"));
+}
+
+// An image refused with the configuration (here one made for another
+// device) ends the run on the exit path before any action: like every
+// failure of the configuration step it writes no report, the exit code says
+// why, and an older report file of that name is left as it was.
+TEST_F(XmlReportRun, ARefusalWithTheConfigurationWritesNoReport)
+{
+    std::string error;
+    ASSERT_TRUE(MakeDorvUpdate(m_work.Path(), 0x80003A40u,
+                               {"--device", "0x1583", "--structure", "0x4002", "--nvm-version", "0x6002"}, "0001",
+                               &error))
+        << error;
+    for (const char *action : {"-u", "-i"}) {
+        SCOPED_TRACE(action);
+        Write("report.xml", "an older report\n");
+        ProgramRun run = Run({action, "-c", "update.cfg", "-l", "run.log", "-o", "report.xml"});
+        EXPECT_EQ(28, run.ExitCode) << run.Out;
+        EXPECT_NE(std::string::npos, m_work.Read("run.log").find("NVM image is for another device")) << run.Out;
+        EXPECT_EQ("an older report\n", m_work.Read("report.xml"));
+    }
 }
 
 TEST_F(XmlReportRun, ReportWithoutFileNameGoesToStandardOutput)

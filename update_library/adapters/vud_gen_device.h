@@ -151,5 +151,13 @@ typedef uint32_t (*VUD_GEN_FLASH_WRITE)(VUD_DEVICE *Device, VUD_LIST *MapList, V
 [[nodiscard]] uint32_t _VudGenRestoreDevice(VUD_DEVICE *Device, VUD_FUNCTION *Function, const char *BackupDirectory);
 [[nodiscard]] uint32_t _VudGenCheckVpdIntegrity(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudGenValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask);
+// VUD_FLASH_BAD_IMAGE, with a debug line naming it, when a module from First
+// to Last that the device supports is placed by its pointer words (in part)
+// outside the image; else VUD_SUCCESS.
+[[nodiscard]] uint32_t _VudGenCheckModulesWithinImage(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE *Image,
+                                                      uint32_t First, uint32_t Last);
+// The modules a flash image may carry beside its Shadow RAM (module 0).
+constexpr uint32_t VUD_FIRST_IMAGE_MODULE = 1;
+constexpr uint32_t VUD_LAST_IMAGE_MODULE = 27;
 [[nodiscard]] uint32_t _VudGenValidateImageSignature(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudGenReadModuleSecRev(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision);

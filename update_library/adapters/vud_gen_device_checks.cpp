@@ -108,6 +108,26 @@ bool _VudGenIsNvmUnreachable(KEP_STATUS Status)
            Status == KEP_STATUS_TIMEOUT || Status == KEP_STATUS_ADMINQ_COMMAND_TIMEOUT;
 }
 
+uint32_t _VudGenCheckModulesWithinImage(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE *Image, uint32_t First,
+                                        uint32_t Last)
+{
+    for (uint32_t module = First; module <= Last; module++) {
+        if (!KepIsFlashModuleSupported(Handle, module)) {
+            continue;
+        }
+        void *start = nullptr;
+        uint32_t size = 0;
+        // A bad image, or (for a module the device has, with the image at
+        // hand) a pointer word or offset beyond the image's end.
+        const KEP_STATUS cut = KepGetModuleFromComboImage(Handle, module, Image->Data, Image->DataSize, &start, &size);
+        if (cut == KEP_STATUS_FLASH_IMAGE_BAD || cut == KEP_INVALID_PARAMETER) {
+            VudDebugPrint("Module %u of the image does not lie within the image.\n", module);
+            return VUD_FLASH_BAD_IMAGE;
+        }
+    }
+    return VUD_SUCCESS;
+}
+
 uint32_t _VudGenValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask)
 {
     KEP_ADAPTER_HANDLE handle = nullptr;

@@ -102,7 +102,9 @@ uint32_t _VudDoubleBankDeviceReadGfid(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Imag
         uint32_t copy = 0;
         if ((status = _VudGetOffsetToNvmShadowramCopy(Device, Image, &copy, nullptr)) != VUD_SUCCESS) {
             VUD_DBD_LOG_ERROR("_VudGetOffsetToNvmShadowramCopy", status);
-            return status;
+            // A module pointer that leads past the image's end: a damaged
+            // image, which its validation names.
+            return status == VUD_INDEX_OUT_OF_RANGE ? VUD_FLASH_BAD_IMAGE : status;
         }
         if ((status = _VudReadNvmPointerFromImage(Image, copy / 2 + kGfidPointerWord, &pointer)) != VUD_SUCCESS) {
             VUD_DBD_LOG_ERROR("_VudReadNvmPointerFromImage", status);

@@ -10,9 +10,11 @@
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"
 #include "vud_file.h"
+#include "vud_gen_device.h"
 #include "vud_gen_device_handle.h"
 #include "vud_inventory.h"
 #include "vud_nvm_layout.h"
+#include "vud_shadow_ram_checksum.h"
 #include "wyxflash.h"
 #include "vud_wyx.h"
 
@@ -110,6 +112,18 @@ uint32_t _VudDoubleBankDeviceValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAG
     if (kep != KEP_SUCCESS || start == nullptr) {
         VUD_DBD_LOG_ERROR("KepGetModuleFromComboImage", kep);
         return VUD_NO_IMAGE_FILE;
+    }
+    // A damaged image is never handed to the firmware: its Shadow RAM's
+    // checksum must be the one its own words give (a rollback writes back
+    // the device's own backup as it was), and every module must lie within
+    // the image where the Shadow RAM's pointer words place it.
+    if (!VudIsFlagSet(VUD_RUN_ROLLBACK) && !_VudShadowRamChecksumHolds(static_cast<const uint8_t *>(start), size / 2)) {
+        VudDebugPrint("Image Shadow RAM checksum is wrong.\n");
+        return VUD_FLASH_BAD_IMAGE;
+    }
+    const uint32_t within = _VudGenCheckModulesWithinImage(handle, Image, VUD_FIRST_IMAGE_MODULE, VUD_LAST_IMAGE_MODULE);
+    if (within != VUD_SUCCESS) {
+        return within;
     }
     const uint32_t words = size / 2;
     auto *copy = static_cast<uint16_t *>(KEP_ALLOCATE(words == 0 ? 2 : 2 * words));

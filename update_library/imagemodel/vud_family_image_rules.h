@@ -31,6 +31,15 @@ typedef struct {
     uint16_t Target;
 } VUD_EEPROM_CHECKSUM_RULE;
 
+// An EEPROM layout whose PBA may be kept as a block: FlagWord holding Flag
+// means that PointerWord points to the block, whose first word is its
+// length in words (itself included).
+typedef struct {
+    uint32_t FlagWord;
+    uint16_t Flag;
+    uint32_t PointerWord;
+} VUD_EEPROM_PBA_BLOCK_RULE;
+
 typedef struct VUD_FAMILY_IMAGE_RULES {
     // Preservation: the configuration records in search order, and the
     // handlers a rules module's function numbers select, from number 1.
@@ -62,11 +71,12 @@ typedef struct VUD_FAMILY_IMAGE_RULES {
     bool PointersCountSectors;
     // The EEPROM layout: the word that disables the option ROM (0: the
     // common word), whether that word left blank still means an option ROM,
-    // the checksum rule (null: none), and whether an image must match the
-    // device's PCI identity words.
+    // the checksum rule (null: none), whether an image must match the
+    // device's PCI identity words, and the PBA block rule (null: none).
     uint32_t OromControlWord;
     bool BlankOromControlMeansPresent;
     const VUD_EEPROM_CHECKSUM_RULE *EepromChecksum;
+    const VUD_EEPROM_PBA_BLOCK_RULE *EepromPbaBlock;
     bool ImageMatchesIdentityWords;
     // The PHY identifier of a device the family reads otherwise than through
     // the access layer's PHY identifier; VUD_NO_OPERATION_TABLE for the

@@ -18,11 +18,13 @@
 #include "vud_device_init.h"
 #include "vud_dorv_device.h"
 #include "vud_file.h"
+#include "vud_gen_device.h"
 #include "vud_image_access.h"
 #include "vud_log.h"
 #include "vud_nvm_location.h"
 #include "vud_phy_validate.h"
 #include "vud_preserve.h"
+#include "vud_shadow_ram_checksum.h"
 #include "vud_update_steps.h"
 
 namespace {
@@ -58,13 +60,10 @@ bool ParseVersion(const char *Text, VERSION *Version)
 }
 
 // The Shadow RAM words an image must keep consistent before it may be
-// written: the software checksum (0xBABA less the sum of every other word,
-// the two areas at the words 0x2F and 0x3E left out), the VPD area and the
-// PBA block the update carries over from the device.
+// written: the software checksum (vud_shadow_ram_checksum.h), the VPD area
+// and the PBA block the update carries over from the device.
 constexpr uint32_t kChecksumWord = 0x3F;
-constexpr uint16_t kChecksumBase = 0xBABA;
 constexpr uint32_t kVpdPointerWord = 0x2F;
-constexpr uint32_t kSecondSkippedPointerWord = 0x3E;
 constexpr uint32_t kSkippedAreaWords = 512;
 constexpr uint32_t kPbaFlagsWord = 0x15;
 constexpr uint32_t kPbaBlockPointerWord = 0x16;
@@ -89,21 +88,6 @@ struct SHADOW_RAM_VIEW {
     uint32_t Words;
     uint16_t Word(uint32_t Index) const { return Index < Words ? KepGetLe16(Bytes + 2 * Index) : 0; }
 };
-
-bool ChecksumMatches(const SHADOW_RAM_VIEW &Ram)
-{
-    const uint16_t vpd = Ram.Word(kVpdPointerWord);
-    const uint16_t second = Ram.Word(kSecondSkippedPointerWord);
-    uint16_t sum = 0;
-    for (uint32_t word = 0; word < Ram.Words; word++) {
-        const bool skipped = word == kChecksumWord || (word >= vpd && word < vpd + kSkippedAreaWords) ||
-                             (word >= second && word < second + kSkippedAreaWords);
-        if (!skipped) {
-            sum = static_cast<uint16_t>(sum + Ram.Word(word));
-        }
-    }
-    return static_cast<uint16_t>(kChecksumBase - sum) == Ram.Word(kChecksumWord);
-}
 
 // Whether the device keeps a VPD area and a PBA block the image has no
 // usable place for: either would be lost by writing the image.
@@ -405,9 +389,15 @@ uint32_t _VudDorvCheckImageConsistency(VUD_DEVICE *Device, const VUD_IMAGE_HANDL
         return VUD_FLASH_BAD_IMAGE;
     }
     const SHADOW_RAM_VIEW ram = {static_cast<const uint8_t *>(start), size / 2};
-    if (!ChecksumMatches(ram)) {
+    if (!_VudShadowRamChecksumHolds(ram.Bytes, ram.Words)) {
         VudDebugPrint("Image Shadow RAM checksum is wrong.\n");
         return VUD_FLASH_BAD_IMAGE;
+    }
+    // Every module the update writes must lie within the image where its
+    // pointer word places it.
+    const uint32_t within = _VudGenCheckModulesWithinImage(handle, Image, VUD_FIRST_IMAGE_MODULE, VUD_LAST_IMAGE_MODULE);
+    if (within != VUD_SUCCESS) {
+        return within;
     }
     return CheckKeptAreas(handle, ram);
 }

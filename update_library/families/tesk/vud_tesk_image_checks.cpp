@@ -21,9 +21,6 @@ constexpr uint32_t kChecksumWord = 0x3F;
 constexpr uint32_t kPhyPointer = 0x04;
 constexpr uint32_t kOptionRomPointer = 0x05;
 constexpr uint16_t kNoPointer = 0xFFFF;
-// The modules an image may carry beside its Shadow RAM.
-constexpr uint32_t kFirstModule = 1;
-constexpr uint32_t kLastModule = 27;
 
 struct FixedSection {
     uint32_t Pointer; // 0: no more
@@ -110,24 +107,6 @@ uint16_t ChecksumOf(const ChecksumLayout &Layout, const uint8_t *Bank, uint32_t 
     return static_cast<uint16_t>(kChecksumTarget - sum);
 }
 
-// The first supported module whose pointer word places it (in part) outside
-// the image, or 0.
-uint32_t ModuleOutsideImage(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE &Image)
-{
-    for (uint32_t module = kFirstModule; module <= kLastModule; module++) {
-        if (!KepIsFlashModuleSupported(Handle, module)) {
-            continue;
-        }
-        void *start = nullptr;
-        uint32_t size = 0;
-        if (KepGetModuleFromComboImage(Handle, module, Image.Data, Image.DataSize, &start, &size) ==
-            KEP_STATUS_FLASH_IMAGE_BAD) {
-            return module;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 uint32_t _VudTeskValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask)
@@ -158,10 +137,9 @@ uint32_t _VudTeskValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Im
             return VUD_FLASH_BAD_IMAGE;
         }
     }
-    const uint32_t outside = ModuleOutsideImage(handle, *Image);
-    if (outside != 0) {
-        VudDebugPrint("Module %u of the image does not lie within the image.\n", outside);
-        return VUD_FLASH_BAD_IMAGE;
+    const uint32_t within = _VudGenCheckModulesWithinImage(handle, Image, VUD_FIRST_IMAGE_MODULE, VUD_LAST_IMAGE_MODULE);
+    if (within != VUD_SUCCESS) {
+        return within;
     }
     return _VudGenValidateImageForUpdate(Device, Image, Mask);
 }

@@ -26,7 +26,7 @@ void FillFlashRoad(VUD_TDI_FUNCTIONS &Tdi)
     Tdi.VudFuncGetNvmVersionFromImage = _VudXolGetNvmVersionFromImage;
     Tdi.VudFuncVerifyNvm = _VudGenVerifyNvm;
     Tdi.VudFuncUpdateFlash = _VudGenUpdateFlash;
-    Tdi.VudFuncValidateImageForUpdate = _VudGenValidateImageForUpdate;
+    Tdi.VudFuncValidateImageForUpdate = _VudXolValidateImageForUpdate;
 }
 
 void FillEepromRoad(VUD_TDI_FUNCTIONS &Tdi, uint64_t MacType)

@@ -31,6 +31,11 @@
 bool _VudXolIsResetSupported(VUD_FUNCTION *Function, uint32_t ResetKinds);
 // Slot 45: a power cycle after an NVM or EEPROM module written without error.
 [[nodiscard]] uint32_t _VudXolGetRollbackRequiredReset(VUD_DEVICE *Device, uint32_t *ResetKinds);
+// Slot 30 of MAC types 70 and 72: a damaged flash image (no bank that word
+// 0x12 marks valid, a wrong Shadow RAM checksum, a module pointer or module
+// outside the image) is VUD_FLASH_BAD_IMAGE; then the generic checks. A
+// rollback, which writes back the device's own backup, has the generic ones only.
+[[nodiscard]] uint32_t _VudXolValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask);
 // The device a flash image is made for: its Shadow RAM's device and vendor
 // ID words (0x0D, 0x0E), as the EEPROM keeps them.
 VUD_IMAGE_IDENTITY _VudXolReadImageIdentity(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);

@@ -1,6 +1,6 @@
 // The image rules of the 1-gigabit family: its preservation tables, its
 // shadow-RAM banks and its EEPROM layout (the option-ROM control word, the
-// checksum, and the identity words an image must match).
+// checksum, the identity words an image must match and the PBA block).
 #include "vud_xol_image_rules.h"
 
 #include "kepmactypes.h"
@@ -19,6 +19,9 @@ constexpr uint32_t kOromControlWord = 3;
 // The words 0 to 0x3F sum to 0xBABA.
 const VUD_EEPROM_CHECKSUM_RULE kChecksum = {0x3F, 0xBABA};
 
+// Word 0x08 reading 0xFAFA: word 0x09 points to the PBA block.
+const VUD_EEPROM_PBA_BLOCK_RULE kPbaBlock = {0x08, 0xFAFA, 0x09};
+
 // The family's record; every field it does not set stays null or 0.
 constexpr VUD_FAMILY_IMAGE_RULES Fill()
 {
@@ -29,6 +32,7 @@ constexpr VUD_FAMILY_IMAGE_RULES Fill()
     rules.ShadowRamBankCount = sizeof(kBanks) / sizeof(kBanks[0]);
     rules.OromControlWord = kOromControlWord;
     rules.EepromChecksum = &kChecksum;
+    rules.EepromPbaBlock = &kPbaBlock;
     rules.ImageMatchesIdentityWords = true;
     return rules;
 }

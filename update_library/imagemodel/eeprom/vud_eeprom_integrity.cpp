@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "kepbytes.h"
 #include "kepeeprom.h"
 #include "kepoffload.h"
 #include "vud_family_image_rules.h"
@@ -44,7 +45,33 @@ bool CrcsAreWrong(KEP_ADAPTER_HANDLE Handle, KEP_STATUS Check, const uint16_t *W
     return KepUpdateManageabilityCrcs(Handle, recomputed.data(), Count) == KEP_SUCCESS;
 }
 
+// Whether the image's PBA block (where its layout keeps one) lies outside
+// the image: a pointer at or past its end, or a length that runs past it.
+bool PbaBlockOutside(const VUD_EEPROM_PBA_BLOCK_RULE *Rule, const uint8_t *Bytes, uint32_t Words, uint16_t *Pointer)
+{
+    constexpr uint16_t kNoPointer = 0xFFFF;
+    if (Rule == nullptr || Rule->FlagWord >= Words || Rule->PointerWord >= Words ||
+        KepGetLe16(Bytes + 2 * Rule->FlagWord) != Rule->Flag) {
+        return false;
+    }
+    *Pointer = KepGetLe16(Bytes + 2 * Rule->PointerWord);
+    if (*Pointer == 0 || *Pointer == kNoPointer || *Pointer >= Words) {
+        return true;
+    }
+    const uint16_t length = KepGetLe16(Bytes + 2 * *Pointer);
+    return length == 0 || static_cast<uint32_t>(*Pointer) + length > Words;
+}
+
 }  // namespace
+
+uint16_t _VudEepromChecksumFor(const VUD_EEPROM_CHECKSUM_RULE *Rule, const uint8_t *Bytes)
+{
+    uint16_t sum = 0;
+    for (uint32_t i = 0; i < Rule->ChecksumWord; i++) {
+        sum = static_cast<uint16_t>(sum + KepGetLe16(Bytes + 2 * i));
+    }
+    return static_cast<uint16_t>(Rule->Target - sum);
+}
 
 uint32_t _VudCheckEepromImageIntegrity(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE *Image)
 {
@@ -56,14 +83,16 @@ uint32_t _VudCheckEepromImageIntegrity(KEP_ADAPTER_HANDLE Handle, const VUD_IMAG
         return VUD_SUCCESS;
     }
     auto *words = reinterpret_cast<uint16_t *>(Image->Data);
-    uint16_t sum = 0;
-    for (uint32_t i = 0; i < rule->ChecksumWord; i++) {
-        sum = static_cast<uint16_t>(sum + words[i]);
-    }
-    const uint16_t expected = static_cast<uint16_t>(rule->Target - sum);
+    const uint16_t expected = _VudEepromChecksumFor(rule, Image->Data);
     if (words[rule->ChecksumWord] != expected) {
         VudLogMessage(VUD_LOG_ERROR, "EEPROM image checksum is wrong (Image=0x%04X, expected 0x%04X).\n",
                       words[rule->ChecksumWord], expected);
+        return VUD_UPDATE_ERROR;
+    }
+    const VUD_FAMILY_IMAGE_RULES *rules = _VudFindImageRules(Handle);
+    uint16_t pba = 0;
+    if (PbaBlockOutside(rules->EepromPbaBlock, Image->Data, Image->DataSize, &pba)) {
+        VudLogMessage(VUD_LOG_ERROR, "EEPROM image PBA block at word 0x%X does not lie within the image.\n", pba);
         return VUD_UPDATE_ERROR;
     }
     const KEP_STATUS crcs = KepValidateManageabilityCrcs(Handle, words, Image->DataSize);

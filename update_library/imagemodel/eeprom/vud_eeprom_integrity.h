@@ -5,7 +5,14 @@
 
 #include "kephandle.h"
 #include "vud_device.h"
+#include "vud_family_image_rules.h"
 #include "vud_image.h"
+
+// The checksum word Rule calls for over the little-endian words at Bytes,
+// which hold at least Rule->ChecksumWord + 1 words: Rule->Target less the
+// sum of the words before the checksum word. An EEPROM image and the Shadow
+// RAM bank of a flash image of the same layout share it.
+uint16_t _VudEepromChecksumFor(const VUD_EEPROM_CHECKSUM_RULE *Rule, const uint8_t *Bytes);
 
 // VUD_SUCCESS when the image's checksum word and manageability CRCs are the
 // ones its words give (or the family keeps none); VUD_UPDATE_ERROR, with the
