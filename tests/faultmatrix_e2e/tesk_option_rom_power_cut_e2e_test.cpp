@@ -19,16 +19,7 @@ using namespace tesk_e2e;
 
 constexpr int kOptionRom = 0; // of the generation's module list
 
-const char *J46Host()
-{
-    static const std::string text = HostText(kJ46);
-    return text.c_str();
-}
-
-class J46PowerCutAtTheFirstWrite : public SimUpdateRun {
-protected:
-    J46PowerCutAtTheFirstWrite() : SimUpdateRun(J46Host()) {}
-};
+class J46PowerCutAtTheFirstWrite : public J46UpdateRun {};
 
 TEST_F(J46PowerCutAtTheFirstWrite, RollbackRestoresTheOptionRomAndSucceeds)
 {
