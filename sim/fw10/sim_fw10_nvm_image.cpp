@@ -332,6 +332,14 @@ void PutModulePointers(std::vector<uint16_t> *words, const SimAdapter &adapter, 
     const std::vector<SimFw10FlashModule> modules = SimFw10FlashModules(adapter.deviceId, geometry.flashBytes);
     for (const SimFw10FlashModule &module : modules) {
         (*words)[module.pointerWord] = static_cast<uint16_t>(kSectorUnits | (module.offset / kSectorBytes));
+        if (module.module == SIM_FW10_MODULE_OPTION_ROM) {
+            // The boot words say what the option ROM offers, as on a board
+            // made with it: an option-ROM write that finds them so changes none.
+            const SimOromSpec orom = SimFw10OptionRomSpec((*words)[SIM_FW10_NVM_VERSION_WORD]);
+            (*words)[SIM_FW10_WORD_BOOT_CAPABILITIES] = SimOromCapabilityWord();
+            (*words)[SIM_FW10_WORD_PXE_VERSION] = SimOromVersionWord(orom);
+            (*words)[SIM_FW10_WORD_ISCSI_VERSION] = SimOromVersionWord(orom);
+        }
     }
     if (layout == Layout::J47 && !modules.empty()) {
         (*words)[SIM_FW10_WORD_J47_FPA_SIZE] = static_cast<uint16_t>(modules.front().size / kSectorBytes);

@@ -163,9 +163,7 @@ void PutModule(std::string *image, const SimFw10FlashModule &module, const SimFw
         // the tool reads (and backs up as an FLB file) like any other; its
         // build number follows the NVM version, so images of two versions
         // differ in it too.
-        SimOromSpec orom = kSimOromFactory;
-        orom.version.build = static_cast<uint8_t>(nvmVersion % 100);
-        const std::string chain = SimBuildOromChain(orom, KEP_VENDOR_ID, spec.deviceId);
+        const std::string chain = SimBuildOromChain(SimFw10OptionRomSpec(nvmVersion), KEP_VENDOR_ID, spec.deviceId);
         image->replace(module.offset, std::min<size_t>(chain.size(), module.size), chain, 0,
                        std::min<size_t>(chain.size(), module.size));
     }
@@ -282,6 +280,13 @@ uint32_t FlashBytesOf(const SimFw10FlashImageSpec &spec)
 } // namespace
 
 bool SimFw10HasFlashLayout(uint16_t deviceId) { return KindOf(deviceId) != Kind::None; }
+
+SimOromSpec SimFw10OptionRomSpec(uint16_t nvmVersion)
+{
+    SimOromSpec orom = kSimOromFactory;
+    orom.version.build = static_cast<uint8_t>(nvmVersion % 100);
+    return orom;
+}
 
 void SimFw10PutKeptWords(uint16_t deviceId, uint8_t seed, std::vector<uint16_t> *words)
 {

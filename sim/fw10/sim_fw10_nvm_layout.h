@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "sim_host.h"
+#include "sim_orom_image.h"
 
 // Module ids of the flash layout.
 #define SIM_FW10_MODULE_SHADOW_RAM 0u
@@ -45,6 +46,12 @@
 #define SIM_FW10_WORD_J47_FIRMWARE_POINTER 58u
 #define SIM_FW10_WORD_J47_FPA_POINTER 64u
 #define SIM_FW10_WORD_J47_FPA_SIZE 65u // in 4 KiB sectors
+// Words that describe the option ROM to its boot agent: the version word of
+// its PXE image, the boot capabilities it offers and the version word of its
+// iSCSI image.
+#define SIM_FW10_WORD_PXE_VERSION 0x32u
+#define SIM_FW10_WORD_BOOT_CAPABILITIES 0x33u
+#define SIM_FW10_WORD_ISCSI_VERSION 0x36u
 #define SIM_FW10_POINTER_SECTORS 0x8000u // bit 15: the pointer counts 4 KiB sectors
 #define SIM_FW10_SECTOR_BYTES 4096u
 
@@ -117,6 +124,12 @@ struct SimFw10FlashModule {
     bool isSigned = false;
     uint32_t headerOffset = 0; // signed: where its signature header starts (flash offset)
 };
+
+// The combination of expansion-ROM images a generated flash of that NVM
+// version carries in its option ROM (the build number follows the version,
+// so images of two versions differ in it), which its Shadow RAM's boot
+// words describe.
+SimOromSpec SimFw10OptionRomSpec(uint16_t nvmVersion);
 
 // Whether the device ID is of a generation with this layout (J46, J47,
 // J47EM_x, J47EM_a physical functions).

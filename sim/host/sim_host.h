@@ -201,7 +201,8 @@ bool SimHostParseDescription(const std::string &text, SimHost *host, std::string
 
 // Checks a fault switch name and value against a host: "driver.<driver>"
 // (loaded/unloaded), "file.<file name>" (the write that fails as on a full
-// disk), "rename.<file name>" (before|after: the process is killed at a
+// disk), "kill.<file name>" (the write after which the process is killed),
+// "rename.<file name>" (before|after: the process is killed at a
 // rename onto a file of that name) or "<adapter>.<fault>".
 bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::string &value, std::string *error);
 
@@ -212,6 +213,9 @@ const SimHost &SimHostCurrent(void);
 // The host in use when it has been loaded already, else null (nothing is
 // loaded or created).
 const SimHost *SimHostIfLoaded(void);
+// Ends the process as SIGKILL would from outside: no handler, no flush (the
+// kill points of the rename and file switches).
+[[noreturn]] void SimKillProcess(void);
 // Whether the host in use (loaded now when it was not yet) could be loaded;
 // a missing or unreadable host is not, and names no operating system.
 bool SimHostUsable(void);

@@ -608,11 +608,13 @@ bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::
         }
         return true;
     }
-    if (scope == "file") {
-        // file.<name> = N: the Nth write to a file of that name fails as on a full disk
+    if (scope == "file" || scope == "kill") {
+        // file.<name> = N: the Nth write to a file of that name fails as on a full disk;
+        // kill.<name> = N: the process is killed once the Nth write to it landed
         if (!IsName(fault, "._-", 255) || fault == "." || fault == ".." || !ParseUnsigned(value, 1000000, &number) ||
             number == 0) {
-            *error = "fault " + name + ": expected file.<file name> = <write that fails, from 1>";
+            *error = "fault " + name + ": expected " + scope + ".<file name> = <write that " +
+                     (scope == "file" ? "fails" : "kills") + ", from 1>";
             return false;
         }
         return true;

@@ -212,14 +212,23 @@ uint32_t DirectoryCovers(const SimOromSpec &spec)
 }
 } // namespace
 
-std::vector<std::pair<uint16_t, std::vector<uint16_t>>> SimOromPfaTlvs(const SimOromSpec &spec)
+uint16_t SimOromCapabilityWord()
 {
     // PXE 0x3, iSCSI 0x10 and UEFI x64 0x8 under the mark 01 of bits 15-14.
-    const uint16_t capabilities = 0x4000 | 0x3 | 0x10 | 0x8;
+    return 0x4000 | 0x3 | 0x10 | 0x8;
+}
+
+uint16_t SimOromVersionWord(const SimOromSpec &spec)
+{
     const SimOromVersion &v = spec.version;
+    return static_cast<uint16_t>(v.major << 12 | v.minor << 8 | v.build);
+}
+
+std::vector<std::pair<uint16_t, std::vector<uint16_t>>> SimOromPfaTlvs(const SimOromSpec &spec)
+{
     return {{0x132, {static_cast<uint16_t>(spec.civd >> 16), static_cast<uint16_t>(spec.civd)}},
-            {0x32, {capabilities}},
-            {0x33, {static_cast<uint16_t>(v.major << 12 | v.minor << 8 | v.build)}}};
+            {0x32, {SimOromCapabilityWord()}},
+            {0x33, {SimOromVersionWord(spec)}}};
 }
 
 std::string SimBuildOromChain(const SimOromSpec &spec, uint16_t vendorId, uint16_t deviceId)

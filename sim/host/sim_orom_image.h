@@ -35,6 +35,13 @@ struct SimOromSpec {
 extern const SimOromSpec kSimOromFactory;
 extern const SimOromSpec kSimOromUpdate;
 
+// What an NVM records of the combination it carries: the boot
+// capabilities word (PXE, iSCSI and UEFI x64 under the mark 01 of bits
+// 15-14) and the version word of its PXE and iSCSI images (major in bits
+// 15-12, minor in 11-8, build in 7-0).
+uint16_t SimOromCapabilityWord();
+uint16_t SimOromVersionWord(const SimOromSpec &spec);
+
 // The PFA TLVs that describe the combination to the firmware: the combo
 // image version (0x132: CIVD high and low word), the boot capabilities
 // (0x32) and the PXE version word (0x33).

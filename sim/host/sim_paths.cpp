@@ -96,14 +96,13 @@ std::string RenameKillPoint(const char *to)
     auto found = host->faults.find(std::string("rename.") + (slash == nullptr ? to : slash + 1));
     return found == host->faults.end() ? std::string() : found->second;
 }
+} // namespace
 
-// Ends the process as SIGKILL would from outside: no handler, no flush.
-[[noreturn]] void KilledHere()
+void SimKillProcess(void)
 {
     kill(getpid(), SIGKILL);
     _exit(137);
 }
-} // namespace
 
 int KepPlatRenameFile(const char *from, const char *to)
 {
@@ -115,13 +114,13 @@ int KepPlatRenameFile(const char *from, const char *to)
     // renames leaves on disk can be looked at.
     const std::string killPoint = RenameKillPoint(to);
     if (killPoint == "before") {
-        KilledHere();
+        SimKillProcess();
     }
     // Both names go through the host's mapping; a name refused by the
     // mapping ("") makes rename fail without touching anything.
     int result = rename(KepPlatHostPath(from).c_str(), KepPlatHostPath(to).c_str());
     if (killPoint == "after" && result == 0) {
-        KilledHere();
+        SimKillProcess();
     }
     return result;
 }

@@ -221,6 +221,11 @@ TEST_F(SimFw10FlashTest, GeneratedFlashHoldsBothBanksAndTheModulesWhereThePointe
             EXPECT_FALSE(AllErased(flash, offset + 0x300, 0x100)) << "a body";
             if (m.module == SIM_FW10_MODULE_OPTION_ROM) {
                 EXPECT_EQ(Le16(flash, offset), 0xAA55);
+                // The boot words describe it: PXE, iSCSI and UEFI x64 offered,
+                // its PXE and iSCSI images 2.1 with the NVM version's build.
+                EXPECT_EQ(word(SIM_FW10_WORD_BOOT_CAPABILITIES), 0x401B);
+                EXPECT_EQ(word(SIM_FW10_WORD_PXE_VERSION), 0x2100 | word(24) % 100);
+                EXPECT_EQ(word(SIM_FW10_WORD_ISCSI_VERSION), word(SIM_FW10_WORD_PXE_VERSION));
             }
             if (m.module == SIM_FW10_MODULE_FIRMWARE && row.bankBytes == 0x1000) {
                 const uint32_t n = Le16(flash, offset + 2 * 4);

@@ -394,6 +394,8 @@ TEST(SimHostFileFault, NameAndValueAreChecked)
         {"file.update.log", "0", false},    {"file.update.log", "x", false},  {"file.update.log", "always", false},
         {"file.", "1", false},              {"file", "1", false},             {"file..", "1", false},
         {"file.dir/update.log", "1", false},
+        {"kill.update.log", "1", true},     {"kill.update.log", "0", false},  {"kill..", "1", false},
+        {"kill.dir/update.log", "2", false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.name) + " = " + row.value);
@@ -453,6 +455,37 @@ TEST(SimHostRenameFaultDeathTest, KillsTheProcessAtTheRenameOfTheNamedFile)
         EXPECT_EQ(row.renamed ? "kept" : "", ReadText(kept));
         EXPECT_EQ(row.renamed ? "" : "kept", ReadText(kept + ".tmp"));
     }
+}
+
+// The process is killed once the Nth write to a file of the switch's name
+// landed: the writes up to it stay in the file, nothing after it happens,
+// and files of other names are written as usual.
+TEST(SimHostFileKillDeathTest, KillsTheProcessOnceTheNthWriteOfTheNamedFileLanded)
+{
+    TempSimHost host("[host]\n[faults]\nkill.killed.txt = 2\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    TempDirectory work;
+    const std::string killed = work.Path() + "/killed.txt";
+    const std::string other = work.Path() + "/other.txt";
+    EXPECT_EXIT(
+        {
+            (void)SimHostCurrent();
+            FILE *written = KepOpenFile(other.c_str(), "w");
+            FILE *stream = KepOpenFile(killed.c_str(), "w");
+            if (written == nullptr || stream == nullptr) {
+                std::exit(1);
+            }
+            for (const char *line : {"first\n", "second\n", "third\n"}) {
+                std::fputs(line, written);
+                std::fflush(written);
+                std::fputs(line, stream);
+                std::fflush(stream);
+            }
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ("first\nsecond\n", ReadText(killed));
+    EXPECT_EQ("first\nsecond\n", ReadText(other));
 }
 
 // The Nth write to a file of the switch's name fails as on a full disk, and

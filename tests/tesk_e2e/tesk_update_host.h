@@ -268,6 +268,19 @@ protected:
     const Generation &m_gen;
 };
 
+// A run of tests about J46 alone: the host of HostText(kJ46).
+class J46UpdateRun : public SimUpdateRun {
+protected:
+    J46UpdateRun() : SimUpdateRun(HostTextOf()) {}
+    static const char *HostTextOf()
+    {
+        static const std::string text = HostText(kJ46);
+        return text.c_str();
+    }
+    // The adapter's flash: its NVM file from the flash base on.
+    std::string FlashBytes() const { return Flash().substr(kFlashBase); }
+};
+
 // Shadow RAM words of After (Its bank) that are neither the image's nor the
 // device's of before, skipping the words an update derives (Derived).
 inline std::vector<uint32_t> WordsNeitherImageNorKept(const FlashView &Image, const FlashView &Before, const FlashView &After,
