@@ -21,7 +21,8 @@ constexpr uint8_t kDcbxDisabled = 7;
 constexpr uint8_t kTypeOrg = 127;
 constexpr uint32_t kIeeeOui = 0x0080C2;
 constexpr uint8_t kEtsCfg = 9, kEtsRec = 10, kPfcCfg = 11, kAppPri = 12;
-constexpr uint32_t kPrio = 7, kTcBw = 11, kTsa = 19;
+constexpr uint32_t kPrio = 7, kTcBw = 11;
+[[maybe_unused]] constexpr uint32_t kTsa = 19;
 // The CEE answer and the status of each application (operational, synchronized).
 constexpr uint32_t kCeeSize = 32;
 constexpr uint32_t kCeeAppsInUse = 0x3u << 8 | 0x3u << 11 | 0x3u << 16;

@@ -12,7 +12,3 @@
 #include "dorv_rx_ctl.h"
 #include "dorv_services.h"
 
-namespace {
-constexpr KEP_STATUS kNotSupported = static_cast<KEP_STATUS>(DORV_NOT_SUPPORTED);
-} // namespace
-

@@ -21,9 +21,9 @@ constexpr uint16_t kSrSizeBaseWords = 512;
 
 // Offsets (words) of the security header and security revisions.
 constexpr uint32_t SIVO_NVM_CSS_HDR_LEN_L = 0x02;
-constexpr uint32_t SIVO_NVM_CSS_HDR_LEN_H = 0x03;
+[[maybe_unused]] constexpr uint32_t SIVO_NVM_CSS_HDR_LEN_H = 0x03;
 constexpr uint32_t SIVO_NVM_CSS_SREV_L = 0x14;
-constexpr uint32_t SIVO_NVM_CSS_SREV_H = 0x15;
+[[maybe_unused]] constexpr uint32_t SIVO_NVM_CSS_SREV_H = 0x15;
 constexpr uint32_t SIVO_NVM_CSS_HDR_EXTRA_WORDS = 8;
 constexpr uint32_t SIVO_SR_COPY_ALIGN_WORDS = 32;
 

@@ -22,8 +22,6 @@ namespace {
 constexpr uint32_t kPfaPointerWord = 0x40u;
 constexpr uint16_t kPointerUnsetMask = 0x7FFFu;
 constexpr uint16_t kPfaLengthUnset = 0xFFFFu;
-// The first TLV's data starts at word 3 of the PFA.
-constexpr uint32_t kFirstTlvOffset = 3u;
 // TLVs of the MAC addresses: 4-word entries, the address in the first 3.
 constexpr uint16_t kLanMacTlv = 0x10Fu;
 constexpr uint16_t kSerialMacTlv = 0x133u;

@@ -261,7 +261,7 @@ KEP_STATUS _KepDorvPreserveFieldsInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, u
                       {kTlvSanMacs, DORV_MAC_KIND_SAN, "Can't preserve SAN MAC addresses.\n"}};
         for (const auto &table : tables) {
             if ((status = PutMacTable(Handle, pfa, table.type, table.kind)) != KEP_SUCCESS) {
-                KepDebugPrint(KEP_DEBUG_BUS_SCAN, table.error);
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", table.error);
                 return status;
             }
         }
@@ -464,7 +464,7 @@ KEP_STATUS _KepDorvKeepConfigInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, uint3
         } else {
             KEP_STATUS status = KepReadEeprom16(Handle, field.word, &value);
             if (status != KEP_SUCCESS) {
-                KepDebugPrint(KEP_DEBUG_BUS_SCAN, field.error);
+                KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s", field.error);
                 return status;
             }
         }
