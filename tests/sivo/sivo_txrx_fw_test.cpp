@@ -122,8 +122,15 @@ TEST_F(SivoTxRx, StatisticsCountWhatWasSentAndClear)
     const struct {
         uint32_t Index;
         uint64_t Value;
-    } expected[] = {{0, bytes}, {1, count}, {2, bytes}, {3, count}, {4, 0},
-                    {5, bytes}, {6, count}, {7, bytes}, {8, count}};
+    } expected[] = {{SIVO_STAT_PORT_RX_BYTES, bytes},
+                    {SIVO_STAT_PORT_RX_PACKETS, count},
+                    {SIVO_STAT_PORT_TX_BYTES, bytes},
+                    {SIVO_STAT_PORT_TX_PACKETS, count},
+                    {SIVO_STAT_RX_DISCARDS, 0},
+                    {SIVO_STAT_FUNCTION_RX_BYTES, bytes},
+                    {SIVO_STAT_FUNCTION_RX_PACKETS, count},
+                    {SIVO_STAT_FUNCTION_TX_BYTES, bytes},
+                    {SIVO_STAT_FUNCTION_TX_PACKETS, count}};
     for (const auto &e : expected) {
         SCOPED_TRACE(e.Index);
         EXPECT_EQ(e.Value, block[e.Index]);
@@ -135,8 +142,8 @@ TEST_F(SivoTxRx, StatisticsCountWhatWasSentAndClear)
     const std::vector<uint8_t> frame = Frame(100, 1);
     ASSERT_EQ(KEP_SUCCESS, KepTransmitDataOnQueue(handle_, 0, const_cast<uint8_t *>(frame.data()), 100, nullptr));
     ASSERT_EQ(KEP_SUCCESS, KepUpdatePacketCounters(handle_, true, false));
-    EXPECT_EQ(count + 1, State()->Statistics[3]);
-    EXPECT_EQ(count, State()->Statistics[1]);
+    EXPECT_EQ(count + 1, State()->Statistics[SIVO_STAT_PORT_TX_PACKETS]);
+    EXPECT_EQ(count, State()->Statistics[SIVO_STAT_PORT_RX_PACKETS]);
 
     ASSERT_EQ(KEP_SUCCESS, KepClearAdapterStatistics(handle_));
     ASSERT_EQ(KEP_SUCCESS, KepGetAdapterStatistics(handle_, block.data(), SIVO_STATISTICS_BYTES));

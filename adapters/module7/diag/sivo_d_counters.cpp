@@ -10,10 +10,13 @@
 
 namespace {
 
-// Totals of the module's statistics block that the counters hooks read.
-constexpr uint32_t kBytesReceived = 0;
-constexpr uint32_t kBytesTransmitted = 2;
-constexpr uint32_t kPacketsTransmitted = 3;
+// The function's totals of the module's statistics block that the counter
+// hooks read: its byte totals and its three transmitted-packet counters
+// (unicast, multicast, broadcast).
+constexpr uint32_t kBytesReceived = SIVO_STAT_FUNCTION_RX_BYTES;
+constexpr uint32_t kBytesTransmitted = SIVO_STAT_FUNCTION_TX_BYTES;
+constexpr uint32_t kPacketsTransmitted = SIVO_STAT_FUNCTION_TX_PACKETS;
+constexpr uint32_t kPacketKinds = 3;
 
 // clang-format off
 constexpr BROX_HW_STATISTIC_SOURCE kHwStatistics[BROX_HW_STAT_COUNT] = {
@@ -68,7 +71,13 @@ KEP_STATUS _BroxSivoUpdateTxPacketCount(BROX_ADAPTER_NODE *Node, const BROX_TXRX
     }
     (void)KepUpdatePacketCounters(Node->AdapterHandle, true, false);
     uint64_t sent = 0;
-    if (ReadTotal(Node, kPacketsTransmitted, &sent)) {
+    bool read = true;
+    for (uint32_t kind = 0; kind < kPacketKinds && read; kind++) {
+        uint64_t count = 0;
+        read = ReadTotal(Node, kPacketsTransmitted + kind, &count);
+        sent += count;
+    }
+    if (read) {
         Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] = sent;
     }
     return KEP_SUCCESS;

@@ -113,9 +113,23 @@ struct SIVO_RX_QUEUE {
 #define SIVO_RESOURCE_METHOD_HEAD_REGISTER 4u
 #define SIVO_RESOURCE_METHOD_COMPLETION_QUEUE 8u
 
-// The statistics block: 101 64-bit totals (808 bytes).
+// The statistics block: 101 64-bit totals (808 bytes). The port's totals
+// lead it and the module VSI's (the function's) follow from entry 87, each
+// group with bytes, then unicast, multicast and broadcast packets; the
+// hardware counts packets of every kind together, so the unicast entry holds
+// the whole count and the multicast and broadcast entries stay 0. Entries
+// without a counter stay 0.
 #define SIVO_STATISTICS_COUNTERS 101u
 #define SIVO_STATISTICS_BYTES (SIVO_STATISTICS_COUNTERS * 8u)
+#define SIVO_STAT_PORT_RX_BYTES 0u
+#define SIVO_STAT_PORT_RX_PACKETS 1u
+#define SIVO_STAT_PORT_TX_BYTES 6u
+#define SIVO_STAT_PORT_TX_PACKETS 7u
+#define SIVO_STAT_FUNCTION_RX_BYTES 87u
+#define SIVO_STAT_FUNCTION_RX_PACKETS 88u
+#define SIVO_STAT_RX_DISCARDS 91u
+#define SIVO_STAT_FUNCTION_TX_BYTES 93u
+#define SIVO_STAT_FUNCTION_TX_PACKETS 94u
 
 #define SIVO_MAX_PACKET_SIZE 9728u
 #define SIVO_TX_DEFAULT_COUNT 128u

@@ -27,17 +27,18 @@ struct SivoCounter {
     Side Of;
 };
 const SivoCounter kCounters[] = {
-    {0, 0x380000u, Owner::Port, 40, Side::Receive},  // bytes received
-    {1, 0x380100u, Owner::Port, 40, Side::Receive},  // packets received
-    {2, 0x380200u, Owner::Port, 40, Side::Transmit}, // bytes sent
-    {3, 0x380300u, Owner::Port, 40, Side::Transmit}, // packets sent
-    {4, 0x380400u, Owner::Port, 32, Side::Receive},  // received frames discarded for want of a descriptor
-    {5, 0x390000u, Owner::Vsi, 40, Side::Receive},
-    {6, 0x391800u, Owner::Vsi, 40, Side::Receive},
-    {7, 0x393000u, Owner::Vsi, 40, Side::Transmit},
-    {8, 0x394800u, Owner::Vsi, 40, Side::Transmit},
+    {SIVO_STAT_PORT_RX_BYTES, 0x380000u, Owner::Port, 40, Side::Receive},
+    {SIVO_STAT_PORT_RX_PACKETS, 0x380100u, Owner::Port, 40, Side::Receive},
+    {SIVO_STAT_PORT_TX_BYTES, 0x380200u, Owner::Port, 40, Side::Transmit},
+    {SIVO_STAT_PORT_TX_PACKETS, 0x380300u, Owner::Port, 40, Side::Transmit},
+    // received frames discarded for want of a descriptor
+    {SIVO_STAT_RX_DISCARDS, 0x380400u, Owner::Port, 32, Side::Receive},
+    {SIVO_STAT_FUNCTION_RX_BYTES, 0x390000u, Owner::Vsi, 40, Side::Receive},
+    {SIVO_STAT_FUNCTION_RX_PACKETS, 0x391800u, Owner::Vsi, 40, Side::Receive},
+    {SIVO_STAT_FUNCTION_TX_BYTES, 0x393000u, Owner::Vsi, 40, Side::Transmit},
+    {SIVO_STAT_FUNCTION_TX_PACKETS, 0x394800u, Owner::Vsi, 40, Side::Transmit},
 };
-static_assert(sizeof kCounters / sizeof kCounters[0] <= SIVO_STATISTICS_COUNTERS);
+static_assert(SIVO_STAT_FUNCTION_TX_PACKETS < SIVO_STATISTICS_COUNTERS);
 
 void Update(KEP_ADAPTER_HANDLE Handle, bool Transmit, bool Receive)
 {
