@@ -120,10 +120,14 @@ struct SimFw40PhyConfig {
 
 // The time-sync unit: the system time at the timer value it was last
 // brought to (with the fraction of a nanosecond the increment left), the
-// increment, and the high words latched by reading the low ones.
+// increment, and the high words latched by reading the low ones. The timer
+// counts whole microseconds from the host clock's reading at the unit's
+// start (startNs), so that where the host clock started cannot make an
+// interval gain or lose a tick.
 struct SimFw40Timesync {
     uint64_t timeNs = 0;
     uint64_t fraction = 0;
+    uint64_t startNs = 0;
     uint64_t atUs = 0;
     bool started = false;
     uint64_t increment = 0;

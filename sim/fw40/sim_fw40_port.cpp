@@ -5,6 +5,7 @@
 // writes step it; reading a stamp's high word releases its latch), the
 // GPIO pins of the port LEDs with their factory assignment and the log of
 // LED changes, and the wake-up status, whose bits a write of ones clears.
+#include "kep_platform.h"
 #include "sim_fw40_i.h"
 
 namespace {
@@ -43,13 +44,16 @@ bool IsWakeUpStatus(uint32_t offset) { return offset >= kWakeUpStatus && offset 
 void Advance(SimFw40 *fw)
 {
     SimFw40Timesync &t = fw->timesync;
-    const uint64_t now = SimFw40NowUs();
+    uint64_t nowNs = 0;
+    (void)KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &nowNs);
     if (!t.started) {
         t.started = true;
-        t.atUs = now;
+        t.startNs = nowNs;
+        t.atUs = 0;
         t.increment = kNominalIncrement;
         return;
     }
+    const uint64_t now = (nowNs - t.startNs) / 1000u;
     const unsigned __int128 scaled =
         static_cast<unsigned __int128>((now - t.atUs) * 1000u) * t.increment + t.fraction;
     t.timeNs += static_cast<uint64_t>(scaled / kNominalIncrement);
