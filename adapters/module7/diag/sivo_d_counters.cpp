@@ -70,14 +70,12 @@ KEP_STATUS _BroxSivoUpdateTxPacketCount(BROX_ADAPTER_NODE *Node, const BROX_TXRX
         return KEP_INVALID_PARAMETER;
     }
     (void)KepUpdatePacketCounters(Node->AdapterHandle, true, false);
-    uint64_t sent = 0;
-    bool read = true;
-    for (uint32_t kind = 0; kind < kPacketKinds && read; kind++) {
-        uint64_t count = 0;
-        read = ReadTotal(Node, kPacketsTransmitted + kind, &count);
-        sent += count;
-    }
-    if (read) {
+    const SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Node->AdapterHandle);
+    if (state != nullptr) {
+        uint64_t sent = 0;
+        for (uint32_t kind = 0; kind < kPacketKinds; kind++) {
+            sent += state->Statistics[kPacketsTransmitted + kind];
+        }
         Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] = sent;
     }
     return KEP_SUCCESS;
