@@ -376,7 +376,7 @@ TEST_F(EngineBasics, TheCompareStepsPastTheTestHeader)
     }
     EXPECT_TRUE(_BroxComparePacket(node_.get(), a.data(), 400, b.data(), 400));
     EXPECT_FALSE(_BroxComparePacketSegment(node_.get(), a.data(), 400, b.data(), 400));
-    EXPECT_EQ(0u, BroxGetCorruptPacketStore(node_.get())->BadOffset);
+    EXPECT_EQ(0u, _BroxCorruptPacketStoreOf(node_.get())->BadOffset);
     EXPECT_FALSE(_BroxComparePacketDataFromOffset(node_.get(), a.data(), 400, b.data(), 400, 43));
     EXPECT_TRUE(_BroxComparePacketDataFromOffset(node_.get(), a.data(), 400, b.data(), 400, 44));
     // A shorter packet compares over its length.
@@ -384,8 +384,8 @@ TEST_F(EngineBasics, TheCompareStepsPastTheTestHeader)
     b[300] ^= 1;
     EXPECT_TRUE(_BroxComparePacket(node_.get(), a.data(), 300, b.data(), 400));
     EXPECT_FALSE(_BroxComparePacket(node_.get(), a.data(), 301, b.data(), 400));
-    EXPECT_EQ(301u, BroxGetCorruptPacketStore(node_.get())->CompareSize);
-    EXPECT_EQ(1, BroxGetCorruptPacketStore(node_.get())->Stored);
+    EXPECT_EQ(301u, _BroxCorruptPacketStoreOf(node_.get())->CompareSize);
+    EXPECT_EQ(1, _BroxCorruptPacketStoreOf(node_.get())->Stored);
 }
 
 TEST_F(EngineBasics, ThePayloadCrcSitsAfterTheTestHeader)

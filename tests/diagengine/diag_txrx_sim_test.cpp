@@ -23,7 +23,7 @@ TEST_F(DiagSimAdapters, FramesSentInLoopbackComeBackAndCompareEqual)
         EXPECT_TRUE(_BroxCheckForValidLinkState(node));
         EXPECT_EQ(KEP_LOOPBACK_MAC, BroxLinkStateField(&node->LinkState, KEP_LINK_STATE_OFFSET_LOOPBACK));
         ExpectCleanRoundTrip(node, DiagSendAndCompare(node, 40), 40);
-        EXPECT_EQ(0, BroxGetCorruptPacketStore(node)->Stored);
+        EXPECT_EQ(0, _BroxCorruptPacketStoreOf(node)->Stored);
         Close();
     }
 }

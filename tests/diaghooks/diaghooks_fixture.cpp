@@ -12,34 +12,35 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void *Block);
 
 namespace {
 constexpr char kHostHead[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n";
+}  // namespace
 
-std::string Adapter(const char *Name, const char *Family, uint8_t Bus, const char *Device, const char *Driver)
+std::string DiagAdapterSection(const char *Name, const char *Family, uint8_t Bus, const char *Device,
+                               const char *Driver)
 {
     char location[32];
     std::snprintf(location, sizeof(location), "0000:%02x:00.0", Bus);
     return std::string("\n[adapter ") + Name + "]\nfamily = " + Family + "\nlocation = " + location +
            "\ndevice = " + Device + "\ndriver = " + Driver + "\nproc_listed = yes\n";
 }
-}  // namespace
 
 std::string DiagHooksTest::HostText(const std::string &Extra)
 {
-    return std::string(kHostHead) + Adapter("sivo0", "100g", kBusSivo, "0x1592", "sivon") +
-           Adapter("dorv0", "40g", kBusDorvGen1, "0x1572", "dorvn") +
-           Adapter("dorv25", "40g", kBusDorv25G, "0x158B", "dorvn") +
-           Adapter("dorvg2", "40g", kBusDorvGen2, "0x37D2", "dorvn") +
-           Adapter("olvi0", "1g", kBusOlviQ61, "0x1EF0", "xoln") + Extra +
-           Adapter("lom", "1g", kBusOlviLom, "0x1E50", "xoln") +
-           Adapter("j21", "10g", kBusTeskJ21, "0x150B", "teskn") +
-           Adapter("j23", "10g", kBusTeskJ23, "0x10FB", "teskn") +
-           Adapter("j46", "10g", kBusTeskJ46, "0x1528", "teskn") +
-           Adapter("j47", "10g", kBusTeskJ47, "0x1563", "teskn") +
-           Adapter("j63", "10g", kBusTeskJ63, "0x57AE", "teskn");
+    return std::string(kHostHead) + DiagAdapterSection("sivo0", "100g", kBusSivo, "0x1592", "sivon") +
+           DiagAdapterSection("dorv0", "40g", kBusDorvGen1, "0x1572", "dorvn") +
+           DiagAdapterSection("dorv25", "40g", kBusDorv25G, "0x158B", "dorvn") +
+           DiagAdapterSection("dorvg2", "40g", kBusDorvGen2, "0x37D2", "dorvn") +
+           DiagAdapterSection("olvi0", "1g", kBusOlviQ61, "0x1EF0", "xoln") + Extra +
+           DiagAdapterSection("lom", "1g", kBusOlviLom, "0x1E50", "xoln") +
+           DiagAdapterSection("j21", "10g", kBusTeskJ21, "0x150B", "teskn") +
+           DiagAdapterSection("j23", "10g", kBusTeskJ23, "0x10FB", "teskn") +
+           DiagAdapterSection("j46", "10g", kBusTeskJ46, "0x1528", "teskn") +
+           DiagAdapterSection("j47", "10g", kBusTeskJ47, "0x1563", "teskn") +
+           DiagAdapterSection("j63", "10g", kBusTeskJ63, "0x57AE", "teskn");
 }
 
 void DiagHooksTest::SetUp()
 {
-    ASSERT_TRUE(session_.Start(HostText(HostExtra())));
+    ASSERT_TRUE(session_.Start(HostText(HostExtra()) + MoreAdapters()));
     BroxResetLayerStateForTest();
     ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
 }

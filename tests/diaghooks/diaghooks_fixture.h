@@ -42,6 +42,8 @@ protected:
     // The host description; Extra goes into the Q61 adapter's section.
     static std::string HostText(const std::string &Extra = std::string());
     virtual std::string HostExtra() const { return std::string(); }
+    // Sections of further adapters, after the host's own.
+    virtual std::string MoreAdapters() const { return std::string(); }
     // Opens the 100-gigabit adapter for the test flags without its transmit
     // and receive set-up, which this host cannot give it: the node keeps
     // the flags, the access layer sees them without bit 31.
@@ -50,6 +52,10 @@ protected:
     SimOsSession session_;
     BROX_ADAPTER_LIST list_ = nullptr;
 };
+
+// A host description's section of one adapter at function 0 of a bus.
+std::string DiagAdapterSection(const char *Name, const char *Family, uint8_t Bus, const char *Device,
+                               const char *Driver);
 
 // The allocated size of a heap block (exact under AddressSanitizer, at
 // least the requested size otherwise).

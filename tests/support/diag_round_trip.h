@@ -98,7 +98,7 @@ inline void ExpectSecondFrameCorrupted(BROX_ADAPTER_NODE *Node, const DiagRoundT
     EXPECT_EQ(1u, Node->Statistics.Counters[BROX_STATISTIC_VERIFICATION_ERRORS]);
     EXPECT_EQ(1u, Node->Statistics.Counters[BROX_STATISTIC_BAD_PACKETS_RECEIVED]);
     // A later passing compare clears only the flag.
-    const BROX_CORRUPT_PACKET_STORE *store = BroxGetCorruptPacketStore(Node);
+    const BROX_CORRUPT_PACKET_STORE *store = _BroxCorruptPacketStoreOf(Node);
     const uint32_t length = DiagRoundTripLength(1);
     EXPECT_EQ(0, store->Stored);
     EXPECT_EQ(length - 1, store->BadOffset);

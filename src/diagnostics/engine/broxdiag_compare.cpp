@@ -15,7 +15,7 @@ bool CompareFrom(BROX_ADAPTER_NODE *Node, const uint8_t *First, uint32_t FirstLe
                  uint32_t SecondLength, uint32_t Start, uint32_t Step)
 {
     const uint32_t size = FirstLength < SecondLength ? FirstLength : SecondLength;
-    BROX_CORRUPT_PACKET_STORE *store = BroxGetCorruptPacketStore(Node);
+    BROX_CORRUPT_PACKET_STORE *store = _BroxCorruptPacketStoreOf(Node);
     for (uint32_t offset = Start; offset < size; offset += Step) {
         if (First[offset] == Second[offset]) {
             continue;

@@ -66,8 +66,9 @@ typedef struct {
 } BROX_CORRUPT_PACKET_STORE;
 static_assert(sizeof(BROX_CORRUPT_PACKET_STORE) == BROX_CORRUPT_PACKET_STORE_SIZE);
 static_assert(offsetof(BROX_ADAPTER_NODE, CorruptPacketStore) % alignof(BROX_CORRUPT_PACKET_STORE) == 0);
-// The store of a node seen as that record.
-inline BROX_CORRUPT_PACKET_STORE *BroxGetCorruptPacketStore(BROX_ADAPTER_NODE *Node)
+// The store of a node seen as that record, whether or not a failed compare
+// is stored (the public BroxGetCorruptPacketStore answers only then).
+inline BROX_CORRUPT_PACKET_STORE *_BroxCorruptPacketStoreOf(BROX_ADAPTER_NODE *Node)
 {
     return reinterpret_cast<BROX_CORRUPT_PACKET_STORE *>(Node->CorruptPacketStore);
 }
