@@ -26,24 +26,6 @@ KEP_STATUS _BroxAllocateHwStatistics(BROX_ADAPTER_NODE *Node, uint32_t Size)
     return KEP_SUCCESS;
 }
 
-bool BroxIsTestSupported(BROX_ADAPTER_NODE *Node, uint32_t TestId)
-{
-    if (Node == nullptr || Node->Functions.FuncGetSupportedTests == nullptr) {
-        return false;
-    }
-    uint32_t ids[BROX_SUPPORTED_TESTS_MAX] = {};
-    uint32_t count = BROX_SUPPORTED_TESTS_MAX;
-    if (Node->Functions.FuncGetSupportedTests(Node, &count, ids) != KEP_SUCCESS) {
-        return false;
-    }
-    for (uint32_t i = 0; i < count && i < BROX_SUPPORTED_TESTS_MAX; i++) {
-        if (ids[i] == TestId) {
-            return true;
-        }
-    }
-    return false;
-}
-
 KEP_STATUS _BroxReadHwStatistics(BROX_ADAPTER_NODE *Node, uint32_t Size,
                                  const BROX_HW_STATISTIC_SOURCE (&Sources)[BROX_HW_STAT_COUNT], uint64_t *Counters)
 {

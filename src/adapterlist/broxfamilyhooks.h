@@ -24,9 +24,8 @@
 // node (left null when it cannot be allocated). 1 for a null node, else 0.
 [[nodiscard]] KEP_STATUS _BroxAllocateHwStatistics(BROX_ADAPTER_NODE *Node, uint32_t Size);
 
-// True when the id is in the list that the node's supported-test hook
-// gives for BROX_SUPPORTED_TESTS_MAX places; false when the hook is empty
-// or fails.
+// True when the id is in the node's supported-test list
+// (BroxGetSupportedTests for BROX_SUPPORTED_TESTS_MAX places).
 bool BroxIsTestSupported(BROX_ADAPTER_NODE *Node, uint32_t TestId);
 
 // A supported-test list written into a caller's array: an id is stored
