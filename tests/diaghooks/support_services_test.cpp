@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -389,65 +390,73 @@ void CountedEeeCallback(void *Context)
 }
 
 // Runs the callback as the engine does every 500 ms until it finishes or
-// 100 runs have passed.
-void RunEeeCallback(BROX_ADAPTER_NODE *Node, BROX_EEE_CALLBACK_CONTEXT *Context)
+// 100 runs have passed; BeforeRun sees the runs so far before each one.
+void RunEeeCallback(BROX_ADAPTER_NODE *Node, BROX_EEE_CALLBACK_CONTEXT *Context,
+                    const std::function<void(uint32_t)> &BeforeRun = nullptr)
 {
     g_eeeRuns = 0;
     ASSERT_EQ(KEP_SUCCESS, BroxSetTxRxCallback(Node, CountedEeeCallback, 500, Context));
     for (uint32_t i = 0; i < 100 && Context->Finished == 0; i++) {
+        if (BeforeRun) {
+            BeforeRun(g_eeeRuns);
+        }
         _BroxDetermineAndRunTxRxCallback(Node);
         KepDelayMilliseconds(500);
     }
     ASSERT_EQ(KEP_SUCCESS, BroxClearTxRxCallback(Node));
 }
 
-TEST_F(SupportServicesTest, TheEeeCallbackEndsTheTestOnItsSixtyFirstRunWhenLowPowerIdleNeverShows)
-{
-    BROX_ADAPTER_NODE *node = Open(kBusOlviQ73);
-    ASSERT_NE(nullptr, node);
-    SimDevice *device = Device(kBusOlviQ73);
-    ASSERT_TRUE(SimDeviceStoreRegister(device, kEeeControl, kLpiPending));
-    uint32_t pending = 0;
-    ASSERT_EQ(KEP_SUCCESS, KepGetEeeParameter(node->AdapterHandle, BROX_EEE_PARAMETER_LPI_PENDING, &pending));
-    ASSERT_EQ(1u, pending);
+// An EEE test's callback state on the MAC id 67 adapter, whose EEE control
+// register starts with low-power idle pending.
+class EeeCallbackTest : public SupportServicesTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SupportServicesTest::SetUp());
+        node_ = Open(kBusOlviQ73);
+        ASSERT_NE(nullptr, node_);
+        device_ = Device(kBusOlviQ73);
+        ASSERT_TRUE(SimDeviceStoreRegister(device_, kEeeControl, kLpiPending));
+        uint32_t pending = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepGetEeeParameter(node_->AdapterHandle, BROX_EEE_PARAMETER_LPI_PENDING, &pending));
+        ASSERT_EQ(1u, pending);
+        context_ = {node_, &stop_, &status_, 0, 0};
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(0u, BroxReleaseAdapter(node_));
+        SupportServicesTest::TearDown();
+    }
+    BROX_ADAPTER_NODE *node_ = nullptr;
+    SimDevice *device_ = nullptr;
+    int32_t stop_ = 0;
+    KEP_STATUS status_ = KEP_SUCCESS;
+    BROX_EEE_CALLBACK_CONTEXT context_ = {};
+};
 
-    int32_t stop = 0;
-    KEP_STATUS status = KEP_SUCCESS;
-    BROX_EEE_CALLBACK_CONTEXT context = {node, &stop, &status, 0, 0};
-    ASSERT_NO_FATAL_FAILURE(RunEeeCallback(node, &context));
+TEST_F(EeeCallbackTest, ItEndsTheTestOnItsSixtyFirstRunWhenLowPowerIdleNeverShows)
+{
+    ASSERT_NO_FATAL_FAILURE(RunEeeCallback(node_, &context_));
     EXPECT_EQ(61u, g_eeeRuns);
-    EXPECT_EQ(BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED, status);
-    EXPECT_EQ(1, stop);
-    EXPECT_EQ(1, context.Finished);
-    EXPECT_EQ(30500u, context.ElapsedMilliseconds);
-    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    EXPECT_EQ(BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED, status_);
+    EXPECT_EQ(1, stop_);
+    EXPECT_EQ(1, context_.Finished);
+    EXPECT_EQ(30500u, context_.ElapsedMilliseconds);
 }
 
-TEST_F(SupportServicesTest, TheEeeCallbackStopsTheTestOnceLowPowerIdleShows)
+TEST_F(EeeCallbackTest, ItStopsTheTestOnceLowPowerIdleShows)
 {
-    BROX_ADAPTER_NODE *node = Open(kBusOlviQ73);
-    ASSERT_NE(nullptr, node);
-    SimDevice *device = Device(kBusOlviQ73);
-    ASSERT_TRUE(SimDeviceStoreRegister(device, kEeeControl, kLpiPending));
-    int32_t stop = 0;
-    KEP_STATUS status = KEP_SUCCESS;
-    BROX_EEE_CALLBACK_CONTEXT context = {node, &stop, &status, 0, 0};
     // Three runs while pending; then the adapter enters low-power idle.
-    ASSERT_EQ(KEP_SUCCESS, BroxSetTxRxCallback(node, CountedEeeCallback, 500, &context));
-    g_eeeRuns = 0;
-    for (uint32_t i = 0; i < 100 && context.Finished == 0; i++) {
-        if (g_eeeRuns == 3) {
-            ASSERT_TRUE(SimDeviceStoreRegister(device, kEeeControl, 0));
+    ASSERT_NO_FATAL_FAILURE(RunEeeCallback(node_, &context_, [this](uint32_t Runs) {
+        if (Runs == 3) {
+            ASSERT_TRUE(SimDeviceStoreRegister(device_, kEeeControl, 0));
         }
-        _BroxDetermineAndRunTxRxCallback(node);
-        KepDelayMilliseconds(500);
-    }
-    ASSERT_EQ(KEP_SUCCESS, BroxClearTxRxCallback(node));
+    }));
     EXPECT_EQ(4u, g_eeeRuns);
-    EXPECT_EQ(1, stop);
-    EXPECT_EQ(KEP_SUCCESS, status);
-    EXPECT_EQ(2000u, context.ElapsedMilliseconds);
-    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    EXPECT_EQ(1, stop_);
+    EXPECT_EQ(1, context_.Finished);
+    EXPECT_EQ(KEP_SUCCESS, status_);
+    EXPECT_EQ(2000u, context_.ElapsedMilliseconds);
 }
 
 TEST_F(DiagHooksTest, TheEeeCallbackKeepsWaitingWhereTheParameterCannotBeRead)

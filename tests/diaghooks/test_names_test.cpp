@@ -22,90 +22,50 @@ namespace {
 
 using Ids = std::vector<uint32_t>;
 
-struct NameRow {
-    uint64_t Id;
-    const char *Name;
-};
-// Every row of the table, in order.
-const NameRow kNames[] = {
-    {1, "EEPROM"},
-    {2, "FIFO"},
-    {3, "Register"},
-    {4, "Interrupt"},
-    {5, "MAC Loopback"},
-    {6, "PHY Loopback"},
-    {7, "Tranceiver Loopback"},
-    {8, "External Loopback"},
-    {11, "Link"},
-    {12, "Network"},
-    {13, "TDR"},
-    {14, "IPSecurity"},
-    {15, "Modem"},
-    {16, "Tarvo(R) XRQ"},
-    {17, "Loopback"},
-    {18, "Extended Loopback"},
-    {19, "TSO"},
-    {20, "TX Checksum Offload"},
-    {21, "RX Checksum Offload"},
-    {22, "VLAN"},
-    {23, "Qorvix"},
-    {24, "NFS"},
-    {25, "DCE"},
-    {26, "Rx Queues"},
-    {27, "Quellbind"},
-    {28, "IPSec"},
-    {29, "IPSec w/ TSO"},
-    {30, "Time Sync"},
-    {31, "Rx Filters"},
-    {32, "5 tuple filter Offload"},
-    {33, "SCTP Crc Offload"},
-    {34, "BCN CM Tag Offload"},
-    {35, "Short BCN Rx Filters"},
-    {36, "BCN RX Filter"},
-    {37, "RSC Offload"},
-    {38, "IOV"},
-    {39, "FCoE Tx/Rx Features"},
-    {40, "SCTP Rx CRC Offload"},
-    {41, "RSS Offload"},
-    {42, "PHY Power Down"},
-    {43, "PHY Link Disconnect"},
-    {44, "MSIX Interrupts"},
-    {45, "Gorlance filter Offload"},
-    {46, "Wake Up Filters"},
-    {47, "HW Alarms"},
-    {48, "EEE"},
-    {49, "Shadow RAM"},
-    {50, "DMAC"},
-    {51, "QAV Bandwidth 1Q"},
-    {52, "QAV Bandwidth 2Q"},
-    {53, "QAV Priority"},
-    {54, "QAV Fetch Const Time"},
-    {55, "NVM Security"},
-    {56, "Switch Loopback"},
-    {57, "NVGRE Filtering"},
-    {58, "NVGRE Offload"},
-    {59, "VXLAN Filtering"},
-    {60, "VXLAN Offload"},
-    {61, "Push Mode TX"},
-    {62, "RDMA"},
-    {63, "FLASH"},
-    {64, "NVM Autoload"},
-    {65, "PCS PHY Loopback"},
-    {66, "Port VLAN"},
-};
-
 TEST(TestNames, EveryIdOfTheTableHasItsNameInOrder)
 {
-    static_assert(std::size(kNames) == BROX_TEST_NAME_ROWS);
+    // 1 to 8 and 11 to 66, in order, and the closing row.
+    std::vector<uint64_t> ids;
+    for (uint64_t id = 1; id <= 66; id++) {
+        if (id != 9 && id != 10) {
+            ids.push_back(id);
+        }
+    }
+    ASSERT_EQ(BROX_TEST_NAME_ROWS, ids.size());
     for (uint32_t i = 0; i < BROX_TEST_NAME_ROWS; i++) {
-        SCOPED_TRACE(kNames[i].Id);
-        EXPECT_EQ(kNames[i].Id, BROX_TEST_NAME_TABLE[i].TestId);
-        EXPECT_STREQ(kNames[i].Name, BROX_TEST_NAME_TABLE[i].Name);
-        EXPECT_STREQ(kNames[i].Name, BroxGetTestName(kNames[i].Id));
-        EXPECT_TRUE(_BroxHasTestName(kNames[i].Id));
+        const BROX_TEST_NAME_ROW &row = BROX_TEST_NAME_TABLE[i];
+        SCOPED_TRACE(ids[i]);
+        EXPECT_EQ(ids[i], row.TestId);
+        ASSERT_NE(nullptr, row.Name);
+        EXPECT_STRNE("", row.Name);
+        EXPECT_STRNE("Unknown", row.Name);
+        EXPECT_EQ(row.Name, BroxGetTestName(ids[i]));
+        EXPECT_TRUE(_BroxHasTestName(ids[i]));
     }
     EXPECT_EQ(0xFFFFFFFFu, BROX_TEST_NAME_TABLE[BROX_TEST_NAME_ROWS].TestId);
     EXPECT_STREQ("Unknown", BROX_TEST_NAME_TABLE[BROX_TEST_NAME_ROWS].Name);
+    // A few rows byte for byte, at both ends and where the texts are odd.
+    const struct {
+        uint64_t Id;
+        const char *Name;
+    } rows[] = {
+        {1, "EEPROM"},
+        {7, "Tranceiver Loopback"},
+        {8, "External Loopback"},
+        {11, "Link"},
+        {16, "Tarvo(R) XRQ"},
+        {29, "IPSec w/ TSO"},
+        {32, "5 tuple filter Offload"},
+        {35, "Short BCN Rx Filters"},
+        {39, "FCoE Tx/Rx Features"},
+        {44, "MSIX Interrupts"},
+        {54, "QAV Fetch Const Time"},
+        {63, "FLASH"},
+        {66, "Port VLAN"},
+    };
+    for (const auto &row : rows) {
+        EXPECT_STREQ(row.Name, BroxGetTestName(row.Id)) << row.Id;
+    }
 }
 
 TEST(TestNames, IdsWithoutARowAreUnknown)

@@ -22,6 +22,17 @@ KEP_STATUS CallHook(BROX_ADAPTER_NODE *Node, KEP_STATUS Empty, Arguments... Args
     return (Node->Functions.*Member)(Node, Args...);
 }
 
+// Both cloud-filter hooks, after the line that announces them.
+template <auto Member>
+KEP_STATUS ConfigureCloudFilters(BROX_ADAPTER_NODE *Node, uint8_t Mode, void *Data)
+{
+    if (Node == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    KepDebugPrint(kSetupLineCategory, "%s", kCloudFiltersLine);
+    return CallHook<Member>(Node, KEP_STATUS_NOT_IMPLEMENTED, Mode, Data);
+}
+
 }  // namespace
 
 KEP_STATUS _BroxNotImplemented(void) { return KEP_STATUS_NOT_IMPLEMENTED; }
@@ -96,20 +107,12 @@ KEP_STATUS BroxSetupQorvixForTest(BROX_ADAPTER_NODE *Node, uint32_t *AddressCoun
 
 KEP_STATUS BroxConfigureCloudFilters(BROX_ADAPTER_NODE *Node, uint8_t Mode, void *Data)
 {
-    if (Node == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    KepDebugPrint(kSetupLineCategory, "%s", kCloudFiltersLine);
-    return CallHook<&BROX_FUNCTION_TABLE::FuncConfigureCloudFilters>(Node, KEP_STATUS_NOT_IMPLEMENTED, Mode, Data);
+    return ConfigureCloudFilters<&BROX_FUNCTION_TABLE::FuncConfigureCloudFilters>(Node, Mode, Data);
 }
 
 KEP_STATUS BroxConfigureCloudFiltersAlt(BROX_ADAPTER_NODE *Node, uint8_t Mode, void *Data)
 {
-    if (Node == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    KepDebugPrint(kSetupLineCategory, "%s", kCloudFiltersLine);
-    return CallHook<&BROX_FUNCTION_TABLE::FuncConfigureCloudFiltersAlt>(Node, KEP_STATUS_NOT_IMPLEMENTED, Mode, Data);
+    return ConfigureCloudFilters<&BROX_FUNCTION_TABLE::FuncConfigureCloudFiltersAlt>(Node, Mode, Data);
 }
 
 KEP_STATUS BroxCallSpareHookA(BROX_ADAPTER_NODE *Node, uint64_t First, uint8_t Second, uint64_t Third,
