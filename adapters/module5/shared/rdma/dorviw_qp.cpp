@@ -172,9 +172,19 @@ dorviw_status dorviw_sc_qp_init(dorviw_sc_qp *qp, dorviw_qp_init_info *info)
 
 uint8_t *send_slot_take(dorviw_qp_uk *qp, uint32_t *index, uint32_t size)
 {
+    // A full ring at quantum 0 takes nothing there: the polarity flipped for
+    // it is put back, or the next pass's elements would carry the old one.
+    bool flipped = false;
+    auto refuse = [qp, &flipped]() -> uint8_t * {
+        if (flipped && qp->sq_ring.head == 0) {
+            qp->swqe_polarity ^= 1u;
+        }
+        return nullptr;
+    };
     *index = qp->sq_ring.head;
     if (*index == 0) {
         qp->swqe_polarity ^= 1u;
+        flipped = true;
     }
     const uint32_t offset =
         static_cast<uint32_t>((reinterpret_cast<uintptr_t>(qp->sq_base) + DORVIW_QUANTUM_SIZE * *index) & kLineMask);
@@ -192,17 +202,19 @@ uint8_t *send_slot_take(dorviw_qp_uk *qp, uint32_t *index, uint32_t size)
             dorviw_set(q, DORVIW_SQ_VALID, qp->swqe_polarity);
             dorviw_put_qwords(Quantum(qp, at), q, DORVIW_QUANTUM_QWORDS);
             if (!Advance(&qp->sq_ring)) {
-                return nullptr;
+                return refuse();
             }
         }
         *index = qp->sq_ring.head;
+        flipped = false;
         if (*index == 0) {
             qp->swqe_polarity ^= 1u;
+            flipped = true;
         }
     }
     for (uint32_t i = 0; i < size / DORVIW_QUANTUM_SIZE; ++i) {
         if (!Advance(&qp->sq_ring)) {
-            return nullptr;
+            return refuse();
         }
     }
     if (qp->sq_ring.head % kQuantaPerLine != 0) {
