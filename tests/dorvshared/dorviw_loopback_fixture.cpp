@@ -11,7 +11,8 @@ constexpr uint32_t kCqIdA = 1;
 constexpr uint32_t kCqIdB = 2;
 } // namespace
 
-DorviwLoopback::DorviwLoopback(uint32_t QueueSize, uint8_t Fragments) : m_queueSize(QueueSize), m_fragments(Fragments)
+DorviwLoopback::DorviwLoopback(uint32_t QueueSize, uint8_t Fragments, const std::string &Faults)
+    : e(Faults), m_queueSize(QueueSize), m_fragments(Fragments)
 {
     if (!e.adapter.Ok()) {
         return;
@@ -105,6 +106,10 @@ dorviw_status DorviwLoopback::Side(DorviwLoopbackSide &S, uint32_t QpId, uint32_
     if (status != DORVIW_SUCCESS) {
         return status;
     }
+    // Quantum 0 holds the ready-to-receive element with the first pass's
+    // valid bit, so that the engine stops there on the next pass until the
+    // host writes it again.
+    dev->iw_priv_qp_ops->qp_send_rtr(&S.qp, false);
     dorviw_qp_create_info create = {};
     return dev->iw_priv_qp_ops->qp_start(&S.qp, &create, 0, true);
 }

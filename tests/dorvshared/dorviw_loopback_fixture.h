@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "dorviw_engine_fixture.h"
@@ -21,7 +22,7 @@ struct DorviwLoopbackSide {
 
 class DorviwLoopback {
 public:
-    explicit DorviwLoopback(uint32_t QueueSize = 32, uint8_t Fragments = 4);
+    explicit DorviwLoopback(uint32_t QueueSize = 32, uint8_t Fragments = 4, const std::string &Faults = std::string());
 
     // Status of the bring-up (0 when both QPs exist in the engine).
     dorviw_status Status() const { return m_status; }

@@ -186,3 +186,122 @@ TEST(DorviwLoopback, ElementsBetweenTwoQueuePairsLandByteForByteWithTheirComplet
 }
 
 } // namespace
+
+namespace {
+
+dorviw_status SendTo(DorviwLoopback &l, const dorviw_dma_mem &source, uint64_t id, uint32_t length, bool post)
+{
+    dorviw_sge frag = {source.pa, length, 0};
+    dorviw_post_send_info send = {};
+    send.wr_id = id;
+    send.op_type = DORVIW_SQ_OP_SEND;
+    send.u.frags = {&frag, 1};
+    dorviw_qp_uk *a = &l.a.qp.qp_uk;
+    return a->ops.send_post(a, &send, 0, post);
+}
+
+dorviw_status ReceiveInto(DorviwLoopback &l, const dorviw_dma_mem &target, uint64_t id, uint32_t offset,
+                          uint32_t length)
+{
+    dorviw_sge buffer = {target.pa + offset, length, 0};
+    dorviw_post_rq_info receive = {id, &buffer, 1};
+    return l.b.qp.qp_uk.ops.receive_post(&l.b.qp.qp_uk, &receive);
+}
+
+TEST(DorviwLoopback, AFullSendRingRefusesTheElementAndOneDoorbellRunsWhatWasPosted)
+{
+    DorviwLoopback l(4, 1); // four quanta: three elements at most
+    ASSERT_EQ(DORVIW_SUCCESS, l.Status());
+    const dorviw_dma_mem source = l.Buffer(64, 0x20);
+    const dorviw_dma_mem target = l.Buffer(256, 0x90);
+    for (uint32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(DORVIW_SUCCESS, ReceiveInto(l, target, 0xB0 + i, 64 * i, 64));
+        ASSERT_EQ(DORVIW_SUCCESS, SendTo(l, source, 0xA0 + i, 16 + i, false));
+    }
+    EXPECT_EQ(DORVIW_ERR_QP_TOOMANY_WRS_POSTED, SendTo(l, source, 0xAF, 16, false));
+    EXPECT_EQ(0u, l.e.engine->workDone);
+    l.a.qp.qp_uk.ops.qp_doorbell(&l.a.qp.qp_uk);
+    EXPECT_EQ(6u, l.e.engine->workDone);
+    for (uint32_t i = 0; i < 3; ++i) {
+        dorviw_cq_poll_info done = {};
+        ASSERT_EQ(DORVIW_SUCCESS, l.Poll(l.a, &done));
+        EXPECT_EQ(0xA0u + i, done.wr_id);
+        ASSERT_EQ(DORVIW_SUCCESS, l.Poll(l.b, &done));
+        EXPECT_EQ(0xB0u + i, done.wr_id);
+        EXPECT_EQ(16u + i, done.bytes_xfered);
+        EXPECT_EQ(l.Bytes(source, 0, 16 + i), l.Bytes(target, 64 * i, 16 + i));
+    }
+    // The completions moved the tail: the ring takes elements again, and
+    // the one after the wrap carries the next pass's valid bit.
+    ASSERT_EQ(DORVIW_SUCCESS, ReceiveInto(l, target, 0xB3, 192, 64));
+    ASSERT_EQ(DORVIW_SUCCESS, SendTo(l, source, 0xA3, 20, true));
+    dorviw_cq_poll_info done = {};
+    ASSERT_EQ(DORVIW_SUCCESS, l.Poll(l.a, &done));
+    EXPECT_EQ(0xA3u, done.wr_id);
+    EXPECT_EQ(DORVIW_COMPL_STATUS_SUCCESS, done.comp_status);
+    EXPECT_EQ(l.Bytes(source, 0, 20), l.Bytes(target, 192, 20));
+}
+
+TEST(DorviwLoopback, AfterAnErrorTheQpRunsNothingMoreAndItsNextElementIsReportedFlushed)
+{
+    DorviwLoopback l;
+    ASSERT_EQ(DORVIW_SUCCESS, l.Status());
+    const dorviw_dma_mem source = l.Buffer(64, 0x20);
+    const dorviw_dma_mem target = l.Buffer(128, 0x90);
+    const std::vector<uint8_t> before = l.Bytes(target, 0, 128);
+    ASSERT_EQ(DORVIW_SUCCESS, ReceiveInto(l, target, 0xB0, 0, 8));
+    ASSERT_EQ(DORVIW_SUCCESS, ReceiveInto(l, target, 0xB1, 64, 64));
+    // The first send does not fit its receive; the second is never carried out.
+    ASSERT_EQ(DORVIW_SUCCESS, SendTo(l, source, 0xA0, 9, false));
+    ASSERT_EQ(DORVIW_SUCCESS, SendTo(l, source, 0xA1, 9, true));
+    EXPECT_EQ(2u, l.e.engine->workDone);
+    EXPECT_EQ(2u, l.e.engine->workErrors);
+    const uint64_t ids[] = {0xA0, 0xA1};
+    for (uint64_t id : ids) {
+        dorviw_cq_poll_info done = {};
+        ASSERT_EQ(DORVIW_SUCCESS, l.Poll(l.a, &done));
+        EXPECT_EQ(id, done.wr_id);
+        EXPECT_EQ(DORVIW_COMPL_STATUS_ERROR, done.comp_status);
+    }
+    dorviw_cq_poll_info done = {};
+    EXPECT_EQ(DORVIW_ERR_QUEUE_EMPTY, l.Poll(l.a, &done));
+    // The receiver's two elements: the first in error, the second flushed.
+    for (uint64_t id : {0xB0ull, 0xB1ull}) {
+        ASSERT_EQ(DORVIW_SUCCESS, l.Poll(l.b, &done));
+        EXPECT_EQ(id, done.wr_id);
+        EXPECT_EQ(DORVIW_COMPL_STATUS_ERROR, done.comp_status);
+        EXPECT_EQ(0u, done.bytes_xfered);
+    }
+    EXPECT_EQ(before, l.Bytes(target, 0, 128));
+}
+
+TEST(DorviwLoopback, TheCqDoorbellArmsTheEnginesCq)
+{
+    DorviwLoopback l(32, 4);
+    ASSERT_EQ(DORVIW_SUCCESS, l.Status());
+    ASSERT_EQ(1u, l.e.engine->cqs.count(l.a.cq.cq_id));
+    EXPECT_FALSE(l.e.engine->cqs[l.a.cq.cq_id].armed);
+    ASSERT_EQ(DORVIW_SUCCESS, l.a.cq.cq_ops.cq_arm(&l.a.cq, 0));
+    EXPECT_TRUE(l.e.engine->cqs[l.a.cq.cq_id].armed);
+    EXPECT_FALSE(l.e.engine->cqs[l.b.cq.cq_id].armed);
+}
+
+TEST(DorviwLoopback, AStalledEngineCompletesNothing)
+{
+    // With the engine's queue work stalled the doorbell still reaches it, but
+    // no element is carried out and no completion comes.
+    DorviwLoopback stalled(32, 4, "port0.rdma_qp_stall = yes\n");
+    ASSERT_EQ(DORVIW_SUCCESS, stalled.Status()) << stalled.e.adapter.Error();
+    const dorviw_dma_mem source = stalled.Buffer(64, 0x20);
+    const dorviw_dma_mem target = stalled.Buffer(64, 0x90);
+    const std::vector<uint8_t> before = stalled.Bytes(target, 0, 64);
+    ASSERT_EQ(DORVIW_SUCCESS, ReceiveInto(stalled, target, 0xB0, 0, 64));
+    ASSERT_EQ(DORVIW_SUCCESS, SendTo(stalled, source, 0xA0, 32, true));
+    dorviw_cq_poll_info done = {};
+    EXPECT_EQ(DORVIW_ERR_QUEUE_EMPTY, stalled.Poll(stalled.a, &done));
+    EXPECT_EQ(DORVIW_ERR_QUEUE_EMPTY, stalled.Poll(stalled.b, &done));
+    EXPECT_EQ(0u, stalled.e.engine->workDone);
+    EXPECT_EQ(before, stalled.Bytes(target, 0, 64));
+}
+
+} // namespace
