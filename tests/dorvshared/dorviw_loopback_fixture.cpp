@@ -1,5 +1,8 @@
 #include "dorviw_loopback_fixture.h"
 
+#include <initializer_list>
+
+#include "dorviw_hmc.h"
 #include "dorviw_layout.h"
 #include "kepmemoryaccess.h"
 
@@ -9,10 +12,12 @@ constexpr uint32_t kQ2Size = 348;
 constexpr uint32_t kRingAlignment = 256;
 constexpr uint32_t kCqIdA = 1;
 constexpr uint32_t kCqIdB = 2;
+constexpr uint32_t kPbleQps = 128;
+constexpr uint32_t kPage = 4096;
 } // namespace
 
-DorviwLoopback::DorviwLoopback(uint32_t QueueSize, uint8_t Fragments, const std::string &Faults)
-    : e(Faults), m_queueSize(QueueSize), m_fragments(Fragments)
+DorviwLoopback::DorviwLoopback(uint32_t QueueSize, uint8_t Fragments, const std::string &Faults, bool Mapped)
+    : e(Faults), m_queueSize(QueueSize), m_fragments(Fragments), m_mapped(Mapped)
 {
     if (!e.adapter.Ok()) {
         return;
@@ -21,6 +26,11 @@ DorviwLoopback::DorviwLoopback(uint32_t QueueSize, uint8_t Fragments, const std:
     m_status = e.Init();
     if (m_status == DORVIW_SUCCESS) {
         m_status = e.StartCqp();
+    }
+    // The PBLE chunks are backed (their SDs programmed by the tail-waiting
+    // road) before the CCQ runs.
+    if (m_status == DORVIW_SUCCESS && m_mapped) {
+        m_status = Pbles();
     }
     if (m_status == DORVIW_SUCCESS) {
         m_status = e.StartCcq();
@@ -34,6 +44,55 @@ DorviwLoopback::DorviwLoopback(uint32_t QueueSize, uint8_t Fragments, const std:
     if (m_status == DORVIW_SUCCESS) {
         m_status = Side(b, DORVIW_LOOPBACK_QP_B, DORVIW_LOOPBACK_QP_A, kCqIdB);
     }
+}
+
+dorviw_status DorviwLoopback::Pbles()
+{
+    dorviw_status status = dorviw_config_fpm_values(e.dev.get(), kPbleQps);
+    if (status != DORVIW_SUCCESS) {
+        return status;
+    }
+    // A whole number of 1,024 PBLEs from the committed range, at its base.
+    dorviw_hmc_obj_info &range = e.objects[DORVIW_HMC_OBJECT_TYPES - 1];
+    range.cnt = range.cnt / 1024 * 1024;
+    e.dev->pble_info = &pble;
+    status = e.dev->hmc_ops->pf_hmc_init_pble(e.dev.get());
+    if (status == DORVIW_SUCCESS) {
+        chunks256.assign(pble.rows[DORVIW_PBLE_ROW_256].max_chunk_cnt, dorviw_pble_chunk{});
+        chunks4k.assign(pble.rows[DORVIW_PBLE_ROW_4K].max_chunk_cnt, dorviw_pble_chunk{});
+        pble.rows[DORVIW_PBLE_ROW_256].chunks = chunks256.data();
+        pble.rows[DORVIW_PBLE_ROW_4K].chunks = chunks4k.data();
+    }
+    for (DorviwLoopbackSide *side : {&a, &b}) {
+        if (status == DORVIW_SUCCESS) {
+            status = e.dev->hmc_ops->pf_hmc_allocate_pble(e.dev.get(), DORVIW_PBLE_ROW_256, &side->chunk);
+        }
+    }
+    return status;
+}
+
+DorviwLoopback::~DorviwLoopback()
+{
+    if (e.dev && e.dev->pble_info != nullptr) {
+        (void)dorviw_sc_pf_hmc_del_pble_objects(e.dev.get(), e.dev->hmc_fn_id);
+    }
+}
+
+dorviw_status DorviwLoopback::MapRings(DorviwLoopbackSide &S, uint64_t *first)
+{
+    const uint32_t chunk = S.chunk;
+    uint64_t va = 0;
+    uint32_t index = 0;
+    dorviw_status status = e.dev->hmc_ops->pf_hmc_pble_get_va(&pble, DORVIW_PBLE_ROW_256, chunk, &va);
+    if (status == DORVIW_SUCCESS) {
+        status = e.dev->hmc_ops->pf_hmc_pble_get_first_fpm_idx(&pble, DORVIW_PBLE_ROW_256, chunk, &index);
+    }
+    if (status == DORVIW_SUCCESS) {
+        const uint64_t pages[2] = {S.sq.pa, S.rq.pa};
+        dorviw_put_qwords(reinterpret_cast<void *>(static_cast<uintptr_t>(va)), pages, 2);
+        *first = index;
+    }
+    return status;
 }
 
 dorviw_status DorviwLoopback::Side(DorviwLoopbackSide &S, uint32_t QpId, uint32_t PeerId, uint32_t CqId)
@@ -58,8 +117,9 @@ dorviw_status DorviwLoopback::Side(DorviwLoopbackSide &S, uint32_t QpId, uint32_
     }
     const uint32_t rqBytes = m_fragments <= 1 ? 32 : (m_fragments <= 3 ? 64 : 128);
     const uint32_t shift = m_fragments <= 1 ? 0 : (m_fragments <= 3 ? 1 : 2);
-    S.sq = e.Dma((m_queueSize << shift) * DORVIW_QUANTUM_SIZE, kRingAlignment);
-    S.rq = e.Dma(m_queueSize * rqBytes, kRingAlignment);
+    // A mapped ring is one page, starting on its boundary.
+    S.sq = e.Dma((m_queueSize << shift) * DORVIW_QUANTUM_SIZE, m_mapped ? kPage : kRingAlignment);
+    S.rq = e.Dma(m_queueSize * rqBytes, m_mapped ? kPage : kRingAlignment);
     S.qpShadow = e.Dma(64);
     S.context = e.Dma(DORVIW_QPC_SIZE);
     S.q2 = e.Dma(kQ2Size);
@@ -85,6 +145,16 @@ dorviw_status DorviwLoopback::Side(DorviwLoopbackSide &S, uint32_t QpId, uint32_
     info.host_ctx_pa = S.context.pa;
     info.q2_pa = S.q2.pa;
     info.shadow_area_pa = S.qpShadow.pa;
+    if (m_mapped) {
+        uint64_t first = 0;
+        status = MapRings(S, &first);
+        if (status != DORVIW_SUCCESS) {
+            return status;
+        }
+        info.sq_pa = first;
+        info.rq_pa = first + 1;
+        info.virtual_map = 1;
+    }
     status = dev->iw_priv_qp_ops->qp_init(&S.qp, &info);
     if (status != DORVIW_SUCCESS) {
         return status;

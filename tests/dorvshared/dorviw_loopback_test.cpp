@@ -305,3 +305,51 @@ TEST(DorviwLoopback, AStalledEngineCompletesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DorviwLoopback, RingsNamedThroughPblesCarryASendAndAnRdmaWrite)
+{
+    DorviwLoopback l(32, 4, std::string(), true);
+    ASSERT_EQ(DORVIW_SUCCESS, l.Status());
+    EXPECT_EQ(1u, l.a.qp.virtual_map);
+    EXPECT_EQ(l.pble.rows[DORVIW_PBLE_ROW_256].first_fpm_idx, l.a.qp.sq_pa);
+    EXPECT_EQ(l.pble.rows[DORVIW_PBLE_ROW_256].first_fpm_idx + 32 + 1, l.b.qp.rq_pa);
+    const dorviw_dma_mem source = l.Buffer(128, 0x20);
+    const dorviw_dma_mem target = l.Buffer(256, 0x90);
+    ASSERT_EQ(DORVIW_SUCCESS, ReceiveInto(l, target, 0xB0, 0, 64));
+    ASSERT_EQ(DORVIW_SUCCESS, SendTo(l, source, 0xA0, 50, true));
+    dorviw_cq_poll_info done = {};
+    ASSERT_EQ(DORVIW_SUCCESS, l.Poll(l.a, &done));
+    EXPECT_EQ(0xA0u, done.wr_id);
+    EXPECT_EQ(DORVIW_COMPL_STATUS_SUCCESS, done.comp_status);
+    ASSERT_EQ(DORVIW_SUCCESS, l.Poll(l.b, &done));
+    EXPECT_EQ(0xB0u, done.wr_id);
+    EXPECT_EQ(50u, done.bytes_xfered);
+    EXPECT_EQ(l.Bytes(source, 0, 50), l.Bytes(target, 0, 50));
+    Register(l, target, DORVIW_ACCESS_REMOTE_WRITE);
+    dorviw_sge frag = {source.pa + 60, 32, 0};
+    dorviw_post_send_info write = {};
+    write.wr_id = 0xA2;
+    write.u.frags = {&frag, 1};
+    write.remote_stag = kGoodStag;
+    write.remote_addr = kRegionVa + 100;
+    ASSERT_EQ(DORVIW_SUCCESS, l.a.qp.qp_uk.ops.rdma_write_post(&l.a.qp.qp_uk, &write, true));
+    ASSERT_EQ(DORVIW_SUCCESS, l.Poll(l.a, &done));
+    EXPECT_EQ(0xA2u, done.wr_id);
+    EXPECT_EQ(DORVIW_COMPL_STATUS_SUCCESS, done.comp_status);
+    EXPECT_EQ(l.Bytes(source, 60, 32), l.Bytes(target, 100, 32));
+    // A PBLE that names another page sends the engine there: here nowhere
+    // valid, so nothing is carried out at all.
+    uint64_t va = 0;
+    ASSERT_EQ(DORVIW_SUCCESS, dorviw_sc_pf_hmc_pble_get_va(&l.pble, DORVIW_PBLE_ROW_256, 0, &va));
+    const uint64_t nowhere = 0x1000;
+    dorviw_put_qwords(reinterpret_cast<void *>(static_cast<uintptr_t>(va)), &nowhere, 1);
+    const uint64_t before = l.e.engine->workDone;
+    ASSERT_EQ(DORVIW_SUCCESS, ReceiveInto(l, target, 0xB1, 64, 64));
+    ASSERT_EQ(DORVIW_SUCCESS, SendTo(l, source, 0xA1, 20, true));
+    EXPECT_EQ(before, l.e.engine->workDone);
+    EXPECT_EQ(DORVIW_ERR_QUEUE_EMPTY, l.Poll(l.a, &done));
+}
+
+} // namespace

@@ -39,6 +39,7 @@ struct SimFw40RdmaFunction {
 struct SimFw40RdmaQp {
     uint64_t contextPa = 0;
     uint64_t shadowPa = 0;
+    bool pblMapped = false; // the context's ring addresses are first PBL indexes
     uint32_t state = 0;
     bool suspended = false;
     uint32_t flushes = 0;

@@ -206,6 +206,7 @@ Outcome QpCommand(SimFw40 *, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
         SimFw40RdmaQp qp;
         qp.contextPa = dorviw_get(q, DORVIW_WQE_Q2);
         qp.shadowPa = dorviw_get(q, DORVIW_WQE_Q5);
+        qp.pblMapped = dorviw_get(q, DORVIW_WQE_BIT45) != 0;
         qp.state = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_QP_STATE));
         SimFw40RdmaQpStarted(&qp);
         e->qps[id] = qp;

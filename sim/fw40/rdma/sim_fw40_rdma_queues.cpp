@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dorviw_layout.h"
+#include "sim_device.h"
 #include "sim_fw40_i.h"
 #include "sim_fw40_rdma.h"
 #include "sim_moxdriver.h"
@@ -24,8 +25,10 @@ constexpr uint32_t kLargeEntry = 64;
 constexpr uint32_t kSizeBase = 2; // an encoded ring size n means 2^(n + 2)
 
 struct Context {
-    uint64_t sqPa = 0;
+    uint64_t sqPa = 0; // or, PBL-mapped, the ring's first PBL index
     uint64_t rqPa = 0;
+    bool mapped = false;
+    uint32_t function = 0;
     uint32_t sqQuanta = 0;
     uint32_t rqElements = 0;
     uint32_t rqElementBytes = 0;
@@ -53,8 +56,59 @@ bool ReadQwords(uint64_t pa, uint64_t *q, uint32_t count)
     return true;
 }
 
+// Where byte `offset` of a QP ring lies. A PBL-mapped ring names the PBLE
+// of its first 4 KiB page; the PBLE of page n is found in the function's
+// PBLE range of the host-memory cache: its FPM address picks the SD, the SD
+// (programmed by the update-PE-SDs element) a 2 MiB page or a page of page
+// descriptors, whose entry gives the host page holding the PBLE.
+bool RingByte(SimFw40Rdma *e, const Context &c, uint64_t ring, uint64_t offset, uint64_t *pa)
+{
+    if (!c.mapped) {
+        *pa = ring + offset;
+        return true;
+    }
+    constexpr uint64_t kPage = 4096;
+    constexpr uint64_t kSdBytes = 0x200000;
+    constexpr uint64_t kAddressMask = ~0xFFFull;
+    constexpr uint64_t kPdPerSd = 512;
+    constexpr uint64_t kPbleType = SIM_FW40_RDMA_TYPES - 1;
+    const auto function = e->functions.find(c.function);
+    if (function == e->functions.end() || !function->second.committed) {
+        return false;
+    }
+    const uint64_t fpm = function->second.bases[kPbleType] + (ring + offset / kPage) * 8;
+    const auto sd = e->sds.find(static_cast<uint32_t>(fpm / kSdBytes));
+    if (sd == e->sds.end()) {
+        return false;
+    }
+    uint64_t pbleAt = 0;
+    if ((sd->second & DORVIW_SD_DATA_DIRECT) != 0) {
+        pbleAt = (sd->second & kAddressMask) + fpm % kSdBytes;
+    } else {
+        uint64_t entry = 0;
+        if (!ReadQwords((sd->second & kAddressMask) + (fpm / kPage % kPdPerSd) * 8, &entry, 1) ||
+            (entry & DORVIW_SD_DATA_VALID) == 0) {
+            return false;
+        }
+        pbleAt = (entry & kAddressMask) + fpm % kPage;
+    }
+    uint64_t pble = 0;
+    if (!ReadQwords(pbleAt, &pble, 1)) {
+        return false;
+    }
+    *pa = pble + offset % kPage;
+    return true;
+}
+
+bool ReadRing(SimFw40Rdma *e, const Context &c, uint64_t ring, uint64_t offset, uint64_t *q, uint32_t count)
+{
+    uint64_t pa = 0;
+    return RingByte(e, c, ring, offset, &pa) && ReadQwords(pa, q, count);
+}
+
 bool ReadContext(const SimFw40RdmaQp &qp, Context *c)
 {
+    c->mapped = qp.pblMapped;
     uint64_t w[DORVIW_QPC_QWORDS] = {};
     if (!ReadQwords(qp.contextPa, w, DORVIW_QPC_QWORDS)) {
         return false;
@@ -255,8 +309,9 @@ uint32_t Send(SimFw40Rdma *e, const uint64_t *q, const Context &own)
     SimFw40RdmaQp &p = peer->second;
     uint64_t r[kMaxElementQwords] = {};
     const uint32_t qwords = pc.rqElementBytes / 8;
-    const uint64_t at = pc.rqPa + static_cast<uint64_t>(p.rqTail) * pc.rqElementBytes;
-    if (!ReadQwords(at, r, qwords) || dorviw_get(r, DORVIW_RQ_VALID) != p.rqPolarity) {
+    pc.function = own.function;
+    if (!ReadRing(e, pc, pc.rqPa, static_cast<uint64_t>(p.rqTail) * pc.rqElementBytes, r, qwords) ||
+        dorviw_get(r, DORVIW_RQ_VALID) != p.rqPolarity) {
         return SIM_FW40_RDMA_MAJOR_NO_RECEIVE;
     }
     Completion received;
@@ -311,7 +366,7 @@ void WriteShadowTail(const SimFw40RdmaQp &qp)
 
 void SimFw40RdmaQpStarted(SimFw40RdmaQp *qp) { WriteShadowTail(*qp); }
 
-void SimFw40RdmaQpDoorbell(SimFw40 *, SimFw40Rdma *e, uint32_t qpId)
+void SimFw40RdmaQpDoorbell(SimFw40 *fw, SimFw40Rdma *e, uint32_t qpId)
 {
     auto found = e->qps.find(qpId);
     Context c;
@@ -319,16 +374,18 @@ void SimFw40RdmaQpDoorbell(SimFw40 *, SimFw40Rdma *e, uint32_t qpId)
         !ReadContext(found->second, &c)) {
         return;
     }
+    c.function = fw->device->adapter->function;
     for (uint32_t steps = 0; steps < c.sqQuanta; ++steps) {
         // The peer's receive may change the map; look the QP up again.
         SimFw40RdmaQp &qp = e->qps[qpId];
         uint64_t q[kMaxElementQwords] = {};
-        const uint64_t at = c.sqPa + static_cast<uint64_t>(qp.sqTail) * DORVIW_QUANTUM_SIZE;
-        if (!ReadQwords(at, q, DORVIW_QUANTUM_QWORDS) || dorviw_get(q, DORVIW_SQ_VALID) != qp.sqPolarity) {
+        const uint64_t at = static_cast<uint64_t>(qp.sqTail) * DORVIW_QUANTUM_SIZE;
+        if (!ReadRing(e, c, c.sqPa, at, q, DORVIW_QUANTUM_QWORDS) || dorviw_get(q, DORVIW_SQ_VALID) != qp.sqPolarity) {
             break;
         }
+        // An element never crosses a 128-byte line, so never a page.
         const uint32_t quanta = Quanta(q);
-        if (quanta > 1 && !ReadQwords(at, q, quanta * DORVIW_QUANTUM_QWORDS)) {
+        if (quanta > 1 && !ReadRing(e, c, c.sqPa, at, q, quanta * DORVIW_QUANTUM_QWORDS)) {
             break;
         }
         Completion done;
