@@ -181,3 +181,93 @@ TEST(DorviwPble, ARowWithEveryChunkInUseRefusesTheNextAllocation)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DorviwPble, AVfBacksChunksWithItsOwnPagesAndHandsThemOutRoundRobin)
+{
+    const size_t before = SimMoxLiveBlockCount();
+    {
+        DorviwEngine e;
+        Pool pool;
+        Sized(e, pool, 2048, 2 * kSd);
+        dorviw_dma_mem pages[2] = {};
+        for (dorviw_dma_mem &page : pages) {
+            ASSERT_EQ(DORVIW_SUCCESS, dorviw_allocate_dma_mem(&e.hw, &page, 4096, 4096));
+        }
+        uint32_t index = 0;
+        EXPECT_EQ(DORVIW_ERR_BAD_PTR, dorviw_vf_hmc_add_bp(e.dev.get(), &pages[0], DORVIW_SD_TYPE_PAGED, 0, nullptr));
+        EXPECT_EQ(DORVIW_ERR_BAD_PTR, dorviw_vf_hmc_add_bp(e.dev.get(), nullptr, DORVIW_SD_TYPE_PAGED, 0, &index));
+        // Row 0 starts at PBLE 1,024: byte 8 KiB of SD 2, page 1,026 of the function.
+        ASSERT_EQ(DORVIW_SUCCESS,
+                  dorviw_vf_hmc_add_bp(e.dev.get(), &pages[0], DORVIW_SD_TYPE_PAGED, DORVIW_PBLE_ROW_256, &index));
+        EXPECT_EQ(2 * 512u + 2, index);
+        EXPECT_EQ(15u, pool.info.rows[DORVIW_PBLE_ROW_256].last_added);
+        EXPECT_EQ(DORVIW_ERR_INVALID_PBLE_INDEX,
+                  dorviw_vf_hmc_add_bp(e.dev.get(), &pages[0], DORVIW_SD_TYPE_DIRECT, DORVIW_PBLE_ROW_256, &index));
+        uint32_t first = 0, chunk = 0;
+        uint64_t va = 0;
+        for (uint32_t i = 0; i < 16; ++i) {
+            ASSERT_EQ(DORVIW_SUCCESS, dorviw_vf_hmc_alloc_pble(e.dev.get(), DORVIW_PBLE_ROW_256, &first, &va, &chunk));
+            EXPECT_EQ(i, chunk);
+            EXPECT_EQ(1024u + 32 * i, first);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(pages[0].va) + 256 * i, va);
+        }
+        EXPECT_EQ(DORVIW_ERR_PBLE_REMAINDER,
+                  dorviw_vf_hmc_alloc_pble(e.dev.get(), DORVIW_PBLE_ROW_256, &first, &va, &chunk));
+        ASSERT_EQ(DORVIW_SUCCESS,
+                  dorviw_vf_hmc_add_bp(e.dev.get(), &pages[1], DORVIW_SD_TYPE_PAGED, DORVIW_PBLE_ROW_256, &index));
+        EXPECT_EQ(2 * 512u + 3, index);
+        for (uint32_t i = 16; i < 32; ++i) {
+            ASSERT_EQ(DORVIW_SUCCESS, dorviw_vf_hmc_alloc_pble(e.dev.get(), DORVIW_PBLE_ROW_256, &first, &va, &chunk));
+            EXPECT_EQ(i, chunk);
+        }
+        EXPECT_EQ(DORVIW_ERR_PBLE_EXHAUSTED,
+                  dorviw_vf_hmc_alloc_pble(e.dev.get(), DORVIW_PBLE_ROW_256, &first, &va, &chunk));
+        // A freed chunk is found again by the round robin, wrapping to it.
+        ASSERT_EQ(DORVIW_SUCCESS, dorviw_sc_pfvf_hmc_free_pble(&pool.info, DORVIW_PBLE_ROW_256, 3));
+        ASSERT_EQ(DORVIW_SUCCESS, dorviw_vf_hmc_alloc_pble(e.dev.get(), DORVIW_PBLE_ROW_256, &first, &va, &chunk));
+        EXPECT_EQ(3u, chunk);
+        ASSERT_EQ(DORVIW_SUCCESS, dorviw_vf_free_pbl_chunk_bp(e.dev.get()));
+        EXPECT_EQ(0u, e.hmc->sd_entry[2].valid);
+        e.Release();
+    }
+    EXPECT_EQ(before, SimMoxLiveBlockCount());
+}
+
+TEST(DorviwPble, ThePfProgramsAndClearsTheSdsOfAVfsBackingPages)
+{
+    const size_t before = SimMoxLiveBlockCount();
+    {
+        DorviwEngine e;
+        Pool pool;
+        Sized(e, pool, 0x80000, kSd);
+        dorviw_sc_dev *dev = e.dev.get();
+        EXPECT_EQ(DORVIW_ERR_INVALID_HMC_FCN, dorviw_pf_configure_vf_bp_for_pbles(dev, 47, 1, 0, 0));
+        EXPECT_EQ(DORVIW_ERR_INVALID_HMC_FCN, dorviw_pf_configure_vf_bp_for_pbles(dev, 5, 1, 0, 0));
+        EXPECT_EQ(DORVIW_ERR_INVALID_HMC_FCN, dorviw_pf_configure_vf_bp_for_pbles(dev, 20, 1, 0, 0)); // no such VF
+        EXPECT_EQ(DORVIW_ERR_INVALID_HMC_FCN, dorviw_pf_unconfigure_vf_pble_bp(dev, 47));
+        // A page of SD 2 (page index 1,030), and SD 1 as a direct SD.
+        ASSERT_EQ(DORVIW_SUCCESS, dorviw_pf_configure_vf_bp_for_pbles(dev, 0, DORVIW_SD_TYPE_PAGED, 1030, 0xAB000));
+        const dorviw_hmc_sd_entry &paged = e.hmc->sd_entry[2];
+        EXPECT_EQ(1u, paged.valid);
+        EXPECT_EQ(DORVIW_SD_TYPE_PAGED, paged.entry_type);
+        EXPECT_EQ(0xAB000u, paged.pd_entry[6].bp.pa);
+        EXPECT_EQ(0xAB001u, e.Qword(paged.pd_page.va, 6));
+        EXPECT_EQ(1u, e.engine->sds.count(2));
+        EXPECT_EQ(DORVIW_ERR_INVALID_PAGE_DESC_INDEX,
+                  dorviw_pf_configure_vf_bp_for_pbles(dev, 0, DORVIW_SD_TYPE_PAGED, 1030, 0xAB000));
+        ASSERT_EQ(DORVIW_SUCCESS, dorviw_pf_configure_vf_bp_for_pbles(dev, 0, DORVIW_SD_TYPE_DIRECT, 1, 0x400000));
+        EXPECT_EQ(0x400000u | DORVIW_SD_DATA_DIRECT | DORVIW_SD_DATA_VALID, e.engine->sds[1] & ~0x800ull);
+        EXPECT_EQ(DORVIW_ERR_INVALID_SD_INDEX,
+                  dorviw_pf_configure_vf_bp_for_pbles(dev, 0, DORVIW_SD_TYPE_DIRECT, 1, 0x400000));
+        ASSERT_EQ(DORVIW_SUCCESS, dorviw_pf_unconfigure_vf_pble_bp(dev, 0));
+        EXPECT_EQ(0u, e.hmc->sd_entry[1].valid);
+        EXPECT_EQ(0u, e.hmc->sd_entry[2].valid);
+        EXPECT_EQ(0u, e.engine->sds.count(1));
+        e.Release();
+    }
+    EXPECT_EQ(before, SimMoxLiveBlockCount());
+}
+
+} // namespace

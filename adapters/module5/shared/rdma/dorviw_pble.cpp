@@ -4,27 +4,23 @@
 #include "dorviw.h"
 #include "dorviw_hmc.h"
 #include "dorviw_layout.h"
-#include "dorviw_pble.h"
-#include <cstdarg>
-#include <cstdio>
-
-#include "kepos_debug.h"
+#include "dorviw_pble_i.h"
 
 namespace {
-constexpr uint32_t kPbleType = DORVIW_HMC_OBJECT_TYPES - 1;
-constexpr uint64_t kSdBytes = 0x200000;
-constexpr uint64_t kPageBytes = 4096;
-constexpr uint32_t kChunk256 = 256;
+constexpr uint32_t kPbleType = kDorviwPbleType;
+constexpr uint64_t kSdBytes = kDorviwSdBytes;
+constexpr uint64_t kPageBytes = kDorviwPageBytes;
+constexpr uint32_t kChunk256 = kDorviwChunk256Bytes;
 constexpr uint32_t kChunks256PerPage = kPageBytes / kChunk256;
+constexpr uint32_t kTraceMask = DORVIW_PBLE_TRACE_MASK;
 constexpr uint32_t kChunk256Pbles = 32;
 constexpr uint32_t kChunk4kPbles = 512;
 constexpr uint32_t kPblesPer4kChunk = 1024; // one 4 KiB chunk per 1,024 PBLEs of the count
 constexpr uint32_t kPblesPer256Chunk = 64;
 constexpr uint32_t k256ChunksPer4k = 16;
-constexpr uint32_t kTraceMask = 0x40;
+} // namespace
 
-void Trace(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void Trace(const char *format, ...)
+void dorviw_pble_trace(const char *format, ...)
 {
     char line[256];
     va_list arguments;
@@ -34,7 +30,7 @@ void Trace(const char *format, ...)
     (void)KepDebugPrintRaw("%s", line);
 }
 
-hmc_info *InfoOf(dorviw_sc_dev *dev, uint8_t hmc_fn_id)
+hmc_info *dorviw_pble_hmc_of(dorviw_sc_dev *dev, uint8_t hmc_fn_id)
 {
     if (hmc_fn_id == dev->hmc_fn_id) {
         return dev->hmc_info_ptr;
@@ -42,15 +38,12 @@ hmc_info *InfoOf(dorviw_sc_dev *dev, uint8_t hmc_fn_id)
     return vf_hmc_info_find(dev, hmc_fn_id);
 }
 
-dorviw_pble_info *PbleOf(dorviw_sc_dev *dev) { return static_cast<dorviw_pble_info *>(dev->pble_info); }
-
-dorviw_pble_row *RowOf(dorviw_pble_info *info, uint32_t row)
+dorviw_pble_row *dorviw_pble_row_of(dorviw_pble_info *info, uint32_t row)
 {
     return info != nullptr && row < DORVIW_PBLE_ROWS ? &info->rows[row] : nullptr;
 }
 
-// Backs the chunks L + 1 .. L + n of a row from an address onward.
-void FillChunks(dorviw_pble_row *r, uint64_t address, uint32_t n)
+void dorviw_pble_fill_chunks(dorviw_pble_row *r, uint64_t address, uint32_t n)
 {
     const uint32_t first = r->last_added + 1; // DORVIW_PBLE_NONE + 1 == 0
     for (uint32_t i = 0; i < n; ++i) {
@@ -62,7 +55,6 @@ void FillChunks(dorviw_pble_row *r, uint64_t address, uint32_t n)
     }
     r->last_added += n;
 }
-} // namespace
 
 dorviw_status dorviw_sc_pf_hmc_init_pble(dorviw_sc_dev *dev)
 {
@@ -72,7 +64,7 @@ dorviw_status dorviw_sc_pf_hmc_init_pble(dorviw_sc_dev *dev)
         return DORVIW_ERR_BAD_PTR;
     }
     hmc_info *hmc = dev->hmc_info_ptr;
-    dorviw_pble_info *info = PbleOf(dev);
+    dorviw_pble_info *info = dorviw_pble_of(dev);
     if (hmc == nullptr || hmc->signature != DORVIW_SIG_HMC || hmc->hmc_obj == nullptr || info == nullptr) {
         dorviw_debug_print(dev, kTraceMask, "%s: dorviw_sc_pf_hmc_init_pble: bad hmc_info->signature\n", kName);
         return DORVIW_ERR_BAD_PTR;
@@ -85,14 +77,14 @@ dorviw_status dorviw_sc_pf_hmc_init_pble(dorviw_sc_dev *dev)
         dorviw_debug_print(dev, kTraceMask, "%s: dorviw_sc_pf_hmc_init_pble: wrong chunk cnt calculation\n", kName);
         return DORVIW_ERR_INVALID_SIZE;
     }
-    Trace("[%s,%04d] base[%llxh] total_pble_cnt[x%04X] chunk_cnt_4k[x%04X] chunk_cnt_256[x%04X] \n", kName, __LINE__,
+    dorviw_pble_trace("[%s,%04d] base[%llxh] total_pble_cnt[x%04X] chunk_cnt_4k[x%04X] chunk_cnt_256[x%04X] \n", kName, __LINE__,
           static_cast<unsigned long long>(base), count, chunks4k, chunks256);
     info->signature = DORVIW_SIG_PBLE;
     uint32_t skip = 0;
     if (base % kPageBytes != 0) {
         skip = static_cast<uint32_t>((kPageBytes - base % kPageBytes) / DORVIW_PBLE_SIZE);
         chunks4k -= 1;
-        Trace("[%s,%04d] initial_fpm_idx[%04d] chunk_cnt_4k[%04d] \n", kName, __LINE__, skip, chunks4k);
+        dorviw_pble_trace("[%s,%04d] initial_fpm_idx[%04d] chunk_cnt_4k[%04d] \n", kName, __LINE__, skip, chunks4k);
     }
     dorviw_pble_row &row4k = info->rows[DORVIW_PBLE_ROW_4K];
     row4k.first_fpm_idx = skip;
@@ -108,7 +100,7 @@ dorviw_status dorviw_sc_pf_hmc_init_pble(dorviw_sc_dev *dev)
     row256.chunk_size = kChunk256Pbles;
     for (uint32_t i = 0; i < DORVIW_PBLE_ROWS; ++i) {
         const dorviw_pble_row &r = info->rows[i];
-        Trace("[%s,%04d] i=%d first_fpm_idx[x%04X] max_chunk_cnt[x%04X] next_avail[x%04X]last_added_chunk[x%04X] "
+        dorviw_pble_trace("[%s,%04d] i=%d first_fpm_idx[x%04X] max_chunk_cnt[x%04X] next_avail[x%04X]last_added_chunk[x%04X] "
               "chunk_size[x%04X]\n",
               kName, __LINE__, i, r.first_fpm_idx, r.max_chunk_cnt, r.next_avail, r.last_added, r.chunk_size);
     }
@@ -122,7 +114,7 @@ dorviw_status dorviw_sc_pf_hmc_alloc_pble(dorviw_sc_dev *dev, uint32_t row, uint
         dorviw_debug_print(dev, kTraceMask, "%s: dorviw_sc_pf_hmc_alloc_pble: bad dev ptr\n", kName);
         return DORVIW_ERR_BAD_PTR;
     }
-    dorviw_pble_row *r = RowOf(PbleOf(dev), row);
+    dorviw_pble_row *r = dorviw_pble_row_of(dorviw_pble_of(dev), row);
     if (r == nullptr || r->chunks == nullptr) {
         dorviw_debug_print(dev, kTraceMask, "%s: dorviw_sc_pf_hmc_alloc_pble: bad chunk_info ptr\n", kName);
         return DORVIW_ERR_BAD_PTR;
@@ -144,15 +136,15 @@ dorviw_status dorviw_sc_pf_hmc_alloc_pble(dorviw_sc_dev *dev, uint32_t row, uint
         *chunk = index;
     }
     r->chunks[index].in_use = 1;
-    Trace("[%s,%04d] next_avail[%04d] \n", kName, __LINE__, index);
+    dorviw_pble_trace("[%s,%04d] next_avail[%04d] \n", kName, __LINE__, index);
     return DORVIW_SUCCESS;
 }
 
 dorviw_status dorviw_pf_hmc_add_bp_for_pble(dorviw_sc_dev *dev, uint8_t hmc_fn_id, uint32_t row)
 {
     static const char *const kName = "dorviw_pf_hmc_add_bp_for_pble";
-    hmc_info *info = dorviw_dev_valid(dev) ? InfoOf(dev, hmc_fn_id) : nullptr;
-    dorviw_pble_row *r = info != nullptr ? RowOf(PbleOf(dev), row) : nullptr;
+    hmc_info *info = dorviw_dev_valid(dev) ? dorviw_pble_hmc_of(dev, hmc_fn_id) : nullptr;
+    dorviw_pble_row *r = info != nullptr ? dorviw_pble_row_of(dorviw_pble_of(dev), row) : nullptr;
     if (info == nullptr || info->sd_entry == nullptr || info->hmc_obj == nullptr || r == nullptr ||
         r->chunks == nullptr) {
         dorviw_debug_print(dev, kTraceMask, "%s: dorviw_pf_hmc_add_bp_for_pble: bad hmc_info\n", kName);
@@ -216,7 +208,7 @@ dorviw_status dorviw_pf_hmc_add_bp_for_pble(dorviw_sc_dev *dev, uint8_t hmc_fn_i
     // The last added chunk, -1 when none.
     const int64_t last = r->last_added == DORVIW_PBLE_NONE ? -1 : static_cast<int64_t>(r->last_added);
     if (last + n < static_cast<int64_t>(r->max_chunk_cnt)) {
-        Trace("[%s,%04d] cnt_to_allocate[x%04x]\n", kName, __LINE__, n);
+        dorviw_pble_trace("[%s,%04d] cnt_to_allocate[x%04x]\n", kName, __LINE__, n);
     } else {
         const uint32_t remainder = static_cast<uint32_t>(static_cast<int64_t>(r->max_chunk_cnt) - 1 - last);
         if (row == DORVIW_PBLE_ROW_4K && remainder != n && remainder != r->max_chunk_cnt) {
@@ -224,15 +216,15 @@ dorviw_status dorviw_pf_hmc_add_bp_for_pble(dorviw_sc_dev *dev, uint8_t hmc_fn_i
         }
         n = remainder;
     }
-    FillChunks(r, address, n);
+    dorviw_pble_fill_chunks(r, address, n);
     return DORVIW_SUCCESS;
 }
 
 dorviw_status dorviw_sc_pf_hmc_pble_get_va(dorviw_pble_info *info, uint32_t row, uint32_t chunk, uint64_t *va)
 {
     static const char *const kName = "dorviw_sc_pf_hmc_pble_get_va";
-    Trace("[%s,%04d] type[%d] idx[%04d] \n", kName, __LINE__, row, chunk);
-    dorviw_pble_row *r = RowOf(info, row);
+    dorviw_pble_trace("[%s,%04d] type[%d] idx[%04d] \n", kName, __LINE__, row, chunk);
+    dorviw_pble_row *r = dorviw_pble_row_of(info, row);
     if (r == nullptr || r->chunks == nullptr || chunk >= r->max_chunk_cnt) {
         dorviw_debug_print(nullptr, kTraceMask, "%s: dorviw_sc_pf_hmc_pble_get_va: invalid pble index 0x%x\n", kName,
                            chunk);
@@ -248,8 +240,8 @@ dorviw_status dorviw_sc_pf_hmc_pble_get_first_fpm_idx(dorviw_pble_info *info, ui
                                                        uint32_t *index)
 {
     static const char *const kName = "dorviw_sc_pf_hmc_pble_get_first_fpm_idx";
-    Trace("[%s,%04d] type[%d] idx[%04d] \n", kName, __LINE__, row, chunk);
-    dorviw_pble_row *r = RowOf(info, row);
+    dorviw_pble_trace("[%s,%04d] type[%d] idx[%04d] \n", kName, __LINE__, row, chunk);
+    dorviw_pble_row *r = dorviw_pble_row_of(info, row);
     if (r == nullptr || r->chunks == nullptr || chunk >= r->max_chunk_cnt) {
         dorviw_debug_print(nullptr, kTraceMask, "%s: pble_get_first_fpm_idx: invalid pble index 0x%x\n", kName, chunk);
         return DORVIW_ERR_INVALID_PBLE_INDEX;
@@ -263,7 +255,7 @@ dorviw_status dorviw_sc_pf_hmc_pble_get_first_fpm_idx(dorviw_pble_info *info, ui
 dorviw_status dorviw_sc_pfvf_hmc_free_pble(dorviw_pble_info *info, uint32_t row, uint32_t chunk)
 {
     static const char *const kName = "dorviw_sc_pfvf_hmc_free_pble";
-    dorviw_pble_row *r = RowOf(info, row);
+    dorviw_pble_row *r = dorviw_pble_row_of(info, row);
     if (r == nullptr || r->chunks == nullptr) {
         dorviw_debug_print(nullptr, kTraceMask, "%s: dorviw_sc_pfvf_hmc_free_pble: bad type_info ptr\n", kName);
         return DORVIW_ERR_BAD_PTR;
@@ -280,7 +272,7 @@ dorviw_status dorviw_sc_pfvf_hmc_free_pble(dorviw_pble_info *info, uint32_t row,
 dorviw_status dorviw_sc_pf_hmc_del_pble_objects(dorviw_sc_dev *dev, uint8_t hmc_fn_id)
 {
     static const char *const kName = "dorviw_sc_pf_hmc_del_pble_objects";
-    hmc_info *info = dorviw_dev_valid(dev) ? InfoOf(dev, hmc_fn_id) : nullptr;
+    hmc_info *info = dorviw_dev_valid(dev) ? dorviw_pble_hmc_of(dev, hmc_fn_id) : nullptr;
     if (info == nullptr || info->sd_entry == nullptr || info->hmc_obj == nullptr) {
         dorviw_debug_print(dev, kTraceMask,
                            "%s: dorviw_pf_hmc_delete_pble_objects: bad hmc_info or hmc_info->sd_table.sd_entry\n",
@@ -310,17 +302,17 @@ dorviw_status dorviw_sc_pf_hmc_del_pble_objects(dorviw_sc_dev *dev, uint8_t hmc_
                     dorviw_wr32(dev->hw, DORVIW_REG_PD_INVALIDATE,
                                 (i & DORVIW_SD_CMD_INDEX_MASK) | 1u << 15 | j << 16);
                 }
-                Trace("%s,%04d] index[%04d] pd_entry[%p] rsrc_pg[%s]\n", kName, __LINE__, j,
+                dorviw_pble_trace("%s,%04d] index[%04d] pd_entry[%p] rsrc_pg[%s]\n", kName, __LINE__, j,
                       static_cast<void *>(&pd), pd.rsrc_pg != 0 ? "True" : "False");
                 if (pd.rsrc_pg == 0) {
-                    Trace("%s,%04d] index[%04d] pd_entry[%p] rsrc_pg[False]\n", kName, __LINE__, j,
+                    dorviw_pble_trace("%s,%04d] index[%04d] pd_entry[%p] rsrc_pg[False]\n", kName, __LINE__, j,
                           static_cast<void *>(&pd));
                     (void)dorviw_free_dma_mem(dev->hw, &pd.bp);
                 }
                 pd.valid = 0;
                 sd.pd_ref_cnt = sd.pd_ref_cnt > 0 ? sd.pd_ref_cnt - 1 : 0;
                 if (sd.pd_ref_cnt == 0) {
-                    Trace("%s,%04d] calling dorviw_free_virt_mem [i=%04d,j=%04d] sd_entry[%p] "
+                    dorviw_pble_trace("%s,%04d] calling dorviw_free_virt_mem [i=%04d,j=%04d] sd_entry[%p] "
                           "&pd_entry_virt_mem[%p] \n",
                           kName, __LINE__, i, j, static_cast<void *>(&sd), static_cast<void *>(&sd.pd_entry_virt_mem));
                     (void)dorviw_free_virt_mem(dev->hw, &sd.pd_entry_virt_mem);
@@ -328,14 +320,14 @@ dorviw_status dorviw_sc_pf_hmc_del_pble_objects(dorviw_sc_dev *dev, uint8_t hmc_
                     break;
                 }
             }
-            Trace("%s,%04d] calling dorviw_free_dma_mem &sd_entry->u.bp.addr[%p] sd_entry->u.bp.addr.va[%p] "
+            dorviw_pble_trace("%s,%04d] calling dorviw_free_dma_mem &sd_entry->u.bp.addr[%p] sd_entry->u.bp.addr.va[%p] "
                   "pd_page_addr.va[%p]\n",
                   kName, __LINE__, static_cast<void *>(&sd.bp), sd.bp.va, sd.pd_page.va);
             (void)dorviw_free_dma_mem(dev->hw, &sd.pd_page);
         } else {
             const dorviw_status status = sd_program(dev, hmc_fn_id, 0, i, sd.entry_type, false);
             if (status != DORVIW_SUCCESS) {
-                Trace("%s,%04d] CLEAR SD CQP CMD failed\n", kName, __LINE__);
+                dorviw_pble_trace("%s,%04d] CLEAR SD CQP CMD failed\n", kName, __LINE__);
                 return status;
             }
             (void)dorviw_free_dma_mem(dev->hw, &sd.bp);

@@ -44,3 +44,18 @@ dorviw_status dorviw_sc_pf_hmc_pble_get_va(dorviw_pble_info *info, uint32_t row,
 dorviw_status dorviw_sc_pf_hmc_pble_get_first_fpm_idx(dorviw_pble_info *info, uint32_t row, uint32_t chunk,
                                                        uint32_t *index);
 dorviw_status dorviw_pf_hmc_add_bp_for_pble(dorviw_sc_dev *dev, uint8_t hmc_fn_id, uint32_t row);
+
+// VF-side routines and the PF's counterparts for a VF's PBLE backing.
+#define DORVIW_FIRST_VF_HMC_FN 16u
+#define DORVIW_LAST_VF_HMC_FN 46u
+dorviw_status dorviw_vf_hmc_alloc_pble(dorviw_sc_dev *dev, uint32_t row, uint32_t *first_fpm_idx, uint64_t *va,
+                                       uint32_t *chunk);
+// Backs the next chunks of a row with a page the VF allocated (SD type 1: a
+// 4 KiB page of a paged SD, the page index out; type 2: a 2 MiB direct SD,
+// the SD index out).
+dorviw_status dorviw_vf_hmc_add_bp(dorviw_sc_dev *dev, dorviw_dma_mem *bp, uint32_t sd_type, uint32_t row,
+                                   uint32_t *index);
+dorviw_status dorviw_pf_configure_vf_bp_for_pbles(dorviw_sc_dev *dev, uint8_t hmc_fn_id, uint32_t sd_type,
+                                                  uint32_t index, uint64_t pa);
+dorviw_status dorviw_pf_unconfigure_vf_pble_bp(dorviw_sc_dev *dev, uint8_t hmc_fn_id);
+dorviw_status dorviw_vf_free_pbl_chunk_bp(dorviw_sc_dev *dev);
