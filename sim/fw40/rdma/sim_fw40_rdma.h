@@ -146,6 +146,8 @@ bool SimFw40RdmaReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40RdmaWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
 // Runs the elements between the engine's tail and the doorbell's head.
 void SimFw40RdmaRing(SimFw40 *fw, SimFw40Rdma *engine, uint32_t head);
+// Little-endian qwords of DMA memory; false when the range is not host memory.
+bool SimFw40RdmaReadQwords(uint64_t pa, uint64_t *q, uint32_t count);
 // A QP doorbell (the QP id written at 0x4E3000): runs the QP's send ring.
 void SimFw40RdmaQpDoorbell(SimFw40 *fw, SimFw40Rdma *engine, uint32_t qpId);
 // A QP created: the engine's send tail (1) goes into its shadow area.

@@ -46,15 +46,7 @@ struct Completion {
     bool send = true;
 };
 
-bool ReadQwords(uint64_t pa, uint64_t *q, uint32_t count)
-{
-    const uint8_t *bytes = SimMoxResolveMemory(pa, count * 8ull);
-    if (bytes == nullptr) {
-        return false;
-    }
-    dorviw_qwords_from_bytes(bytes, q, count);
-    return true;
-}
+bool ReadQwords(uint64_t pa, uint64_t *q, uint32_t count) { return SimFw40RdmaReadQwords(pa, q, count); }
 
 // Where byte `offset` of a QP ring lies. A PBL-mapped ring names the PBLE
 // of its first 4 KiB page; the PBLE of page n is found in the function's

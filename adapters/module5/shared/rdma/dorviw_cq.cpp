@@ -73,22 +73,13 @@ dorviw_status iwarp_cq_init(dorviw_sc_cq *cq, dorviw_cq_init_info *info)
         return DORVIW_ERR_BAD_PTR;
     }
     dorviw_sc_dev *dev = info->dev;
-    if (info->virtual_map != 0) {
-        const hmc_info *hmc = dev != nullptr ? dev->hmc_info_ptr : nullptr;
-        const uint32_t pbles =
-            hmc != nullptr && hmc->hmc_obj != nullptr ? hmc->hmc_obj[DORVIW_HMC_OBJECT_TYPES - 1].cnt : 0;
-        if (info->first_pm_pbl_idx >= pbles) {
-            return DORVIW_ERR_INVALID_PBLE_INDEX;
-        }
+    if (info->virtual_map != 0 && info->first_pm_pbl_idx >= dorviw_pble_count(dev)) {
+        return DORVIW_ERR_INVALID_PBLE_INDEX;
     }
     cq->cq_pa = info->cq_base_pa;
     cq->dev = dev;
     cq->ceq_id = info->ceq_id;
-    uint8_t *base = dev != nullptr && dev->hw != nullptr ? dev->hw->hw_addr : nullptr;
-    info->cq_uk_init_info.cqe_alloc_reg =
-        base == nullptr ? nullptr
-                        : reinterpret_cast<uint32_t *>(base + (dev->is_pf != 0 ? DORVIW_CQ_DOORBELL_PF
-                                                                               : DORVIW_CQ_DOORBELL_VF));
+    info->cq_uk_init_info.cqe_alloc_reg = dorviw_doorbell_at(dev, DORVIW_CQ_DOORBELL_PF, DORVIW_CQ_DOORBELL_VF);
     const dorviw_status status = cq_ring_init(cq, &info->cq_uk_init_info);
     if (status != DORVIW_SUCCESS) {
         return status;
@@ -123,13 +114,7 @@ dorviw_status cq_arm(dorviw_sc_cq *cq, uint32_t kind)
     dorviw_set(shadow, DORVIW_CQ_ARM_KIND, kind == 0 ? 1 : 0);
     dorviw_set(shadow, DORVIW_CQ_ARM_SET, 1);
     dorviw_put_qwords(arm, &shadow[DORVIW_CQ_SHADOW_ARM_QWORD], 1);
-    if (cq->cq_doorbell != nullptr) {
-        uint8_t bytes[4];
-        for (uint32_t b = 0; b < 4; ++b) {
-            bytes[b] = static_cast<uint8_t>(cq->cq_id >> (8 * b));
-        }
-        (void)KepUtoKMemcpy(cq->cq_doorbell, bytes, sizeof bytes);
-    }
+    dorviw_write_doorbell(cq->cq_doorbell, cq->cq_id);
     return DORVIW_SUCCESS;
 }
 

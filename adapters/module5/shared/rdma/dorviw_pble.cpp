@@ -38,6 +38,18 @@ hmc_info *dorviw_pble_hmc_of(dorviw_sc_dev *dev, uint8_t hmc_fn_id)
     return vf_hmc_info_find(dev, hmc_fn_id);
 }
 
+void dorviw_pble_sds(const hmc_info *info, uint32_t *first, uint32_t *end)
+{
+    const dorviw_hmc_obj_info &obj = info->hmc_obj[kPbleType];
+    *first = static_cast<uint32_t>(obj.base / kSdBytes);
+    *end = obj.cnt == 0 ? *first
+                        : static_cast<uint32_t>((obj.base + static_cast<uint64_t>(obj.cnt) * DORVIW_PBLE_SIZE - 1) /
+                                                    kSdBytes +
+                                                1);
+    *end = *end < info->sd_cnt ? *end : info->sd_cnt;
+    *first = *first < *end ? *first : *end;
+}
+
 dorviw_pble_row *dorviw_pble_row_of(dorviw_pble_info *info, uint32_t row)
 {
     return info != nullptr && row < DORVIW_PBLE_ROWS ? &info->rows[row] : nullptr;
@@ -279,14 +291,10 @@ dorviw_status dorviw_sc_pf_hmc_del_pble_objects(dorviw_sc_dev *dev, uint8_t hmc_
                            kName);
         return DORVIW_ERR_BAD_PTR;
     }
-    const dorviw_hmc_obj_info &obj = info->hmc_obj[kPbleType];
-    if (obj.cnt == 0) {
-        return DORVIW_SUCCESS;
-    }
     const bool own = dev->is_pf != 0 && hmc_fn_id == dev->hmc_fn_id;
-    const uint32_t firstSd = static_cast<uint32_t>(obj.base / kSdBytes);
-    uint32_t endSd = static_cast<uint32_t>((obj.base + static_cast<uint64_t>(obj.cnt) * DORVIW_PBLE_SIZE - 1) / kSdBytes + 1);
-    endSd = endSd < info->sd_cnt ? endSd : info->sd_cnt;
+    uint32_t firstSd = 0;
+    uint32_t endSd = 0;
+    dorviw_pble_sds(info, &firstSd, &endSd);
     for (uint32_t i = firstSd; i < endSd; ++i) {
         dorviw_hmc_sd_entry &sd = info->sd_entry[i];
         if (sd.valid == 0) {

@@ -21,3 +21,5 @@ inline dorviw_pble_info *dorviw_pble_of(dorviw_sc_dev *dev) { return static_cast
 dorviw_pble_row *dorviw_pble_row_of(dorviw_pble_info *info, uint32_t row);
 // Backs the chunks L + 1 .. L + n of a row from an address onward (L the last added).
 void dorviw_pble_fill_chunks(dorviw_pble_row *r, uint64_t address, uint32_t n);
+// The SDs first .. end - 1 that a function's PBLE range covers, capped by its SD table.
+void dorviw_pble_sds(const hmc_info *info, uint32_t *first, uint32_t *end);

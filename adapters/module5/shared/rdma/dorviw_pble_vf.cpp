@@ -14,19 +14,6 @@ constexpr uint32_t kPageAlignment = 4096;
 constexpr uint32_t kPdInvalidate = 1u << 15;
 constexpr uint32_t kPdIndexShift = 16;
 
-// The SDs a function's PBLE range covers, capped by its SD table.
-void PbleSds(const hmc_info *info, uint32_t *first, uint32_t *end)
-{
-    const dorviw_hmc_obj_info &obj = info->hmc_obj[kDorviwPbleType];
-    *first = static_cast<uint32_t>(obj.base / kDorviwSdBytes);
-    *end = obj.cnt == 0 ? *first
-                        : static_cast<uint32_t>((obj.base + static_cast<uint64_t>(obj.cnt) * DORVIW_PBLE_SIZE - 1) /
-                                                    kDorviwSdBytes +
-                                                1);
-    *end = *end < info->sd_cnt ? *end : info->sd_cnt;
-    *first = *first < *end ? *first : *end;
-}
-
 // A paged SD's PD-entry array (the VF and the PF-for-VF routines fill it).
 dorviw_status PdEntries(dorviw_hw *hw, dorviw_hmc_sd_entry *sd)
 {
@@ -56,6 +43,38 @@ void FreePdEntries(dorviw_hw *hw, dorviw_hmc_sd_entry *sd)
 bool FunctionAllowed(const dorviw_sc_dev *dev, uint8_t f)
 {
     return f <= DORVIW_LAST_VF_HMC_FN && (f >= DORVIW_FIRST_VF_HMC_FN || f == dev->hmc_fn_id);
+}
+
+// Releases each valid SD of a function's PBLE range through a visitor
+// (which may fail and end the walk); the SD then becomes invalid.
+template <typename Visit>
+dorviw_status ReleasePbleSds(dorviw_sc_dev *dev, hmc_info *info, const char *name, Visit visit)
+{
+    if (info == nullptr || info->hmc_obj == nullptr) {
+        dorviw_debug_print(dev, kTraceMask, "%s: %s: bad hmc_info ptr = NULL\n", name, name);
+        return DORVIW_ERR_BAD_PTR;
+    }
+    if (info->sd_entry == nullptr) {
+        dorviw_debug_print(dev, kTraceMask, "%s: %s: bad sd_entry ptr = NULL\n", name, name);
+        return DORVIW_ERR_BAD_PTR;
+    }
+    uint32_t first = 0;
+    uint32_t end = 0;
+    dorviw_pble_sds(info, &first, &end);
+    for (uint32_t s = first; s < end; ++s) {
+        dorviw_hmc_sd_entry &sd = info->sd_entry[s];
+        if (sd.valid == 0) {
+            continue;
+        }
+        const dorviw_status status = visit(s, sd);
+        if (status != DORVIW_SUCCESS) {
+            return status;
+        }
+        sd.valid = 0;
+        sd.pd_ref_cnt = 0;
+        info->valid_sd_cnt = info->valid_sd_cnt > 0 ? info->valid_sd_cnt - 1 : 0;
+    }
+    return DORVIW_SUCCESS;
 }
 } // namespace
 
@@ -271,23 +290,8 @@ dorviw_status dorviw_pf_unconfigure_vf_pble_bp(dorviw_sc_dev *dev, uint8_t hmc_f
                            hmc_fn_id);
         return DORVIW_ERR_INVALID_HMC_FCN;
     }
-    hmc_info *info = dorviw_pble_hmc_of(dev, hmc_fn_id);
-    if (info == nullptr || info->hmc_obj == nullptr) {
-        dorviw_debug_print(dev, kTraceMask, "%s: dorviw_pf_unconfigure_vf_pble_bp: bad hmc_info ptr = NULL\n", kName);
-        return DORVIW_ERR_BAD_PTR;
-    }
-    if (info->sd_entry == nullptr) {
-        dorviw_debug_print(dev, kTraceMask, "%s: dorviw_pf_unconfigure_vf_pble_bp: bad sd_entry ptr = NULL\n", kName);
-        return DORVIW_ERR_BAD_PTR;
-    }
-    uint32_t first = 0;
-    uint32_t end = 0;
-    PbleSds(info, &first, &end);
-    for (uint32_t s = first; s < end; ++s) {
-        dorviw_hmc_sd_entry &sd = info->sd_entry[s];
-        if (sd.valid == 0) {
-            continue;
-        }
+    return ReleasePbleSds(dev, dorviw_pble_hmc_of(dev, hmc_fn_id), kName,
+                          [dev, hmc_fn_id](uint32_t s, dorviw_hmc_sd_entry &sd) -> dorviw_status {
         if (sd.entry_type == DORVIW_SD_TYPE_PAGED) {
             for (uint32_t j = 0; j < DORVIW_HMC_PD_PER_SD && sd.pd_entry != nullptr; ++j) {
                 if (sd.pd_entry[j].valid != 0 && dev->is_pf != 0) {
@@ -298,40 +302,21 @@ dorviw_status dorviw_pf_unconfigure_vf_pble_bp(dorviw_sc_dev *dev, uint8_t hmc_f
             }
             FreePdEntries(dev->hw, &sd);
             (void)dorviw_free_dma_mem(dev->hw, &sd.pd_page);
-        } else {
-            const dorviw_status status = sd_program(dev, hmc_fn_id, 0, s, DORVIW_SD_TYPE_DIRECT, false);
-            if (status != DORVIW_SUCCESS) {
-                dorviw_debug_print(dev, kTraceMask, "%s: CQP FAILURE\n", kName);
-                return status;
-            }
+            return DORVIW_SUCCESS;
         }
-        sd.valid = 0;
-        sd.pd_ref_cnt = 0;
-        info->valid_sd_cnt = info->valid_sd_cnt > 0 ? info->valid_sd_cnt - 1 : 0;
-    }
-    return DORVIW_SUCCESS;
+        const dorviw_status status = sd_program(dev, hmc_fn_id, 0, s, DORVIW_SD_TYPE_DIRECT, false);
+        if (status != DORVIW_SUCCESS) {
+            dorviw_debug_print(dev, kTraceMask, "%s: CQP FAILURE\n", kName);
+        }
+        return status;
+    });
 }
 
 dorviw_status dorviw_vf_free_pbl_chunk_bp(dorviw_sc_dev *dev)
 {
     static const char *const kName = "dorviw_vf_free_pbl_chunk_bp";
     hmc_info *info = dorviw_dev_valid(dev) ? dev->hmc_info_ptr : nullptr;
-    if (info == nullptr || info->hmc_obj == nullptr) {
-        dorviw_debug_print(dev, kTraceMask, "%s: dorviw_vf_free_pbl_chunk_bp: bad hmc_info ptr = NULL\n", kName);
-        return DORVIW_ERR_BAD_PTR;
-    }
-    if (info->sd_entry == nullptr) {
-        dorviw_debug_print(dev, kTraceMask, "%s: dorviw_vf_free_pbl_chunk_bp: bad sd_entry ptr = NULL\n", kName);
-        return DORVIW_ERR_BAD_PTR;
-    }
-    uint32_t first = 0;
-    uint32_t end = 0;
-    PbleSds(info, &first, &end);
-    for (uint32_t s = first; s < end; ++s) {
-        dorviw_hmc_sd_entry &sd = info->sd_entry[s];
-        if (sd.valid == 0) {
-            continue;
-        }
+    return ReleasePbleSds(dev, info, kName, [dev](uint32_t, dorviw_hmc_sd_entry &sd) -> dorviw_status {
         if (sd.entry_type == DORVIW_SD_TYPE_PAGED) {
             for (uint32_t j = 0; j < DORVIW_HMC_PD_PER_SD && sd.pd_entry != nullptr; ++j) {
                 if (sd.pd_entry[j].valid != 0) {
@@ -343,9 +328,6 @@ dorviw_status dorviw_vf_free_pbl_chunk_bp(dorviw_sc_dev *dev)
         } else {
             (void)dorviw_free_dma_mem(dev->hw, &sd.bp);
         }
-        sd.valid = 0;
-        sd.pd_ref_cnt = 0;
-        info->valid_sd_cnt = info->valid_sd_cnt > 0 ? info->valid_sd_cnt - 1 : 0;
-    }
-    return DORVIW_SUCCESS;
+        return DORVIW_SUCCESS;
+    });
 }

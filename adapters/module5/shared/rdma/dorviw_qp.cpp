@@ -17,6 +17,7 @@ constexpr uint32_t kQuantaPerLine = DORVIW_SQ_LINE_SIZE / DORVIW_QUANTUM_SIZE;
 constexpr uint64_t kRtrQword1 = 0xABCD00000000ull;
 constexpr uint32_t kRtrValue = 0x1234;
 constexpr uint32_t kLabelLength = DORVIW_QUANTUM_SIZE;
+constexpr uint32_t kPushIndexShift = 20;
 
 // The process-wide padding counter (it only marks padding elements).
 uint32_t g_padCounter = DORVIW_PAD_COUNTER_START;
@@ -131,24 +132,15 @@ dorviw_status dorviw_sc_qp_init(dorviw_sc_qp *qp, dorviw_qp_init_info *info)
     qp->q2_buf = info->q2;
     qp->hw_host_ctx = info->host_ctx;
     qp->pd = info->pd;
-    uint8_t *base = dev != nullptr && dev->hw != nullptr ? dev->hw->hw_addr : nullptr;
-    info->qp_uk_init_info.wqe_alloc_reg =
-        base == nullptr ? nullptr
-                        : reinterpret_cast<uint32_t *>(base + (dev->is_pf != 0 ? DORVIW_QP_DOORBELL_PF
-                                                                               : DORVIW_QP_DOORBELL_VF));
+    info->qp_uk_init_info.wqe_alloc_reg = dorviw_doorbell_at(dev, DORVIW_QP_DOORBELL_PF, DORVIW_QP_DOORBELL_VF);
     dorviw_status status = qp_ring_init(&qp->qp_uk, &info->qp_uk_init_info);
     if (status != DORVIW_SUCCESS) {
         return status;
     }
     qp->qp_id = qp->qp_uk.qp_id;
     qp->virtual_map = info->virtual_map;
-    if (info->virtual_map != 0) {
-        const hmc_info *hmc = dev != nullptr ? dev->hmc_info_ptr : nullptr;
-        const uint32_t pbles =
-            hmc != nullptr && hmc->hmc_obj != nullptr ? hmc->hmc_obj[DORVIW_HMC_OBJECT_TYPES - 1].cnt : 0;
-        if (info->sq_pa >= pbles || info->rq_pa >= pbles) {
-            return DORVIW_ERR_INVALID_PBLE_INDEX;
-        }
+    if (info->virtual_map != 0 && (info->sq_pa >= dorviw_pble_count(dev) || info->rq_pa >= dorviw_pble_count(dev))) {
+        return DORVIW_ERR_INVALID_PBLE_INDEX;
     }
     qp->qp_type = info->type != 0 ? info->type : 1;
     qp->hw_sq_size = static_cast<uint8_t>(size_log2(qp->qp_uk.sq_ring.size, 0));
@@ -268,26 +260,15 @@ void qp_doorbell(dorviw_qp_uk *qp)
     if (tail != head) {
         ring = last == head || (tail - last + size) % size < (head - last + size) % size;
     }
-    if (ring && qp->wqe_alloc_reg != nullptr) {
-        uint8_t bytes[4];
-        for (uint32_t b = 0; b < 4; ++b) {
-            bytes[b] = static_cast<uint8_t>(qp->qp_id >> (8 * b));
-        }
-        (void)KepUtoKMemcpy(qp->wqe_alloc_reg, bytes, sizeof bytes);
+    if (ring) {
+        dorviw_write_doorbell(qp->wqe_alloc_reg, qp->qp_id);
     }
     qp->initial_ring_head = head;
 }
 
 void qp_push_doorbell(dorviw_qp_uk *qp, uint32_t wqe_idx)
 {
-    const uint32_t value = (wqe_idx / kQuantaPerLine) << 20 | qp->qp_id;
-    uint8_t bytes[4];
-    for (uint32_t b = 0; b < 4; ++b) {
-        bytes[b] = static_cast<uint8_t>(value >> (8 * b));
-    }
-    if (qp->push_db != nullptr) {
-        (void)KepUtoKMemcpy(qp->push_db, bytes, sizeof bytes);
-    }
+    dorviw_write_doorbell(qp->push_db, (wqe_idx / kQuantaPerLine) << kPushIndexShift | qp->qp_id);
 }
 
 namespace {
@@ -299,7 +280,8 @@ void SetupElement(dorviw_sc_qp *qp, uint64_t *q, const char *label)
 }
 } // namespace
 
-void qp_send_lsmm(dorviw_sc_qp *qp, void *address, uint32_t length, uint32_t stag)
+namespace {
+void Lsmm(dorviw_sc_qp *qp, void *address, uint32_t length, uint32_t stag, const char *label)
 {
     uint64_t q[DORVIW_QUANTUM_QWORDS] = {};
     dorviw_set(q, DORVIW_FRAG_ADDR, reinterpret_cast<uintptr_t>(address));
@@ -309,19 +291,18 @@ void qp_send_lsmm(dorviw_sc_qp *qp, void *address, uint32_t length, uint32_t sta
     dorviw_set(q, DORVIW_SQ_LSMM_BIT58, 1);
     dorviw_set(q, DORVIW_SQ_LSMM_BIT59, 1);
     dorviw_set(q, DORVIW_SQ_VALID, qp->qp_uk.swqe_polarity);
-    SetupElement(qp, q, "SEND_LSMM WQE");
+    SetupElement(qp, q, label);
+}
+} // namespace
+
+void qp_send_lsmm(dorviw_sc_qp *qp, void *address, uint32_t length, uint32_t stag)
+{
+    Lsmm(qp, address, length, stag, "SEND_LSMM WQE");
 }
 
 void qp_send_lsmm_nostag(dorviw_sc_qp *qp, void *address, uint32_t length)
 {
-    uint64_t q[DORVIW_QUANTUM_QWORDS] = {};
-    dorviw_set(q, DORVIW_FRAG_ADDR, reinterpret_cast<uintptr_t>(address));
-    dorviw_set(q, DORVIW_FRAG_LENGTH, length);
-    dorviw_set(q, DORVIW_SQ_OPCODE, DORVIW_SQ_OP_SEND);
-    dorviw_set(q, DORVIW_SQ_LSMM_BIT58, 1);
-    dorviw_set(q, DORVIW_SQ_LSMM_BIT59, 1);
-    dorviw_set(q, DORVIW_SQ_VALID, qp->qp_uk.swqe_polarity);
-    SetupElement(qp, q, "SEND_LSMM_NOSTAG WQE");
+    Lsmm(qp, address, length, 0, "SEND_LSMM_NOSTAG WQE");
 }
 
 void qp_send_rtr(dorviw_sc_qp *qp, bool flag)
