@@ -353,3 +353,37 @@ TEST(DorviwLoopback, RingsNamedThroughPblesCarryASendAndAnRdmaWrite)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DorviwLoopback, AnInvalidatedStagTakesNoMoreWrites)
+{
+    DorviwLoopback l;
+    ASSERT_EQ(DORVIW_SUCCESS, l.Status());
+    const dorviw_dma_mem source = l.Buffer(64, 0x20);
+    const dorviw_dma_mem target = l.Buffer(kBuffer, 0x90);
+    Register(l, target, DORVIW_ACCESS_REMOTE_WRITE);
+    dorviw_post_send_info invalidate = {};
+    invalidate.wr_id = 0xC2;
+    invalidate.u.stag = kGoodStag;
+    ASSERT_EQ(DORVIW_SUCCESS, l.b.qp.qp_uk.ops.invalidate_post(&l.b.qp.qp_uk, &invalidate, true));
+    dorviw_cq_poll_info done = {};
+    ASSERT_EQ(DORVIW_SUCCESS, l.Poll(l.b, &done));
+    EXPECT_EQ(0xC2u, done.wr_id);
+    EXPECT_EQ(DORVIW_SQ_OP_INVALIDATE, done.op_type);
+    EXPECT_EQ(DORVIW_COMPL_STATUS_SUCCESS, done.comp_status);
+    const std::vector<uint8_t> before = l.Bytes(target, 0, kBuffer);
+    dorviw_sge frag = {source.pa, 16, 0};
+    dorviw_post_send_info write = {};
+    write.wr_id = 0xA5;
+    write.u.frags = {&frag, 1};
+    write.remote_stag = kGoodStag;
+    write.remote_addr = kRegionVa;
+    ASSERT_EQ(DORVIW_SUCCESS, l.a.qp.qp_uk.ops.rdma_write_post(&l.a.qp.qp_uk, &write, true));
+    ASSERT_EQ(DORVIW_SUCCESS, l.Poll(l.a, &done));
+    EXPECT_EQ(0xA5u, done.wr_id);
+    EXPECT_EQ(DORVIW_COMPL_STATUS_ERROR, done.comp_status);
+    EXPECT_EQ(before, l.Bytes(target, 0, kBuffer));
+}
+
+} // namespace

@@ -275,3 +275,96 @@ TEST(DorviwQpRing, ConnectionSetupAndFastRegisterElements)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DorviwQpRing, AnInlineElementOnAQpWithAPushPageGoesThroughThePushPath)
+{
+    Rings r;
+    ASSERT_TRUE(r.ok);
+    // The push page is mapped into the program (a plain copy reaches it).
+    std::vector<uint8_t> push(128, 0);
+    dorviw_dma_mem pushDoorbell = r.e.Dma(64);
+    r.info.qp_uk_init_info.push_wqe = push.data();
+    r.info.qp_uk_init_info.push_db = static_cast<uint32_t *>(pushDoorbell.va);
+    ASSERT_EQ(DORVIW_SUCCESS, r.Init());
+    r.qp.qp_uk.wqe_alloc_reg = static_cast<uint32_t *>(r.doorbell.va);
+    uint8_t data[20];
+    for (uint8_t i = 0; i < 20; ++i) {
+        data[i] = static_cast<uint8_t>(0x40 + i);
+    }
+    dorviw_post_send_info send = {};
+    send.wr_id = 0x99;
+    send.remote_stag = 0x777;
+    send.remote_addr = 0x5000;
+    send.u.inline_data = {data, 20};
+    ASSERT_EQ(DORVIW_SUCCESS, r.qp.qp_uk.ops.inline_write_post(&r.qp.qp_uk, &send, true));
+    const std::vector<uint64_t> element = r.Quantum(1);
+    EXPECT_EQ(0x5000u, element[2]);
+    EXPECT_EQ(1u, element[3] >> 56 & 1); // push
+    EXPECT_EQ(0x777u, element[3] & 0xFFFFFFFF);
+    // max(20, 16) + 16 bytes of the element at 32 x (index mod 4) of the push page.
+    std::vector<uint64_t> pushed(8);
+    dorviw_qwords_from_bytes(push.data() + 32, pushed.data(), 8);
+    EXPECT_EQ(element[0], pushed[0]);
+    EXPECT_EQ(element[1], pushed[1]);
+    EXPECT_EQ(element[2], pushed[2]);
+    EXPECT_EQ(element[3], pushed[3]);
+    EXPECT_EQ(0x53525150u, pushed[4]); // data bytes 16..19, then nothing more
+    EXPECT_EQ(0u, pushed[5]);
+    uint64_t word = 0;
+    dorviw_get_qwords(pushDoorbell.va, &word, 1);
+    EXPECT_EQ(9u, word); // index 1 / 4 = 0 in bits 31..20, the QP id
+    EXPECT_EQ(0u, r.DoorbellWord());
+}
+
+TEST(DorviwQpRing, InvalidateBindAndReadElements)
+{
+    Rings r;
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(DORVIW_SUCCESS, r.Init());
+    dorviw_qp_uk &uk = r.qp.qp_uk;
+    dorviw_post_send_info info = {};
+    info.wr_id = 1;
+    info.flag60 = 1;
+    info.u.stag = 0xABCDE;
+    ASSERT_EQ(DORVIW_SUCCESS, uk.ops.invalidate_post(&uk, &info, false));
+    EXPECT_EQ((std::vector<uint64_t>{0, 0xABCDEull << 32, 0, 1ull << 63 | 1ull << 60 | 0x0Aull << 32}), r.Quantum(1));
+    info = {};
+    info.wr_id = 2;
+    info.remote_addr = 0x1111;
+    info.u.bind = {0x2222, 0x3333};
+    info.q1_high = 0x4444;
+    info.bind_kind = 1;
+    info.remote_stag = 0x0101; // both flags
+    ASSERT_EQ(DORVIW_SUCCESS, uk.ops.bind_window_post(&uk, &info, false));
+    EXPECT_EQ((std::vector<uint64_t>{0x1111, 0x4444ull << 32 | 0x2222, 0x3333,
+                                     1ull << 63 | 1ull << 53 | 1ull << 51 | 1ull << 50 | 0x08ull << 32}),
+              r.Quantum(2));
+    info = {};
+    info.wr_id = 3;
+    info.u.local = {0x6000, 0x40, 0x12};
+    info.remote_addr = 0x7000;
+    info.remote_stag = 0x3456;
+    ASSERT_EQ(DORVIW_SUCCESS, uk.ops.rdma_read_post(&uk, &info, true, false));
+    EXPECT_EQ((std::vector<uint64_t>{0x6000, 0x12ull << 32 | 0x40, 0x7000, 1ull << 63 | 0x0Bull << 32 | 0x3456}),
+              r.Quantum(3));
+    EXPECT_EQ((std::vector<uint64_t>{1, 2, 3}), (std::vector<uint64_t>{r.sqIds[1], r.sqIds[2], r.sqIds[3]}));
+}
+
+TEST(DorviwQpRing, APblMappedQpNeedsRingIndexesBelowThePbleCount)
+{
+    Rings r;
+    ASSERT_TRUE(r.ok);
+    r.e.objects[DORVIW_HMC_OBJECT_TYPES - 1].cnt = 64;
+    r.info.virtual_map = 1;
+    r.info.sq_pa = 10;
+    r.info.rq_pa = 64;
+    EXPECT_EQ(DORVIW_ERR_INVALID_PBLE_INDEX, r.Init());
+    EXPECT_EQ(DORVIW_SIG_QP_UK, r.qp.qp_uk.signature); // after the queue layer
+    r.info.rq_pa = 63;
+    EXPECT_EQ(DORVIW_SUCCESS, r.Init());
+    EXPECT_EQ(1u, r.qp.virtual_map);
+}
+
+} // namespace
