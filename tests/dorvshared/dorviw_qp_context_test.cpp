@@ -111,7 +111,8 @@ std::vector<uint64_t> Expected(const Row &row, const dorviw_conn_ctx_info &c, co
     w[2] = 0x5555666677778888ull;
     w[17] = uint64_t(row.firstCq & 0x1FFFF) | uint64_t(row.secondCq & 0x1FFFF) << 32;
     w[21] = 0x0123456789ABCDEFull;
-    w[22] = 0x3Aull | 0xC5ull << 8 | uint64_t(qp.qs_handle & 0x3FF) << 16 | uint64_t(qp.exception_lan_queue & 0xFFF) << 32;
+    w[22] = 0x3Aull | 0xC5ull << 8 | uint64_t(qp.qs_handle & 0x3FF) << 16 |
+            uint64_t(qp.exception_lan_queue & 0xFFF) << 32;
     if (row.rdma) {
         w0 |= uint64_t(r.r4) | uint64_t(r.r5) << 62;
         w7 |= uint64_t(r.r3 & 0x7FFF) << 48;

@@ -195,7 +195,8 @@ bool Payload(const uint64_t *q, std::vector<uint8_t> *data)
         dorviw_bytes_from_qwords(q, bytes, kMaxElementQwords);
         data->assign(bytes, bytes + (length < kInlineFirstBytes ? length : kInlineFirstBytes));
         if (length > kInlineFirstBytes) {
-            data->insert(data->end(), bytes + DORVIW_QUANTUM_SIZE, bytes + DORVIW_QUANTUM_SIZE + length - kInlineFirstBytes);
+            const uint8_t *rest = bytes + DORVIW_QUANTUM_SIZE;
+            data->insert(data->end(), rest, rest + length - kInlineFirstBytes);
         }
         return true;
     }

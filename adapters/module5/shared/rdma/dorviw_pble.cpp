@@ -89,8 +89,8 @@ dorviw_status dorviw_sc_pf_hmc_init_pble(dorviw_sc_dev *dev)
         dorviw_debug_print(dev, kTraceMask, "%s: dorviw_sc_pf_hmc_init_pble: wrong chunk cnt calculation\n", kName);
         return DORVIW_ERR_INVALID_SIZE;
     }
-    dorviw_pble_trace("[%s,%04d] base[%llxh] total_pble_cnt[x%04X] chunk_cnt_4k[x%04X] chunk_cnt_256[x%04X] \n", kName, __LINE__,
-          static_cast<unsigned long long>(base), count, chunks4k, chunks256);
+    dorviw_pble_trace("[%s,%04d] base[%llxh] total_pble_cnt[x%04X] chunk_cnt_4k[x%04X] chunk_cnt_256[x%04X] \n", kName,
+                      __LINE__, static_cast<unsigned long long>(base), count, chunks4k, chunks256);
     info->signature = DORVIW_SIG_PBLE;
     uint32_t skip = 0;
     if (base % kPageBytes != 0) {
@@ -112,9 +112,10 @@ dorviw_status dorviw_sc_pf_hmc_init_pble(dorviw_sc_dev *dev)
     row256.chunk_size = kChunk256Pbles;
     for (uint32_t i = 0; i < DORVIW_PBLE_ROWS; ++i) {
         const dorviw_pble_row &r = info->rows[i];
-        dorviw_pble_trace("[%s,%04d] i=%d first_fpm_idx[x%04X] max_chunk_cnt[x%04X] next_avail[x%04X]last_added_chunk[x%04X] "
-              "chunk_size[x%04X]\n",
-              kName, __LINE__, i, r.first_fpm_idx, r.max_chunk_cnt, r.next_avail, r.last_added, r.chunk_size);
+        dorviw_pble_trace("[%s,%04d] i=%d first_fpm_idx[x%04X] max_chunk_cnt[x%04X] next_avail[x%04X]"
+                          "last_added_chunk[x%04X] chunk_size[x%04X]\n",
+                          kName, __LINE__, i, r.first_fpm_idx, r.max_chunk_cnt, r.next_avail, r.last_added,
+                          r.chunk_size);
     }
     return DORVIW_SUCCESS;
 }
@@ -311,26 +312,27 @@ dorviw_status dorviw_sc_pf_hmc_del_pble_objects(dorviw_sc_dev *dev, uint8_t hmc_
                                 (i & DORVIW_SD_CMD_INDEX_MASK) | 1u << 15 | j << 16);
                 }
                 dorviw_pble_trace("%s,%04d] index[%04d] pd_entry[%p] rsrc_pg[%s]\n", kName, __LINE__, j,
-                      static_cast<void *>(&pd), pd.rsrc_pg != 0 ? "True" : "False");
+                                  static_cast<void *>(&pd), pd.rsrc_pg != 0 ? "True" : "False");
                 if (pd.rsrc_pg == 0) {
                     dorviw_pble_trace("%s,%04d] index[%04d] pd_entry[%p] rsrc_pg[False]\n", kName, __LINE__, j,
-                          static_cast<void *>(&pd));
+                                      static_cast<void *>(&pd));
                     (void)dorviw_free_dma_mem(dev->hw, &pd.bp);
                 }
                 pd.valid = 0;
                 sd.pd_ref_cnt = sd.pd_ref_cnt > 0 ? sd.pd_ref_cnt - 1 : 0;
                 if (sd.pd_ref_cnt == 0) {
                     dorviw_pble_trace("%s,%04d] calling dorviw_free_virt_mem [i=%04d,j=%04d] sd_entry[%p] "
-                          "&pd_entry_virt_mem[%p] \n",
-                          kName, __LINE__, i, j, static_cast<void *>(&sd), static_cast<void *>(&sd.pd_entry_virt_mem));
+                                      "&pd_entry_virt_mem[%p] \n",
+                                      kName, __LINE__, i, j, static_cast<void *>(&sd),
+                                      static_cast<void *>(&sd.pd_entry_virt_mem));
                     (void)dorviw_free_virt_mem(dev->hw, &sd.pd_entry_virt_mem);
                     sd.pd_entry = nullptr;
                     break;
                 }
             }
-            dorviw_pble_trace("%s,%04d] calling dorviw_free_dma_mem &sd_entry->u.bp.addr[%p] sd_entry->u.bp.addr.va[%p] "
-                  "pd_page_addr.va[%p]\n",
-                  kName, __LINE__, static_cast<void *>(&sd.bp), sd.bp.va, sd.pd_page.va);
+            dorviw_pble_trace("%s,%04d] calling dorviw_free_dma_mem &sd_entry->u.bp.addr[%p] "
+                              "sd_entry->u.bp.addr.va[%p] pd_page_addr.va[%p]\n",
+                              kName, __LINE__, static_cast<void *>(&sd.bp), sd.bp.va, sd.pd_page.va);
             (void)dorviw_free_dma_mem(dev->hw, &sd.pd_page);
         } else {
             const dorviw_status status = sd_program(dev, hmc_fn_id, 0, i, sd.entry_type, false);

@@ -290,8 +290,7 @@ dorviw_status dorviw_pf_unconfigure_vf_pble_bp(dorviw_sc_dev *dev, uint8_t hmc_f
                            hmc_fn_id);
         return DORVIW_ERR_INVALID_HMC_FCN;
     }
-    return ReleasePbleSds(dev, dorviw_pble_hmc_of(dev, hmc_fn_id), kName,
-                          [dev, hmc_fn_id](uint32_t s, dorviw_hmc_sd_entry &sd) -> dorviw_status {
+    auto release = [dev, hmc_fn_id](uint32_t s, dorviw_hmc_sd_entry &sd) -> dorviw_status {
         if (sd.entry_type == DORVIW_SD_TYPE_PAGED) {
             for (uint32_t j = 0; j < DORVIW_HMC_PD_PER_SD && sd.pd_entry != nullptr; ++j) {
                 if (sd.pd_entry[j].valid != 0 && dev->is_pf != 0) {
@@ -309,14 +308,15 @@ dorviw_status dorviw_pf_unconfigure_vf_pble_bp(dorviw_sc_dev *dev, uint8_t hmc_f
             dorviw_debug_print(dev, kTraceMask, "%s: CQP FAILURE\n", kName);
         }
         return status;
-    });
+    };
+    return ReleasePbleSds(dev, dorviw_pble_hmc_of(dev, hmc_fn_id), kName, release);
 }
 
 dorviw_status dorviw_vf_free_pbl_chunk_bp(dorviw_sc_dev *dev)
 {
     static const char *const kName = "dorviw_vf_free_pbl_chunk_bp";
     hmc_info *info = dorviw_dev_valid(dev) ? dev->hmc_info_ptr : nullptr;
-    return ReleasePbleSds(dev, info, kName, [dev](uint32_t, dorviw_hmc_sd_entry &sd) -> dorviw_status {
+    auto release = [dev](uint32_t, dorviw_hmc_sd_entry &sd) -> dorviw_status {
         if (sd.entry_type == DORVIW_SD_TYPE_PAGED) {
             for (uint32_t j = 0; j < DORVIW_HMC_PD_PER_SD && sd.pd_entry != nullptr; ++j) {
                 if (sd.pd_entry[j].valid != 0) {
@@ -329,5 +329,6 @@ dorviw_status dorviw_vf_free_pbl_chunk_bp(dorviw_sc_dev *dev)
             (void)dorviw_free_dma_mem(dev->hw, &sd.bp);
         }
         return DORVIW_SUCCESS;
-    });
+    };
+    return ReleasePbleSds(dev, info, kName, release);
 }

@@ -19,7 +19,10 @@ constexpr uint32_t kPairC31 = 5;
 constexpr uint32_t kPairC35 = 9;
 constexpr uint32_t kPairC37 = 11;
 
-void PutWord(uint8_t *host_ctx, const uint64_t *ctx, uint32_t word) { dorviw_put_qwords(host_ctx + 8 * word, &ctx[word], 1); }
+void PutWord(uint8_t *host_ctx, const uint64_t *ctx, uint32_t word)
+{
+    dorviw_put_qwords(host_ctx + 8 * word, &ctx[word], 1);
+}
 } // namespace
 
 dorviw_status qp_write_context(dorviw_sc_qp *qp, uint8_t *host_ctx, dorviw_qp_host_ctx_info *info)

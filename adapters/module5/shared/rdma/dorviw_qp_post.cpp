@@ -119,7 +119,8 @@ dorviw_status InlinePost(dorviw_qp_uk *qp, dorviw_post_send_info *info, uint32_t
         // Qword 2 of an inline send is not written.
         dorviw_put_qwords(element, q, 2);
         if (size > DORVIW_QUANTUM_SIZE) {
-            dorviw_put_qwords(element + DORVIW_QUANTUM_SIZE, q + DORVIW_QUANTUM_QWORDS, size / 8 - DORVIW_QUANTUM_QWORDS);
+            dorviw_put_qwords(element + DORVIW_QUANTUM_SIZE, q + DORVIW_QUANTUM_QWORDS,
+                              size / 8 - DORVIW_QUANTUM_QWORDS);
         }
         dorviw_put_qwords(element + 8 * 3, q + 3, 1);
     } else {
