@@ -387,3 +387,32 @@ TEST(DorviwLoopback, AnInvalidatedStagTakesNoMoreWrites)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DorviwLoopback, APeerInErrorTakesNoSend)
+{
+    DorviwLoopback l;
+    ASSERT_EQ(DORVIW_SUCCESS, l.Status());
+    const dorviw_dma_mem source = l.Buffer(64, 0x20);
+    const dorviw_dma_mem target = l.Buffer(64, 0x90);
+    const std::vector<uint8_t> before = l.Bytes(target, 0, 64);
+    // B's own RDMA write to an unknown STag puts B in error.
+    dorviw_sge frag = {source.pa, 8, 0};
+    dorviw_post_send_info write = {};
+    write.wr_id = 0xB9;
+    write.u.frags = {&frag, 1};
+    write.remote_stag = kGoodStag;
+    ASSERT_EQ(DORVIW_SUCCESS, l.b.qp.qp_uk.ops.rdma_write_post(&l.b.qp.qp_uk, &write, true));
+    dorviw_cq_poll_info done = {};
+    ASSERT_EQ(DORVIW_SUCCESS, l.Poll(l.b, &done));
+    EXPECT_EQ(DORVIW_COMPL_STATUS_ERROR, done.comp_status);
+    ASSERT_EQ(DORVIW_SUCCESS, ReceiveInto(l, target, 0xB0, 0, 64));
+    ASSERT_EQ(DORVIW_SUCCESS, SendTo(l, source, 0xA0, 32, true));
+    ASSERT_EQ(DORVIW_SUCCESS, l.Poll(l.a, &done));
+    EXPECT_EQ(0xA0u, done.wr_id);
+    EXPECT_EQ(DORVIW_COMPL_STATUS_ERROR, done.comp_status);
+    EXPECT_EQ(before, l.Bytes(target, 0, 64));
+}
+
+} // namespace

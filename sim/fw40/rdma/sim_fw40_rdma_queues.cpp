@@ -296,7 +296,8 @@ uint32_t Send(SimFw40Rdma *e, const uint64_t *q, const Context &own)
     }
     auto peer = e->qps.find(own.peer);
     Context pc;
-    if (peer == e->qps.end() || !ReadContext(peer->second, &pc)) {
+    // A peer in error takes nothing.
+    if (peer == e->qps.end() || peer->second.failed || !ReadContext(peer->second, &pc)) {
         return SIM_FW40_RDMA_MAJOR_NO_RECEIVE;
     }
     SimFw40RdmaQp &p = peer->second;
