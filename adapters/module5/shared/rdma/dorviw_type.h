@@ -275,7 +275,6 @@ struct dorviw_ccq_cqe_info {
 
 // ---- Queue pairs (the queue layer and the engine's record) ---------------------
 struct dorviw_qp_uk;
-struct dorviw_cq_poll_info;
 struct dorviw_post_send_info;
 struct dorviw_post_rq_info;
 
