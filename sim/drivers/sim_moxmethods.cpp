@@ -238,6 +238,9 @@ void ServeMemory(vmk_MgmtUserHandle caller, uint64_t method, uint8_t *r)
                                            : Resolve(source, length);
         uint8_t *to = method == 49 ? reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(destination))
                                    : Resolve(destination, length);
+        if (from != nullptr && to == nullptr && method != 49 && SimMoxWriteDeviceMemory(destination, from, length)) {
+            break;
+        }
         if (from == nullptr || to == nullptr) {
             KepPutLe64(r + 24, 0);
         } else {

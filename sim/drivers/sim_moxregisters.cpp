@@ -114,6 +114,27 @@ bool SimMoxIsDeviceMemory(uint64_t PhysicalAddress, uint64_t Length)
     return SimSriovFindWindow(PhysicalAddress, Length, &vf, &offset);
 }
 
+bool SimMoxWriteDeviceMemory(uint64_t PhysicalAddress, const uint8_t *Bytes, uint64_t Length)
+{
+    for (const SimAdapter &adapter : SimHostCurrent().adapters) {
+        if (adapter.bar0 == 0 || !Within(adapter.bar0, Bar0Size(adapter), PhysicalAddress, Length)) {
+            continue;
+        }
+        const uint32_t offset = static_cast<uint32_t>(PhysicalAddress - adapter.bar0);
+        for (uint64_t at = 0; at < Length;) {
+            const uint32_t width = (offset + at) % 4 == 0 && Length - at >= 4 ? 4 : 1;
+            uint32_t value = 0;
+            for (uint32_t b = 0; b < width; ++b) {
+                value |= static_cast<uint32_t>(Bytes[at + b]) << (8 * b);
+            }
+            (void)Write(SimDeviceOf(adapter), offset + static_cast<uint32_t>(at), width, value);
+            at += width;
+        }
+        return true;
+    }
+    return false;
+}
+
 bool SimMoxServeRegisterMethod(uint64_t Method, uint8_t *Record)
 {
     const bool read = Method >= 13 && Method <= 15;

@@ -21,6 +21,10 @@ void SimMoxResetMethods(void);
 // Whether a physical range lies in the memory BARs of a function of the host
 // (sim_moxregisters.cpp); the driver maps such a range one to one.
 bool SimMoxIsDeviceMemory(uint64_t physicalAddress, uint64_t length);
+// A kernel copy into a function's register BAR (a doorbell written through
+// the mapped window): the bytes reach the device's registers, dword by
+// dword; false when the range is not register memory of a function.
+bool SimMoxWriteDeviceMemory(uint64_t physicalAddress, const uint8_t *bytes, uint64_t length);
 // Register methods 13-15 and 19-21 (sim_moxregisters.cpp): true when the
 // address reached a simulated flash window or the register BAR of the
 // function the record's device pointer names (the record then holds the

@@ -79,7 +79,7 @@ dorviw_status DorviwEngine::Init()
     info.fpm_query_buf = query.va;
     info.fpm_commit_buf = commit.va;
     info.hw = &hw;
-    info.bar0 = nullptr;
+    info.bar0 = registerBase;
     info.qs_handle = 0x1A5;
     info.hmc_fn_id = 0;
     info.is_pf = 1;

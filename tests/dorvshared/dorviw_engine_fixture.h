@@ -43,6 +43,8 @@ public:
     std::vector<uint64_t> scratch;
     uint32_t ringSize;
     SimFw40Rdma *engine = nullptr;
+    // The register base Init gives the device (none by default).
+    uint8_t *registerBase = nullptr;
 
 private:
     std::vector<dorviw_dma_mem> m_blocks;

@@ -19,6 +19,8 @@ constexpr uint32_t kErrorCode = 0x8880;
 constexpr uint32_t kCqRearm = 0x131080;
 constexpr uint32_t kCqAfterEvent = 0x131100;
 constexpr uint32_t kAeqReturn = 0x131180;
+constexpr uint32_t kQpDoorbell = DORVIW_QP_DOORBELL_PF;
+constexpr uint32_t kCqDoorbell = DORVIW_CQ_DOORBELL_PF;
 constexpr uint32_t kTailError = 0x80000000u;
 constexpr uint32_t kRunning = 1;
 constexpr uint32_t kMajorShift = 16;
@@ -139,6 +141,8 @@ bool SimFw40RdmaWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value)
     case kCqRearm:
     case kCqAfterEvent:
     case kAeqReturn:
+    case kQpDoorbell:
+    case kCqDoorbell:
         break;
     case kInitStatus:
     case kTail:
@@ -185,6 +189,16 @@ bool SimFw40RdmaWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value)
         break;
     case kAeqReturn:
         engine->aeqReturned += value;
+        break;
+    case kQpDoorbell:
+        if (engine->running && !SimFwFaultSet(fw->device, "rdma_qp_stall")) {
+            SimFw40RdmaQpDoorbell(fw, engine, value);
+        }
+        break;
+    case kCqDoorbell:
+        if (engine->cqs.count(value) != 0) {
+            engine->cqs[value].armed = true;
+        }
         break;
     default:
         break;

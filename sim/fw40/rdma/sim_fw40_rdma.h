@@ -18,6 +18,11 @@ struct SimFw40;
 #define SIM_FW40_RDMA_MAJOR_STATE 0x8002u      // object missing, already there, or out of order
 #define SIM_FW40_RDMA_MAJOR_RANGE 0x8003u      // an id, index or count beyond what the engine holds
 #define SIM_FW40_RDMA_MAJOR_COMMIT 0x8004u     // the FPM commit refused (fault switch rdma_commit_fail)
+// Major error codes of queue-pair completions (minor: the element's op code).
+#define SIM_FW40_RDMA_MAJOR_NO_RECEIVE 0x8005u // the peer has no receive element posted (or no peer)
+#define SIM_FW40_RDMA_MAJOR_LENGTH 0x8006u     // a send longer than the receive element's buffers
+#define SIM_FW40_RDMA_MAJOR_STAG 0x8007u       // STag unknown, key or rights wrong, or range outside the region
+#define SIM_FW40_RDMA_MAJOR_FRAGMENT 0x8008u   // a buffer that is not host memory
 
 #define SIM_FW40_RDMA_TYPES 15u
 struct SimFw40RdmaObjectType {
@@ -33,9 +38,27 @@ struct SimFw40RdmaFunction {
 };
 struct SimFw40RdmaQp {
     uint64_t contextPa = 0;
+    uint64_t shadowPa = 0;
+    bool pblMapped = false; // the context's ring addresses are first PBL indexes
     uint32_t state = 0;
     bool suspended = false;
     uint32_t flushes = 0;
+    // The engine's place in the QP's rings: next send quantum and receive
+    // element it reads, and the valid bit of their current pass.
+    uint32_t sqTail = 1;
+    uint32_t sqPolarity = 1;
+    uint32_t rqTail = 0;
+    uint32_t rqPolarity = 1;
+    // An error completion puts the QP in error: its doorbell runs nothing more.
+    bool failed = false;
+};
+// Memory a fast register installed under an STag index.
+struct SimFw40RdmaRegion {
+    uint32_t key = 0;
+    uint64_t va = 0;       // the first byte's address as the peer names it
+    uint64_t pa = 0;       // where that byte lies (first page and its offset)
+    uint64_t length = 0;
+    uint32_t access = 0;
 };
 struct SimFw40RdmaCq {
     uint64_t ringPa = 0;
@@ -77,6 +100,10 @@ struct SimFw40Rdma {
     std::map<uint32_t, SimFw40RdmaCq> cqs;
     std::map<uint32_t, SimFw40RdmaQp> qps;
     std::map<uint32_t, SimFw40RdmaStagKind> stags;
+    std::map<uint32_t, SimFw40RdmaRegion> regions; // STag index -> fast-registered memory
+    uint64_t workDone = 0;     // queue-pair elements carried out
+    uint64_t workErrors = 0;   // of them, completed in error
+    uint64_t cqOverflows = 0;  // completions dropped on a full CQ
     std::map<uint32_t, uint64_t> arp;          // index -> MAC
     std::set<uint32_t> localAllocated;         // local MAC/IP indexes handed out
     std::map<uint32_t, uint64_t> localEntries; // index -> MAC
@@ -119,5 +146,11 @@ bool SimFw40RdmaReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40RdmaWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
 // Runs the elements between the engine's tail and the doorbell's head.
 void SimFw40RdmaRing(SimFw40 *fw, SimFw40Rdma *engine, uint32_t head);
+// Little-endian qwords of DMA memory; false when the range is not host memory.
+bool SimFw40RdmaReadQwords(uint64_t pa, uint64_t *q, uint32_t count);
+// A QP doorbell (the QP id written at 0x4E3000): runs the QP's send ring.
+void SimFw40RdmaQpDoorbell(SimFw40 *fw, SimFw40Rdma *engine, uint32_t qpId);
+// A QP created: the engine's send tail (1) goes into its shadow area.
+void SimFw40RdmaQpStarted(SimFw40RdmaQp *qp);
 // The PE doorbell status bits (5..4 of register 0xBE484) the engine reports.
 #define SIM_FW40_RDMA_DOORBELL_ENABLED 0x10u

@@ -35,15 +35,7 @@ struct Outcome {
 
 Outcome Fail(uint32_t major) { return Outcome{major, 0}; }
 
-bool ReadQwords(uint64_t pa, uint64_t *q, uint32_t count)
-{
-    const uint8_t *bytes = SimMoxResolveMemory(pa, count * 8ull);
-    if (bytes == nullptr) {
-        return false;
-    }
-    dorviw_qwords_from_bytes(bytes, q, count);
-    return true;
-}
+bool ReadQwords(uint64_t pa, uint64_t *q, uint32_t count) { return SimFw40RdmaReadQwords(pa, q, count); }
 
 bool WriteQwords(uint64_t pa, const uint64_t *q, uint32_t count)
 {
@@ -205,7 +197,10 @@ Outcome QpCommand(SimFw40 *, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
         }
         SimFw40RdmaQp qp;
         qp.contextPa = dorviw_get(q, DORVIW_WQE_Q2);
+        qp.shadowPa = dorviw_get(q, DORVIW_WQE_Q5);
+        qp.pblMapped = dorviw_get(q, DORVIW_WQE_BIT45) != 0;
         qp.state = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_QP_STATE));
+        SimFw40RdmaQpStarted(&qp);
         e->qps[id] = qp;
         return {};
     }
@@ -541,6 +536,16 @@ Outcome Execute(SimFw40 *fw, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     }
 }
 } // namespace
+
+bool SimFw40RdmaReadQwords(uint64_t pa, uint64_t *q, uint32_t count)
+{
+    const uint8_t *bytes = SimMoxResolveMemory(pa, count * 8ull);
+    if (bytes == nullptr) {
+        return false;
+    }
+    dorviw_qwords_from_bytes(bytes, q, count);
+    return true;
+}
 
 void SimFw40RdmaRing(SimFw40 *fw, SimFw40Rdma *e, uint32_t head)
 {

@@ -29,6 +29,14 @@ dorviw_status dorviw_hw_tuning(dorviw_sc_dev *dev);
 // Empty hooks.
 dorviw_status sd_update_noop(dorviw_sc_dev *dev, dorviw_sd_request *request);
 
+// Writes a 32-bit value to a doorbell through the mapped register window (none: nothing).
+void dorviw_write_doorbell(uint32_t *doorbell, uint32_t value);
+// A doorbell of the device's function at its PF or VF offset from the
+// register base, null when the device has no register base.
+uint32_t *dorviw_doorbell_at(const dorviw_sc_dev *dev, uint32_t pf_offset, uint32_t vf_offset);
+// The PBLE object count of the device's HMC (every index passes without one).
+uint32_t dorviw_pble_count(const dorviw_sc_dev *dev);
+
 // ---- List routines ----------------------------------------------------------------------
 void dorviw_list_init(dorviw_list *head);
 bool dorviw_list_empty(const dorviw_list *head);

@@ -4,6 +4,8 @@
 #include "dorviw_cq_wqe.h"
 #include "dorviw_eq.h"
 #include "dorviw_hmc.h"
+#include "dorviw_pble.h"
+#include "dorviw_qp.h"
 #include "kepregister.h"
 
 namespace {
@@ -19,12 +21,10 @@ const dorviw_ceq_ops kCeqOps = {ceq_setup,           ceq_start, ceq0_wait_starte
 const dorviw_aeq_ops kAeqOps = {aeq_setup,          aeq_start,        aeq_stop,        aeq_next_event,
                                 aeq_return_entries, aeq_wait_started, aeq_wait_stopped};
 const dorviw_pd_ops kPdOps = {iwarp_pd_init};
-// The queue-pair and completion-queue initializers, the context writers and
-// the LSMM/RTR/fast-register senders belong to the queue-pair layer.
-const dorviw_qp_ops kQpOps = {nullptr,         qp_start, qp_change_state, iwarp_qp_destroy, qp_flush_queues,
-                              qp_read_context, nullptr,  nullptr,         nullptr,          nullptr,
-                              nullptr};
-const dorviw_cq_ops kCqOps = {nullptr, iwarp_cq_create, iwarp_cq_destroy, cq_change};
+const dorviw_qp_ops kQpOps = {dorviw_sc_qp_init, qp_start,         qp_change_state,     iwarp_qp_destroy,
+                              qp_flush_queues,   qp_read_context,  qp_write_context,    qp_send_lsmm,
+                              qp_send_lsmm_nostag, qp_send_rtr,    dorviw_sc_mr_fast_register};
+const dorviw_cq_ops kCqOps = {iwarp_cq_init, iwarp_cq_create, iwarp_cq_destroy, cq_change};
 const dorviw_mr_ops kMrOps = {alloc_stag, mr_reg_non_shared, mr_reg_share_region, dealloc_stag, stag_lookup,
                               window_alloc};
 const dorviw_misc_ops kMiscOps = {push_page_manage,
@@ -47,9 +47,18 @@ const dorviw_misc_ops kMiscOps = {push_page_manage,
                                   pm_function_table_wait,
                                   qp_suspend,
                                   qp_resume};
-// The PBLE slots belong to the physical buffer lists.
-const dorviw_hmc_ops kHmcOps = {dorviw_sc_init_iw_hmc, fpm_query_parse,  configure_iw_fpm, fpm_commit_parse, {},
-                                Create_hmc_object,     delete_hmc_object};
+const dorviw_hmc_ops kHmcOps = {dorviw_sc_init_iw_hmc,
+                                fpm_query_parse,
+                                configure_iw_fpm,
+                                fpm_commit_parse,
+                                dorviw_sc_pf_hmc_init_pble,
+                                dorviw_sc_pf_hmc_alloc_pble,
+                                dorviw_sc_pfvf_hmc_free_pble,
+                                dorviw_sc_pf_hmc_del_pble_objects,
+                                dorviw_sc_pf_hmc_pble_get_va,
+                                dorviw_sc_pf_hmc_pble_get_first_fpm_idx,
+                                Create_hmc_object,
+                                delete_hmc_object};
 const dorviw_vf_ops kVfOps = {vf_pble_backing_manage};
 
 // Register tuning values.
@@ -82,7 +91,7 @@ dorviw_status dorviw_device_init(dorviw_sc_dev *dev, dorviw_device_init_info *in
     }
     dorviw_list_init(&dev->cqp_cmd_head);
     dev->signature = DORVIW_SIG_DEVICE;
-    dev->ring_ops = {};
+    dev->ring_ops = {cq_ring_init, qp_ring_init};
     dev->debug_mask = info->debug_mask;
     const dorviw_status status = dorviw_device_init_pestat(&dev->dev_pestat);
     if (status != DORVIW_SUCCESS) {

@@ -262,3 +262,172 @@ constexpr dorviw_field dorviw_fpm_commit_base(uint32_t type)
 }
 #define DORVIW_FPM_BASE_UNIT 512u
 #define DORVIW_HMC_TYPE_NO_QWORD 5u
+
+// ---- Queue-pair rings: send quanta (32 bytes, four qwords; qword 3 the header) ------
+#define DORVIW_QUANTUM_SIZE 32u
+#define DORVIW_QUANTUM_QWORDS 4u
+#define DORVIW_SQ_LINE_SIZE 128u
+constexpr dorviw_field DORVIW_SQ_HDR_VALUE = {3, 0, 32}; // header value, remote STag, padding counter
+constexpr dorviw_field DORVIW_SQ_OPCODE = {3, 32, 6};
+constexpr dorviw_field DORVIW_SQ_FRAG_COUNT = {3, 38, 3}; // fragment count - 1
+constexpr dorviw_field DORVIW_SQ_INLINE_LENGTH = {3, 48, 7};
+constexpr dorviw_field DORVIW_SQ_BIND_FLAG50 = {3, 50, 1};
+constexpr dorviw_field DORVIW_SQ_BIND_FLAG51 = {3, 51, 1};
+constexpr dorviw_field DORVIW_SQ_BIND_KIND = {3, 53, 1};
+constexpr dorviw_field DORVIW_SQ_PUSH = {3, 56, 1};
+constexpr dorviw_field DORVIW_SQ_INLINE = {3, 57, 1};
+constexpr dorviw_field DORVIW_SQ_LSMM_BIT58 = {3, 58, 1};
+constexpr dorviw_field DORVIW_SQ_LSMM_BIT59 = {3, 59, 1};
+constexpr dorviw_field DORVIW_SQ_FLAG60 = {3, 60, 1};
+constexpr dorviw_field DORVIW_SQ_FLAG61 = {3, 61, 1};
+constexpr dorviw_field DORVIW_SQ_FLAG62 = {3, 62, 1};
+constexpr dorviw_field DORVIW_SQ_VALID = {3, 63, 1};
+constexpr dorviw_field DORVIW_SQ_REMOTE_ADDR = {2, 0, 64};
+// A fragment: two qwords (address; length | STag << 32), fragment 0 at
+// byte 0 of the element, fragment i (i >= 1) at byte 16 x (i + 1).
+constexpr dorviw_field DORVIW_FRAG_ADDR = {0, 0, 64};
+constexpr dorviw_field DORVIW_FRAG_LENGTH = {1, 0, 32};
+constexpr dorviw_field DORVIW_FRAG_STAG = {1, 32, 32};
+constexpr uint32_t dorviw_frag_qword(uint32_t fragment) { return fragment == 0 ? 0 : 2 * (fragment + 1); }
+// Fast-register element.
+constexpr dorviw_field DORVIW_FR_VA = {0, 0, 64};
+constexpr dorviw_field DORVIW_FR_FIRST_PAGE = {1, 0, 64};
+constexpr dorviw_field DORVIW_FR_FIRST_PAGE_OFFSET = {1, 0, 12};
+constexpr dorviw_field DORVIW_FR_LENGTH = {2, 0, 48};
+constexpr dorviw_field DORVIW_FR_VALUE16 = {2, 48, 16};
+constexpr dorviw_field DORVIW_FR_STAG_KEY = {3, 0, 8};
+constexpr dorviw_field DORVIW_FR_STAG_INDEX = {3, 8, 24};
+constexpr dorviw_field DORVIW_FR_VALUE45 = {3, 44, 2};
+constexpr dorviw_field DORVIW_FR_VALUE47 = {3, 46, 2};
+constexpr dorviw_field DORVIW_FR_ACCESS = {3, 48, 5};
+constexpr dorviw_field DORVIW_FR_ADDR_TYPE = {3, 53, 1};
+// Send op codes.
+#define DORVIW_SQ_OP_RDMA_WRITE 0x00u
+#define DORVIW_SQ_OP_RDMA_READ 0x01u
+#define DORVIW_SQ_OP_SEND 0x03u // also the LSMM element of quantum 0
+#define DORVIW_SQ_OP_BIND 0x08u
+#define DORVIW_SQ_OP_FAST_REG 0x09u
+#define DORVIW_SQ_OP_INVALIDATE 0x0Au
+#define DORVIW_SQ_OP_RDMA_READ_LOCAL 0x0Bu
+#define DORVIW_SQ_OP_NOP 0x0Cu
+// Access rights of a fast register (header bits 52..48).
+#define DORVIW_ACCESS_LOCAL_READ 0x1u
+#define DORVIW_ACCESS_LOCAL_WRITE 0x2u
+#define DORVIW_ACCESS_REMOTE_READ 0x4u
+#define DORVIW_ACCESS_REMOTE_WRITE 0x8u
+#define DORVIW_ACCESS_BIND 0x10u
+// Receive element: qword 2 zero, the header's valid bit and fragment count.
+constexpr dorviw_field DORVIW_RQ_FRAG_COUNT = {3, 38, 3};
+constexpr dorviw_field DORVIW_RQ_VALID = {3, 63, 1};
+// The QP's shadow area: the engine's send-ring tail in qword 0 bits 13..0.
+constexpr dorviw_field DORVIW_QP_SHADOW_SQ_TAIL = {0, 0, 14};
+// Doorbell offsets from the register base (PF, VF).
+#define DORVIW_QP_DOORBELL_PF 0x4E3000u
+#define DORVIW_QP_DOORBELL_VF 0x30000u
+#define DORVIW_CQ_DOORBELL_PF 0x4C4200u
+#define DORVIW_CQ_DOORBELL_VF 0x2D000u
+
+// ---- Completion-queue entry (32 or 64 bytes; the first 32 read) --------------------
+#define DORVIW_CQE_QWORDS 4u
+constexpr dorviw_field DORVIW_CQE_BYTES = {0, 0, 32};
+constexpr dorviw_field DORVIW_CQE_BYTE_VALUE = {0, 32, 8};
+constexpr dorviw_field DORVIW_CQE_CONTEXT = {1, 0, 64};
+constexpr dorviw_field DORVIW_CQE_VALUE = {2, 0, 32};
+constexpr dorviw_field DORVIW_CQE_QPID = {2, 32, 18};
+constexpr dorviw_field DORVIW_CQE_MINOR = {3, 0, 16};
+constexpr dorviw_field DORVIW_CQE_MAJOR = {3, 16, 16};
+constexpr dorviw_field DORVIW_CQE_INDEX = {3, 32, 14};
+constexpr dorviw_field DORVIW_CQE_BIT51 = {3, 51, 1};
+constexpr dorviw_field DORVIW_CQE_SHARED_RECEIVE = {3, 52, 1};
+constexpr dorviw_field DORVIW_CQE_VALUE_VALID = {3, 53, 1};
+constexpr dorviw_field DORVIW_CQE_BIT54 = {3, 54, 1};
+constexpr dorviw_field DORVIW_CQE_ERROR = {3, 55, 1};
+constexpr dorviw_field DORVIW_CQE_OPCODE = {3, 56, 6};
+constexpr dorviw_field DORVIW_CQE_SEND = {3, 62, 1};
+constexpr dorviw_field DORVIW_CQE_VALID = {3, 63, 1};
+// The arm word (CQ shadow-area qword 4).
+constexpr dorviw_field DORVIW_CQ_ARM_KEEP = {4, 0, 14};
+constexpr dorviw_field DORVIW_CQ_ARM_KIND = {4, 14, 1};
+constexpr dorviw_field DORVIW_CQ_ARM_SET = {4, 15, 1};
+constexpr dorviw_field DORVIW_CQ_ARM_SEQUENCE = {4, 16, 2};
+
+// ---- QP host context (31 qwords, 248 bytes) ---------------------------------------
+#define DORVIW_QPC_QWORDS 31u
+#define DORVIW_QPC_SIZE 248u
+constexpr dorviw_field DORVIW_QPC_R4 = {0, 0, 2};
+constexpr dorviw_field DORVIW_QPC_C1 = {0, 3, 1};
+constexpr dorviw_field DORVIW_QPC_C2 = {0, 4, 1};
+constexpr dorviw_field DORVIW_QPC_C3 = {0, 5, 1};
+constexpr dorviw_field DORVIW_QPC_C4 = {0, 7, 1};
+constexpr dorviw_field DORVIW_QPC_RQ_SHIFT = {0, 8, 2};
+constexpr dorviw_field DORVIW_QPC_C5 = {0, 12, 2};
+constexpr dorviw_field DORVIW_QPC_C6 = {0, 15, 1};
+constexpr dorviw_field DORVIW_QPC_C7 = {0, 16, 1};
+constexpr dorviw_field DORVIW_QPC_FLAG3 = {0, 28, 1};
+constexpr dorviw_field DORVIW_QPC_FLAG4 = {0, 29, 1};
+constexpr dorviw_field DORVIW_QPC_FLAG2 = {0, 30, 1};
+constexpr dorviw_field DORVIW_QPC_FLAG1 = {0, 31, 1};
+constexpr dorviw_field DORVIW_QPC_VALUE10 = {0, 32, 10};
+constexpr dorviw_field DORVIW_QPC_BIT47 = {0, 47, 1};
+constexpr dorviw_field DORVIW_QPC_R5 = {0, 62, 1};
+constexpr dorviw_field DORVIW_QPC_SQ_PA = {1, 0, 64};
+constexpr dorviw_field DORVIW_QPC_RQ_PA = {2, 0, 64};
+constexpr dorviw_field DORVIW_QPC_C8 = {3, 0, 8};
+constexpr dorviw_field DORVIW_QPC_RQ_SIZE = {3, 8, 4};
+constexpr dorviw_field DORVIW_QPC_SQ_SIZE = {3, 12, 4};
+constexpr dorviw_field DORVIW_QPC_C9 = {3, 16, 7};
+constexpr dorviw_field DORVIW_QPC_C10 = {3, 23, 1};
+constexpr dorviw_field DORVIW_QPC_C11 = {3, 24, 8};
+constexpr dorviw_field DORVIW_QPC_C12 = {3, 32, 16};
+constexpr dorviw_field DORVIW_QPC_C13 = {3, 48, 16};
+constexpr dorviw_field DORVIW_QPC_C16 = {4, 32, 32};
+constexpr dorviw_field DORVIW_QPC_C17 = {4, 0, 32};
+constexpr dorviw_field DORVIW_QPC_C14 = {5, 32, 32};
+constexpr dorviw_field DORVIW_QPC_C15 = {5, 0, 32};
+constexpr dorviw_field DORVIW_QPC_C18 = {6, 16, 14};
+constexpr dorviw_field DORVIW_QPC_C19 = {6, 32, 16};
+constexpr dorviw_field DORVIW_QPC_C20 = {6, 48, 12};
+constexpr dorviw_field DORVIW_QPC_C21 = {7, 0, 20};
+constexpr dorviw_field DORVIW_QPC_C22 = {7, 20, 1};
+constexpr dorviw_field DORVIW_QPC_C46 = {7, 22, 1};
+constexpr dorviw_field DORVIW_QPC_C47 = {7, 23, 1};
+constexpr dorviw_field DORVIW_QPC_C23 = {7, 28, 1};
+constexpr dorviw_field DORVIW_QPC_C25 = {7, 32, 4};
+constexpr dorviw_field DORVIW_QPC_C24 = {7, 40, 4};
+constexpr dorviw_field DORVIW_QPC_R3 = {7, 48, 15};
+// Words 9..15: two u32 values each (C26..C39), low half first.
+constexpr dorviw_field dorviw_qpc_pair(uint32_t word, uint32_t half)
+{
+    return {static_cast<uint8_t>(word), static_cast<uint8_t>(32 * half), 32};
+}
+#define DORVIW_QPC_PAIR_FIRST_WORD 9u
+#define DORVIW_QPC_PAIR_WORDS 7u
+constexpr dorviw_field DORVIW_QPC_C40 = {16, 0, 32};
+constexpr dorviw_field DORVIW_QPC_C41 = {16, 48, 6};
+constexpr dorviw_field DORVIW_QPC_CQ_FIRST = {17, 0, 17};
+constexpr dorviw_field DORVIW_QPC_CQ_SECOND = {17, 32, 17};
+constexpr dorviw_field DORVIW_QPC_Q2_PA = {18, 0, 64};
+constexpr dorviw_field DORVIW_QPC_R19 = {19, 0, 8};
+constexpr dorviw_field DORVIW_QPC_R6 = {20, 0, 7};
+constexpr dorviw_field DORVIW_QPC_R7 = {20, 16, 2};
+constexpr dorviw_field DORVIW_QPC_R8 = {20, 20, 1};
+constexpr dorviw_field DORVIW_QPC_R9 = {20, 21, 1};
+constexpr dorviw_field DORVIW_QPC_R10 = {20, 22, 1};
+constexpr dorviw_field DORVIW_QPC_R12 = {20, 23, 1};
+constexpr dorviw_field DORVIW_QPC_R13 = {20, 24, 1};
+constexpr dorviw_field DORVIW_QPC_R14 = {20, 25, 1};
+constexpr dorviw_field DORVIW_QPC_R16 = {20, 28, 1};
+constexpr dorviw_field DORVIW_QPC_R11 = {20, 29, 1};
+constexpr dorviw_field DORVIW_QPC_R17 = {20, 30, 1};
+constexpr dorviw_field DORVIW_QPC_R18 = {20, 31, 1};
+constexpr dorviw_field DORVIW_QPC_R1 = {20, 33, 9};
+constexpr dorviw_field DORVIW_QPC_R2 = {20, 48, 9};
+constexpr dorviw_field DORVIW_QPC_CONTEXT = {21, 0, 64}; // the completion context of the QP's entries
+constexpr dorviw_field DORVIW_QPC_VALUE_A = {22, 0, 8};
+constexpr dorviw_field DORVIW_QPC_VALUE_B = {22, 8, 8};
+constexpr dorviw_field DORVIW_QPC_QS_HANDLE = {22, 16, 10};
+constexpr dorviw_field DORVIW_QPC_EXCEPTION_QUEUE = {22, 32, 12};
+constexpr dorviw_field DORVIW_QPC_C44 = {23, 32, 32};
+constexpr dorviw_field DORVIW_QPC_C45 = {23, 0, 32};
+constexpr dorviw_field DORVIW_QPC_C42 = {24, 32, 32};
+constexpr dorviw_field DORVIW_QPC_C43 = {24, 0, 32};

@@ -202,3 +202,30 @@ void dorviw_memcpy_from_dma(void *destination, const void *dma, uint32_t length)
         (void)KepKtoUMemcpy(static_cast<uint8_t *>(destination) + at, static_cast<const uint8_t *>(dma) + at, n);
     }
 }
+
+void dorviw_write_doorbell(uint32_t *doorbell, uint32_t value)
+{
+    if (doorbell == nullptr) {
+        return;
+    }
+    uint8_t bytes[4];
+    for (uint32_t b = 0; b < sizeof bytes; ++b) {
+        bytes[b] = static_cast<uint8_t>(value >> (8 * b));
+    }
+    (void)KepUtoKMemcpy(doorbell, bytes, sizeof bytes);
+}
+
+uint32_t *dorviw_doorbell_at(const dorviw_sc_dev *dev, uint32_t pf_offset, uint32_t vf_offset)
+{
+    uint8_t *base = dev != nullptr && dev->hw != nullptr ? dev->hw->hw_addr : nullptr;
+    if (base == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<uint32_t *>(base + (dev->is_pf != 0 ? pf_offset : vf_offset));
+}
+
+uint32_t dorviw_pble_count(const dorviw_sc_dev *dev)
+{
+    const hmc_info *info = dev != nullptr ? dev->hmc_info_ptr : nullptr;
+    return info != nullptr && info->hmc_obj != nullptr ? info->hmc_obj[DORVIW_HMC_OBJECT_TYPES - 1].cnt : UINT32_MAX;
+}

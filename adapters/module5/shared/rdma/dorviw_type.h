@@ -199,6 +199,14 @@ struct dorviw_cqp_init_info {
     uint8_t value_extra;
 };
 
+struct dorviw_cq_poll_info;
+// The four CQ operations, in slot order.
+struct dorviw_cq_uk_ops {
+    dorviw_status (*cq_arm)(dorviw_sc_cq *cq, uint32_t kind);
+    dorviw_status (*iw_cq_poll_completion)(dorviw_sc_cq *cq, dorviw_cq_poll_info *info, uint8_t advance);
+    dorviw_status (*cq_release_entries)(dorviw_sc_cq *cq, uint8_t count);
+    dorviw_status (*cq_drop_qp_entries)(uint64_t context, dorviw_sc_cq *cq);
+};
 struct dorviw_sc_cq {
     uint32_t signature;
     void *cq_base;
@@ -211,7 +219,7 @@ struct dorviw_sc_cq {
     uint32_t ring_size;
     uint8_t polarity;
     uint8_t avoid_mem_cflct; // 64-byte entries
-    void *cq_ops[4];
+    dorviw_cq_uk_ops cq_ops;
     uint64_t cq_pa;
     uint64_t shadow_area_pa;
     dorviw_sc_dev *dev;
@@ -265,18 +273,82 @@ struct dorviw_ccq_cqe_info {
     uint8_t error;
 };
 
-// The queue pair as the control elements name it (its own Part fills the rest).
-struct dorviw_sc_qp {
+// ---- Queue pairs (the queue layer and the engine's record) ---------------------
+struct dorviw_qp_uk;
+struct dorviw_post_send_info;
+struct dorviw_post_rq_info;
+
+struct dorviw_ring {
+    uint32_t head;
+    uint32_t tail;
+    uint32_t size;
+};
+// The eleven QP operations, in slot order.
+struct dorviw_qp_uk_ops {
+    void (*qp_doorbell)(dorviw_qp_uk *qp);
+    void (*qp_push_doorbell)(dorviw_qp_uk *qp, uint32_t wqe_idx);
+    dorviw_status (*rdma_write_post)(dorviw_qp_uk *qp, dorviw_post_send_info *info, bool post);
+    dorviw_status (*rdma_read_post)(dorviw_qp_uk *qp, dorviw_post_send_info *info, bool read_flag, bool post);
+    dorviw_status (*send_post)(dorviw_qp_uk *qp, dorviw_post_send_info *info, uint32_t header_value, bool post);
+    dorviw_status (*inline_write_post)(dorviw_qp_uk *qp, dorviw_post_send_info *info, bool post);
+    dorviw_status (*inline_send_post)(dorviw_qp_uk *qp, dorviw_post_send_info *info, uint32_t header_value,
+                                      bool post);
+    dorviw_status (*invalidate_post)(dorviw_qp_uk *qp, dorviw_post_send_info *info, bool post);
+    dorviw_status (*bind_window_post)(dorviw_qp_uk *qp, dorviw_post_send_info *info, bool post);
+    dorviw_status (*receive_post)(dorviw_qp_uk *qp, dorviw_post_rq_info *info);
+    dorviw_status (*nop_post)(dorviw_qp_uk *qp, uint64_t wr_id, uint8_t flag, bool post);
+};
+struct dorviw_qp_uk {
     uint32_t signature;
-    dorviw_sc_dev *dev;
+    void *sq_base;
+    void *rq_base;
+    uint32_t *wqe_alloc_reg; // the doorbell
+    uint64_t *sq_wrid_array;
+    uint64_t *rq_wrid_array;
+    void *shadow_area;
+    uint32_t *push_db;
+    void *push_wqe;
+    dorviw_ring sq_ring;
+    dorviw_ring rq_ring;
+    uint32_t initial_ring_head; // the send head at the previous doorbell
+    uint32_t qp_id;
+    uint32_t sq_size;
+    uint32_t rq_size;
+    dorviw_qp_uk_ops ops;
+    uint8_t swqe_polarity;
+    uint8_t rwqe_polarity;
+    uint8_t rq_wqe_size; // receive shift: 0, 1 or 2
+    uint8_t rq_wqe_size_multiplier; // receive element size in 8-byte words
+    uint8_t max_sq_frag_cnt;
+    uint8_t max_rq_frag_cnt;
+};
+
+// The queue pair: the queue layer's part, the addresses the host context
+// and the control elements name, and the values they carry.
+struct dorviw_sc_qp {
+    dorviw_qp_uk qp_uk;
+    uint64_t sq_pa; // with PBL mapping the first PBL index
+    uint64_t rq_pa;
     uint64_t hw_host_ctx_pa;
     uint64_t shadow_area_pa;
-    uint32_t qp_id;
-    uint8_t qp_type;
-    uint8_t virtual_map;
-    uint8_t flush_sq; // queue B
-    uint8_t flush_rq; // queue A
+    uint64_t q2_pa;
+    dorviw_sc_dev *dev;
+    dorviw_sc_pd *pd;
+    void *hw_host_ctx;
+    void *q2_buf;
     uint16_t qs_handle;
+    uint16_t exception_lan_queue;
+    uint8_t context_value_a;
+    uint8_t context_value_b;
+    uint8_t qp_type; // QP kind
+    uint8_t hw_sq_size;
+    uint8_t hw_rq_size;
+    uint8_t context_flags[4];
+    uint8_t virtual_map; // PBL-mapped
+    uint8_t flush_rq; // queue A
+    uint8_t flush_sq; // queue B
+    // The QP id the control elements carry (the queue layer's, copied at initialization).
+    uint32_t qp_id;
 };
 
 // ---- Event queues ---------------------------------------------------------------------------
@@ -542,21 +614,21 @@ struct dorviw_vf_pble_info {
 };
 
 struct dorviw_qp_ops {
-    void *qp_init; // the queue-pair layer's
+    dorviw_status (*qp_init)(dorviw_sc_qp *qp, struct dorviw_qp_init_info *info);
     dorviw_status (*qp_start)(dorviw_sc_qp *qp, dorviw_qp_create_info *info, uint64_t scratch, bool post);
     dorviw_status (*qp_change_state)(dorviw_sc_qp *qp, dorviw_qp_modify_info *info, uint64_t scratch, bool post);
     dorviw_status (*iwarp_qp_destroy)(dorviw_sc_qp *qp, uint64_t scratch, uint8_t flag1, uint8_t flag2, bool post);
     dorviw_status (*qp_flush_queues)(dorviw_sc_qp *qp, dorviw_qp_flush_info *info, uint64_t scratch, bool post);
     dorviw_status (*qp_read_context)(dorviw_sc_qp *qp, dorviw_upload_context_info *info, uint64_t scratch,
                                      bool post);
-    void *qp_write_context;
-    void *qp_send_lsmm;
-    void *qp_send_lsmm_nostag;
-    void *qp_send_rtr;
-    void *mr_fast_register;
+    dorviw_status (*qp_write_context)(dorviw_sc_qp *qp, uint8_t *host_ctx, struct dorviw_qp_host_ctx_info *info);
+    void (*qp_send_lsmm)(dorviw_sc_qp *qp, void *address, uint32_t length, uint32_t stag);
+    void (*qp_send_lsmm_nostag)(dorviw_sc_qp *qp, void *address, uint32_t length);
+    void (*qp_send_rtr)(dorviw_sc_qp *qp, bool flag);
+    dorviw_status (*mr_fast_register)(dorviw_sc_qp *qp, struct dorviw_fast_reg_stag_info *info, bool post);
 };
 struct dorviw_cq_ops {
-    void *cq_init; // the completion-queue layer's
+    dorviw_status (*cq_init)(dorviw_sc_cq *cq, struct dorviw_cq_init_info *info);
     dorviw_status (*iwarp_cq_create)(dorviw_sc_cq *cq, uint64_t scratch, uint8_t flag, bool post);
     dorviw_status (*iwarp_cq_destroy)(dorviw_sc_cq *cq, uint64_t scratch, bool post);
     dorviw_status (*cq_change)(dorviw_sc_cq *cq, dorviw_cq_modify_info *info, uint64_t scratch, bool post);
@@ -608,7 +680,14 @@ struct dorviw_hmc_ops {
     dorviw_status (*fpm_query_parse)(const uint8_t *buffer, hmc_info *info, dorviw_hmc_limits *limits);
     dorviw_status (*configure_iw_fpm)(dorviw_sc_dev *dev, uint8_t hmc_fn_id);
     dorviw_status (*fpm_commit_parse)(const uint8_t *buffer, dorviw_hmc_obj_info *objects);
-    void *pble_slots[6]; // the physical buffer lists' slots
+    // The physical buffer lists' slots.
+    dorviw_status (*pf_hmc_init_pble)(dorviw_sc_dev *dev);
+    dorviw_status (*pf_hmc_allocate_pble)(dorviw_sc_dev *dev, uint32_t row, uint32_t *chunk);
+    dorviw_status (*pfvf_hmc_free_pble)(struct dorviw_pble_info *info, uint32_t row, uint32_t chunk);
+    dorviw_status (*pf_hmc_del_pble_objects)(dorviw_sc_dev *dev, uint8_t hmc_fn_id);
+    dorviw_status (*pf_hmc_pble_get_va)(struct dorviw_pble_info *info, uint32_t row, uint32_t chunk, uint64_t *va);
+    dorviw_status (*pf_hmc_pble_get_first_fpm_idx)(struct dorviw_pble_info *info, uint32_t row, uint32_t chunk,
+                                                   uint32_t *index);
     dorviw_status (*create_hmc_object)(dorviw_sc_dev *dev, dorviw_hmc_create_obj_info *info);
     dorviw_status (*delete_hmc_object)(dorviw_sc_dev *dev, dorviw_hmc_del_obj_info *info);
 };
@@ -621,9 +700,11 @@ typedef dorviw_status (*dorviw_vchnl_send_fn)(dorviw_sc_dev *dev, uint32_t vf_id
 typedef dorviw_status (*dorviw_vchnl_receive_fn)(dorviw_sc_dev *dev, uint32_t vf_id, uint8_t *message,
                                                   uint16_t length);
 
+struct dorviw_cq_uk_init_info;
+struct dorviw_qp_uk_init_info;
 struct dorviw_cq_ring_ops {
-    void *cq_ring_init;
-    void *qp_ring_init;
+    dorviw_status (*cq_ring_init)(dorviw_sc_cq *cq, dorviw_cq_uk_init_info *info);
+    dorviw_status (*qp_ring_init)(dorviw_qp_uk *qp, dorviw_qp_uk_init_info *info);
 };
 
 // The PF's record of one of its VFs, as far as the host-memory cache uses

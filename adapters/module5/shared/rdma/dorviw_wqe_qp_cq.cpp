@@ -9,7 +9,6 @@ namespace {
 constexpr uint32_t kMaxQpId = 0x3FFFF;
 constexpr uint32_t kMaxCqId = 0x20000;
 constexpr uint32_t kMaxCeqId = 256;
-constexpr uint32_t kPbleType = DORVIW_HMC_OBJECT_TYPES - 1;
 constexpr uint8_t kStateTerminate = 5;
 constexpr uint8_t kTermLengthExtra = 2;
 constexpr dorviw_field kModifyFlags[10] = {DORVIW_WQE_BIT42, DORVIW_WQE_BIT43, DORVIW_WQE_BIT44, DORVIW_WQE_BIT46,
@@ -29,11 +28,6 @@ void QpCommon(uint64_t *q, const dorviw_sc_qp *qp)
     dorviw_set(q, DORVIW_WQE_QP_KIND, qp->qp_type);
 }
 
-uint32_t PbleCount(const dorviw_sc_dev *dev)
-{
-    const hmc_info *info = dev != nullptr ? dev->hmc_info_ptr : nullptr;
-    return info != nullptr && info->hmc_obj != nullptr ? info->hmc_obj[kPbleType].cnt : UINT32_MAX;
-}
 } // namespace
 
 dorviw_status qp_start(dorviw_sc_qp *qp, dorviw_qp_create_info *info, uint64_t scratch, bool post)
@@ -213,7 +207,7 @@ dorviw_status cq_change(dorviw_sc_cq *cq, dorviw_cq_modify_info *info, uint64_t 
     if (info->ceq_valid != 0 && info->ceq_id > kMaxCeqId) {
         return DORVIW_ERR_INVALID_CEQ_ID;
     }
-    if (info->cq_resize != 0 && info->virtual_map != 0 && info->first_pm_pbl_idx >= PbleCount(cq->dev)) {
+    if (info->cq_resize != 0 && info->virtual_map != 0 && info->first_pm_pbl_idx >= dorviw_pble_count(cq->dev)) {
         return DORVIW_ERR_INVALID_PBLE_INDEX;
     }
     cq->cq_pa = info->cq_pa;
