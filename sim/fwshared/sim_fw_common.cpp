@@ -318,6 +318,8 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"lom_swflag_held", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"lom_phy_reset_blocked", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"lom_phy_unreachable", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The PHY's cable tester (TDR) never finishes a test (sim_phy_tdr.h).
+    {"tdr_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
     // The J63 firmware's debug dump answers a chunk without moving on:
     // "table" keeps the table with the end of table, "position" keeps
     // table and offset as sent.
