@@ -67,5 +67,9 @@ KEP_STATUS IeeeSetupTest(BROX_ADAPTER_NODE *Node, uint32_t TestNumber, IEEE_TEST
 KEP_STATUS IeeeStopTest(BROX_ADAPTER_NODE *Node);
 KEP_STATUS IeeeTransmitReceive(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, int *Stop);
 
+// The family module of the adapter's location (the location read's status
+// in *LocationStatus when given).
+uint32_t _IeeeGetModuleId(KEP_ADAPTER_HANDLE Handle, KEP_STATUS *LocationStatus);
+
 // The generic link set-up of a test number.
 KEP_STATUS GenericSetupIeeeTest(BROX_ADAPTER_NODE *Node, uint32_t TestNumber, IEEE_TEST_RECORD *Record);

@@ -2,6 +2,7 @@
 #include "device_priv_i.h"
 #include "ieee.h"
 #include "ieee_olvi.h"
+#include "ieee_tesk.h"
 #include "kepmactypes.h"
 #include "kepmodule.h"
 #include "kepoffload.h"
@@ -22,13 +23,22 @@ bool MayCarryRetimer(uint64_t MacType)
 
 } // namespace
 
+uint32_t _IeeeGetModuleId(KEP_ADAPTER_HANDLE Handle, KEP_STATUS *LocationStatus)
+{
+    KEP_DEVICE_LOCATION location = {};
+    const KEP_STATUS status = KepGetAdapterLocation(Handle, &location);
+    if (LocationStatus != nullptr) {
+        *LocationStatus = status;
+    }
+    return KepGetModuleIdFromDeviceLocation(&location);
+}
+
 KEP_STATUS IeeeSetupTest(BROX_ADAPTER_NODE *Node, uint32_t TestNumber, IEEE_TEST_RECORD *Record)
 {
     KepDebugPrint(kEntryCategory, "Entering IeeeSetupTest\n");
     KEP_ADAPTER_HANDLE handle = VudGetKepAdapterHandle(Node);
-    KEP_DEVICE_LOCATION location = {};
-    const KEP_STATUS locationStatus = KepGetAdapterLocation(handle, &location);
-    const KEP_MODULE_ID module = KepGetModuleIdFromDeviceLocation(&location);
+    KEP_STATUS locationStatus = KEP_SUCCESS;
+    const KEP_MODULE_ID module = _IeeeGetModuleId(handle, &locationStatus);
     const uint64_t macType = KepGetMacType(handle);
     if (TestNumber == IEEE_TEST_STOP) {
         (void)IeeeStopTest(Node);
@@ -39,6 +49,7 @@ KEP_STATUS IeeeSetupTest(BROX_ADAPTER_NODE *Node, uint32_t TestNumber, IEEE_TEST
     }
     switch (module) {
     case KEP_MODULE_ID_1G: return _IeeeOlviSetupTest(Node, TestNumber, Record);
+    case KEP_MODULE_ID_10G: return _IeeeTeskSetupTest(Node, TestNumber, Record);
     default: return KEP_STATUS_NOT_IMPLEMENTED;
     }
 }
@@ -55,13 +66,17 @@ KEP_STATUS IeeeStopTest(BROX_ADAPTER_NODE *Node)
         KepDebugPrint(kFailureCategory, "Error: Invalid handle\n");
         return KEP_INVALID_PARAMETER;
     }
-    KEP_DEVICE_LOCATION location = {};
-    if (KepGetAdapterLocation(handle, &location) != KEP_SUCCESS) {
+    KEP_STATUS locationStatus = KEP_SUCCESS;
+    const KEP_MODULE_ID module = _IeeeGetModuleId(handle, &locationStatus);
+    if (locationStatus != KEP_SUCCESS) {
         KepDebugPrint(kFailureCategory, "Failed to read adapter's location\n");
         return BROX_STATUS_HW_CONFIGURATION_FAILURE;
     }
-    switch (KepGetModuleIdFromDeviceLocation(&location)) {
+    // The Thornquay controller's and the retimer boards' stops (by device
+    // ID) are not built: their ports stop by their module.
+    switch (module) {
     case KEP_MODULE_ID_1G: return _IeeeOlviStopTest(Node);
+    case KEP_MODULE_ID_10G: return _IeeeTeskStopTest(Node);
     default: return KEP_STATUS_NOT_IMPLEMENTED;
     }
 }

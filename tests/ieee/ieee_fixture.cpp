@@ -20,6 +20,7 @@ constexpr PortRow kPorts[] = {
     {kIeeeQ61, "q61", "1g", "0x1EF0", "xoln"},
     {kIeeeQ70, "q70", "1g", "0x1F30", "xoln"},
     {kIeeeJ63, "j63", "10g", "0x57AE", "teskn"},
+    {kIeeeJ23, "j23", "10g", "0x10FB", "teskn"},
 };
 
 constexpr uint32_t kRoadPageSelect = 31;
@@ -33,7 +34,7 @@ void IeeeTest::SetUp()
         char location[32];
         std::snprintf(location, sizeof location, "0000:%02x:00.0", port.Bus);
         text += std::string("\n[adapter ") + port.Name + "]\nfamily = " + port.Family + "\nlocation = " + location +
-                "\ndevice = " + port.Device + "\ndriver = " + port.Driver + "\nproc_listed = yes\nmedia = copper\n";
+                "\ndevice = " + port.Device + "\ndriver = " + port.Driver + "\nproc_listed = yes\nmedia = copper\nregister_write_log = yes\n";
     }
     ASSERT_TRUE(session_.Start(text));
     BroxResetLayerStateForTest();

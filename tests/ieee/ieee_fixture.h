@@ -1,6 +1,6 @@
 // A simulated host with 1-gigabit copper ports whose PHYs the IEEE test
 // modes drive (an m88 PHY, an m88 PHY with the MAC-side test bit) and a J63
-// port, opened by the diagnostics library with the test
+// port and a J23 port, opened by the diagnostics library with the test
 // flags; the PHY's write log shows what each test mode wrote.
 #pragma once
 
@@ -18,6 +18,7 @@ enum IeeePort : uint8_t {
     kIeeeQ61 = 0x40,  // MAC id 64, m88 PHY 0x01410CC0
     kIeeeQ70 = 0x41,  // MAC id 70, m88 PHY 0x01410C00 (the MAC-side test bit)
     kIeeeJ63 = 0x43,
+    kIeeeJ23 = 0x44,  // 10-gigabit SerDes port with the register write log
 };
 
 class IeeeTest : public ::testing::Test {

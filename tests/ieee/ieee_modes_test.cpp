@@ -188,7 +188,7 @@ TEST_F(IeeeTest, TheMmdWriteGoesThroughTheClause22Window)
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
-TEST_F(IeeeTest, TheDispatchStopsOnTestZeroAndAnswersNotImplementedWhereNoModesAreBuilt)
+TEST_F(IeeeTest, TheDispatchStopsOnTestZeroAndByTheModule)
 {
     BROX_ADAPTER_NODE *node = Open(kIeeeQ61);
     ASSERT_NE(nullptr, node);
@@ -198,10 +198,11 @@ TEST_F(IeeeTest, TheDispatchStopsOnTestZeroAndAnswersNotImplementedWhereNoModesA
     EXPECT_EQ(0, PhyRegister(kIeeeQ61, 9) & 0xE000);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 
+    // The J63's firmware-managed PHY has no test modes of its own here: its
+    // stop clears the MAC's SerDes pattern enable and select.
     BROX_ADAPTER_NODE *j63 = Open(kIeeeJ63);
     ASSERT_NE(nullptr, j63);
-    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, IeeeSetupTest(j63, 20, &record));
-    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, IeeeStopTest(j63));
+    EXPECT_EQ(KEP_SUCCESS, IeeeStopTest(j63));
     EXPECT_EQ(0u, BroxReleaseAdapter(j63));
     EXPECT_EQ(KEP_INVALID_PARAMETER, IeeeStopTest(nullptr));
 }
