@@ -318,8 +318,6 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"lom_swflag_held", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"lom_phy_reset_blocked", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"lom_phy_unreachable", SIM_FW_FAULT_CHOICE, "yes", "1g"},
-    // The PHY's cable tester (TDR) never finishes a test (sim_phy_tdr.h).
-    {"tdr_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
     // The J63 firmware's debug dump answers a chunk without moving on:
     // "table" keeps the table with the end of table, "position" keeps
     // table and offset as sent.
@@ -367,6 +365,8 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"rdma_no_start", SIM_FW_FAULT_CHOICE, "yes", "40g"},
     {"rdma_ring_stall", SIM_FW_FAULT_CHOICE, "yes", "40g"},
     {"rdma_commit_fail", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    // The PHY's cable tester (TDR) never finishes a test (sim_phy_tdr.h).
+    {"tdr_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
