@@ -12,6 +12,7 @@
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_i.h"
 #include "sim_fw_common.h"
+#include "sim_phy_tdr.h"
 
 namespace {
 
@@ -268,6 +269,58 @@ uint16_t ReadPhy(SimFw1Phy &phy, uint32_t address, uint32_t reg)
     return Stored(phy, address, page, reg);
 }
 
+// The m88 PHYs' cable tester. The older form starts on page 0 register 28
+// bit 15 and leaves pair p's result in register 28 of page p; the later one
+// starts on page 7 register 21 bits 15 and 10, keeps bit 11 set while it
+// runs, and leaves the termination codes in page 7 register 20 (4 bits a
+// pair) and the distances in page 7 registers 16 to 19. Both finish at once
+// (never under the tdr_stuck fault).
+constexpr uint32_t kVctPage = 0;
+constexpr uint32_t kVctRegister = 28;
+constexpr uint16_t kVctStart = 0x8000;
+constexpr uint32_t kVctExPage = 7;
+constexpr uint32_t kVctExControl = 21;
+constexpr uint16_t kVctExStart = 0x8400;
+constexpr uint16_t kVctExBusy = 0x0800;
+constexpr uint32_t kVctExCodes = 20;
+constexpr uint32_t kVctExFirstDistance = 16;
+constexpr uint32_t kVctExCodeBits = 4;
+
+// Runs a test the write started; true when it stored the register itself.
+bool RunCableTest(SimFw1Phy &phy, uint32_t address, uint32_t page, uint32_t reg, uint16_t value)
+{
+    if (!phy.m88Paging) {
+        return false;
+    }
+    const SimAdapter &adapter = *phy.device->adapter;
+    const bool stuck = SimFwFaultSet(phy.device, "tdr_stuck");
+    if (page == kVctPage && reg == kVctRegister && (value & kVctStart) != 0) {
+        if (stuck) {
+            Stored(phy, address, page, reg) = value;
+            return true;
+        }
+        for (uint32_t pair = 0; pair < SIM_CABLE_PAIRS; pair++) {
+            Stored(phy, address, pair, kVctRegister) = SimPhyTdrM88Word(adapter.cable[pair]);
+        }
+        return true;
+    }
+    if (page == kVctExPage && reg == kVctExControl && (value & kVctExStart) == kVctExStart) {
+        if (stuck) {
+            Stored(phy, address, page, reg) = static_cast<uint16_t>(value | kVctExBusy);
+            return true;
+        }
+        uint16_t codes = 0;
+        for (uint32_t pair = 0; pair < SIM_CABLE_PAIRS; pair++) {
+            codes = static_cast<uint16_t>(codes | SimPhyTdrM88Code(adapter.cable[pair]) << (kVctExCodeBits * pair));
+            Stored(phy, address, page, kVctExFirstDistance + pair) = SimPhyTdrM88Distance(adapter.cable[pair]);
+        }
+        Stored(phy, address, page, kVctExCodes) = codes;
+        Stored(phy, address, page, reg) = static_cast<uint16_t>(value & ~(kVctStart | kVctExBusy));
+        return true;
+    }
+    return false;
+}
+
 void WritePhy(SimFw1Phy &phy, uint32_t address, uint32_t reg, uint16_t value)
 {
     if (reg == kRegId1 || reg == kRegId2) {
@@ -314,6 +367,9 @@ void WritePhy(SimFw1Phy &phy, uint32_t address, uint32_t reg, uint16_t value)
         return;
     }
     phy.writes.push_back({address, page, reg, value});
+    if (RunCableTest(phy, address, page, reg, value)) {
+        return;
+    }
     if (page == 0 && reg == kRegControl) {
         // Reset and restart of autonegotiation finish at once.
         value = static_cast<uint16_t>(value & ~(kControlReset | kControlRestartAn));

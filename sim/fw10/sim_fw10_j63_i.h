@@ -184,6 +184,9 @@ uint16_t SimFw10J63ReadMdio(SimFw10J63Command *command);
 uint16_t SimFw10J63WriteMdio(SimFw10J63Command *command);
 uint16_t SimFw10J63SetPortIdLed(SimFw10J63Command *command);
 uint16_t SimFw10J63SetPhyLoopback(SimFw10J63Command *command);
+// The PHY's cable test (sim_fw10_j63_tdr.cpp).
+uint16_t SimFw10J63SetTdrTest(SimFw10J63Command *command);
+uint16_t SimFw10J63GetTdrResults(SimFw10J63Command *command);
 uint16_t SimFw10J63SffEeprom(SimFw10J63Command *command);
 uint16_t SimFw10J63GetSpdmUrl(SimFw10J63Command *command);
 uint16_t SimFw10J63ProgramSpdmCert(SimFw10J63Command *command);

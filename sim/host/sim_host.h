@@ -10,6 +10,23 @@
 
 #include "kepvendorid.h"
 
+// The cable on a copper port, pair by pair (A to D): a pair is good (well
+// terminated at its far end, Meters the cable's length), or open or short
+// with the fault Meters away. The PHYs' cable tests reflect it (sim/phy/
+// sim_phy_tdr.h).
+enum SimCablePairState : uint8_t {
+    SIM_CABLE_GOOD = 0,
+    SIM_CABLE_OPEN = 1,
+    SIM_CABLE_SHORT = 2,
+};
+#define SIM_CABLE_PAIRS 4u
+#define SIM_CABLE_MAX_METERS 255u
+#define SIM_CABLE_DEFAULT_METERS 100u
+struct SimCablePair {
+    SimCablePairState state = SIM_CABLE_GOOD;
+    uint32_t meters = SIM_CABLE_DEFAULT_METERS;
+};
+
 // One PCI function of the host, from an "[adapter NAME]" section.
 struct SimAdapter {
     std::string name;
@@ -125,6 +142,8 @@ struct SimAdapter {
     bool deadWindow = false;
     uint8_t powerState = 0;
     bool registerWriteLog = false;
+    // The cable plugged into the port (`cable`; default: four good pairs of 100 m).
+    SimCablePair cable[SIM_CABLE_PAIRS];
     // The NVM words of an adapter with a serial EEPROM or a Shadow RAM (the
     // 1-gigabit EEPROM, sim_fw1_eeprom.h; the 10-gigabit generations J21 to
     // the J47 family, sim_fw10.h). One set of fields for both families;

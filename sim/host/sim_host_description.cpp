@@ -260,6 +260,52 @@ bool IsHostFileName(const std::string &text)
 }
 
 // One key of an [adapter] section; false for a bad value or unknown key.
+// One pair of a cable: "good@100", "open@35" or "short@12" (meters 0-255).
+bool ParseCablePair(const std::string &item, SimCablePair *pair)
+{
+    const size_t at = item.find('@');
+    if (at == std::string::npos) {
+        return false;
+    }
+    const std::string state = ListItem(item, 0, at);
+    if (state == "good") {
+        pair->state = SIM_CABLE_GOOD;
+    } else if (state == "open") {
+        pair->state = SIM_CABLE_OPEN;
+    } else if (state == "short") {
+        pair->state = SIM_CABLE_SHORT;
+    } else {
+        return false;
+    }
+    return SetNumber(ListItem(item, at + 1, std::string::npos), &pair->meters) &&
+           pair->meters <= SIM_CABLE_MAX_METERS;
+}
+
+// The cable: one pair description for all four pairs, or four of them
+// (pairs A to D) separated by commas.
+bool ParseCable(const std::string &value, SimCablePair (&cable)[SIM_CABLE_PAIRS])
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = value.find(',', start);
+        items.push_back(ListItem(value, start, comma));
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (items.size() != 1 && items.size() != SIM_CABLE_PAIRS) {
+        return false;
+    }
+    for (uint32_t pair = 0; pair < SIM_CABLE_PAIRS; pair++) {
+        if (!ParseCablePair(items[items.size() == 1 ? 0 : pair], &cable[pair])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &value, bool *known)
 {
     *known = true;
@@ -373,6 +419,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "kept_words_seed") return SetNumber(value, &a->keptWordsSeed);
     if (key == "dead_window") return ParseBool(value, &a->deadWindow);
     if (key == "register_write_log") return ParseBool(value, &a->registerWriteLog);
+    if (key == "cable") return ParseCable(value, a->cable);
     // The NVM words of the families with a serial EEPROM or a Shadow RAM;
     // what a family cannot carry is refused when the adapter is loaded.
     if (key == "eeprom") {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "broxcable.h"
 #include "broxtxrx_parameters.h"
 #include "device_i.h"
 #include "kepadapter.h"

@@ -23,6 +23,8 @@ using Slots = std::set<unsigned>;
 // 10-gigabit families add (their own IEEE statistics).
 const Slots kOpenRoad = {7, 8, 9, 13, 78, 79, 80, 108};
 const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
+// The J63 also gets its cable test (slot 44) with the test flags.
+const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {
@@ -52,7 +54,7 @@ const FamilyRow kFamilies[] = {
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
     {"10G J46", kBusTeskJ46, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
-    {"10G J63", kBusTeskJ63, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
+    {"10G J63", kBusTeskJ63, &kOpenRoadWithCableTest, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
     {"1G Q61", kBusOlviQ61, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},

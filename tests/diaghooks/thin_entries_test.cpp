@@ -30,6 +30,7 @@ uint64_t Bits(const void *Pointer) { return reinterpret_cast<uintptr_t>(Pointer)
 uint64_t g_bytes = 0;
 uint32_t g_outputs[3] = {};
 uint8_t g_data = 0;
+BROX_CABLE_QUALITY g_cable = {};
 bool g_flag = false;
 
 struct ThinEntry {
@@ -72,11 +73,13 @@ std::vector<ThinEntry> Entries()
          },
          {Bits(&g_bytes)},
          n},
-        {"BroxGetCableQuality", [](BROX_ADAPTER_NODE *N) { return BroxGetCableQuality(N, g_outputs, &g_data); },
+        {"BroxGetCableQuality", [](BROX_ADAPTER_NODE *N) { return BroxGetCableQuality(N, g_outputs, &g_cable); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.FuncGetCableQuality = [](BROX_ADAPTER_NODE *, uint32_t *Q, void *D) { return Record(Bits(Q), Bits(D)); };
+             F.FuncGetCableQuality = [](BROX_ADAPTER_NODE *, uint32_t *Q, BROX_CABLE_QUALITY *D) {
+                 return Record(Bits(Q), Bits(D));
+             };
          },
-         {Bits(g_outputs), Bits(&g_data)},
+         {Bits(g_outputs), Bits(&g_cable)},
          n},
         {"BroxGetXrqStatus",
          [](BROX_ADAPTER_NODE *N) { return BroxGetXrqStatus(N, &g_outputs[0], &g_outputs[1], &g_outputs[2], 8, 9); },
@@ -179,7 +182,7 @@ TEST(ThinHookEntries, NullOutputsAreRefusedBeforeTheHook)
     g_seen.clear();
     EXPECT_EQ(KEP_INVALID_PARAMETER, BroxGetHwStatisticsSummary(node.get(), nullptr));
     EXPECT_EQ(KEP_INVALID_PARAMETER, BroxGetHwStatistics(node.get(), nullptr));
-    EXPECT_EQ(KEP_INVALID_PARAMETER, BroxGetCableQuality(node.get(), nullptr, &g_data));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, BroxGetCableQuality(node.get(), nullptr, &g_cable));
     EXPECT_EQ(KEP_INVALID_PARAMETER, BroxGetXrqStatus(node.get(), nullptr, &b, &c, 0, 0));
     EXPECT_EQ(KEP_INVALID_PARAMETER, BroxGetXrqStatus(node.get(), &a, nullptr, &c, 0, 0));
     EXPECT_EQ(KEP_INVALID_PARAMETER, BroxGetXrqStatus(node.get(), &a, &b, nullptr, 0, 0));

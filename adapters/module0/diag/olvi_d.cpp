@@ -1,9 +1,10 @@
 // The 1-gigabit family's hook table: the slots of the open road, the same
-// for every MAC id. The family's tests, the cable slots of copper ports and
-// the library's generic engines join their slots with the tests
+// for every MAC id, and the cable slots of copper ports. The family's other
+// tests and the library's generic engines join their slots with the tests
 // themselves; until then those slots stay null and the library's entries
 // answer "not implemented".
 #include "olvi_d.h"
+#include "olvi_d_tdr.h"
 
 KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -17,6 +18,7 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetReceivedBytes = _BroxOlviGetRxByteCount;
     f.FuncGetSupportedTests = _BroxOlviGetSupportedTests;
     f.FuncGetHwStatistics = _BroxOlviGetHwStatistics;
+    _BroxOlviInstallCableTests(Node);
     return KEP_SUCCESS;
 }
 

@@ -1,9 +1,14 @@
 // The 10-gigabit family's hook table: the slots of the open road, the same
-// for every MAC generation. The family's tests, the PHY-dependent cable and
-// loopback slots and the library's generic engines join their slots with
-// the tests themselves; until then those slots stay null and the library's
-// entries answer "not implemented".
+// for every MAC generation, and the J63's cable test. The family's tests,
+// the other PHY-dependent cable and loopback slots and the library's
+// generic engines join their slots with the tests themselves; until then
+// those slots stay null and the library's entries answer "not
+// implemented".
 #include "tesk_d.h"
+
+#include "kepmactypes.h"
+#include "tesk_d_facts.h"
+#include "tesk_d_tdr.h"
 
 KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -17,6 +22,14 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetReceivedBytes = _BroxTeskGetRxByteCount;
     f.FuncGetSupportedTests = _BroxTeskGetSupportedTests;
     f.FuncGetHwStatistics = _BroxTeskGetHwStatistics;
+    // The J63's cable test, on openings for the test resources of a device
+    // that is not a variant.
+    if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
+        const TESK_DIAG_FACTS facts = _BroxTeskGetFacts(Node);
+        if (facts.MacType == KEP_MAC_TYPE_10G_J63 && !facts.Variant) {
+            f.FuncGetCableQuality = _BroxJ63GetCableQuality;
+        }
+    }
     return KEP_SUCCESS;
 }
 

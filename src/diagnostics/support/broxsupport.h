@@ -151,7 +151,7 @@ KEP_STATUS BroxGetHwStatisticsSummary(BROX_ADAPTER_NODE *Node, uint64_t *Summary
 // A null output returns 1.
 KEP_STATUS BroxGetHwStatistics(BROX_ADAPTER_NODE *Node, uint64_t *Statistics);
 // A null quality returns 1.
-KEP_STATUS BroxGetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, void *Details);
+KEP_STATUS BroxGetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details);
 // Any null pointer returns 1; without an answer from the hook (an empty
 // slot or "not implemented") the outputs are 0, 1 and 0 and the entry
 // answers 0xC86A0003.

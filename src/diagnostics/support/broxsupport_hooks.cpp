@@ -70,7 +70,7 @@ KEP_STATUS BroxGetHwStatistics(BROX_ADAPTER_NODE *Node, uint64_t *Statistics)
     return CallHook<&BROX_FUNCTION_TABLE::FuncGetHwStatistics>(Node, KEP_STATUS_NOT_IMPLEMENTED, Statistics);
 }
 
-KEP_STATUS BroxGetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, void *Details)
+KEP_STATUS BroxGetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details)
 {
     if (Quality == nullptr) {
         return KEP_INVALID_PARAMETER;

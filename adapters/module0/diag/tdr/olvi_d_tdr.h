@@ -1,0 +1,35 @@
+// The 1-gigabit cable tests: the m88 PHYs' TDR and its cable quality, the
+// TDR test and the connection test of slot 82, and which of them a node's
+// slots 44 and 82 get.
+#pragma once
+
+#include <cstdint>
+
+#include "broxapi.h"
+
+// What a TDR of the m88 PHYs leaves: one word a pair, bits 14:13 the
+// pair's status (0 good, 1 short, 2 open, 3 test error), the low byte the
+// distance count (meters on MAC ids above 68).
+typedef struct {
+    uint16_t Words[BROX_CABLE_PAIRS];
+    bool Good;  // no pair with a status
+} OLVI_M88_TDR_RESULT;
+
+#define OLVI_M88_TDR_STATUS_SHIFT 13u
+#define OLVI_M88_TDR_STATUS_MASK 0x6000u
+#define OLVI_M88_TDR_COUNT_MASK 0x00FFu
+
+// The m88 TDR of MAC ids up to 68 and of the later ones; 0 when the test
+// ran (the result filled), 0xC86B6010 when it did not complete.
+KEP_STATUS _BroxM88PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *Result);
+KEP_STATUS _BroxM88PerformTdrEx(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *Result);
+
+// Slot 44 of MAC ids 7, 8, 30 and above 68.
+KEP_STATUS _BroxM88GetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details);
+// Slot 82: the TDR test over slot 44, and the connection test of MAC ids 7, 8 and 30.
+KEP_STATUS _BroxOlviTdrTest(BROX_ADAPTER_NODE *Node, char *Text, const int32_t *Event);
+KEP_STATUS _BroxOlviConnectionTest(BROX_ADAPTER_NODE *Node, char *Text, const int32_t *Event);
+
+// Fills slots 44 and 82 by the MAC id and PHY type of a copper port opened
+// for the test resources; leaves them empty otherwise.
+void _BroxOlviInstallCableTests(BROX_ADAPTER_NODE *Node);

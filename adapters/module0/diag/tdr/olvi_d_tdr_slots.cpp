@@ -1,0 +1,61 @@
+// Which cable routines a 1-gigabit node's slots 44 and 82 get: by the PHY
+// type, then by the MAC id, on copper ports opened for the test resources.
+#include "kepfunctiontable.h"
+#include "keplink.h"
+#include "kepmactypes.h"
+#include "kepoffload.h"
+#include "olvi_d_tdr.h"
+#include "olvi_i.h"
+#include "olvi_phy.h"
+
+namespace {
+
+// The PHY types (the shared code's) whose Nistrum TDR outranks the MAC id.
+constexpr uint32_t kPhyNistrumA = 4;
+constexpr uint32_t kPhyNistrumB = 6;
+
+struct CableSlots {
+    KEP_STATUS (*Quality)(BROX_ADAPTER_NODE *, uint32_t *, BROX_CABLE_QUALITY *);
+    KEP_STATUS (*Test)(BROX_ADAPTER_NODE *, char *, const int32_t *);
+};
+
+// The PHY-type and older MAC-id rules, first match. The TDR routines of the
+// Nistrum, Q67, 88EC022, Ath, LSI and ZAV PHYs (PHY types 4 to 13) are not
+// built yet: their ports keep both slots empty, and the library answers
+// "not implemented".
+CableSlots FirstRule(uint64_t MacId, uint32_t PhyType)
+{
+    if (PhyType == kPhyNistrumA || PhyType == kPhyNistrumB) {
+        return {};
+    }
+    if (MacId == KEP_MAC_TYPE_1G_7 || MacId == KEP_MAC_TYPE_1G_8 || MacId == KEP_MAC_TYPE_1G_30) {
+        return {_BroxM88GetCableQuality, _BroxOlviConnectionTest};
+    }
+    return {};
+}
+
+} // namespace
+
+void _BroxOlviInstallCableTests(BROX_ADAPTER_NODE *Node)
+{
+    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
+    if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) == 0) {
+        return;
+    }
+    (void)_KepOlviInitPhyParamsIfNeeded(handle);
+    if (KepGetMediaType(handle) != KEP_MEDIA_COPPER) {
+        return;
+    }
+    const KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(_KepOlviAdapter(handle));
+    const uint32_t phyType = interface != nullptr ? interface->Hw.phy.type : 0;
+    const uint64_t macId = KepGetMacType(handle);
+    CableSlots slots = FirstRule(macId, phyType);
+    if (macId > KEP_MAC_TYPE_1G_68) {
+        slots = {_BroxM88GetCableQuality, _BroxOlviTdrTest};
+    }
+    if (macId == KEP_MAC_TYPE_1G_72) {
+        slots = {};
+    }
+    Node->Functions.FuncGetCableQuality = slots.Quality;
+    Node->Functions.FuncTestTdr = slots.Test;
+}

@@ -1,0 +1,56 @@
+// What the simulated PHYs' cable testers read off a described cable
+// (sim_phy_tdr.h).
+#include "sim_phy_tdr.h"
+
+#include <cmath>
+
+namespace {
+
+// The m88 tester's sample: 0.8018 m of cable per sample of echo delay,
+// after 28.751 m of the PHY's own path.
+constexpr double kM88MetersPerSample = 0.8018;
+constexpr double kM88InternalMeters = 28.751;
+constexpr uint16_t kM88Short = 0x2000;  // bits 14:13 = 01
+constexpr uint16_t kM88Open = 0x4000;   // bits 14:13 = 10
+constexpr uint16_t kM88DelayMask = 0x00FF;
+
+constexpr uint8_t kCodeGood = 1;
+constexpr uint8_t kCodeOpen = 2;
+constexpr uint8_t kCodeShort = 3;
+
+} // namespace
+
+uint16_t SimPhyTdrM88Word(const SimCablePair &pair)
+{
+    if (pair.state == SIM_CABLE_GOOD) {
+        return 0;
+    }
+    // The nearest sample of the echo's delay.
+    const double samples = (pair.meters + kM88InternalMeters) / kM88MetersPerSample;
+    long delay = std::lround(samples);
+    if (delay > kM88DelayMask) {
+        delay = kM88DelayMask;
+    }
+    return static_cast<uint16_t>((pair.state == SIM_CABLE_SHORT ? kM88Short : kM88Open) | delay);
+}
+
+uint8_t SimPhyTdrM88Code(const SimCablePair &pair) { return SimPhyTdrTerminationCode(pair); }
+
+uint16_t SimPhyTdrM88Distance(const SimCablePair &pair) { return SimPhyTdrLength(pair); }
+
+uint8_t SimPhyTdrTerminationCode(const SimCablePair &pair)
+{
+    switch (pair.state) {
+    case SIM_CABLE_OPEN:
+        return kCodeOpen;
+    case SIM_CABLE_SHORT:
+        return kCodeShort;
+    default:
+        return kCodeGood;
+    }
+}
+
+uint8_t SimPhyTdrLength(const SimCablePair &pair)
+{
+    return static_cast<uint8_t>(pair.meters > SIM_CABLE_MAX_METERS ? SIM_CABLE_MAX_METERS : pair.meters);
+}

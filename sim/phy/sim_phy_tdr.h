@@ -1,0 +1,31 @@
+// The cable tests (time-domain reflectometry) of the simulated PHYs: what
+// each PHY's TDR reports of the cable the host description plugs into its
+// port (SimAdapter::cable). A pulse sent down a pair comes back from the
+// first impedance step: an open end reflects it in phase, a short inverted,
+// and a well-terminated far end not at all. Each PHY turns the echo's delay
+// into its own register units, given with each function below.
+#pragma once
+
+#include <cstdint>
+
+#include "sim_host.h"
+
+// The m88 virtual cable tester of the older MACs (one 16-bit word a pair,
+// selected by the page register): bits 14:13 the pair's status (00 good,
+// 01 short, 10 open), bits 7:0 the echo's delay in samples, which the
+// PHY's makers convert to meters as samples x 0.8018 - 28.751 (the delay
+// includes the PHY's own 28.751 m of internal path). A good pair reports no
+// echo (delay 0).
+uint16_t SimPhyTdrM88Word(const SimCablePair &pair);
+
+// The m88 cable tester of the later MACs (page 7): a 4-bit termination code
+// per pair (1 good, 2 open, 3 short between the pair's wires) and a word per
+// pair whose low byte is the distance in meters (the far end's for a good
+// pair).
+uint8_t SimPhyTdrM88Code(const SimCablePair &pair);
+uint16_t SimPhyTdrM88Distance(const SimCablePair &pair);
+
+// The firmware-run cable test of the J63 PHY: the same termination codes
+// (1 okay, 2 open, 3 short within the pair) and a length byte in meters.
+uint8_t SimPhyTdrTerminationCode(const SimCablePair &pair);
+uint8_t SimPhyTdrLength(const SimCablePair &pair);

@@ -1,0 +1,82 @@
+// The IEEE set-up and stop dispatch: by the MAC type, then the family module.
+#include "device_priv_i.h"
+#include "ieee.h"
+#include "ieee_olvi.h"
+#include "ieee_tesk.h"
+#include "kepmactypes.h"
+#include "kepmodule.h"
+#include "kepoffload.h"
+#include "kepos_debug.h"
+
+namespace {
+
+constexpr uint32_t kEntryCategory = 0x10000u;
+constexpr uint32_t kFailureCategory = 0x100000u;
+
+// The boards that may carry a retimer or an external PHY: their SerDes,
+// retimer and external-PHY test modes are not built, so their set-up
+// answers "not implemented".
+bool MayCarryRetimer(uint64_t MacType)
+{
+    return MacType == KEP_MAC_TYPE_10G_J47EM_X || MacType == KEP_MAC_TYPE_10G_J47EM_A || MacType == KEP_MAC_TYPE_40G_GENERATION_2;
+}
+
+} // namespace
+
+uint32_t _IeeeGetModuleId(KEP_ADAPTER_HANDLE Handle, KEP_STATUS *LocationStatus)
+{
+    KEP_DEVICE_LOCATION location = {};
+    const KEP_STATUS status = KepGetAdapterLocation(Handle, &location);
+    if (LocationStatus != nullptr) {
+        *LocationStatus = status;
+    }
+    return KepGetModuleIdFromDeviceLocation(&location);
+}
+
+KEP_STATUS IeeeSetupTest(BROX_ADAPTER_NODE *Node, uint32_t TestNumber, IEEE_TEST_RECORD *Record)
+{
+    KepDebugPrint(kEntryCategory, "Entering IeeeSetupTest\n");
+    KEP_ADAPTER_HANDLE handle = VudGetKepAdapterHandle(Node);
+    KEP_STATUS locationStatus = KEP_SUCCESS;
+    const KEP_MODULE_ID module = _IeeeGetModuleId(handle, &locationStatus);
+    const uint64_t macType = KepGetMacType(handle);
+    if (TestNumber == IEEE_TEST_STOP) {
+        (void)IeeeStopTest(Node);
+        return locationStatus;
+    }
+    if (MayCarryRetimer(macType)) {
+        return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+    switch (module) {
+    case KEP_MODULE_ID_1G: return _IeeeOlviSetupTest(Node, TestNumber, Record);
+    case KEP_MODULE_ID_10G: return _IeeeTeskSetupTest(Node, TestNumber, Record);
+    default: return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+}
+
+KEP_STATUS IeeeStopTest(BROX_ADAPTER_NODE *Node)
+{
+    KepDebugPrint(kEntryCategory, "Entering %s\n", __func__);
+    if (Node == nullptr) {
+        KepDebugPrint(kFailureCategory, "Error: Invalid parameter\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    KEP_ADAPTER_HANDLE handle = VudGetKepAdapterHandle(Node);
+    if (!KepIsAdapterHandleValid(handle)) {
+        KepDebugPrint(kFailureCategory, "Error: Invalid handle\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    KEP_STATUS locationStatus = KEP_SUCCESS;
+    const KEP_MODULE_ID module = _IeeeGetModuleId(handle, &locationStatus);
+    if (locationStatus != KEP_SUCCESS) {
+        KepDebugPrint(kFailureCategory, "Failed to read adapter's location\n");
+        return BROX_STATUS_HW_CONFIGURATION_FAILURE;
+    }
+    // The Thornquay controller's and the retimer boards' stops (by device
+    // ID) are not built: their ports stop by their module.
+    switch (module) {
+    case KEP_MODULE_ID_1G: return _IeeeOlviStopTest(Node);
+    case KEP_MODULE_ID_10G: return _IeeeTeskStopTest(Node);
+    default: return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+}

@@ -1,0 +1,280 @@
+// The 1-gigabit test modes: the set-up with the record's PHY options, the
+// PHY routine dispatch, the 1000BASE-T test mode, the MMD write and the stop.
+#include "ieee_olvi.h"
+
+#include "kepoffload.h"
+#include "kepos_time.h"
+#include "kepregister.h"
+
+namespace {
+
+constexpr uint32_t kVendorShift = 16;
+// Register 16 of the m88 PHYs: bit 10 option a; on MAC type 3 bit 8
+// option b and bit 9 option c; bits 6-5 the MDI mode.
+constexpr uint16_t kOptionABit = 0x0400;
+constexpr uint16_t kOptionBBit = 0x0100;
+constexpr uint16_t kOptionCBit = 0x0200;
+constexpr uint16_t kMdiMask = 0x0060;
+constexpr uint16_t kMdiMode1 = 0x0020;
+constexpr uint16_t kMdiMode2 = 0x0060;
+constexpr uint32_t kMdiAuto = 3;
+constexpr uint32_t kMdiFirst = 1;
+constexpr uint32_t kMdiSecond = 2;
+// Register 0.
+constexpr uint16_t kAutonegEnable = 0x1000;
+constexpr uint16_t kAutonegRestart = 0x0200;
+constexpr uint16_t kControlQ67Normal = 0x9140;
+// Register 9: bits 15-13 the 1000BASE-T test mode.
+constexpr uint16_t kTestModeMask = 0xE000;
+constexpr uint16_t kLowByte = 0x00FF;
+constexpr uint16_t kGigabitTestBits[] = {0x3B00, 0x5B00, 0x7300, 0x9B00};  // tests 16 to 19
+constexpr uint16_t kNormalOperationControl = 0x1000;
+// The m88 MAC-side test bit and the m88 registers the stop clears.
+constexpr uint32_t kMacTestRegister = 0xE14;
+constexpr uint32_t kMacTestBit = 0x20;
+constexpr uint32_t kRegTestControl = 26;
+constexpr uint16_t kTestControlBits = 0x000C;
+constexpr uint32_t kRegDebugAddress = 29;
+constexpr uint32_t kRegDebugData = 30;
+constexpr uint16_t kDebugTestAddress = 2;
+// The 0x67C9 PHY's test-mode sequence (MMD device 31).
+constexpr uint32_t kMmd67C9 = 31;
+constexpr uint32_t kRegAutonegControl19 = 19;
+
+constexpr uint32_t kMmdFunctionData = 0x4000;
+constexpr uint32_t kMmdWaitMs = 10;
+constexpr uint32_t kShortMs = 100;
+constexpr uint32_t kClearRetryMs = 500;
+constexpr uint32_t kQ67SettleMs = 3000;
+
+bool In(uint32_t Value, uint32_t First, uint32_t Last) { return Value >= First && Value <= Last; }
+
+uint16_t ApplyOption(uint16_t Value, uint32_t Option, uint16_t Bit)
+{
+    if (Option == IEEE_OPTION_SET) {
+        return static_cast<uint16_t>(Value | Bit);
+    }
+    if (Option == IEEE_OPTION_CLEAR) {
+        return static_cast<uint16_t>(Value & ~Bit);
+    }
+    return Value;
+}
+
+// The 0x67C9 PHY's test-mode sequence with a control value, a speed value
+// and, for tests 1 and 3, the waveform value.
+void Run67C9TestMode(BROX_ADAPTER_NODE *Node, uint16_t Control, uint16_t Speed, bool HasWaveform, uint16_t Waveform)
+{
+    KEP_ADAPTER_HANDLE handle = VudGetKepAdapterHandle(Node);
+    (void)KepWritePhyRegister16(handle, IEEE_PHY_CONTROL, Control);
+    (void)KepWritePhyRegister16(handle, kRegAutonegControl19, 0);
+    (void)_IeeeWriteMmdRegister(Node, kMmd67C9, 0x0841, 1);
+    (void)_IeeeWriteMmdRegister(Node, kMmd67C9, 0x0FA1, Speed);
+    (void)_IeeeWriteMmdRegister(Node, kMmd67C9, 0x0FA2, 5);
+    if (HasWaveform) {
+        (void)_IeeeWriteMmdRegister(Node, kMmd67C9, 0x0FA3, Waveform);
+    }
+    (void)_IeeeWriteMmdRegister(Node, kMmd67C9, 0x0FA4, 0x23);
+    (void)_IeeeWriteMmdRegister(Node, kMmd67C9, 0x0FA0, 3);
+    (void)_IeeeWriteMmdRegister(Node, kMmd67C9, 0x0E04, 1);
+}
+
+void Vendor67C9SetupTest(BROX_ADAPTER_NODE *Node, uint32_t Test, bool *Handled)
+{
+    KEP_ADAPTER_HANDLE handle = VudGetKepAdapterHandle(Node);
+    switch (Test) {
+    case 4:
+    case 6: (void)KepWritePhyRegister16(handle, IEEE_PHY_CONTROL, 0x0100); break;
+    case 11:
+    case 14:
+        (void)KepWritePhyRegister16(handle, IEEE_PHY_CONTROL, 0x2100);
+        *Handled = true;
+        break;
+    case 1:
+    case 3:
+        Run67C9TestMode(Node, 0x0100, 0, true, Test == 1 ? 0x00AA : 0x00FF);
+        *Handled = true;
+        break;
+    case 5:
+    case 13:
+        Run67C9TestMode(Node, Test == 5 ? 0x0100 : 0x2100, 10, false, 0);
+        *Handled = true;
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+KEP_STATUS _IeeeModifyPhyRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint16_t Clear, uint16_t Set)
+{
+    uint16_t value = 0;
+    (void)KepReadPhyRegister16(Handle, Register, &value);
+    return KepWritePhyRegister16(Handle, Register, static_cast<uint16_t>((value & ~Clear) | Set));
+}
+
+uint32_t _IeeePhyId(KEP_ADAPTER_HANDLE Handle, KEP_STATUS *Status)
+{
+    uint32_t id = 0;
+    const KEP_STATUS status = KepGetPhyId(Handle, &id);
+    if (Status != nullptr) {
+        *Status = status;
+    }
+    return status == KEP_SUCCESS ? id : 0;
+}
+
+bool _IeeeIsM88WithMacTestBit(uint32_t PhyId)
+{
+    return PhyId == IEEE_PHY_ID_M88_C00 || PhyId == IEEE_PHY_ID_M88_DD0 ||
+           In(PhyId, IEEE_PHY_ID_M88_EA0, IEEE_PHY_ID_M88_EA2);
+}
+
+KEP_STATUS _IeeeWriteMmdRegister(BROX_ADAPTER_NODE *Node, uint32_t Device, uint32_t Register, uint16_t Value)
+{
+    KEP_ADAPTER_HANDLE handle = VudGetKepAdapterHandle(Node);
+    const uint16_t writes[][2] = {
+        {IEEE_PHY_MMD_CONTROL, static_cast<uint16_t>(Device)},
+        {IEEE_PHY_MMD_DATA, static_cast<uint16_t>(Register)},
+        {IEEE_PHY_MMD_CONTROL, static_cast<uint16_t>(Device + kMmdFunctionData)},
+        {IEEE_PHY_MMD_DATA, Value},
+    };
+    KEP_STATUS status = KEP_SUCCESS;
+    for (const auto &write : writes) {
+        status = KepWritePhyRegister16(handle, write[0], write[1]);
+        KepDelayMilliseconds(kMmdWaitMs);
+    }
+    return status;
+}
+
+KEP_STATUS _IeeeSetGigabitTestMode(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, bool *Handled)
+{
+    KEP_ADAPTER_HANDLE handle = VudGetKepAdapterHandle(Node);
+    *Handled = true;
+    uint16_t value = 0;
+    (void)KepReadPhyRegister16(handle, IEEE_PHY_1000T_CONTROL, &value);
+    KepDelayMilliseconds(kShortMs);
+    const uint32_t test = Record->TestNumber;
+    if (test == IEEE_1000BASE_T_NORMAL) {
+        value = static_cast<uint16_t>(value & ~kTestModeMask);
+        (void)KepWritePhyRegister16(handle, IEEE_PHY_CONTROL, kNormalOperationControl);
+        KepDelayMilliseconds(kShortMs);
+    } else if (In(test, IEEE_1000BASE_T_NORMAL + 1, IEEE_LAST_1000BASE_T)) {
+        value = static_cast<uint16_t>(value | kGigabitTestBits[test - IEEE_1000BASE_T_NORMAL - 1]);
+    }
+    return KepWritePhyRegister16(handle, IEEE_PHY_1000T_CONTROL, value);
+}
+
+KEP_STATUS _IeeeOlviPhySetupTest(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, bool *Handled)
+{
+    KEP_ADAPTER_HANDLE handle = VudGetKepAdapterHandle(Node);
+    *Handled = false;
+    const uint32_t test = Record->TestNumber;
+    if (!In(test, IEEE_FIRST_10BASE_T, IEEE_LAST_1000BASE_T)) {
+        return KEP_SUCCESS;
+    }
+    KEP_STATUS status = KEP_SUCCESS;
+    const uint32_t id = _IeeePhyId(handle, &status);
+    switch (id >> kVendorShift) {
+    case IEEE_VENDOR_0141:
+        (void)GenericSetupIeeeTest(Node, test, Record);
+        status = _IeeeVendor0141PhySetupTest(Node, Record, Handled);
+        break;
+    case IEEE_VENDOR_67C9:
+        status = GenericSetupIeeeTest(Node, test, Record);
+        Vendor67C9SetupTest(Node, test, Handled);
+        break;
+    default:
+        // The KYT, LOM and 0x004D PHYs' routines are not built.
+        break;
+    }
+    if (In(test, IEEE_FIRST_1000BASE_T, IEEE_LAST_1000BASE_T) && !*Handled) {
+        Record->TxRxMode = 0;
+        *Handled = true;
+        uint16_t control = 0;
+        (void)KepReadPhyRegister16(handle, IEEE_PHY_CONTROL, &control);
+        KepDelayMilliseconds(kShortMs);
+        (void)KepWritePhyRegister16(handle, IEEE_PHY_CONTROL, static_cast<uint16_t>(control & ~kAutonegEnable));
+        KepDelayMilliseconds(kClearRetryMs);
+        (void)KepReadPhyRegister16(handle, IEEE_PHY_CONTROL, &control);
+        if ((control & kAutonegEnable) != 0) {
+            (void)KepWritePhyRegister16(handle, IEEE_PHY_CONTROL, static_cast<uint16_t>(control & ~kAutonegEnable));
+        }
+        uint16_t gigabit = 0;
+        (void)KepReadPhyRegister16(handle, IEEE_PHY_1000T_CONTROL, &gigabit);
+        KepDelayMilliseconds(kShortMs);
+        (void)KepWritePhyRegister16(handle, IEEE_PHY_1000T_CONTROL, static_cast<uint16_t>(gigabit & kLowByte));
+        KepDelayMilliseconds(kShortMs);
+        bool handled = false;
+        status = _IeeeSetGigabitTestMode(Node, Record, &handled);
+        if (id == IEEE_PHY_ID_Q67) {
+            KepDelayMilliseconds(kQ67SettleMs);
+            (void)KepWritePhyRegister16(handle, IEEE_PHY_CONTROL, kControlQ67Normal);
+        }
+    }
+    return status;
+}
+
+KEP_STATUS _IeeeOlviSetupTest(BROX_ADAPTER_NODE *Node, uint32_t TestNumber, IEEE_TEST_RECORD *Record)
+{
+    KEP_ADAPTER_HANDLE handle = VudGetKepAdapterHandle(Node);
+    Record->TestNumber = TestNumber;
+    bool handled = false;
+    const KEP_STATUS status = _IeeeOlviPhySetupTest(Node, Record, &handled);
+    if (handled) {
+        return status;
+    }
+    const uint32_t id = _IeeePhyId(handle, nullptr);
+    const bool m88 = (id >> kVendorShift) == IEEE_VENDOR_0141;
+    uint16_t specific = 0;
+    uint16_t control = 0;
+    if (m88) {
+        (void)KepReadPhyRegister16(handle, IEEE_PHY_SPECIFIC_CONTROL, &specific);
+    }
+    (void)KepReadPhyRegister16(handle, IEEE_PHY_CONTROL, &control);
+    if (m88) {
+        specific = ApplyOption(specific, Record->OptionA, kOptionABit);
+        if (KepGetMacType(handle) == IEEE_OLVI_MAC_TYPE_3) {
+            specific = ApplyOption(specific, Record->OptionB, kOptionBBit);
+            specific = ApplyOption(specific, Record->OptionC, kOptionCBit);
+        }
+        // MDI mode 3 sets bits 6-5 to 00, mode 1 to 01, mode 2 to 11.
+        if (Record->MdiMode == kMdiAuto || Record->MdiMode == kMdiFirst || Record->MdiMode == kMdiSecond) {
+            const uint16_t mdi = Record->MdiMode == kMdiFirst ? kMdiMode1 : Record->MdiMode == kMdiSecond ? kMdiMode2 : 0;
+            specific = static_cast<uint16_t>((specific & ~kMdiMask) | mdi);
+        }
+    }
+    if (Record->AutonegMode == IEEE_AUTONEG_RESTART) {
+        control = static_cast<uint16_t>(control | kAutonegEnable | kAutonegRestart);
+    } else if (Record->AutonegMode == IEEE_AUTONEG_OFF) {
+        control = static_cast<uint16_t>(control & ~kAutonegEnable);
+    }
+    if (m88) {
+        // Written twice, as these PHYs take it.
+        (void)KepWritePhyRegister16(handle, IEEE_PHY_SPECIFIC_CONTROL, specific);
+        (void)KepWritePhyRegister16(handle, IEEE_PHY_SPECIFIC_CONTROL, specific);
+    }
+    (void)KepWritePhyRegister16(handle, IEEE_PHY_CONTROL, control);
+    return status;
+}
+
+KEP_STATUS _IeeeOlviStopTest(BROX_ADAPTER_NODE *Node)
+{
+    KEP_ADAPTER_HANDLE handle = VudGetKepAdapterHandle(Node);
+    (void)_IeeeModifyPhyRegister(handle, IEEE_PHY_1000T_CONTROL, kTestModeMask, 0);
+    KEP_STATUS status = KEP_SUCCESS;
+    const uint32_t id = _IeeePhyId(handle, &status);
+    if ((id >> kVendorShift) == IEEE_VENDOR_0141) {
+        if (KepGetMacType(handle) == IEEE_OLVI_MAC_TYPE_40 || id == IEEE_PHY_ID_M88_DC0 ||
+            _IeeeIsM88WithMacTestBit(id)) {
+            (void)_IeeeModifyPhyRegister(handle, kRegTestControl, kTestControlBits, 0);
+            if (_IeeeIsM88WithMacTestBit(id)) {
+                uint32_t mac = 0;
+                (void)KepReadMacRegister32(handle, kMacTestRegister, &mac);
+                (void)KepWriteMacRegister32(handle, kMacTestRegister, mac & ~kMacTestBit);
+            }
+        } else {
+            (void)KepWritePhyRegister16(handle, kRegDebugAddress, kDebugTestAddress);
+            (void)KepWritePhyRegister16(handle, kRegDebugData, 0);
+        }
+    }
+    return status;
+}
