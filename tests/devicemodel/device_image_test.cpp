@@ -16,6 +16,7 @@
 #include "program_runner.h"
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"
+#include "vud_image.h"
 
 namespace {
 

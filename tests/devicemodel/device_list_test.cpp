@@ -7,6 +7,7 @@
 #include "devicemodel_fixture.h"
 #include "kepos_memory.h"
 #include "vud_device_list.h"
+#include "vud_image.h"
 
 namespace {
 

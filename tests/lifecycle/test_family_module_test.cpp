@@ -14,6 +14,7 @@
 #include "kepmactypefacts.h"
 #include "kepoffload.h"
 #include "test_family.h"
+#include "vud_family_image_rules.h"
 #include "vud_family_table.h"
 
 namespace {

@@ -41,3 +41,7 @@ constexpr bool VudNoStatusValueIsNamedTwice()
     return true;
 }
 static_assert(VudNoStatusValueIsNamedTwice(), "two update-library status names share one value");
+
+// The status as an error code: an error code (below 100) as it is, an
+// internal status as the step's fallback.
+[[nodiscard]] uint32_t VudStatusToErrorCode(uint32_t Status, uint32_t Fallback);

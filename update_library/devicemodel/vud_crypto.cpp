@@ -12,7 +12,6 @@
 #include "vud_device.h"
 #include "vud_device_facts.h"
 #include "vud_device_list.h"
-#include "vud_device_update.h"
 #include "vud_family_device_rules.h"
 #include "vud_log.h"
 #include "vud_status.h"

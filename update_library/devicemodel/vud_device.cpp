@@ -177,3 +177,17 @@ void _VudLogModuleOperation(uint32_t Level, const char *Module, const char *Oper
         VudLogMessage(Level, "\t%s %s %s.\n", Module, Operation, State);
     }
 }
+
+// The written banks never become the running ones after a failed
+// activation: the adapter keeps its old image, so the device was not updated
+// even though every module write succeeded. An activation that only left the
+// EMP reset to a later reboot is not a failure.
+bool _VudIsActivationFailed(const VUD_DEVICE *Device)
+{
+    if (Device == nullptr) {
+        return false;
+    }
+    const VUD_MODULE_ACTION &activation = Device->Activation;
+    return activation.Action == VUD_ACTION_DONE && activation.Result != VUD_SUCCESS &&
+           activation.Result != VUD_DBD_NO_EMPR;
+}

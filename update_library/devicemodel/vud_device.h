@@ -12,7 +12,7 @@
 #include "broxapi.h"
 #include "vud_list.h"
 #include "vud_module.h"
-#include "vud_preserve.h"
+#include "vud_preserve_record.h"
 #include "vud_status.h"
 #include "vud_tdi.h"
 #include "wyxcivd.h"
@@ -221,14 +221,24 @@ typedef struct VUD_DEVICE {
     VUD_PREVIOUS_VERSIONS Previous;
 } VUD_DEVICE;
 
+// Internal: no EMP reset was requested or performed.
+#define VUD_DBD_NO_EMPR 127u
+
 // ---- Device record services ------------------------------------------------------
 
 bool _VudIsDevlinkDevice(VUD_DEVICE *Device);
 const char *_VudGetActionComment(uint32_t Comment);
 bool _VudIsModuleUpdated(VUD_DEVICE *Device, uint32_t ModuleBit);
 bool _VudIsAnyModuleUpdated(VUD_DEVICE *Device);
+// Whether the device's two-bank activation finished with a failure, leaving
+// the old image running.
+bool _VudIsActivationFailed(const VUD_DEVICE *Device);
 // A copy of the action block of one module bit; false for a bit without one.
 bool _VudGetModuleAction(const VUD_DEVICE *Device, uint32_t ModuleBit, VUD_MODULE_ACTION *Action);
+// Writes action and comment into the blocks of the modules named in the
+// mask: NVM, EEPROM, option ROM, the device's PHY NVM, RO module and
+// MinSREV; other bits are ignored.
+void _VudSetModuleAction(VUD_DEVICE *Device, uint32_t Modules, uint32_t Action, uint32_t Comment);
 void _VudLogModuleOperation(uint32_t Level, const char *Module, const char *Operation, const char *State,
                             bool ModuleSupported);
 // The adapter handle of the device's default function; null when none.

@@ -5,7 +5,9 @@
 // the family's device rules (vud_family_device_rules.h) and its image rules
 // (vud_family_image_rules.h). The core's family table (kepfamilies.h) holds
 // the rest of a family; this one lives here because the core does not
-// depend on the update library.
+// depend on the update library. The rows, which name every family's
+// routines, and their look-up are in registry/vud_family_table.cpp, above
+// the families and every generic stage.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +15,22 @@
 #include "kepmactypes.h"
 #include "vud_device.h"
 #include "vud_family_device_rules.h"
-#include "vud_family_image_rules.h"
-#include "vud_image_identity.h"
+#include "vud_image_handle.h"
+
+// The image side's records, which the image model declares
+// (vud_family_image_rules.h, vud_image_identity.h).
+struct VUD_FAMILY_IMAGE_RULES;
+struct VUD_IMAGE_IDENTITY;
 
 typedef struct {
     KEP_MODULE_ID ModuleId;
     uint32_t (*Fill)(VUD_DEVICE *Device, uint32_t InitFlags);
     uint32_t (*DetermineInterface)(VUD_DEVICE *Device, uint32_t *Kind);
-    VUD_IMAGE_IDENTITY (*ReadImageIdentity)(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);
+    struct VUD_IMAGE_IDENTITY (*ReadImageIdentity)(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);
     // What the device side knows of the family's MAC types (null: nothing).
     const VUD_FAMILY_DEVICE_RULES *DeviceRules;
     // What the image side knows of the family (null: nothing).
-    const VUD_FAMILY_IMAGE_RULES *ImageRules;
+    const struct VUD_FAMILY_IMAGE_RULES *ImageRules;
 } VUD_FAMILY_FILLER_ROW;
 
 // The fillers of the families this tree has.

@@ -6,7 +6,12 @@
 
 #include <cstdint>
 
-#include "vud_image.h"
+#include "vud_image_handle.h"
+
+// Flash modules the steps write or read: the Shadow RAM inside a combined
+// image, and the RO module.
+#define VUD_FLASH_MODULE_SHADOW_RAM 0u
+#define VUD_FLASH_MODULE_RO 39u
 
 #define VUD_PATH_SIZE 4096u
 #define VUD_VERSION_PARTS 5u

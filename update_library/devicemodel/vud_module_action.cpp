@@ -1,6 +1,6 @@
 // Writes one action and comment into several module blocks of a device;
 // the emptiness and order of module versions.
-#include "vud_inventory.h"
+#include "vud_device.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "vud_config_file.h"
 #include "vud_device.h"
 #include "vud_device_log.h"
 #include "kepslotparams.h"
@@ -111,16 +110,6 @@ bool _VudIsOromSupported(VUD_DEVICE *Device)
 {
     return SupportQuery(Device, Device == nullptr ? nullptr : Device->Tdi.VudFuncIsOromSupported,
                         VUD_TDI_EMPTY_VudFuncIsOromSupported, __func__, "VudIsOromSupported");
-}
-
-bool _VudDoesGfidMatch(VUD_DEVICE *Device, const void *Entry)
-{
-    const auto *entry = static_cast<const VUD_CONFIG_DEVICE *>(Entry);
-    if (Device == nullptr || Device->Tdi.VudFuncDoesGfidMatch == nullptr || entry == nullptr ||
-        entry->NvmImagePath[0] == '\0') {
-        return VUD_TDI_EMPTY_VudFuncDoesGfidMatch;
-    }
-    return Device->Tdi.VudFuncDoesGfidMatch(Device, Entry);
 }
 
 uint32_t _VudIsOromEnabled(VUD_DEVICE *Device, bool *Enabled)

@@ -164,8 +164,8 @@ static_assert(sizeof(VUD_DBD_PASS_COMPONENT_TABLE) == VUD_DBD_PASS_COMPONENT_TAB
 #define VUD_DBD_PENDING_OROM 0x80000u
 #define VUD_DBD_PENDING_NETLIST 0x100000u
 
-// Internal: no EMP reset was requested or performed.
-#define VUD_DBD_NO_EMPR 127u
+// Internal: no EMP reset was requested or performed: VUD_DBD_NO_EMPR
+// (vud_device.h, where the activation block reads it).
 
 [[nodiscard]] uint32_t _VudDoubleBankDeviceUpdateFlash(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudDoubleBankDeviceUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progress,

@@ -1,6 +1,6 @@
 // Image handles: setting a handle up over a buffer (taking off a PLDM
-// package header and an SPI header, finding the active shadow-RAM bank) and
-// releasing it; the kind of a device's NVM images.
+// package header and an SPI header, finding the active shadow-RAM bank);
+// the kind of a device's NVM images.
 //
 // The EEPROM image builder answers "not supported" until the EEPROM module
 // builds images.
@@ -202,19 +202,6 @@ uint32_t _VudInitializeImageHandle(VUD_DEVICE *Device, uint32_t Kind, uint8_t *B
         VUD_NVM_LOG_ERROR("_VudInitializeShadowRamImageHandle", status);
     }
     return status;
-}
-
-void _VudFreeImageHandle(VUD_IMAGE_HANDLE *Handle)
-{
-    if (Handle == nullptr) {
-        return;
-    }
-    // A handle over the run's shared copy of a file gives its reference
-    // back; any other buffer is the handle's own.
-    if (!_VudReleaseImageFileBytes(Handle->Buffer)) {
-        KEP_FREE(Handle->Buffer);
-    }
-    std::memset(Handle, 0, sizeof(*Handle));
 }
 
 bool _VudIsPldmImage(const VUD_IMAGE_HANDLE *Handle)

@@ -1,43 +1,19 @@
-// The image handle of the update library: one record for every image the
-// library reads, builds, compares or writes. Handles are plain values; the
-// buffer belongs to the handle and is freed with _VudFreeImageHandle (a
-// handle made by _VudCreateSharedImage only reads the run's shared copy of
-// a file's bytes, vud_image_cache.h, and gives it back there). The
-// handle takes off a PLDM package header and a 4096-byte SPI flash header
-// in front of the image proper and finds the active shadow-RAM bank of an
-// NVM image whose flash carries the shadow RAM in two banks. Its word and
-// byte accessors are in vud_image_access.h.
+// The image handle of the update library (its record: vud_image_handle.h),
+// one for every image the library reads, builds, compares or writes. Handles
+// are plain values; the buffer belongs to the handle and is freed with
+// _VudFreeImageHandle (a handle made by _VudCreateSharedImage only reads the
+// run's shared copy of a file's bytes, vud_image_cache.h, and gives it back
+// there). The handle takes off a PLDM package header and a 4096-byte SPI
+// flash header in front of the image proper and finds the active shadow-RAM
+// bank of an NVM image whose flash carries the shadow RAM in two banks. Its
+// word and byte accessors are in vud_image_access.h.
 #pragma once
 
 #include <cstdint>
 
+#include "vud_image_handle.h"
+
 struct VUD_DEVICE;
-
-typedef struct {
-    uint32_t Kind;
-    uint8_t *Buffer;       // the whole buffer, owned by the handle
-    uint32_t BufferSize;   // bytes
-    uint8_t *Data;         // the image proper, after any package or SPI header
-    uint32_t DataSize;     // bytes (words for an EEPROM image)
-    uint8_t *PldmHeader;
-    uint32_t PldmHeaderSize;
-    uint32_t PldmPackageSize;
-    uint8_t *SpiHeader;
-    uint32_t SpiHeaderSize;
-    uint32_t ActiveBankOffset;
-} VUD_IMAGE_HANDLE;
-
-static_assert(sizeof(VUD_IMAGE_HANDLE) == 72, "the handle is copied as one 72-byte value");
-
-// Image kinds: what the handle holds and how its words are read.
-#define VUD_IMAGE_UNSET 0u        // bytes moved only by backup and copy helpers
-#define VUD_IMAGE_EEPROM 1u       // EEPROM words in host order; sizes count words
-#define VUD_IMAGE_SHADOW_RAM 2u   // shadow RAM read from a device
-#define VUD_IMAGE_FLASH 3u        // binary flash image (NVM without banks, PHY NVM, RO module)
-#define VUD_IMAGE_BANKED_NVM 4u   // NVM image whose shadow RAM lies in two banks
-#define VUD_IMAGE_OROM 5u         // option-ROM image (not addressed by word)
-#define VUD_IMAGE_IDEEPROM 6u     // ID EEPROM image
-#define VUD_IMAGE_PFA 10u         // PFA image of a two-bank VPD update
 
 #define VUD_SPI_HEADER_SIZE 4096u
 
@@ -54,9 +30,6 @@ static_assert(sizeof(VUD_IMAGE_HANDLE) == 72, "the handle is copied as one 72-by
 [[nodiscard]] uint32_t _VudInitializePldmImageHandle(VUD_IMAGE_HANDLE *Handle, uint32_t Kind, uint8_t *Data);
 [[nodiscard]] uint32_t _VudInitializeSpiImageHandle(VUD_IMAGE_HANDLE *Handle);
 [[nodiscard]] uint32_t _VudInitializeShadowRamImageHandle(VUD_DEVICE *Device, uint32_t Kind, VUD_IMAGE_HANDLE *Handle);
-// Frees the buffer (or, for a handle over the run's shared copy of a file's
-// bytes, gives its reference back) and clears every field; null is ignored.
-void _VudFreeImageHandle(VUD_IMAGE_HANDLE *Handle);
 // True when the handle carries a PLDM package header.
 bool _VudIsPldmImage(const VUD_IMAGE_HANDLE *Handle);
 // The kind of the device's NVM images: 4 when its flash carries the shadow

@@ -13,7 +13,7 @@
 // does not carry).
 #define VUD_IMAGE_ID_NONE 0xFFFFu
 
-typedef struct {
+typedef struct VUD_IMAGE_IDENTITY {
     uint16_t DeviceId; // VUD_IMAGE_ID_NONE: the image names no device
     uint16_t VendorId; // VUD_IMAGE_ID_NONE: the image names no vendor
 } VUD_IMAGE_IDENTITY;

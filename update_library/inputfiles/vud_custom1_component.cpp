@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "kepos_file.h"
-#include "vud_inventory_xml.h"
 #include "vud_log.h"
 #include "vud_markup.h"
 #include "vud_markup_rows.h"

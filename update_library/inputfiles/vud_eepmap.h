@@ -11,9 +11,9 @@
 
 #include "vud_device.h"
 #include "vud_eepmap_file.h"
-#include "vud_image.h"
+#include "vud_image_handle.h"
 #include "vud_list.h"
-#include "vud_preserve.h"
+#include "vud_preserve_record.h"
 #include "vud_status.h"
 #include "wyxvpd.h"
 

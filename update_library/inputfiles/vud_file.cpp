@@ -11,7 +11,6 @@
 #include "vud_custom1.h"
 #include "vud_device.h"
 #include "vud_device_image.h"
-#include "vud_image_cache.h"
 #include "vud_log.h"
 #include "vud_status.h"
 #include "vud_string.h"

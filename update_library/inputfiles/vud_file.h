@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "vud_image.h"
+#include "vud_image_handle.h"
 #include "vud_image_cache.h"
 #include "vud_list.h"
 #include "wyxdeviceid.h"

@@ -10,7 +10,7 @@
 #include "vud_inventory_xml.h"
 #include "vud_log.h"
 #include "vud_messages.h"
-#include "vud_reset.h"
+#include "vud_reset_flags.h"
 #include "vud_xml_report_file.h"
 #include "vud_xml_text.h"
 

@@ -6,18 +6,19 @@
 #include <cstring>
 
 #include "vud_device_facts.h"
-#include "vud_inventory_log.h"
+#include "vud_device_image.h"
+#include "vud_device_init.h"
+#include "vud_device_inventory.h"
+#include "vud_device_list.h"
+#include "vud_device_runflags.h"
 #include "vud_eepmap_file.h"
+#include "vud_eeprom.h"
+#include "vud_inventory_log.h"
 #include "vud_optin.h"
 #include "vud_orom.h"
 #include "vud_phy_nvm.h"
-#include "vud_device_runflags.h"
-#include "vud_device_list.h"
-#include "vud_device_init.h"
-#include "vud_device_image.h"
-#include "vud_device_inventory.h"
-#include "vud_device_update.h"
-#include "vud_eeprom.h"
+#include "vud_report_mode.h"
+#include "vud_status.h"
 
 namespace {
 

@@ -32,11 +32,6 @@ bool _VudIsSecRevModule(uint32_t Module);
 [[nodiscard]] uint32_t _VudInventorySecurityPostUpdate(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudCopyRoVersionAfterUpdate(VUD_DEVICE *Device);
 
-// Writes action and comment into the blocks of the modules named in the
-// mask: NVM, EEPROM, option ROM, the device's PHY NVM, RO module and
-// MinSREV; other bits are ignored.
-void _VudSetModuleAction(VUD_DEVICE *Device, uint32_t Modules, uint32_t Action, uint32_t Comment);
-
 [[nodiscard]] uint32_t _VudDetermineUpdateAvailability(VUD_LIST *DeviceList);
 [[nodiscard]] uint32_t _VudInventoryDeviceToDetermineUpdateAvailability(VUD_DEVICE *Device);
 bool _VudCheckNvmUpdateAvailability(VUD_DEVICE *Device);

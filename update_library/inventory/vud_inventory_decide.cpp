@@ -3,17 +3,17 @@
 #include "vud_inventory.h"
 
 #include "vud_device_facts.h"
-#include "vud_inventory_log.h"
-#include "vud_device_log.h"
-#include "vud_reset.h"
-#include "vud_device_runflags.h"
-#include "vud_device_list.h"
-#include "vud_device_match.h"
 #include "vud_device_image.h"
 #include "vud_device_inventory.h"
-#include "vud_device_update.h"
+#include "vud_device_list.h"
+#include "vud_device_log.h"
+#include "vud_device_match.h"
+#include "vud_device_runflags.h"
+#include "vud_inventory_log.h"
 #include "vud_netlist.h"
 #include "vud_orom.h"
+#include "vud_reset_flags.h"
+#include "vud_status.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "pci_i.h"
 #include "vud_device_facts.h"
 #include "vud_device_list.h"
-#include "vud_device_update.h"
 #include "vud_log.h"
 #include "vud_messages.h"
+#include "vud_report_mode.h"
 #include "vud_xml_report_file.h"
 #include "vud_xml_text.h"
 

@@ -7,14 +7,14 @@
 
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"
-#include "vud_device_update.h"
 #include "vud_inventory_text.h"
 #include "vud_inventory_xml.h"
 #include "vud_log.h"
 #include "vud_messages.h"
 #include "vud_orom.h"
 #include "vud_phy_nvm.h"
-#include "vud_reset.h"
+#include "vud_report_mode.h"
+#include "vud_reset_flags.h"
 #include "vud_string.h"
 #include "vud_xml_text.h"
 

@@ -1,5 +1,5 @@
-// Reset-flag words, the look-up of a MAC type's HICR registers in its
-// family's device rules, and the reset-type check of configuration entries.
+// The look-up of a MAC type's HICR registers in its family's device rules,
+// and the reset-type check of configuration entries.
 #include "vud_reset.h"
 
 #include "vud_device_facts.h"
@@ -16,26 +16,6 @@ const VUD_HICR_REGISTERS *_VudGetHicrRegisters(uint64_t MacType)
     }
     return nullptr;
 }
-
-void VudSetResetFlag(uint32_t *Word, uint32_t Bits)
-{
-    if (Word == nullptr) {
-        VudDebugPrint("VudSetResetFlag error\n");
-        return;
-    }
-    *Word |= Bits;
-}
-
-void VudUnsetResetFlag(uint32_t *Word, uint32_t Bits)
-{
-    if (Word == nullptr) {
-        VudDebugPrint("VudUnsetResetFlag error\n");
-        return;
-    }
-    *Word &= ~Bits;
-}
-
-bool VudIsResetFlagSet(uint32_t Word, uint32_t Bits) { return (Word & Bits) != 0; }
 
 uint32_t _VudValidateResetType(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry)
 {

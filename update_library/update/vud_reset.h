@@ -1,21 +1,13 @@
-// Post-update resets: the reset-flag words of devices and functions, the
-// HICR register sets by MAC type, and the check that a configuration entry
-// asks only for resets the adapter can take.
+// Post-update resets: the HICR register sets by MAC type, and the check
+// that a configuration entry asks only for resets the adapter can take (the
+// reset-flag words are the device model's: vud_reset_flags.h).
 #pragma once
 
 #include <cstdint>
 
 #include "vud_config_file.h"
 #include "vud_device.h"
-
-// Bits of a device's (or a function's) reset-flags word.
-#define VUD_RESET_FLAG_PHY 0x01u
-#define VUD_RESET_FLAG_HICR 0x02u
-#define VUD_RESET_FLAG_BMC 0x04u
-#define VUD_RESET_FLAG_REBOOT 0x08u
-#define VUD_RESET_FLAG_DOUBLE_REBOOT 0x10u
-#define VUD_RESET_FLAG_POWER 0x20u
-#define VUD_RESET_FLAG_DELAYED_REBOOT 0x40u
+#include "vud_reset_flags.h"
 
 // The registers of an HICR reset on one MAC type (counter 0: none); each
 // family's device rules list those of its MAC types.
@@ -31,12 +23,6 @@ typedef struct VUD_HICR_REGISTERS {
 // The HICR register set of the MAC type in its family's device rules; null
 // when it has none.
 const VUD_HICR_REGISTERS *_VudGetHicrRegisters(uint64_t MacType);
-// Adds the bits to the word; a null word is logged and changes nothing.
-void VudSetResetFlag(uint32_t *Word, uint32_t Bits);
-// Clears the bits of the word; a null word is logged and changes nothing.
-void VudUnsetResetFlag(uint32_t *Word, uint32_t Bits);
-// Whether any of the bits is set in the word.
-bool VudIsResetFlagSet(uint32_t Word, uint32_t Bits);
 // 0; 101 for a null argument; 2 when the entry asks for an HICR reset that
 // the adapter cannot take.
 [[nodiscard]] uint32_t _VudValidateResetType(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry);

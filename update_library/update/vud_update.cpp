@@ -8,12 +8,11 @@
 
 #include "vud_backup.h"
 #include "vud_config_rollback.h"
-#include "vud_dbd.h"
 #include "vud_device.h"
 #include "vud_device_facts.h"
-#include "vud_device_log.h"
 #include "vud_device_init.h"
 #include "vud_device_list.h"
+#include "vud_device_log.h"
 #include "vud_device_runflags.h"
 #include "vud_device_update.h"
 #include "vud_file.h"
@@ -23,8 +22,6 @@
 #include "vud_update_steps.h"
 
 namespace {
-
-uint32_t g_reportMode = VUD_REPORT_MODE_INVENTORY;
 
 // One pending module block: skipped after a failure or under lockdown,
 // else its bit joins the mask. SkipOnFailure is false for the PHY NVM, which
@@ -250,26 +247,6 @@ void _VudLogFunctionLine(VUD_DEVICE *Device, VUD_FUNCTION *Function)
     const KEP_DEVICE_LOCATION *location = &Function->AdapterNode->DeviceLocation;
     VudLogMessage(VUD_LOG_INFO, "[" VUD_LOCATION_FORMAT "]: %s\n", VUD_LOCATION_ARGS(location), branding);
 }
-
-// The written banks never become the running ones after a failed
-// activation: the adapter keeps its old image, so the device was not updated
-// even though every module write succeeded. An activation that only left the
-// EMP reset to a later reboot is not a failure.
-bool _VudIsActivationFailed(const VUD_DEVICE *Device)
-{
-    if (Device == nullptr) {
-        return false;
-    }
-    const VUD_MODULE_ACTION &activation = Device->Activation;
-    return activation.Action == VUD_ACTION_DONE && activation.Result != VUD_SUCCESS &&
-           activation.Result != VUD_DBD_NO_EMPR;
-}
-
-void _VudSetReportMode(uint32_t Mode) { g_reportMode = Mode; }
-
-uint32_t _VudGetReportMode(void) { return g_reportMode; }
-
-void _VudResetUpdateStateForTest(void) { g_reportMode = VUD_REPORT_MODE_INVENTORY; }
 
 uint32_t _VudGetUpdateModuleMask(VUD_DEVICE *Device, VUD_FUNCTION *Function, bool Failed)
 {

@@ -82,11 +82,6 @@ uint32_t FindDevice(VUD_LIST *DeviceList, bool (*Test)(VUD_DEVICE *), const char
 
 }  // namespace
 
-uint32_t VudStatusToErrorCode(uint32_t Status, uint32_t Fallback)
-{
-    return Status < VUD_NOT_SUPPORTED ? Status : Fallback;
-}
-
 bool _VudAreModulesUpdated(VUD_DEVICE *Device, uint32_t Mask)
 {
     if (Device == nullptr) {

@@ -9,11 +9,6 @@
 #include "vud_device.h"
 #include "vud_nvm_excluded.h"
 
-// Flash modules the steps write or read: the Shadow RAM inside a combined
-// image, and the RO module.
-#define VUD_FLASH_MODULE_SHADOW_RAM 0u
-#define VUD_FLASH_MODULE_RO 39u
-
 // ---- The loop -------------------------------------------------------------------
 
 // The modules of the device (and the function's PHY NVM) still to be

@@ -11,8 +11,8 @@
 #include "vud_device_runflags.h"
 #include "vud_eeprom.h"
 #include "vud_image_access.h"
+#include "vud_module.h"
 #include "vud_nvm_excluded.h"
-#include "vud_update_steps.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "kepos_memory.h"
 #include "vud_device_runflags.h"
-#include "vud_eepmap_file.h"
 #include "vud_eepmap.h"
+#include "vud_eepmap_file.h"
 #include "vud_eeprom.h"
 #include "vud_file.h"
 #include "vud_image_access.h"
-#include "vud_update_steps.h"
+#include "vud_preserve.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "kepos_memory.h"
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"
-#include "vud_device_update.h"
 #include "vud_eepmap_file.h"
 #include "vud_eeprom.h"
 #include "vud_eeprom_integrity.h"
@@ -15,8 +14,8 @@
 #include "vud_file.h"
 #include "vud_image_access.h"
 #include "vud_preserve.h"
-#include "vud_reset.h"
-#include "vud_update_steps.h"
+#include "vud_reset_flags.h"
+#include "vud_status.h"
 #include "vud_vpd.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The update of a device's PCI VPD from the VPD templates that the FLB file
 // named as its option-ROM image carries.
 #include "kepos_memory.h"
-#include "vud_device_update.h"
 #include "vud_file.h"
 #include "vud_pfa_log.h"
+#include "vud_status.h"
 #include "vud_wyx.h"
 
 namespace {

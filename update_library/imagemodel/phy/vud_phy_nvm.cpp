@@ -10,7 +10,7 @@
 #include "kepos_memory.h"
 #include "kepphynvm.h"
 #include "kepstatus.h"
-#include "vud_backup.h"
+#include "vud_backup_file.h"
 #include "vud_device_list.h"
 #include "vud_device_runflags.h"
 #include "vud_file.h"

@@ -20,7 +20,6 @@
 #include "vud_device_runflags.h"
 #include "vud_eepmap_file.h"
 #include "vud_family_image_rules.h"
-#include "vud_gen_preserve.h"
 #include "vud_image_access.h"
 #include "vud_nvm_location.h"
 #include "vud_nvm_log.h"

@@ -1,14 +1,16 @@
-// The family fillers of a device's operation table, the family deciders of
-// its interface and the families' device rules, one family per row (each
+// The rows of the families this tree has: per family the filler of a
+// device's operation table, the decider of its interface, the reader of its
+// images' identity and its device and image rules, one family per row (each
 // family's own: families/<family>/). The 1-gigabit family shares the
-// 10-gigabit decider.
+// 10-gigabit decider. The registry sits above every family and the generic
+// stages, which reach a family only through its row (vud_family_table.h):
+// the rows in use and their look-up by module id are kept here beside them.
 #include "vud_family_table.h"
 
 #include "kepfamilies.h"
 #include "vud_dorv_device.h"
 #include "vud_dorv_image_rules.h"
 #include "vud_gen_device.h"
-#include "vud_recovery.h"
 #include "vud_sivo_device.h"
 #include "vud_sivo_image_rules.h"
 #include "vud_tesk_device.h"

@@ -9,6 +9,7 @@
 #include "vud_family_device_rules.h"
 #include "vud_image_access.h"
 #include "vud_pfa_log.h"
+#include "vud_preserve.h"
 #include "vud_vpd.h"
 
 namespace {

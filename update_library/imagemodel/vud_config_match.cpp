@@ -7,18 +7,18 @@
 
 #include "kepbranding.h"
 #include "kepmodule.h"
-#include "kepphynvm.h"
 #include "kepos_memory.h"
+#include "kepphynvm.h"
 #include "vud_config_validate.h"
-#include "vud_device_log.h"
-#include "vud_family_device_rules.h"
-#include "vud_orom.h"
-#include "vud_file.h"
-#include "vud_phy_validate.h"
-#include "vud_device_runflags.h"
 #include "vud_device_list.h"
+#include "vud_device_log.h"
 #include "vud_device_match.h"
-#include "vud_device_update.h"
+#include "vud_device_runflags.h"
+#include "vud_family_device_rules.h"
+#include "vud_file.h"
+#include "vud_orom.h"
+#include "vud_phy_validate.h"
+#include "vud_status.h"
 
 namespace {
 

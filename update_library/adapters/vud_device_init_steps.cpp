@@ -15,6 +15,7 @@
 #include "vud_file.h"
 #include "vud_device_runflags.h"
 #include "vud_device_init.h"
+#include "vud_preserve.h"
 #include "vud_device_image.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "vud_device.h"
 #include "vud_device_list.h"
 #include "vud_device_log.h"
+#include "vud_image.h"
 #include "vud_image_cache.h"
 
 namespace {

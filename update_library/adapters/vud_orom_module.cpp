@@ -3,7 +3,6 @@
 // whether an option-ROM update is available.
 #include "vud_device_runflags.h"
 #include "vud_gen_device.h"
-#include "vud_inventory.h"
 #include "vud_log.h"
 #include "vud_orom.h"
 

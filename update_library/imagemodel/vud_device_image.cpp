@@ -16,7 +16,7 @@
 #include "vud_eepmap_file.h"
 #include "vud_family_device_rules.h"
 #include "vud_file.h"
-#include "vud_image_cache.h"
+#include "vud_image.h"
 #include "vud_platform_device.h"
 #include "vud_string.h"
 #include "wyxflash.h"

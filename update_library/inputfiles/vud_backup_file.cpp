@@ -19,7 +19,7 @@
 #include "kephost.h"
 #include "kepos_file.h"
 #include "qelos_i.h"
-#include "vud_backup.h"
+#include "vud_backup_file.h"
 #include "vud_config_rollback.h"
 #include "vud_log.h"
 #include "vud_platform.h"

@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "kepdevicelocation.h"
-#include "kepoffload.h"
-#include "kepos_memory.h"
 #include "kepeeprom.h"
 #include "kepoffload.h"
+#include "kepos_memory.h"
 #include "vud_family_device_rules.h"
 #include "vud_file.h"
-#include "vud_image.h"
 #include "vud_image_access.h"
 #include "vud_inventory_xml.h"
 #include "vud_log.h"

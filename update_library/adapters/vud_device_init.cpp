@@ -15,13 +15,13 @@
 #include "vud_device_list.h"
 #include "vud_device_log.h"
 #include "vud_device_runflags.h"
-#include "vud_device_update.h"
 #include "vud_family_device_rules.h"
 #include "vud_family_table.h"
 #include "vud_gen_device.h"
 #include "vud_messages.h"
 #include "vud_phy_structure.h"
 #include "vud_platform.h"
+#include "vud_status.h"
 
 namespace {
 
