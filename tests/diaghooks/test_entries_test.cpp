@@ -19,6 +19,7 @@
 #include "diaghooks_fixture.h"
 #include "broxdiag_engine.h"
 #include "kepdebugcategories.h"
+#include "keplink.h"
 #include "kepoffload.h"
 #include "kepregister.h"
 
@@ -46,6 +47,8 @@ struct Recorder {
     KEP_STATUS Otherwise = KEP_SUCCESS;
     // The verification errors the hook leaves in the node's counters.
     uint64_t VerificationErrors = 0;
+    // The call (from 1) that sets the stop flag it was handed; 0 none.
+    uint32_t StopOnCall = 0;
 
     void Capture(BROX_TXRX_PARAMETERS *Record) { Parameters.push_back(*Record); }
     void Capture(KEP_LINK_SETTINGS *Record) { LinkSettings.push_back(Record != nullptr ? *Record : KEP_LINK_SETTINGS{}); }
@@ -64,6 +67,9 @@ struct Recorder {
         (Capture(Args), ...);
         Node->Statistics.Counters[BROX_STATISTIC_VERIFICATION_ERRORS] = VerificationErrors;
         const uint32_t call = Calls++;
+        if (Calls == StopOnCall && StopFlag != nullptr) {
+            *StopFlag = BROX_STOP_NOW;
+        }
         return call < Answers.size() ? Answers[call] : Otherwise;
     }
 };
@@ -779,6 +785,143 @@ TEST_F(TestEntriesTest, WakeUpFiltersTestHandsOnOnlyItsThreeFields)
     EXPECT_EQ(0, std::memcmp(&expected, &g_recorder.Parameters[0], sizeof expected));
     const KEP_LINK_SETTINGS none = {};
     EXPECT_EQ(0, std::memcmp(&none, &g_recorder.LinkSettings[0], sizeof none));
+}
+
+// ---- Transmit/receive entries ------------------------------------------------------
+
+TEST_F(TestEntriesTest, LockStepAfterLinkRerunsOnAMissingPacketAndAStoppedTestPasses)
+{
+    Install<&BROX_FUNCTION_TABLE::FuncTestTransmitAndReceiveLockStep>(node_);
+    const KEP_STATUS missing = BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED;
+    const struct {
+        const char *Name;
+        bool Continue;
+        std::vector<KEP_STATUS> Answers;
+        uint32_t StopOnCall;
+        uint32_t Calls;
+        KEP_STATUS Result;
+    } rows[] = {
+        {"reruns until a run passes", true, {missing, missing, 0}, 0, 3, KEP_SUCCESS},
+        {"without leave to continue one run", false, {missing, 0}, 0, 1, missing},
+        {"another failure ends the runs", true, {missing, BROX_STATUS_LOOPBACK_FAILED}, 0, 2,
+         BROX_STATUS_LOOPBACK_FAILED},
+        {"stopped by the caller after a failed run", false, {BROX_STATUS_LOOPBACK_FAILED}, 1, 1, KEP_SUCCESS},
+        {"stopped while packets go missing", true, {missing, missing, missing}, 2, 2, KEP_SUCCESS},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        g_recorder = Recorder();
+        Install<&BROX_FUNCTION_TABLE::FuncTestTransmitAndReceiveLockStep>(node_);
+        g_recorder.Answers = row.Answers;
+        g_recorder.Otherwise = missing;
+        g_recorder.StopOnCall = row.StopOnCall;
+        BROX_TXRX_PARAMETERS parameters = {};
+        parameters.IgnoreLinkStatus = 1;
+        parameters.ContinueOnMissingPacket = row.Continue ? 1 : 0;
+        int32_t stop = 1;
+        EXPECT_EQ(row.Result, BroxTestLockStepAfterLink(node_, nullptr, node_->MacAddress, 0x10040, 5, &stop,
+                                                        parameters));
+        EXPECT_EQ(row.Calls, g_recorder.Calls);
+        EXPECT_EQ(std::vector<int32_t>(row.Calls, 1), g_recorder.Progress);
+        EXPECT_EQ(0, node_->TestProgress);
+    }
+    int32_t stop = 0;
+    EXPECT_EQ(KEP_INVALID_PARAMETER, BroxTestLockStepAfterLink(node_, nullptr, nullptr, 0, 0, nullptr, {}));
+    node_->Functions.FuncTestTransmitAndReceiveLockStep = nullptr;
+    BROX_TXRX_PARAMETERS parameters = {};
+    parameters.IgnoreLinkStatus = 1;
+    parameters.ContinueOnMissingPacket = 1;
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED,
+              BroxTestLockStepAfterLink(node_, nullptr, nullptr, 0, 0, &stop, parameters));
+}
+
+TEST_F(TestEntriesTest, TheTestsAtASpeedSetTheLinkAndPacingOfTheirSpeedCode)
+{
+    Install<&BROX_FUNCTION_TABLE::FuncTestTransmitToResponder>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestReceiveCount>(node_);
+    KEP_LINK_SETTINGS current = {};
+    ASSERT_EQ(KEP_SUCCESS, KepGetLinkSettings(node_->AdapterHandle, &current));
+    const struct {
+        bool Transmit;
+        uint32_t Code;
+        uint32_t AutoNeg;
+        uint32_t Advertised;
+        uint32_t Forced;
+        uint32_t Pacing;
+    } rows[] = {
+        {true, 0x1, 0, 0x1, 0x1, 500},
+        {true, 0x2, 0, 0x2, 0x2, 500},
+        {true, 0x8, 1, 0x8, current.ForcedSpeedDuplex, 300},
+        {true, 0x20, 1, 0x20, current.ForcedSpeedDuplex, 2},
+        {true, 0x400, 1, 0x400, current.ForcedSpeedDuplex, 2},
+        {true, 0x80, 1, current.AutoNegAdvertisedSpeedDuplex, 0, 0},
+        {false, 0x2, 0, 0x2, 0x2, 0},
+        {false, 0x8, 1, 0x4, 0x4, 0},
+        {false, 0x10, 1, 0x20, 0x20, 0},
+        {false, 0x400, 1, 0x400, 0x400, 0},
+        {false, 0x80, 1, current.AutoNegAdvertisedSpeedDuplex, 0, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Code);
+        SCOPED_TRACE(row.Transmit);
+        g_recorder = Recorder();
+        g_recorder.Otherwise = BROX_STATUS_LOOPBACK_FAILED;
+        const KEP_STATUS status = row.Transmit ? BroxTestTransmitToResponderAtSpeed(node_, row.Code, 777, 9)
+                                               : BroxTestReceiveCountAtSpeed(node_, row.Code, 777, 9);
+        EXPECT_EQ(BROX_STATUS_LOOPBACK_FAILED, status);
+        ASSERT_EQ(1u, g_recorder.LinkSettings.size());
+        const KEP_LINK_SETTINGS &settings = g_recorder.LinkSettings[0];
+        EXPECT_EQ(row.AutoNeg, settings.AutoNegEnabled);
+        EXPECT_EQ(row.Advertised, settings.AutoNegAdvertisedSpeedDuplex);
+        EXPECT_EQ(row.Forced, settings.ForcedSpeedDuplex);
+        ASSERT_EQ(1u, g_recorder.Parameters.size());
+        const BROX_TXRX_PARAMETERS &parameters = g_recorder.Parameters[0];
+        EXPECT_EQ(row.Pacing, parameters.PacketPacingMicrosecondValue);
+        EXPECT_EQ(row.Transmit ? 777u : 0u, parameters.PacketsToSend);
+        EXPECT_EQ(row.Transmit ? 0u : 777u, parameters.PacketsToReceive);
+        EXPECT_EQ(row.Transmit ? 0xFF010001u : 0u, parameters.PacketFormat);
+        EXPECT_EQ(std::vector<uint32_t>{9}, g_recorder.Values);
+        EXPECT_EQ(std::vector<int32_t>{1}, g_recorder.Progress);
+    }
+}
+
+TEST_F(TestEntriesTest, ReceivePayloadAndResponderEntriesCheckTheirArgumentsAndPrintTheirLines)
+{
+    const struct {
+        const char *Begin;
+        KEP_STATUS (*Run)(BROX_ADAPTER_NODE *, int32_t *);
+        INSTALLER InstallHook;
+        const char *End;
+    } rows[] = {
+        {"\nReceive Test Beginning\n",
+         [](BROX_ADAPTER_NODE *Node, int32_t *Stop) { return BroxTestReceive(Node, nullptr, 64, 1, Stop, {}); },
+         HOOK(FuncTestReceive), "\nReceive Test ending returning C86B7015\n"},
+        {"\nTransmit / Receive with Payload Test Beginning\n",
+         [](BROX_ADAPTER_NODE *Node, int32_t *Stop) { return BroxTestTransmitAndReceivePayload(Node, 0, Stop, {}); },
+         HOOK(FuncTestLoopbackData), "\nTransmit / Receive with Payload Test Ended with code: 0xc86b7015\n"},
+        {"\nResponder Test Beginning\n",
+         [](BROX_ADAPTER_NODE *Node, int32_t *Stop) { return BroxTestResponder(Node, 0, Stop, {}); },
+         HOOK(FuncTestResponder), "\nResponder Test Ended with code: c86b7015\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Begin);
+        g_recorder = Recorder();
+        g_recorder.Otherwise = BROX_STATUS_LOOPBACK_FAILED;
+        row.InstallHook(node_);
+        int32_t stop = 0;
+        std::string text;
+        {
+            DebugCapture capture(KEP_DEBUG_DIAG);
+            EXPECT_EQ(KEP_INVALID_PARAMETER, row.Run(node_, nullptr));
+            EXPECT_EQ(KEP_INVALID_PARAMETER, row.Run(nullptr, &stop));
+            EXPECT_EQ(BROX_STATUS_LOOPBACK_FAILED, row.Run(node_, &stop));
+            text = Printed(capture.Text());
+        }
+        EXPECT_EQ(std::string(row.Begin) + "Invalid parameter: Event is NULL\n" + row.Begin +
+                      "Invalid parameter: pointer to adapter node is invalid\n" + row.Begin + row.End,
+                  text);
+        EXPECT_EQ(1u, g_recorder.Calls);
+    }
 }
 
 }  // namespace

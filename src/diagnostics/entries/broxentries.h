@@ -117,3 +117,35 @@ KEP_STATUS BroxTestSctpRxCrcOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *
 KEP_STATUS BroxTestRscOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 // Node and stop flag required (else 1).
 KEP_STATUS BroxRunWakeUpFiltersTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+
+// ---- Transmit/receive tests that hand on to the family -------------------------------
+// The parameters come by value and go to the hook by address; payload
+// sizes reach the hook as 16 bits.
+
+KEP_STATUS BroxTestSender(BROX_ADAPTER_NODE *Node, uint32_t Value, KEP_LINK_SETTINGS *LinkSettings,
+                          uint32_t PayloadSize, uint32_t Count, int32_t *StopFlag);
+KEP_STATUS BroxTestTransmitOnQueues(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, const uint8_t *Data,
+                                    uint32_t PayloadSize, uint32_t Count, int32_t *StopFlag,
+                                    BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestReceive(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
+                           uint32_t Count, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestTransmitAndReceive(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings,
+                                      const uint8_t *Destination, uint32_t PayloadSize, uint32_t Count,
+                                      int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestTransmitAndReceiveLockStep(BROX_ADAPTER_NODE *Node, const uint8_t *Destination,
+                                              uint32_t PayloadSize, uint32_t Count, int32_t *StopFlag,
+                                              BROX_TXRX_PARAMETERS Parameters);
+// Reruns the lock-step while a packet goes missing and the parameters
+// allow it; 0 when the caller stopped the test.
+KEP_STATUS BroxTestLockStepAfterLink(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings,
+                                     const uint8_t *Destination, uint32_t PayloadSize, uint32_t Count,
+                                     int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestTransmitAndReceivePayload(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *StopFlag,
+                                             BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestResponder(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *StopFlag,
+                             BROX_TXRX_PARAMETERS Parameters);
+// The adapter's link set for the speed code, then the family's side.
+KEP_STATUS BroxTestTransmitToResponderAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, uint64_t PacketCount,
+                                              uint32_t Value);
+KEP_STATUS BroxTestReceiveCountAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, uint64_t PacketCount,
+                                       uint32_t Value);
