@@ -726,6 +726,85 @@ TEST_F(TestEntriesTest, PreconfiguredLoopbackTestsRunTheGenericPresetAndDoNotSta
     EXPECT_EQ(3u, g_recorder.Calls);
 }
 
+TEST_F(TestEntriesTest, ThePhyLoopbackTestLoopsThroughTheTransceiverOffCopperAndTheLoopbackTestGoesByMode)
+{
+    Install<&BROX_FUNCTION_TABLE::FuncTestPhyLoopback>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestTcvrLoopback>(node_);
+    std::string text;
+    {
+        DebugCapture capture(KEP_DEBUG_DIAG);
+        EXPECT_EQ(KEP_SUCCESS, BroxPerformDiagnosticTest(node_, nullptr, 0, 6, nullptr, nullptr, nullptr));
+        text = Printed(capture.Text());
+    }
+    // The Q61 port is copper: the PHY loops.
+    EXPECT_EQ(0u, text.find("\nPreconfigured PHY Loopback Test Beginning\nUsing generic preconfigured PHY loopback\n"
+                            "\nPHY Loopback Test Beginning\n"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("Preconfigured PHY Loopback Test ending returning 00000000 - "));
+    EXPECT_EQ(1u, g_recorder.Calls);
+    // The family's own form is asked first, for the PHY.
+    Install<&BROX_FUNCTION_TABLE::FuncPreconfiguredLoopback>(node_);
+    int32_t stop = 0;
+    EXPECT_EQ(KEP_SUCCESS, BroxPreconfiguredPhyLoopbackTest(node_, &stop));
+    EXPECT_EQ(std::vector<uint32_t>{1}, g_recorder.Values);
+    EXPECT_EQ(2u, g_recorder.Calls);
+    node_->Functions.FuncPreconfiguredLoopback = nullptr;
+
+    // The loopback test by the node's loopback mode.
+    Install<&BROX_FUNCTION_TABLE::FuncTestSwitchLoopback>(node_);
+    node_->PreferredLoopbackMode = 6;
+    {
+        DebugCapture capture(KEP_DEBUG_DIAG);
+        EXPECT_EQ(KEP_SUCCESS, BroxPerformDiagnosticTest(node_, nullptr, 0, 17, nullptr, nullptr, nullptr));
+        text = Printed(capture.Text());
+    }
+    EXPECT_EQ(0u, text.find("And here comes the Switch loopback test...\n"
+                            "\nPreconfigured Switch Loopback Test Beginning\n"))
+        << text;
+    node_->PreferredLoopbackMode = 3;
+    {
+        DebugCapture capture(KEP_DEBUG_DIAG);
+        EXPECT_EQ(KEP_SUCCESS, BroxPreconfiguredLoopbackTest(node_, &stop));
+        text = Printed(capture.Text());
+    }
+    EXPECT_EQ(0u, text.find("\nPreconfigured PHY Loopback Test Beginning\n")) << text;
+    EXPECT_EQ(4u, g_recorder.Calls);
+    // Another mode on an adapter without MAC loopback in its list.
+    node_->PreferredLoopbackMode = 1;
+    node_->Functions.FuncGetSupportedTests = [](BROX_ADAPTER_NODE *, uint32_t *Count, uint32_t *Ids) -> KEP_STATUS {
+        Ids[0] = 1;
+        *Count = 1;
+        return KEP_SUCCESS;
+    };
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BroxPreconfiguredLoopbackTest(node_, &stop));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, BroxPreconfiguredLoopbackTest(nullptr, &stop));
+    EXPECT_EQ(4u, g_recorder.Calls);
+}
+
+TEST_F(DiagHooksTest, ThePhyLoopbackTestOnAFibrePortLoopsThroughTheTransceiver)
+{
+    BROX_ADAPTER_NODE *node = Open(kBusTeskJ23);
+    ASSERT_NE(nullptr, node);
+    g_recorder = Recorder();
+    const BROX_FUNCTION_TABLE saved = node->Functions;
+    Install<&BROX_FUNCTION_TABLE::FuncTestTcvrLoopback>(node);
+    node->Functions.FuncPreconfiguredLoopback = nullptr;
+    node->Functions.FuncTestPhyLoopback = nullptr;
+    std::string text;
+    int32_t stop = 0;
+    {
+        DebugCapture capture(KEP_DEBUG_DIAG | KEP_DEBUG_ENTRY);
+        EXPECT_EQ(KEP_SUCCESS, BroxPreconfiguredPhyLoopbackTest(node, &stop));
+        text = Printed(capture.Text());
+    }
+    EXPECT_EQ(1u, g_recorder.Calls);
+    EXPECT_NE(std::string::npos, text.find("\nTCVR Loopback Test Beginning\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("Calling BroxFuncTestTcvrLoopback\n"));
+    EXPECT_NE(std::string::npos, text.find("\nTCVR Loopback Test Ended with code 00000000\n"));
+    node->Functions = saved;
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
 TEST_F(TestEntriesTest, ExtendedLoopbackGoesByTheNodesLoopbackMode)
 {
     Install<&BROX_FUNCTION_TABLE::FuncPreconfiguredExtendedLoopback>(node_);

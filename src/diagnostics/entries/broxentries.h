@@ -77,10 +77,17 @@ BROX_TXRX_PARAMETERS BroxGenericLoopbackPreset(void);
 // The preconfigured loopback tests need the node and the stop flag (else 1)
 // and do not start when the flag holds 1 on entry (answer 1).
 KEP_STATUS BroxPreconfiguredMacLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// The PHY test's generic form loops through the transceiver on a port that
+// is not copper.
+KEP_STATUS BroxPreconfiguredPhyLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 KEP_STATUS BroxPreconfiguredSwitchLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 KEP_STATUS BroxPreconfiguredPcsPhyLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 KEP_STATUS BroxPreconfiguredExtendedMacLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 KEP_STATUS BroxPreconfiguredExtendedPhyLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// By the node's loopback mode: the PHY test for the PHY modes, the switch
+// test for the switch mode, else the MAC test when the adapter supports it,
+// else 0xC86A0003.
+KEP_STATUS BroxPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 // The extended PHY test for the PHY loopback modes, else the extended MAC
 // test when the adapter supports MAC loopback, else 0xC86A0003.
 KEP_STATUS BroxPreconfiguredExtendedLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);

@@ -5,6 +5,7 @@
 #include "broxtestids.h"
 #include "broxfamilyhooks.h"
 #include "devicegen_i.h"
+#include "kepfunctiontable.h"
 #include "keptxrx.h"
 
 namespace {
@@ -104,6 +105,9 @@ struct PreconfiguredTest {
 constexpr PreconfiguredTest kPreconfiguredMac = {"\nPreconfigured MAC Loopback Test Beginning\n",
                                                  "Using generic preconfigured MAC loopback\n",
                                                  "Preconfigured MAC Loopback Test ending"};
+constexpr PreconfiguredTest kPreconfiguredPhy = {"\nPreconfigured PHY Loopback Test Beginning\n",
+                                                 "Using generic preconfigured PHY loopback\n",
+                                                 "Preconfigured PHY Loopback Test ending"};
 constexpr PreconfiguredTest kPreconfiguredSwitch = {"\nPreconfigured Switch Loopback Test Beginning\n",
                                                     "Using generic preconfigured Switch loopback\n",
                                                     "Preconfigured Switch Loopback Test ending"};
@@ -146,6 +150,20 @@ KEP_STATUS RunPreconfiguredExtended(const char *Begin, const char *EndPrefix, BR
         _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncPreconfiguredExtendedLoopback>(Node, false, Phy, StopFlag);
     _BroxPrintTestEnd(EndPrefix, status);
     return status;
+}
+
+// The media type of a copper port.
+constexpr uint32_t kCopperMedia = 0;
+
+// The generic PHY loopback: through the transceiver on a port that is not
+// copper, through the PHY on copper.
+KEP_STATUS GenericPhyLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
+                              const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters)
+{
+    if (KepGetMediaType(Node->AdapterHandle) != kCopperMedia) {
+        return BroxTestTcvrLoopback(Node, LinkSettings, PayloadSize, Payload, StopFlag, Parameters);
+    }
+    return BroxTestPhyLoopback(Node, LinkSettings, PayloadSize, Payload, StopFlag, Parameters);
 }
 
 // The loopback modes that loop in the PHY.
@@ -229,6 +247,11 @@ KEP_STATUS BroxPreconfiguredMacLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *St
     return RunPreconfigured(kPreconfiguredMac, Node, StopFlag, true, 0, BroxTestMacLoopback);
 }
 
+KEP_STATUS BroxPreconfiguredPhyLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
+{
+    return RunPreconfigured(kPreconfiguredPhy, Node, StopFlag, true, 1, GenericPhyLoopback);
+}
+
 KEP_STATUS BroxPreconfiguredSwitchLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
 {
     return RunPreconfigured(kPreconfiguredSwitch, Node, StopFlag, false, 0, BroxTestSwitchLoopback);
@@ -261,6 +284,25 @@ KEP_STATUS BroxPreconfiguredExtendedLoopbackTest(BROX_ADAPTER_NODE *Node, int32_
     }
     if (BroxIsTestSupported(Node, BROX_TEST_MAC_LOOPBACK)) {
         return BroxPreconfiguredExtendedMacLoopbackTest(Node, StopFlag);
+    }
+    return KEP_STATUS_NOT_IMPLEMENTED;
+}
+
+KEP_STATUS BroxPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
+{
+    if (Node == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    constexpr int32_t kSwitchLoopbackMode = 6;
+    if (IsPhyLoopbackMode(Node->PreferredLoopbackMode)) {
+        return BroxPreconfiguredPhyLoopbackTest(Node, StopFlag);
+    }
+    if (Node->PreferredLoopbackMode == kSwitchLoopbackMode) {
+        KepDebugPrint(BROX_DEBUG_TEST_LINES, "And here comes the Switch loopback test...\n");
+        return BroxPreconfiguredSwitchLoopbackTest(Node, StopFlag);
+    }
+    if (BroxIsTestSupported(Node, BROX_TEST_MAC_LOOPBACK)) {
+        return BroxPreconfiguredMacLoopbackTest(Node, StopFlag);
     }
     return KEP_STATUS_NOT_IMPLEMENTED;
 }

@@ -29,7 +29,7 @@ const BROX_TEST_DISPATCH_ROW BROX_TEST_DISPATCH_TABLE[BROX_TEST_DISPATCH_ROWS] =
     {BROX_TEST_REGISTER, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return RunRegisterTest(n, c); }, BROX_CALLBACK_ON_TIMER, 0},               // BroxTestRegisters (node, a local result word, stop)
     {BROX_TEST_INTERRUPT, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *) { return BroxTestInterrupt(n); }, BROX_CALLBACK_ON_TIMER, 0},              // BroxTestInterrupt (node)
     {BROX_TEST_MAC_LOOPBACK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxPreconfiguredMacLoopbackTest(n, c->StopFlag); }, BROX_CALLBACK_ON_NODE, 0},            // BroxPreconfiguredMacLoopbackTest (node, stop)
-    {BROX_TEST_PHY_LOOPBACK, nullptr, BROX_CALLBACK_ON_NODE, 0},            // BroxPreconfiguredPhyLoopbackTest (node, stop)
+    {BROX_TEST_PHY_LOOPBACK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxPreconfiguredPhyLoopbackTest(n, c->StopFlag); }, BROX_CALLBACK_ON_NODE, 0},            // BroxPreconfiguredPhyLoopbackTest (node, stop)
     {BROX_TEST_EXTERNAL_LOOPBACK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestExternalLoopback(n, c->Parameters, c->ResultText, c->StopFlag); }, BROX_CALLBACK_ON_TIMER,
      BROX_STATUS_LOOPBACK_FAILED},                                           // BroxTestExternalLoopback (node, parameters, result text, stop)
     {BROX_TEST_LINK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestLink(n, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},                   // BroxTestLink (node, stop)
@@ -39,7 +39,7 @@ const BROX_TEST_DISPATCH_ROW BROX_TEST_DISPATCH_TABLE[BROX_TEST_DISPATCH_ROWS] =
      KEP_INVALID_PARAMETER},                                                 // BroxTestIpSecurity (node, parameters, stop)
     {BROX_TEST_MODEM, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestModem(n, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},                  // BroxTestModem (node, stop)
     {BROX_TEST_XRQ, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *) { return BroxTestXrq(n); }, BROX_CALLBACK_ON_TIMER, 0},                    // BroxTestXrq (node)
-    {BROX_TEST_LOOPBACK, nullptr, BROX_CALLBACK_ON_TIMER, 0},               // BroxPreconfiguredLoopbackTest (node, stop)
+    {BROX_TEST_LOOPBACK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxPreconfiguredLoopbackTest(n, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},               // BroxPreconfiguredLoopbackTest (node, stop)
     {BROX_TEST_EXTENDED_LOOPBACK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxPreconfiguredExtendedLoopbackTest(n, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},      // BroxPreconfiguredExtendedLoopbackTest (node, stop)
     {BROX_TEST_TSO, nullptr, BROX_CALLBACK_ON_TIMER, 0},                    // BroxPreconfiguredTsoTest (node, stop)
     {BROX_TEST_TX_CHECKSUM_OFFLOAD, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestTxChecksumOffload(n, nullptr, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},    // BroxTestTxChecksumOffload (node, null, stop)
