@@ -83,7 +83,8 @@ TEST_F(CableTdrTest, TheConnectionTestListsTheBadPairsAndFailsWithoutAUsableCabl
         ASSERT_NE(nullptr, node);
         char text[BROX_TDR_TEXT_BYTES];
         std::memset(text, 'x', sizeof text);
-        EXPECT_EQ(row.Expected, node->Functions.FuncTestTdr(node, text, &row.Event));
+        int32_t event = row.Event;
+        EXPECT_EQ(row.Expected, node->Functions.FuncTestTdr(node, text, &event));
         EXPECT_STREQ(row.Text, text);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }

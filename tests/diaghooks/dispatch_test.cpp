@@ -1,5 +1,6 @@
 // The test dispatcher on an opened simulated adapter: every id answers as
-// its entry does while the entry is not part of the library, a failure of a
+// its entry does (or "not implemented" while the entry is not part of the
+// library), a failure of a
 // named test is printed by its name, the stop flag starts at 0, and the
 // caller's callback is registered on the road its test runs it and removed
 // again one interval before the dispatcher returns.
@@ -10,6 +11,7 @@
 
 #include "broxtests.h"
 #include "debug_capture.h"
+#include "device_entry_i.h"
 #include "diaghooks_fixture.h"
 #include "kepdebugcategories.h"
 #include "kepos_time.h"
@@ -43,10 +45,35 @@ uint64_t ElapsedMilliseconds(uint64_t Since) { return (KepGetTimeStamp() - Since
 uint32_t g_callbackRuns = 0;
 void CountRun(void *) { g_callbackRuns++; }
 
-TEST_F(DiagHooksTest, IdsWithoutTheirEntryAnswerNotImplementedAndNamedOnesPrintTheFailure)
+// What an id answers on an adapter without any test hook and without
+// offload capabilities: the tests that need an offload say it is not
+// supported, the alarm and flash tests pass (nothing of theirs fails), the
+// rest answer "not implemented" (from the missing hook, or as ids whose
+// entry the library does not have yet).
+KEP_STATUS WithoutHooks(uint64_t Id, bool WithParameters)
+{
+    switch (Id) {
+    case 8:
+        return WithParameters ? KEP_STATUS_NOT_IMPLEMENTED : BROX_STATUS_LOOPBACK_FAILED;
+    case 14:
+        return WithParameters ? KEP_STATUS_NOT_IMPLEMENTED : KEP_INVALID_PARAMETER;
+    case 27: case 28: case 29: case 30: case 32: case 34: case 37: case 39: case 41: case 45:
+        return BROX_STATUS_TEST_NOT_SUPPORTED;
+    case 47: case 63:
+        return KEP_SUCCESS;
+    default:
+        return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+}
+
+TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintTheFailure)
 {
     BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
     ASSERT_NE(nullptr, node);
+    KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(node->AdapterHandle);
+    ASSERT_NE(nullptr, record);
+    const uint32_t offloads = record->ApiState.SupportedOffloads;
+    record->ApiState.SupportedOffloads = 0;
     std::vector<uint64_t> ids;
     for (uint64_t id = 0; id <= 70; id++) {
         ids.push_back(id);
@@ -59,13 +86,10 @@ TEST_F(DiagHooksTest, IdsWithoutTheirEntryAnswerNotImplementedAndNamedOnesPrintT
         for (uint64_t id : ids) {
             SCOPED_TRACE(id);
             int32_t stop = 1;
-            const KEP_STATUS expected = id == 8 ? BROX_STATUS_LOOPBACK_FAILED
-                                        : id == 14 ? KEP_INVALID_PARAMETER
-                                                   : KEP_STATUS_NOT_IMPLEMENTED;
-            EXPECT_EQ(expected, BroxPerformDiagnosticTest(node, nullptr, 0, id, &stop, nullptr, nullptr));
+            EXPECT_EQ(WithoutHooks(id, false), BroxPerformDiagnosticTest(node, nullptr, 0, id, &stop, nullptr, nullptr));
             EXPECT_EQ(0, stop);
-            // With the parameters they need, tests 8 and 14 reach their (missing) entries.
-            EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED,
+            // With the parameters they need, tests 8 and 14 reach their entries.
+            EXPECT_EQ(WithoutHooks(id, true),
                       BroxPerformDiagnosticTest(node, nullptr, 0, id, nullptr, parameters, nullptr));
         }
         text = capture.Text();
@@ -74,12 +98,15 @@ TEST_F(DiagHooksTest, IdsWithoutTheirEntryAnswerNotImplementedAndNamedOnesPrintT
         SCOPED_TRACE(id);
         const std::string line = std::string("Test '") + BroxGetTestName(id) + "' failed ";
         const bool named = std::string(BroxGetTestName(id)) != "Unknown";
-        EXPECT_EQ(named, text.find(line) != std::string::npos);
+        EXPECT_EQ(named && WithoutHooks(id, true) != KEP_SUCCESS, text.find(line) != std::string::npos);
     }
     EXPECT_NE(std::string::npos, text.find("Test 'Tranceiver Loopback' failed 0xc86a0003 (Not Implemented)\n"));
     EXPECT_NE(std::string::npos, text.find("Test 'External Loopback' failed 0xc86b7015 (Loopback failed)\n"));
     EXPECT_NE(std::string::npos, text.find("Test 'IPSecurity' failed 0x1 ("));
+    EXPECT_NE(std::string::npos,
+              text.find("Test 'RSS Offload' failed 0xc86b8014 (This test or feature is not supported)\n"));
     EXPECT_EQ(std::string::npos, text.find("'Unknown'"));
+    record->ApiState.SupportedOffloads = offloads;
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
@@ -100,12 +127,17 @@ TEST_F(DiagHooksTest, TheCallbackIsRemovedOneIntervalBeforeTheDispatcherReturns)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Id);
-        const uint64_t start = KepGetTimeStamp();
+        // The time the test itself takes (its adapter reset, say) is not
+        // the dispatcher's.
+        uint64_t start = KepGetTimeStamp();
+        (void)BroxPerformDiagnosticTest(node, nullptr, row.Interval, row.Id, nullptr, nullptr, nullptr);
+        const uint64_t own = ElapsedMilliseconds(start);
+        start = KepGetTimeStamp();
         (void)BroxPerformDiagnosticTest(node, row.Callback, row.Interval, row.Id, nullptr, nullptr, nullptr);
         // The node's callback goes at once; the OS timer's removal takes
         // its own time before the dispatcher's wait.
         const bool onNode = row.Id == BROX_TEST_MAC_LOOPBACK || row.Id == BROX_TEST_NETWORK;
-        const uint64_t elapsed = ElapsedMilliseconds(start);
+        const uint64_t elapsed = ElapsedMilliseconds(start) - own;
         if (onNode || row.Callback == nullptr) {
             EXPECT_EQ(row.Waited, elapsed);
         } else {

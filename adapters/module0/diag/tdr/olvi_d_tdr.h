@@ -27,8 +27,8 @@ KEP_STATUS _BroxM88PerformTdrEx(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *Re
 // Slot 44 of MAC ids 7, 8, 30 and above 68.
 KEP_STATUS _BroxM88GetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details);
 // Slot 82: the TDR test over slot 44, and the connection test of MAC ids 7, 8 and 30.
-KEP_STATUS _BroxOlviTdrTest(BROX_ADAPTER_NODE *Node, char *Text, const int32_t *Event);
-KEP_STATUS _BroxOlviConnectionTest(BROX_ADAPTER_NODE *Node, char *Text, const int32_t *Event);
+KEP_STATUS _BroxOlviTdrTest(BROX_ADAPTER_NODE *Node, char *Text, int32_t *Event);
+KEP_STATUS _BroxOlviConnectionTest(BROX_ADAPTER_NODE *Node, char *Text, int32_t *Event);
 
 // Fills slots 44 and 82 by the MAC id and PHY type of a copper port opened
 // for the test resources; leaves them empty otherwise.

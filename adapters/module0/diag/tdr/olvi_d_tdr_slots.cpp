@@ -16,7 +16,7 @@ constexpr uint32_t kPhyNistrumB = 6;
 
 struct CableSlots {
     KEP_STATUS (*Quality)(BROX_ADAPTER_NODE *, uint32_t *, BROX_CABLE_QUALITY *);
-    KEP_STATUS (*Test)(BROX_ADAPTER_NODE *, char *, const int32_t *);
+    KEP_STATUS (*Test)(BROX_ADAPTER_NODE *, char *, int32_t *);
 };
 
 // The PHY-type and older MAC-id rules, first match. The TDR routines of the

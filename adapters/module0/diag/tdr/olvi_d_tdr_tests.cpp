@@ -47,7 +47,7 @@ const char *PairProblemOf(uint32_t Status)
 
 } // namespace
 
-KEP_STATUS _BroxOlviTdrTest(BROX_ADAPTER_NODE *Node, char *Text, const int32_t *Event)
+KEP_STATUS _BroxOlviTdrTest(BROX_ADAPTER_NODE *Node, char *Text, int32_t *Event)
 {
     (void)Event;
     KepDebugPrint(kCategory, "Entering _BroxOlviTdrTest to start TDR\n");
@@ -66,7 +66,7 @@ KEP_STATUS _BroxOlviTdrTest(BROX_ADAPTER_NODE *Node, char *Text, const int32_t *
     return BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE;
 }
 
-KEP_STATUS _BroxOlviConnectionTest(BROX_ADAPTER_NODE *Node, char *Text, const int32_t *Event)
+KEP_STATUS _BroxOlviConnectionTest(BROX_ADAPTER_NODE *Node, char *Text, int32_t *Event)
 {
     if (Node == nullptr) {
         return KEP_INVALID_PARAMETER;

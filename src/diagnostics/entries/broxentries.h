@@ -1,0 +1,158 @@
+// The diagnostics library's test entries: the adapter self-tests, the
+// loopback tests and the offload and feature tests. Each frames one family
+// hook with a begin line, the preparation the test needs, TestProgress
+// around the hook and an end line with the status and its text; a missing
+// hook answers 0xC86A0003, a null node 1 unless said otherwise.
+#pragma once
+
+#include <cstdint>
+
+#include "broxapi.h"
+#include "broxtxrx_parameters.h"
+#include "kepadapter.h"
+#include "kepstatus.h"
+
+// ---- Adapter self-tests -------------------------------------------------------------
+
+KEP_STATUS BroxTestEeprom(BROX_ADAPTER_NODE *Node);
+KEP_STATUS BroxTestFifo(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+KEP_STATUS BroxTestRegisters(BROX_ADAPTER_NODE *Node, uint32_t *ResultWord, int32_t *StopFlag);
+KEP_STATUS BroxTestInterrupt(BROX_ADAPTER_NODE *Node);
+KEP_STATUS BroxTestMsixInterrupts(BROX_ADAPTER_NODE *Node);
+KEP_STATUS BroxTestIpSecurity(BROX_ADAPTER_NODE *Node, void *Parameters, int32_t *StopFlag);
+KEP_STATUS BroxTestModem(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+KEP_STATUS BroxTestXrq(BROX_ADAPTER_NODE *Node);
+KEP_STATUS BroxTestFirmwareInterface(BROX_ADAPTER_NODE *Node);
+KEP_STATUS BroxTestShadowRam(BROX_ADAPTER_NODE *Node);
+// A failed reset returns 1.
+KEP_STATUS BroxTestDmac(BROX_ADAPTER_NODE *Node);
+KEP_STATUS BroxTestQavBandwidth1Q(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *StopFlag);
+KEP_STATUS BroxTestQavBandwidth2Q(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *StopFlag);
+KEP_STATUS BroxTestQavPriority(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *StopFlag);
+KEP_STATUS BroxTestQavFetchConstTime(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *StopFlag);
+KEP_STATUS BroxTestFlashSecurity(BROX_ADAPTER_NODE *Node);
+KEP_STATUS BroxTestPhyPowerDown(BROX_ADAPTER_NODE *Node);
+KEP_STATUS BroxTestLinkDisconnect(BROX_ADAPTER_NODE *Node, uint32_t Flag);
+// Test entries that need the stop flag return 1 without one.
+KEP_STATUS BroxTestIov(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+KEP_STATUS BroxTestEee(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestPushMode(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+KEP_STATUS BroxPreconfiguredPeBasicTest(BROX_ADAPTER_NODE *Node);
+KEP_STATUS BroxTestAutoload(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// Does not start when the stop flag holds 1 on entry (answers 1).
+KEP_STATUS BroxPreconfiguredRxFilterTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+KEP_STATUS BroxTestExternalLoopback(BROX_ADAPTER_NODE *Node, void *Parameters, char *ResultText,
+                                    int32_t *StopFlag);
+
+KEP_STATUS BroxTestLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+KEP_STATUS BroxTestTdr(BROX_ADAPTER_NODE *Node, char *ResultText, int32_t *StopFlag);
+KEP_STATUS BroxTestFlash(BROX_ADAPTER_NODE *Node);
+// The alarm hook, then the overheating hook; an adapter with neither passes.
+KEP_STATUS BroxTestHwAlarms(BROX_ADAPTER_NODE *Node);
+KEP_STATUS BroxCallHwAlarmHook(BROX_ADAPTER_NODE *Node);
+KEP_STATUS BroxTestOverheatingAlarm(BROX_ADAPTER_NODE *Node);
+KEP_STATUS BroxTestMemoryShorts(BROX_ADAPTER_NODE *Node, uint32_t *ResultWord);
+KEP_STATUS BroxTestEcc(BROX_ADAPTER_NODE *Node, uint32_t *ResultWord);
+
+// ---- Loopback tests ----------------------------------------------------------------
+
+// Link settings, payload and its size are handed to the family's loopback
+// hook; the parameters come by value.
+KEP_STATUS BroxTestLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
+                            const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestPhyLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
+                               const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestPcsPhyLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
+                                  const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestMacLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
+                               const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestSwitchLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
+                                  const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestTcvrLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
+                                const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
+
+// The parameters of the generic preconfigured loopback tests.
+BROX_TXRX_PARAMETERS BroxGenericLoopbackPreset(void);
+
+// The preconfigured loopback tests need the node and the stop flag (else 1)
+// and do not start when the flag holds 1 on entry (answer 1).
+KEP_STATUS BroxPreconfiguredMacLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// The PHY test's generic form loops through the transceiver on a port that
+// is not copper.
+KEP_STATUS BroxPreconfiguredPhyLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+KEP_STATUS BroxPreconfiguredSwitchLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+KEP_STATUS BroxPreconfiguredPcsPhyLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+KEP_STATUS BroxPreconfiguredExtendedMacLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+KEP_STATUS BroxPreconfiguredExtendedPhyLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// By the node's loopback mode: the PHY test for the PHY modes, the switch
+// test for the switch mode, else the MAC test when the adapter supports it,
+// else 0xC86A0003.
+KEP_STATUS BroxPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// The extended PHY test for the PHY loopback modes, else the extended MAC
+// test when the adapter supports MAC loopback, else 0xC86A0003.
+KEP_STATUS BroxPreconfiguredExtendedLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+
+// ---- Offload and feature tests -----------------------------------------------------
+// (node, link settings or null, stop); 1 for a null node, 0xC86B8014 when
+// the adapter lacks the offload the test needs (the SCTP tests answer
+// 0xC86A0003 for both).
+
+KEP_STATUS BroxTestTxChecksumOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestRxChecksumOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestVlan(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestPortVlan(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestQorvix(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestDceArbiters(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestMultipleRxQueues(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestNfs(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestQuellbindOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestIpSecOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestIpSecTsoOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestTimeSyncOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestBcnTx(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestFcoeTxRxFeatures(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestTupleOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestTupleOffloadEntry(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestRss(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestGorlanceOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestNvgreFiltering(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestVxlanFiltering(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestNvgreOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestVxlanOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestSctpTxCrcOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestSctpRxCrcOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS BroxTestRscOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// Node and stop flag required (else 1).
+KEP_STATUS BroxRunWakeUpFiltersTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+
+// ---- Transmit/receive tests that hand on to the family -------------------------------
+// The parameters come by value and go to the hook by address; payload
+// sizes reach the hook as 16 bits.
+
+KEP_STATUS BroxTestSender(BROX_ADAPTER_NODE *Node, uint32_t Value, KEP_LINK_SETTINGS *LinkSettings,
+                          uint32_t PayloadSize, uint32_t Count, int32_t *StopFlag);
+KEP_STATUS BroxTestTransmitOnQueues(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, const uint8_t *Data,
+                                    uint32_t PayloadSize, uint32_t Count, int32_t *StopFlag,
+                                    BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestReceive(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
+                           uint32_t Count, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestTransmitAndReceive(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings,
+                                      const uint8_t *Destination, uint32_t PayloadSize, uint32_t Count,
+                                      int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestTransmitAndReceiveLockStep(BROX_ADAPTER_NODE *Node, const uint8_t *Destination,
+                                              uint32_t PayloadSize, uint32_t Count, int32_t *StopFlag,
+                                              BROX_TXRX_PARAMETERS Parameters);
+// Reruns the lock-step while a packet goes missing and the parameters
+// allow it; 0 when the caller stopped the test.
+KEP_STATUS BroxTestLockStepAfterLink(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings,
+                                     const uint8_t *Destination, uint32_t PayloadSize, uint32_t Count,
+                                     int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestTransmitAndReceivePayload(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *StopFlag,
+                                             BROX_TXRX_PARAMETERS Parameters);
+KEP_STATUS BroxTestResponder(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *StopFlag,
+                             BROX_TXRX_PARAMETERS Parameters);
+// The adapter's link set for the speed code, then the family's side.
+KEP_STATUS BroxTestTransmitToResponderAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, uint64_t PacketCount,
+                                              uint32_t Value);
+KEP_STATUS BroxTestReceiveCountAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, uint64_t PacketCount,
+                                       uint32_t Value);
