@@ -282,6 +282,10 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         a->linkStatus = value;
         return IsName(value, "", 16);
     }
+    if (key == "cable") {
+        a->cable = value;
+        return IsName(value, "_", 31);
+    }
     if (key == "link_speed") {
         a->linkSpeed = value;
         return value == "10g" || value == "5g" || value == "2.5g" || value == "1g" || value == "100m" ||
@@ -585,6 +589,37 @@ bool CheckUnique(const SimHost &host, const std::vector<int> &headerLines, std::
     return true;
 }
 
+// The cables: each names another adapter of the host, which names this one
+// or nothing (it is then given this one); an adapter is at one end of one
+// cable at most.
+bool JoinCables(SimHost *host, const std::vector<int> &headerLines, std::string *error)
+{
+    for (size_t index = 0; index < host->adapters.size(); index++) {
+        SimAdapter &a = host->adapters[index];
+        if (a.cable.empty()) {
+            continue;
+        }
+        SimAdapter *peer = nullptr;
+        for (SimAdapter &other : host->adapters) {
+            peer = other.name == a.cable ? &other : peer;
+        }
+        std::string why;
+        if (peer == nullptr) {
+            why = " has a cable to '" + a.cable + "', which is no adapter of the host";
+        } else if (peer == &a) {
+            why = " has a cable to itself";
+        } else if (!peer->cable.empty() && peer->cable != a.name) {
+            why = " has a cable to '" + a.cable + "', whose cable goes to '" + peer->cable + "'";
+        }
+        if (!why.empty()) {
+            *error = LineText(headerLines[index]) + "adapter " + a.name + why;
+            return false;
+        }
+        peer->cable = a.name;
+    }
+    return true;
+}
+
 const char *const kAdapterFaults[] = {"nvm_busy", "nvm_busy_errno", "nvm_reconfiguring", "register_read_fail",
                                       "stuck_register_bit",
                                       "nvm_write_fail_chunk", "phy_busy", "flash_busy", "flsw_busy", "flsw_reject"};
@@ -713,7 +748,7 @@ bool SimHostParseDescription(const std::string &text, SimHost *host, std::string
             return false;
         }
     }
-    if (!CheckUnique(*host, adapterLines, error)) {
+    if (!CheckUnique(*host, adapterLines, error) || !JoinCables(host, adapterLines, error)) {
         return false;
     }
     if (faults != nullptr) {
