@@ -40,20 +40,6 @@ std::vector<bool> Cross(BROX_ADAPTER_NODE *From, BROX_ADAPTER_NODE *To, uint32_t
     return arrived;
 }
 
-class DiagCable : public DiagSimAdapters {
-protected:
-    void Join(const std::string &Faults = std::string(), bool Cabled = true)
-    {
-        ASSERT_NO_FATAL_FAILURE(Start(Faults, Cabled));
-        olvi_ = OpenOnWire(kDiagAdapters[0]);
-        tesk_ = OpenOnWire(kDiagAdapters[1], true);
-        ASSERT_NE(nullptr, olvi_->AdapterHandle);
-        ASSERT_NE(nullptr, tesk_->AdapterHandle);
-    }
-    BROX_ADAPTER_NODE *olvi_ = nullptr;
-    BROX_ADAPTER_NODE *tesk_ = nullptr;
-};
-
 TEST_F(DiagCable, FramesCrossTheCableBothWays)
 {
     ASSERT_NO_FATAL_FAILURE(Join());

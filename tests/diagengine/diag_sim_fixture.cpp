@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "broxpacket_list.h"
 #include "devicegen_i.h"
 #include "diag_selftest_checks.h"
 #include "kepbringup.h"
@@ -42,6 +43,9 @@ void DiagSimAdapters::Close()
         if (*node && (*node)->AdapterHandle != nullptr) {
             (void)KepReleaseAdapter((*node)->AdapterHandle);
         }
+        if (*node) {
+            _BroxFreePacketHeaderList(node->get());
+        }
         node->reset();
     }
 }
@@ -67,6 +71,8 @@ BROX_ADAPTER_NODE *DiagSimAdapters::OpenInto(std::unique_ptr<BROX_ADAPTER_NODE> 
 {
     *Node = DiagNodeOf(nullptr, Mac);
     BROX_ADAPTER_NODE *node = Node->get();
+    // The header list the packet builder fills, as the library's open makes it.
+    EXPECT_EQ(KEP_SUCCESS, _BroxAllocatePacketHeaderList(node));
     uint32_t count = KepGetDeviceCount();
     std::vector<KEP_DEVICE_LOCATION> locations(count != 0 ? count : 1);
     EXPECT_EQ(KEP_SUCCESS, KepScanForDevices(locations.data(), &count));

@@ -72,3 +72,19 @@ private:
                                 const uint8_t *Mac);
     static void ReadyQueues(BROX_ADAPTER_NODE *Node, const DiagAdapter &Adapter);
 };
+
+// The olvi port (the first node) and the tesk port (the peer) joined by a
+// cable, both opened on the wire.
+class DiagCable : public DiagSimAdapters {
+protected:
+    void Join(const std::string &Faults = std::string(), bool Cabled = true)
+    {
+        ASSERT_NO_FATAL_FAILURE(Start(Faults, Cabled));
+        olvi_ = OpenOnWire(kDiagAdapters[0]);
+        tesk_ = OpenOnWire(kDiagAdapters[1], true);
+        ASSERT_NE(nullptr, olvi_->AdapterHandle);
+        ASSERT_NE(nullptr, tesk_->AdapterHandle);
+    }
+    BROX_ADAPTER_NODE *olvi_ = nullptr;
+    BROX_ADAPTER_NODE *tesk_ = nullptr;
+};
