@@ -13,6 +13,7 @@
 #include "broxeng_lockstep.h"
 #include "broxeng_responder.h"
 #include "broxpacket.h"
+#include "keptxrx.h"
 #include "debug_capture.h"
 #include "diag_sim_fixture.h"
 #include "sim_control.h"
@@ -185,6 +186,69 @@ TEST_F(DiagResponder, TheLockStepSenderFailsAsMissingWhenTheCableIsPulledMidTest
     // With the cable out there is no link for a new run.
     EXPECT_EQ(KEP_STATUS_NO_LINK,
               _BroxRunSenderLockStep(olvi_, 40, 0, nullptr, BROX_RESPONDER_PACKET_FORMAT, kPeerMac, &stop));
+}
+
+// The receiver asks for six packets; the sender, started by that command
+// (its work done while the receiver waits), sends five and the stop command.
+TEST_F(DiagResponder, TheStartCommandHandsTheCountToTheSender)
+{
+    ASSERT_NO_FATAL_FAILURE(Join());
+    tesk_->Functions.FuncGetHwStatisticsSummary = Summary;
+    struct Sender {
+        BROX_ADAPTER_NODE *Node;
+        BROX_TXRX_PARAMETERS Parameters;
+        KEP_STATUS Status;
+        bool Ran;
+    } sender = {olvi_, DiagLoopbackParameters(), KEP_SUCCESS, false};
+    sender.Parameters.AcceptBroadcastPackets = 1;
+    sender.Parameters.DontResetAdapter = 1;
+    sender.Parameters.DontStartAdapter = 1;
+    sender.Parameters.TxPacketPacingDisabled = 1;
+    sender.Parameters.PacketFormat = BROX_RESPONDER_PACKET_FORMAT;
+    SimClockOnWait(
+        [](void *Argument) {
+            auto *s = static_cast<Sender *>(Argument);
+            uint32_t waiting = 0;
+            if (s->Ran || KepGetReceiveResourceCount(s->Node->AdapterHandle, &waiting) != KEP_SUCCESS || waiting == 0) {
+                return;
+            }
+            s->Ran = true;
+            int32_t stop = 0;
+            s->Status = _BroxGenericTestSendToReceiver(s->Node, nullptr, &s->Parameters, &stop);
+        },
+        &sender);
+    BROX_TXRX_PARAMETERS p = DiagLoopbackParameters();
+    p.PacketsToReceive = 6;
+    p.DontResetAdapter = 1;
+    p.DontStartAdapter = 1;
+    int32_t stop = 0;
+    uint64_t summary[BROX_STATISTICS_SUMMARY_COUNTERS] = {};
+    EXPECT_EQ(KEP_SUCCESS, _BroxGenericTestReceiveFromSender(tesk_, nullptr, &p, &stop, summary));
+    EXPECT_TRUE(sender.Ran);
+    EXPECT_EQ(KEP_SUCCESS, sender.Status);
+    EXPECT_EQ(6u, sender.Parameters.PacketsToSend);
+    EXPECT_EQ(5u, olvi_->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT]);
+    EXPECT_EQ(6u, tesk_->Statistics.Counters[BROX_STATISTIC_PACKETS_RECEIVED]);
+    EXPECT_EQ(kSummaryFirst, summary[0]);
+    EXPECT_EQ(6u, summary[3]);
+}
+
+// The transmit to the responder broadcasts its packets; without link it
+// gives up with no link after raising the stop flag.
+TEST_F(DiagResponder, TheTransmitToTheResponderBroadcastsItsPackets)
+{
+    ASSERT_NO_FATAL_FAILURE(Join());
+    BROX_TXRX_PARAMETERS p = DiagLoopbackParameters();
+    p.PacketsToSend = 10;
+    p.PacketFormat = BROX_RESPONDER_PACKET_FORMAT;
+    int32_t stop = 0;
+    EXPECT_EQ(KEP_SUCCESS, _BroxGenericTestTransmitToResponder(olvi_, nullptr, &p, &stop));
+    EXPECT_EQ(BROX_STOP_FLAG_RUNNING, stop);
+    EXPECT_EQ(10u, olvi_->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT]);
+    EXPECT_EQ(10u, SimFwCableFramesSent(Device(kDiagAdapters[0].Bus)));
+    ASSERT_TRUE(SimFwCablePull(Device(kDiagAdapters[0].Bus)));
+    EXPECT_EQ(KEP_STATUS_NO_LINK, _BroxGenericTestTransmitToResponder(olvi_, nullptr, &p, &stop));
+    EXPECT_EQ(BROX_STOP_NOW, stop);
 }
 
 } // namespace

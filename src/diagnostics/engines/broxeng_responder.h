@@ -66,3 +66,15 @@ bool _BroxServeWaitingPackets(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Par
                                                         KEP_LINK_SETTINGS *LinkSettings, uint32_t PacketSize,
                                                         const uint8_t *Payload, uint64_t PacketFormat,
                                                         int32_t *StopFlag);
+
+// The packet-count tests: a transmit to the responder at the broadcast
+// address; a receiver that asks a sender for PacketsToReceive packets
+// with the start command and counts them; and the sender that waits for
+// that command, sends the packets and closes with the stop command.
+[[nodiscard]] KEP_STATUS _BroxGenericTestTransmitToResponder(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings,
+                                                             BROX_TXRX_PARAMETERS *Parameters, int32_t *StopFlag);
+[[nodiscard]] KEP_STATUS _BroxGenericTestReceiveFromSender(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings,
+                                                           BROX_TXRX_PARAMETERS *Parameters, int32_t *StopFlag,
+                                                           uint64_t *Summary);
+[[nodiscard]] KEP_STATUS _BroxGenericTestSendToReceiver(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings,
+                                                        BROX_TXRX_PARAMETERS *Parameters, int32_t *StopFlag);
