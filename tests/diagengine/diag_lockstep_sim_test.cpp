@@ -10,6 +10,7 @@
 #include "broxeng_lockstep.h"
 #include "debug_capture.h"
 #include "diag_sim_fixture.h"
+#include "kepoffload.h"
 
 namespace {
 
@@ -174,6 +175,42 @@ TEST_F(DiagSimAdapters, ManageabilityTolerantLockStepEndsOnACorruptedFrame)
                                                          node, &p, node->MacAddress, 0, nullptr, &stop));
     EXPECT_EQ(2u, Count(node, BROX_STATISTIC_PACKETS_SENT));
     EXPECT_NE(std::string::npos, capture.Text().find("Corrupted packet #2 detected\n"));
+}
+
+// With a transmit checksum offload active and the data verified, the main
+// engine hands over to the offload form, which receives each packet back
+// and compares it.
+TEST_F(DiagSimAdapters, ATransmitOffloadTestRunsTheOffloadForm)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    uint32_t ran = 0;
+    for (const DiagAdapter &adapter : kDiagAdapters) {
+        SCOPED_TRACE(adapter.Name);
+        BROX_ADAPTER_NODE *node = Open(adapter);
+        ASSERT_NE(nullptr, node->AdapterHandle);
+        uint32_t mode = 0;
+        for (uint32_t bit : {0x1u, 0x4u, 0x2000u}) {
+            if (mode == 0 && KepSetOffloadMode(node->AdapterHandle, bit) == KEP_SUCCESS) {
+                mode = bit;
+            }
+        }
+        if (mode == 0) {
+            Close();
+            continue; // the family takes none of the transmit offloads
+        }
+        ran++;
+        BROX_TXRX_PARAMETERS p = LockStepParameters(12);
+        DebugCapture capture(BROX_DEBUG_ENGINE);
+        EXPECT_TRUE(_BroxIsTxOffloadTest(node, &p));
+        const KEP_STATUS status = RunMain(node, &p);
+        const std::string text = capture.Text();
+        EXPECT_NE(std::string::npos, text.find("Entering _BroxGenericTestTransmitAndReceiveLockStepWithTxOffload\n"));
+        EXPECT_EQ(KEP_SUCCESS, status) << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+        EXPECT_EQ(12u, Count(node, BROX_STATISTIC_PACKETS_SENT));
+        (void)KepSetOffloadMode(node->AdapterHandle, 0);
+        Close();
+    }
+    EXPECT_NE(0u, ran) << "no family took a transmit offload";
 }
 
 } // namespace

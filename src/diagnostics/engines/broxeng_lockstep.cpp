@@ -129,12 +129,9 @@ KEP_STATUS _BroxGenericTestTransmitAndReceiveLockStep(BROX_ADAPTER_NODE *Node, B
     }
     _BroxPrintTxrxParameters(Parameters);
     _BroxPrintLockStepIntroduction(Parameters);
-    if (!_BroxPollForValidLinkState(Node, StopFlag, 0, Parameters->IgnoreLinkStatus != 0)) {
-        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "Quitting because no valid link or loopback state.\n");
+    if (!_BroxStartLockStepRun(Node, Parameters, StopFlag)) {
         return KEP_STATUS_NO_LINK;
     }
-    _BroxDetermineAndRunTxRxCallback(Node);
-    Node->TestProgress = BROX_LOCKSTEP_PROGRESS;
     BroxEngineBuffer packet;
     BroxEngineBuffer received;
     BroxPacketLimits limits;
@@ -165,8 +162,7 @@ KEP_STATUS _BroxGenericTestTransmitAndReceiveLockStep(BROX_ADAPTER_NODE *Node, B
         const uint32_t queue = KepGetCurrentTxQueue(handle);
         status = _BroxSendOnePacket(Node, Parameters, queue, packet.Bytes(), cycle.PacketLength, &cycle.Options);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "KepTransmitDataAndConfirm on queue %d failed code %08x, %s\n",
-                          queue, status, KepGetStatusCodeText(status));
+            _BroxPrintTransmitFailure(queue, status);
             break;
         }
         status = Receive(cycle);

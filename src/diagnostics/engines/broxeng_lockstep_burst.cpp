@@ -28,8 +28,7 @@ KEP_STATUS SendBurst(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, 
                                       ? KepTransmitDataAndConfirm(handle, Packet, Length, BROX_CONFIRM_WAIT, &options)
                                       : KepTransmitData(handle, Packet, Length, &options);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "KepTransmitDataAndConfirm on queue %d failed code %08x, %s\n",
-                          KepGetCurrentTxQueue(handle), status, KepGetStatusCodeText(status));
+            _BroxPrintTransmitFailure(KepGetCurrentTxQueue(handle), status);
             return status;
         }
         (void)_BroxCountTransmittedPacket(Node, Parameters);
@@ -90,12 +89,9 @@ KEP_STATUS _BroxGenericTestTransmitAndReceiveLockStepEx(BROX_ADAPTER_NODE *Node,
     }
     _BroxPrintTxrxParameters(Parameters);
     _BroxPrintLockStepIntroduction(Parameters);
-    if (!_BroxPollForValidLinkState(Node, StopFlag, 0, Parameters->IgnoreLinkStatus != 0)) {
-        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "Quitting because no valid link or loopback state.\n");
+    if (!_BroxStartLockStepRun(Node, Parameters, StopFlag)) {
         return KEP_STATUS_NO_LINK;
     }
-    _BroxDetermineAndRunTxRxCallback(Node);
-    Node->TestProgress = BROX_LOCKSTEP_PROGRESS;
     BroxEngineBuffer packet;
     BroxEngineBuffer received;
     BroxPacketLimits limits;

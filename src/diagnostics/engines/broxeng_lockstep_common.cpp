@@ -81,3 +81,20 @@ void _BroxPrintBurstFinish(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *
     KepDebugPrint(BROX_DEBUG_ENGINE, "   Verification Errors: %llu\n", count(BROX_STATISTIC_VERIFICATION_ERRORS));
     KepDebugPrint(BROX_DEBUG_ENGINE, "   Returning code 0x%08x - %s\n", Status, KepGetStatusCodeText(Status));
 }
+
+bool _BroxStartLockStepRun(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters, int32_t *StopFlag)
+{
+    if (!_BroxPollForValidLinkState(Node, StopFlag, 0, Parameters->IgnoreLinkStatus != 0)) {
+        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "Quitting because no valid link or loopback state.\n");
+        return false;
+    }
+    _BroxDetermineAndRunTxRxCallback(Node);
+    Node->TestProgress = BROX_LOCKSTEP_PROGRESS;
+    return true;
+}
+
+void _BroxPrintTransmitFailure(uint32_t Queue, KEP_STATUS Status)
+{
+    KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "KepTransmitDataAndConfirm on queue %d failed code %08x, %s\n", Queue,
+                  Status, KepGetStatusCodeText(Status));
+}

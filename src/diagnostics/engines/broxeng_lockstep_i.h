@@ -74,3 +74,9 @@ void _BroxPrintLockStepFinish(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETER
 // "<name> Finish stats:" and the counter lines of the burst and offload forms.
 void _BroxPrintBurstFinish(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters, const char *Name,
                            KEP_STATUS Status);
+// The start every lock-step run shares: the link waited for (false, with
+// the message, when there is none), the periodic callback run and the
+// progress code set.
+bool _BroxStartLockStepRun(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters, int32_t *StopFlag);
+// "KepTransmitDataAndConfirm on queue %d failed code %08x, %s".
+void _BroxPrintTransmitFailure(uint32_t Queue, KEP_STATUS Status);

@@ -38,12 +38,9 @@ KEP_STATUS _BroxGenericTestTransmitAndReceiveLockStepWithMngTolerance(BROX_ADAPT
         KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "%s: Invalid adapter node so test cannot be run\n", kName);
         return BROX_ENGINE_BAD_ARGUMENTS;
     }
-    if (!_BroxPollForValidLinkState(Node, StopFlag, 0, Parameters->IgnoreLinkStatus != 0)) {
-        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "Quitting because no valid link or loopback state.\n");
+    if (!_BroxStartLockStepRun(Node, Parameters, StopFlag)) {
         return KEP_STATUS_NO_LINK;
     }
-    _BroxDetermineAndRunTxRxCallback(Node);
-    Node->TestProgress = BROX_LOCKSTEP_PROGRESS;
     BroxEngineBuffer packet;
     BroxEngineBuffer received;
     BroxPacketLimits limits;
@@ -70,8 +67,7 @@ KEP_STATUS _BroxGenericTestTransmitAndReceiveLockStepWithMngTolerance(BROX_ADAPT
         const uint32_t queue = KepGetCurrentTxQueue(handle);
         status = _BroxSendOnePacket(Node, Parameters, queue, packet.Bytes(), length, &options);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "KepTransmitDataAndConfirm on queue %d failed code %08x, %s\n",
-                          queue, status, KepGetStatusCodeText(status));
+            _BroxPrintTransmitFailure(queue, status);
             break;
         }
         uint32_t receivedLength = BROX_LOCKSTEP_BUFFER_SIZE;

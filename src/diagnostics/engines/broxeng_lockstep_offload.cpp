@@ -94,12 +94,9 @@ KEP_STATUS _BroxGenericTestTransmitAndReceiveLockStepWithTxOffload(BROX_ADAPTER_
     KepDebugPrint(BROX_DEBUG_ENGINE, "Entering _BroxGenericTestTransmitAndReceiveLockStepWithTxOffload\n");
     _BroxPrintLockStepIntroduction(Parameters);
     _BroxPrintTxrxParameters(Parameters);
-    if (!_BroxPollForValidLinkState(Node, StopFlag, 0, Parameters->IgnoreLinkStatus != 0)) {
-        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "Quitting because no valid link or loopback state.\n");
+    if (!_BroxStartLockStepRun(Node, Parameters, StopFlag)) {
         return KEP_STATUS_NO_LINK;
     }
-    _BroxDetermineAndRunTxRxCallback(Node);
-    Node->TestProgress = BROX_LOCKSTEP_PROGRESS;
     BroxEngineBuffer packet;
     BroxEngineBuffer received;
     BroxEngineBuffer reference;
@@ -133,8 +130,7 @@ KEP_STATUS _BroxGenericTestTransmitAndReceiveLockStepWithTxOffload(BROX_ADAPTER_
         const uint32_t queue = KepGetCurrentTxQueue(handle);
         status = _BroxSendOnePacket(Node, Parameters, queue, packet.Bytes(), length, nullptr);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "KepTransmitDataAndConfirm on queue %d failed code %08x, %s\n",
-                          queue, status, KepGetStatusCodeText(status));
+            _BroxPrintTransmitFailure(queue, status);
             break;
         }
         status = ReceiveOffloaded(run, reference.Bytes(), length, segments.Bytes());

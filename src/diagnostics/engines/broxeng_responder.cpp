@@ -20,7 +20,6 @@ namespace {
 constexpr uint32_t kCommandTrace = 0x20;
 constexpr uint32_t kLinkTrace = 0x2000;
 constexpr uint32_t kFailure = 0x800000;
-constexpr uint32_t kTransmitFailure = 0x900000;
 constexpr char kCommandMarker[] = "BROX COMMAND";
 constexpr uint32_t kMarkerOffset = 14;
 constexpr uint32_t kMarkerSize = 12;
@@ -167,8 +166,7 @@ bool _BroxServeWaitingPackets(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Par
         const KEP_STATUS status = _BroxSendOnePacket(Node, Parameters, queue, sent, sentLength, &options);
         if (status != KEP_SUCCESS) {
             BroxCount(Node, BROX_STATISTIC_TX_ERRORS);
-            KepDebugPrint(kTransmitFailure, "KepTransmitDataAndConfirm on queue %d failed code %08x, %s\n", queue,
-                          status, KepGetStatusCodeText(status));
+            _BroxPrintTransmitFailure(queue, status);
             break;
         }
     }

@@ -240,8 +240,7 @@ KEP_STATUS _BroxTransmitToResponder(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETER
             uint32_t options = BROX_TX_OPTIONS_DEFAULT;
             const KEP_STATUS sent = _BroxSendOnePacket(Node, Parameters, queue, packet.Bytes(), length, &options);
             if (sent != KEP_SUCCESS) {
-                KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "KepTransmitDataAndConfirm on queue %d failed code %08x, %s\n",
-                              queue, sent, KepGetStatusCodeText(sent));
+                _BroxPrintTransmitFailure(queue, sent);
             }
             const uint64_t count = BroxCounter(Node, BROX_STATISTIC_PACKETS_SENT);
             if ((Parameters->PacketsToSend != BROX_NO_PACKET_LIMIT && count >= Parameters->PacketsToSend) ||
