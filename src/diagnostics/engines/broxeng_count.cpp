@@ -16,7 +16,6 @@
 #include "keptxrx.h"
 
 namespace {
-constexpr uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr uint32_t kStartWaitMs = 5000;
 constexpr uint32_t kEndWaitMs = 1000;
 constexpr uint32_t kSenderEndWaitMs = 3000;
@@ -65,7 +64,7 @@ KEP_STATUS _BroxGenericTestTransmitToResponder(BROX_ADAPTER_NODE *Node, KEP_LINK
         BroxEngineBuffer packet;
         KepDelayMilliseconds(kStartWaitMs);
         for (uint64_t n = 0; packet && n < Parameters->PacketsToSend && !BroxStopRequested(StopFlag); n++) {
-            (void)BroxBuildTransmitPacket(Node, Parameters, kBroadcast, 0, nullptr, packet.Bytes());
+            (void)BroxBuildTransmitPacket(Node, Parameters, kBroxBroadcastMac, 0, nullptr, packet.Bytes());
             uint32_t free = 0;
             for (uint32_t check = 0; check < kResourceChecks; check++) {
                 if (KepGetTransmitResourceCount(handle, &free) == KEP_SUCCESS && free > kResourcesNeeded) {
@@ -107,7 +106,7 @@ KEP_STATUS _BroxGenericTestReceiveFromSender(BROX_ADAPTER_NODE *Node, KEP_LINK_S
     } else {
         *StopFlag = BROX_STOP_FLAG_RUNNING;
         const uint64_t wanted = Parameters->PacketsToReceive;
-        (void)_BroxSendCommandPacket(Node, kBroadcast, BROX_COMMAND_START_SENDING, &wanted, sizeof wanted);
+        (void)_BroxSendCommandPacket(Node, kBroxBroadcastMac, BROX_COMMAND_START_SENDING, &wanted, sizeof wanted);
         while (!BroxStopRequested(StopFlag)) {
             uint32_t waiting = 0;
             (void)KepGetReceiveResourceCount(handle, &waiting);
@@ -177,7 +176,7 @@ KEP_STATUS _BroxGenericTestSendToReceiver(BROX_ADAPTER_NODE *Node, KEP_LINK_SETT
     (void)BroxClearStatistics(Node);
     KEP_STATUS status = KEP_SUCCESS;
     for (uint64_t n = 1; started && n < Parameters->PacketsToSend; n++) {
-        const uint32_t length = BroxBuildTransmitPacket(Node, Parameters, kBroadcast, 0, nullptr, packet.Bytes());
+        const uint32_t length = BroxBuildTransmitPacket(Node, Parameters, kBroxBroadcastMac, 0, nullptr, packet.Bytes());
         status = _BroxSendOnePacket(Node, Parameters, 0, packet.Bytes(), length, nullptr);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "KepTransmitDataAndConfirm Failed code %x - %s\n", status,
@@ -185,7 +184,7 @@ KEP_STATUS _BroxGenericTestSendToReceiver(BROX_ADAPTER_NODE *Node, KEP_LINK_SETT
             break;
         }
     }
-    const KEP_STATUS stopped = _BroxSendCommandPacket(Node, kBroadcast, BROX_COMMAND_STOP, nullptr, 0);
+    const KEP_STATUS stopped = _BroxSendCommandPacket(Node, kBroxBroadcastMac, BROX_COMMAND_STOP, nullptr, 0);
     status = status == KEP_SUCCESS ? stopped : status;
     KepDelayMilliseconds(kSenderEndWaitMs);
     (void)KepStopAdapter(handle);

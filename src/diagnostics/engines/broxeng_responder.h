@@ -24,6 +24,8 @@
 #define BROX_STATISTICS_SUMMARY_COUNTERS 6u
 // The packet format of the protocol's test packets (command packets).
 #define BROX_RESPONDER_PACKET_FORMAT 0xFF020000ull
+// The broadcast address discovery and the packet-count tests send to.
+inline constexpr uint8_t kBroxBroadcastMac[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 // The stop flag while a test waits for link, and once packets flow.
 #define BROX_STOP_FLAG_WAITING_FOR_LINK 3
 #define BROX_STOP_FLAG_RUNNING 4

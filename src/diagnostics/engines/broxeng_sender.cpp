@@ -28,7 +28,6 @@ constexpr uint32_t kLockStepMinimumSize = 100;
 constexpr uint32_t kLockStepMaximumSize = 1024;
 constexpr uint32_t kFullCompare = 100;
 constexpr uint32_t kRandomPattern = 1;
-constexpr uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 // Every packet waiting on the current receive queue, with the resource
 // checks of the sender's loops: false (the stop flag raised, *Status set)
@@ -175,7 +174,7 @@ KEP_STATUS _BroxFindResponder(BROX_ADAPTER_NODE *Node, uint8_t *ResponderMac, KE
     uint32_t attempt = 1;
     for (; attempt <= kAttempts && !BroxStopRequested(StopFlag); attempt++) {
         parameters.PacketsToSend = static_cast<uint64_t>(kPacketsPerAttempt) * attempt;
-        status = _BroxSendToFindResponder(Node, &parameters, kBroadcast, ResponderMac, StopFlag);
+        status = _BroxSendToFindResponder(Node, &parameters, kBroxBroadcastMac, ResponderMac, StopFlag);
         if (status == BROX_STATUS_RESPONDER_FOUND) {
             Node->TestProgress = BROX_PROGRESS_RESPONDER_FOUND;
             KepDebugPrint(BROX_DEBUG_ENGINE, "Responder Found!\n");
