@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sim_device.h"
 #include "sim_device_state.h"
@@ -119,6 +120,11 @@ struct SimFamilyModel {
     // The signing structure that ends the option ROM of the family's FLB
     // files (sim_orom_image.h).
     std::string (*oromSigningStructure)(const SimAdapter &adapter);
+
+    // ---- The wire ---------------------------------------------------------------------
+    // A frame arriving from the port's cable (sim_fw_cable.h), taken as the
+    // port takes a frame from its link. Null: the family receives nothing.
+    void (*wireReceive)(SimDevice *device, const std::vector<uint8_t> &frame);
 };
 
 // The model of a family, or null.

@@ -30,6 +30,7 @@
 #include "sim_fw1_sync.h"
 #include "sim_fw1_timesync.h"
 #include "sim_fw1_vf.h"
+#include "sim_fw_cable.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 
@@ -63,6 +64,8 @@ const SimFw1Generation kSimFw1Generations[] = {
 const uint32_t kSimFw1GenerationCount = sizeof kSimFw1Generations / sizeof kSimFw1Generations[0];
 
 namespace {
+// The global and device reset bits of CTRL.
+const uint32_t kCtrlResets = SIM_FW1_CTRL_GLOBAL_RESET | SIM_FW1_CTRL_DEVICE_RESET;
 // The register offsets of the newer layout that the oldest MAC keeps
 // elsewhere (its receive addresses at 0x40, its multicast table at 0x200,
 // its receive and transmit descriptor rings below 0x450, ...): on that MAC
@@ -94,7 +97,7 @@ uint32_t StatusValue(const SimAdapter &adapter)
 {
     uint32_t status = SIM_FW1_STATUS_FULL_DUPLEX | SIM_FW1_STATUS_SPEED_1000 | SIM_FW1_STATUS_GIO_MASTER |
                       (static_cast<uint32_t>(adapter.function & 0x3u) << SIM_FW1_STATUS_LAN_ID_SHIFT);
-    if (adapter.linkStatus == "Up") {
+    if (SimFwCableLinkUp(adapter)) {
         status |= SIM_FW1_STATUS_LINK_UP;
     }
     return status;
@@ -335,6 +338,9 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     SimFw1 *fw = Modelled(device);
     if (fw == nullptr) {
         return false;
+    }
+    if (offset == SIM_FW1_CTRL && (value & kCtrlResets) != 0) {
+        SimFwCableReset(device); // the link goes down on both ends of a cable
     }
     if (offset == SIM_FW1_STATUS) {
         (void)SimFw1LomWriteStatus(fw, value);

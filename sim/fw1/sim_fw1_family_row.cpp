@@ -8,6 +8,7 @@
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_flash.h"
 #include "sim_fw1_lom_flash.h"
+#include "sim_fw1_queues.h"
 #include "sim_fw1_shadow.h"
 #include "sim_fw1_update_image.h"
 #include "sim_ini.h"
@@ -135,4 +136,5 @@ const SimFamilyModel kSimFw1Model = {
     .memoryAccess = MemoryAccess,
     .flashLayout = FlashLayout,
     .oromSigningStructure = nullptr,
+    .wireReceive = SimFw1WireReceive,
 };

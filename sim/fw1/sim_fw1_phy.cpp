@@ -11,6 +11,7 @@
 
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_i.h"
+#include "sim_fw_cable.h"
 #include "sim_fw_common.h"
 #include "sim_phy_tdr.h"
 
@@ -139,7 +140,7 @@ struct SimFw1Phy {
 
 namespace {
 
-bool LinkUp(const SimFw1Phy &phy) { return phy.device->adapter->linkStatus == "Up"; }
+bool LinkUp(const SimFw1Phy &phy) { return SimFwCableLinkUp(*phy.device->adapter); }
 
 // What a register reads before anything was written to it.
 uint16_t PowerOnValue(const SimFw1Phy &phy, uint32_t reg)
@@ -265,6 +266,12 @@ uint16_t ReadPhy(SimFw1Phy &phy, uint32_t address, uint32_t reg)
     }
     if (address == 1 && page == kWakeupPage && reg == kWakeupDataReg && WakeupOpen(phy)) {
         return phy.wakeup[phy.wakeupAddress];
+    }
+    if (reg == kRegStatus && page == 0 && !phy.device->adapter->cablePeer.empty()) {
+        // A cabled port's link comes and goes with the cable and the resets.
+        const uint16_t link = LinkUp(phy) ? kStatusLinkUp | kStatusAnComplete : 0;
+        const uint16_t kept = Stored(phy, address, page, reg) & ~(kStatusLinkUp | kStatusAnComplete);
+        return static_cast<uint16_t>(kept | link);
     }
     return Stored(phy, address, page, reg);
 }

@@ -4,6 +4,7 @@
 
 #include "sim_dma_ring.h"
 #include "sim_fw1_i.h"
+#include "sim_fw_cable.h"
 #include "sim_fw_loopback_faults.h"
 
 namespace {
@@ -94,7 +95,7 @@ void Transmit(SimFw1 *fw, uint32_t queue)
             if (SimFwLoopbackFrame(fw->device, &frame)) {
                 Receive(fw, frame);
             }
-        } else {
+        } else if (!SimFwCableSend(fw->device, frame)) {
             fw->wire.push_back(std::move(frame));
         }
     }
@@ -114,6 +115,14 @@ bool SimFw1QueueWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
     (void)SimDeviceStoreRegister(fw->device, offset, value);
     Transmit(fw, queue);
     return true;
+}
+
+void SimFw1WireReceive(SimDevice *device, const std::vector<uint8_t> &frame)
+{
+    SimFw1 *fw = SimFw1Of(device);
+    if (fw != nullptr && fw->generation != nullptr) {
+        Receive(fw, frame);
+    }
 }
 
 std::vector<std::vector<uint8_t>> SimFw1WireFrames(SimDevice *device)

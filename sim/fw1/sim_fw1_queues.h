@@ -39,7 +39,10 @@ struct SimFw1;
 // A host write the queue model takes (stored, then acted on); false for
 // other offsets.
 bool SimFw1QueueWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
+// A frame from the port's cable (the family row's wireReceive): received
+// as a looped frame is.
+void SimFw1WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);
 
 // ---- What tests look at ---------------------------------------------------------------
-// Frames the device put on the wire (not looped back) since it was made.
+// Frames the device put on the wire (not looped back, no cable) since it was made.
 std::vector<std::vector<uint8_t>> SimFw1WireFrames(SimDevice *device);

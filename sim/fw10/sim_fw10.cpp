@@ -14,6 +14,7 @@
 #include "sim_fw10_j63.h"
 #include "sim_fw10_queues.h"
 #include "sim_fw10_vf.h"
+#include "sim_fw_cable.h"
 #include "sim_fw_common.h"
 #include "tesk_devids.h"
 
@@ -147,7 +148,7 @@ uint32_t Status(SimFw10 *fw)
 {
     const SimAdapter &adapter = *fw->device->adapter;
     uint32_t value = static_cast<uint32_t>(adapter.function & 3u) << SIM_FW10_STATUS_LAN_ID_SHIFT;
-    if (adapter.linkStatus == "Up") {
+    if (SimFwCableLinkUp(adapter)) {
         value |= SIM_FW10_STATUS_LINK_UP;
     }
     if ((SimDeviceStoredRegister(fw->device, SIM_FW10_CTRL) & kCtrlPrimaryDisable) == 0) {

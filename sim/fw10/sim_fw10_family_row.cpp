@@ -5,6 +5,7 @@
 #include "sim_fw10.h"
 #include "sim_fw10_j63.h"
 #include "sim_fw10_nvm_layout.h"
+#include "sim_fw10_queues.h"
 #include "sim_fw10_vf.h"
 #include "sim_ini.h"
 #include "sim_spi_flash.h"
@@ -94,4 +95,5 @@ const SimFamilyModel kSimFw10Model = {
     .memoryAccess = nullptr,
     .flashLayout = FlashLayout,
     .oromSigningStructure = nullptr,
+    .wireReceive = SimFw10WireReceive,
 };

@@ -4,6 +4,7 @@
 // stored in the register file (by a test, or in registers.txt) is reported
 // as it is. The host cannot write them.
 #include "sim_fw10_i.h"
+#include "sim_fw_cable.h"
 
 namespace {
 constexpr uint32_t kAnComplete = 0x80000000u;
@@ -23,7 +24,7 @@ const SpeedCode kSpeeds[] = {
 
 uint32_t Described(const SimAdapter &adapter)
 {
-    if (adapter.linkStatus != "Up") {
+    if (!SimFwCableLinkUp(adapter)) {
         return 0;
     }
     for (const SpeedCode &speed : kSpeeds) {
@@ -45,7 +46,7 @@ bool SimFw10LinksRead(SimFw10 *fw, uint32_t offset, uint32_t *value)
     } else if (offset == SIM_FW10_LINKS) {
         *value = Described(*fw->device->adapter);
     } else {
-        *value = fw->device->adapter->linkStatus == "Up" ? SIM_FW10_ANLP1_PROGRESS : 0u;
+        *value = SimFwCableLinkUp(*fw->device->adapter) ? SIM_FW10_ANLP1_PROGRESS : 0u;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "sim_fw10_diag.h"
 #include "sim_fw10_i.h"
 #include "tesk_devids.h"
+#include "sim_fw_cable.h"
 #include "sim_fw_loopback_faults.h"
 
 namespace {
@@ -146,7 +147,7 @@ void Transmit(SimFw10 *fw, uint32_t queue)
             if (SimFwLoopbackFrame(fw->device, &frame)) {
                 Receive(fw, frame);
             }
-        } else {
+        } else if (!SimFwCableSend(fw->device, frame)) {
             fw->wire.push_back(std::move(frame));
         }
     }
@@ -186,6 +187,14 @@ bool SimFw10QueueWrite(SimFw10 *fw, uint32_t offset, uint32_t value)
         Transmit(fw, txQueue);
     }
     return true;
+}
+
+void SimFw10WireReceive(SimDevice *device, const std::vector<uint8_t> &frame)
+{
+    SimFw10 *fw = SimFw10Of(device);
+    if (fw != nullptr) {
+        Receive(fw, frame);
+    }
 }
 
 std::vector<std::vector<uint8_t>> SimFw10WireFrames(SimDevice *device)

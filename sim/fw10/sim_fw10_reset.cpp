@@ -5,6 +5,7 @@
 #include "sim_device.h"
 #include "sim_fw10_i.h"
 #include "sim_fw10_queues.h"
+#include "sim_fw_cable.h"
 
 namespace {
 // One run of registers the reset puts back (4 bytes apart, first to last).
@@ -22,6 +23,7 @@ const ResetRange kResetDomain[] = {
 
 void SimFw10DeviceReset(SimFw10 *fw)
 {
+    SimFwCableReset(fw->device); // the link goes down on both ends of a cable
     for (const ResetRange &range : kResetDomain) {
         for (uint32_t offset = range.first; offset <= range.last; offset += 4) {
             (void)SimDeviceStoreRegister(fw->device, offset, range.powerOn);

@@ -384,6 +384,9 @@ SimFw100 *SimFw100Of(SimDevice *device);
 // (ring base, length, source VSI, completion queue), or removed.
 void SimFw100LearnTxQueue(SimFw100 *firmware, uint32_t queue, const std::vector<uint8_t> &context);
 void SimFw100ForgetTxQueue(SimFw100 *firmware, uint32_t queue);
+// A frame from the port's cable (the family row's wireReceive): into
+// receive queue 0 as a looped frame.
+void SimFw100WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);
 // The LAN queue registers (true when the offset is one of theirs).
 bool SimFw100TxRxRead(SimFw100 *firmware, uint32_t offset, uint32_t *value);
 bool SimFw100TxRxWrite(SimFw100 *firmware, uint32_t offset, uint32_t value);

@@ -7,6 +7,7 @@
 #include "sim_device_state.h"
 #include "sim_family.h"
 #include "sim_fw100_i.h"
+#include "sim_fw_cable.h"
 
 namespace {
 const char kStateFile[] = "firmware100.txt";
@@ -186,6 +187,7 @@ bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     switch (offset) {
     case SIM_FW100_REG_PF_RESET: // the PF reset completes at once
         if ((value & 0x1u) != 0) {
+            SimFwCableReset(device); // the link goes down on both ends of a cable
             SimFw100SwitchReset(firmware);
         }
         return true;

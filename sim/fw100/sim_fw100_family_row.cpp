@@ -72,4 +72,5 @@ const SimFamilyModel kSimFw100Model = {
     .memoryAccess = nullptr,
     .flashLayout = FlashLayout,
     .oromSigningStructure = SimFw100OromSigningStructure,
+    .wireReceive = SimFw100WireReceive,
 };

@@ -5,6 +5,7 @@
 #include "sim_device.h"
 #include "sim_fw100_i.h"
 #include "sim_fw100_topology.h"
+#include "sim_fw_cable.h"
 
 namespace {
 const uint32_t kPhyCapsSize = 560;
@@ -45,7 +46,9 @@ uint16_t SimFw100GetLinkInfo(SimFw100Command *command)
         return SIM_FW_RC_EINVAL;
     }
     uint8_t *info = command->buffer.data();
-    SimFwPut8(info, 2, kLinkUp);
+    // Up, but for a cable pulled or coming back from a reset of either end.
+    const SimAdapter &adapter = *command->device->adapter;
+    SimFwPut8(info, 2, adapter.cablePeer.empty() || SimFwCableLinkUp(adapter) ? kLinkUp : 0);
     SimFwPut8(info, 3, kAutoNegotiationDone);
     SimFwPut16(info, 6, kMaxFrame);
     SimFwPut16(info, 10, kLinkSpeed);

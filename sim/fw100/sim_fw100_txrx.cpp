@@ -26,6 +26,7 @@
 #include "sim_device.h"
 #include "sim_dma_ring.h"
 #include "sim_fw100_i.h"
+#include "sim_fw_cable.h"
 #include "sim_fw_loopback_faults.h"
 
 namespace {
@@ -134,16 +135,10 @@ void Count(SimFw100 *firmware, uint16_t vsi, bool transmit, size_t bytes)
     }
 }
 
-void Deliver(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &sent)
+// A frame into receive queue 0 (looped back, or from the cable).
+void Receive(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &frame)
 {
     auto found = firmware->rxQueues.find(kLoopbackQueue);
-    if (!firmware->macLoopback) {
-        return;
-    }
-    std::vector<uint8_t> frame = sent;
-    if (!SimFwLoopbackFrame(firmware->device, &frame)) {
-        return;
-    }
     if (found == firmware->rxQueues.end() || !found->second.enabled || found->second.count == 0) {
         firmware->portCounters[firmware->device->adapter->function & 7u].rxNoDescriptor++;
         return;
@@ -155,6 +150,18 @@ void Deliver(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &sent)
         Count(firmware, vsi, false, frame.size());
     } else {
         firmware->portCounters[firmware->device->adapter->function & 7u].rxNoDescriptor++;
+    }
+}
+
+void Deliver(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &sent)
+{
+    if (!firmware->macLoopback) {
+        (void)SimFwCableSend(firmware->device, sent);
+        return;
+    }
+    std::vector<uint8_t> frame = sent;
+    if (SimFwLoopbackFrame(firmware->device, &frame)) {
+        Receive(firmware, vsi, frame);
     }
 }
 
@@ -250,6 +257,16 @@ void SimFw100LearnTxQueue(SimFw100 *firmware, uint32_t queue, const std::vector<
 }
 
 void SimFw100ForgetTxQueue(SimFw100 *firmware, uint32_t queue) { firmware->txQueues.erase(queue); }
+
+void SimFw100WireReceive(SimDevice *device, const std::vector<uint8_t> &frame)
+{
+    SimFw100 *firmware = SimFw100Of(device);
+    if (firmware != nullptr) {
+        // Counted for the VSI that transmit queue 0 sends from (the PF's).
+        auto sender = firmware->txQueues.find(0);
+        Receive(firmware, sender != firmware->txQueues.end() ? sender->second.sourceVsi : 0, frame);
+    }
+}
 
 bool SimFw100TxRxRead(SimFw100 *firmware, uint32_t offset, uint32_t *value)
 {

@@ -8,6 +8,7 @@
 #include "sim_fw40_rdma.h"
 #include "sim_fw40_linkmodes.h"
 #include "sim_fw40_nvm_image.h"
+#include "sim_fw_cable.h"
 
 namespace {
 // Registers with a meaning (offsets in BAR0).
@@ -159,6 +160,9 @@ void SimFw40RunResets(SimFw40 *fw)
     uint32_t resets = fw->pendingResets;
     fw->pendingResets = 0;
     fw->resetAfterHeadOf = -1;
+    if (resets != 0) {
+        SimFwCableReset(fw->device); // the link goes down on both ends of a cable
+    }
     if ((resets & kResetTriggers) != 0) {
         SimFw40Reset(fw);
     } else if ((resets & kPfResetPending) != 0) {

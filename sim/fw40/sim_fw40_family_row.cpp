@@ -6,6 +6,7 @@
 #include "sim_family.h"
 #include "sim_flash.h"
 #include "sim_fw40.h"
+#include "sim_fw40_i.h"
 #include "sim_fw40_linkmodes.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_ini.h"
@@ -89,4 +90,5 @@ const SimFamilyModel kSimFw40Model = {
     .memoryAccess = nullptr,
     .flashLayout = FlashLayout,
     .oromSigningStructure = nullptr,
+    .wireReceive = SimFw40WireReceive,
 };

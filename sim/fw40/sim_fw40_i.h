@@ -462,6 +462,9 @@ uint16_t SimFw40MacAddressRead(SimFw40 *fw, SimFw40Call *call);
 // size and the port's packet counters.
 bool SimFw40QueueReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40QueueWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+// A frame from the port's cable (the family row's wireReceive): into
+// receive queue 0 as a looped frame.
+void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);
 // The first length bytes of a LAN queue's context in the host-memory cache
 // (sim_fw40_hmc.cpp); false when the cache does not hold it.
 bool SimFw40HmcContext(SimFw40 *fw, bool transmit, uint32_t queue, uint8_t *bytes, uint32_t length);

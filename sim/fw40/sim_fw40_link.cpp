@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "sim_fw40_i.h"
+#include "sim_fw_cable.h"
 
 namespace {
 constexpr uint32_t kRecordSize = 536;
@@ -54,7 +55,7 @@ bool LoopbackCloses(SimFw40 *fw) { return fw->phyConfig.loopbackType != kLoopbac
 bool LinkUp(SimFw40 *fw)
 {
     const SimAdapter &adapter = *fw->device->adapter;
-    bool partner = HasModule(fw) && adapter.linkStatus == "Up" && (fw->phyConfig.abilities & kAbilityLinkEnable) != 0;
+    bool partner = HasModule(fw) && SimFwCableLinkUp(adapter) && (fw->phyConfig.abilities & kAbilityLinkEnable) != 0;
     return partner || LoopbackCloses(fw);
 }
 

@@ -7,6 +7,7 @@
 // PHY lets it see a link. The PHY itself is the model of sim_phy.h behind
 // the adapter's "external_phy".
 #include "sim_fw40_i.h"
+#include "sim_fw_cable.h"
 #include "sim_phy.h"
 
 namespace {
@@ -89,7 +90,7 @@ bool SimFw40PhyReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value)
         // host's "link"), or while a QEB PHY loops its signal back at the PMA.
         SimPhy *phy = PhyOf(fw);
         const SimAdapter &adapter = *fw->device->adapter;
-        bool up = (adapter.moduleIdentifier != 0 && adapter.linkStatus == "Up") ||
+        bool up = (adapter.moduleIdentifier != 0 && SimFwCableLinkUp(adapter)) ||
                   (phy != nullptr && adapter.externalPhy == SIM_PHY_QEB && SimPhyQebPmaLoopClosed(phy));
         uint32_t speed = SimFw40MacType(adapter.deviceId) == SIM_FW40_MAC_SECOND ? kMacSpeed40GSecond
                                                                                 : kMacSpeed40GFirst;

@@ -18,6 +18,7 @@
 #include "sim_dma_ring.h"
 #include "sim_fw40_i.h"
 #include "sim_moxdriver.h"
+#include "sim_fw_cable.h"
 #include "sim_fw_loopback_faults.h"
 
 namespace {
@@ -171,8 +172,12 @@ void Transmit(SimFw40 *fw, uint32_t queue)
     for (const std::vector<uint8_t> &frame : frames) {
         Count(frame, &fw->counters.txBytes, &fw->counters.txUnicast, &fw->counters.txMulticast,
               &fw->counters.txBroadcast);
+        if (!LoopbackCloses(fw)) {
+            (void)SimFwCableSend(fw->device, frame);
+            continue;
+        }
         std::vector<uint8_t> looped = frame;
-        if (LoopbackCloses(fw) && SimFwLoopbackFrame(fw->device, &looped)) {
+        if (SimFwLoopbackFrame(fw->device, &looped)) {
             Deliver(fw, looped);
         }
     }
@@ -192,6 +197,14 @@ bool CounterRead(SimFw40 *fw, uint32_t offset, uint32_t *value)
     return false;
 }
 } // namespace
+
+void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame)
+{
+    SimFw40 *fw = SimFw40Of(device);
+    if (fw != nullptr) {
+        Deliver(fw, frame);
+    }
+}
 
 bool SimFw40QueueReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value)
 {

@@ -373,6 +373,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
     {"loopback_corrupt", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
+    // The port's cable is pulled as the Nth frame goes over it: that frame
+    // and every later one are lost, the link is down on both ends
+    // (sim_fw_cable.h).
+    {"cable_pull", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -113,6 +113,16 @@ struct SimFwCommon {
     uint64_t loopbackDropAt = 0;
     uint64_t loopbackCorruptAt = 0;
     uint64_t loopedFrames = 0;
+    // The port's cable (sim_fw_cable.h), looked up on first use: the other
+    // end's device, the cable_pull switch, the frames handed to the cable,
+    // whether it is pulled, and until when (seam-clock nanoseconds) the link
+    // is down after a reset of either end.
+    bool cableKnown = false;
+    SimDevice *cablePeer = nullptr;
+    uint64_t cablePullAt = 0;
+    uint64_t cableFrames = 0;
+    bool cablePulled = false;
+    uint64_t cableDownUntil = 0;
 };
 
 // The device's record (made on first use).

@@ -84,12 +84,31 @@ int KepPlatGetClock(int clock, uint64_t *nanoseconds)
     return 0;
 }
 
+namespace {
+// What runs while the process waits on the virtual clock (SimClockOnWait),
+// and whether it is running now (its own waits do not call it again).
+void (*g_onWait)(void *) = nullptr;
+void *g_onWaitArgument = nullptr;
+bool g_inOnWait = false;
+} // namespace
+
+void SimClockOnWait(void (*work)(void *), void *argument)
+{
+    g_onWait = work;
+    g_onWaitArgument = argument;
+}
+
 void KepPlatWaitUntil(uint64_t targetNanoseconds)
 {
     if (g_virtual) {
         g_waits++;
         if (g_virtualNow <= targetNanoseconds) {
             g_virtualNow = targetNanoseconds + 1;
+        }
+        if (g_onWait != nullptr && !g_inOnWait) {
+            g_inOnWait = true;
+            g_onWait(g_onWaitArgument);
+            g_inOnWait = false;
         }
         return;
     }

@@ -15,6 +15,10 @@ uint64_t SimClockNow(void);
 // on, else the real one. Emulated hardware that works for a while measures
 // that while on it, so that it ends on either clock.
 uint64_t SimClockSeamNow(void);
+// Work done at every wait on the virtual clock (null: none): a test's
+// stand-in for what another host does meanwhile, such as the responder at
+// the other end of a cable. Waits within the work do not call it again.
+void SimClockOnWait(void (*work)(void *), void *argument);
 // Number of waits served since the virtual clock was switched on.
 uint64_t SimClockWaitCount(void);
 // Nanoseconds the process was asked to sleep on the real clock: the sum,

@@ -52,6 +52,9 @@ struct SimAdapter {
     bool procListed = false;  // listed in /proc/bus/pci (default: legacy adapters)
     bool esxcliListed = true; // has a line in "esxcli network nic list"
     std::string linkStatus = "Up";
+    // The adapter at the other end of the port's cable (sim_fw_cable.h), or
+    // empty; made mutual when the description is read.
+    std::string cablePeer;
     // 10g: the speed LINKS reports while the link is up ("10g", "5g",
     // "2.5g", "1g", "100m" or "10m"; sim_fw10_links.cpp).
     std::string linkSpeed = "10g";

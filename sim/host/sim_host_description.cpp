@@ -328,6 +328,10 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         a->linkStatus = value;
         return IsName(value, "", 16);
     }
+    if (key == "cable_to") {
+        a->cablePeer = value;
+        return IsName(value, "_", 31);
+    }
     if (key == "link_speed") {
         a->linkSpeed = value;
         return value == "10g" || value == "5g" || value == "2.5g" || value == "1g" || value == "100m" ||
@@ -632,6 +636,37 @@ bool CheckUnique(const SimHost &host, const std::vector<int> &headerLines, std::
     return true;
 }
 
+// The cables: each names another adapter of the host, which names this one
+// or nothing (it is then given this one); an adapter is at one end of one
+// cable at most.
+bool JoinCables(SimHost *host, const std::vector<int> &headerLines, std::string *error)
+{
+    for (size_t index = 0; index < host->adapters.size(); index++) {
+        SimAdapter &a = host->adapters[index];
+        if (a.cablePeer.empty()) {
+            continue;
+        }
+        SimAdapter *peer = nullptr;
+        for (SimAdapter &other : host->adapters) {
+            peer = other.name == a.cablePeer ? &other : peer;
+        }
+        std::string why;
+        if (peer == nullptr) {
+            why = " has a cable to '" + a.cablePeer + "', which is no adapter of the host";
+        } else if (peer == &a) {
+            why = " has a cable to itself";
+        } else if (!peer->cablePeer.empty() && peer->cablePeer != a.name) {
+            why = " has a cable to '" + a.cablePeer + "', whose cable goes to '" + peer->cablePeer + "'";
+        }
+        if (!why.empty()) {
+            *error = LineText(headerLines[index]) + "adapter " + a.name + why;
+            return false;
+        }
+        peer->cablePeer = a.name;
+    }
+    return true;
+}
+
 const char *const kAdapterFaults[] = {"nvm_busy", "nvm_busy_errno", "nvm_reconfiguring", "register_read_fail",
                                       "stuck_register_bit",
                                       "nvm_write_fail_chunk", "phy_busy", "flash_busy", "flsw_busy", "flsw_reject"};
@@ -760,7 +795,7 @@ bool SimHostParseDescription(const std::string &text, SimHost *host, std::string
             return false;
         }
     }
-    if (!CheckUnique(*host, adapterLines, error)) {
+    if (!CheckUnique(*host, adapterLines, error) || !JoinCables(host, adapterLines, error)) {
         return false;
     }
     if (faults != nullptr) {

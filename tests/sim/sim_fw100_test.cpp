@@ -756,7 +756,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(80u, kSimFwFaultCount);
+    EXPECT_EQ(81u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -832,15 +832,17 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[row.index], row.family));
         EXPECT_FALSE(SimFwFaultForFamily(kSimFwFaults[row.index], row.other));
     }
-    EXPECT_STREQ(kNewer[sizeof kNewer / sizeof kNewer[0] - 1].name, kSimFwFaults[kSimFwFaultCount - 3].name);
-    // The loopback's two rows come last; every family's port has them.
-    EXPECT_STREQ("loopback_drop", kSimFwFaults[kSimFwFaultCount - 2].name);
-    EXPECT_STREQ("loopback_corrupt", kSimFwFaults[kSimFwFaultCount - 1].name);
+    EXPECT_STREQ(kNewer[sizeof kNewer / sizeof kNewer[0] - 1].name, kSimFwFaults[kSimFwFaultCount - 4].name);
+    // The loopback's two rows and the cable's come last; every family's port has them.
+    EXPECT_STREQ("loopback_drop", kSimFwFaults[kSimFwFaultCount - 3].name);
+    EXPECT_STREQ("loopback_corrupt", kSimFwFaults[kSimFwFaultCount - 2].name);
+    EXPECT_STREQ("cable_pull", kSimFwFaults[kSimFwFaultCount - 1].name);
     for (const char *family : {"1g", "10g", "40g", "100g"}) {
+        EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 3], family));
         EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 2], family));
         EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], family));
     }
-    EXPECT_EQ(SIM_FW_FAULT_NTH, kSimFwFaults[kSimFwFaultCount - 1].kind);
+    EXPECT_EQ(SIM_FW_FAULT_NTH, kSimFwFaults[kSimFwFaultCount - 2].kind);
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "1g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "10g"));
     ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));
