@@ -12,6 +12,7 @@
 #include "broxpacket.h"
 #include "broxpacket_list.h"
 #include "devicegen_i.h"
+#include "diag_engine_fixture.h"
 #include "diag_sim_fixture.h"
 #include "kepfunctiontable.h"
 #include "keplink.h"
@@ -19,93 +20,6 @@
 #include "kepos_time.h"
 
 namespace {
-
-// The adapters with the node's packet-header list, which the engines build
-// their packets from.
-class DiagTxrxEngines : public DiagSimAdapters {
-protected:
-    BROX_ADAPTER_NODE *Open(const DiagAdapter &Adapter)
-    {
-        BROX_ADAPTER_NODE *node = DiagSimAdapters::Open(Adapter);
-        EXPECT_EQ(KEP_SUCCESS, _BroxAllocatePacketHeaderList(node));
-        return node;
-    }
-    void Close()
-    {
-        if (node_) {
-            _BroxFreePacketHeaderList(node_.get());
-        }
-        DiagSimAdapters::Close();
-    }
-    void TearDown() override
-    {
-        Close();
-        DiagSimAdapters::TearDown();
-    }
-};
-
-// Raises the stop flag it is given at its Nth run.
-struct StopAfter {
-    int32_t *Stop;
-    uint32_t Runs;
-    static void Run(void *Argument)
-    {
-        auto *self = static_cast<StopAfter *>(Argument);
-        if (self->Runs == 0 || --self->Runs == 0) {
-            *self->Stop = BROX_STOP_NOW;
-        }
-    }
-};
-
-// The engines start the adapter, which takes the 1-gigabit port out of its
-// loopback: at its first run this puts the loopback back, as the link
-// settings of a test would, and sends Count copies of a packet; then it
-// stops as StopAfter.
-struct SendThenStop {
-    BROX_ADAPTER_NODE *Node;
-    BROX_TXRX_PARAMETERS *Parameters;
-    uint8_t *Packet;
-    uint32_t Length;
-    uint32_t Count;
-    StopAfter Stopper;
-    bool First;
-    static void Run(void *Argument)
-    {
-        auto *self = static_cast<SendThenStop *>(Argument);
-        if (self->First) {
-            self->First = false;
-            EXPECT_EQ(KEP_SUCCESS, _BroxSetPreferredLoopbackMode(self->Node, nullptr));
-            // The receive test enables only its receive unit.
-            EXPECT_EQ(KEP_SUCCESS, KepSetTransmitUnit(self->Node->AdapterHandle, true));
-        }
-        for (; self->Count != 0; self->Count--) {
-            EXPECT_EQ(KEP_SUCCESS,
-                      _BroxSendOnePacket(self->Node, self->Parameters, 0, self->Packet, self->Length, nullptr));
-        }
-        StopAfter::Run(&self->Stopper);
-    }
-};
-
-
-// Random-size packets of format type 2, verified whole, sent to the node.
-BROX_TXRX_PARAMETERS VerifyingParameters(uint64_t Packets)
-{
-    BROX_TXRX_PARAMETERS p = DiagLoopbackParameters();
-    p.PacketsToSend = Packets;
-    p.PacketFormat = 0xFF020000ull;
-    p.PacketSize = 256;
-    p.TxPacketPacingDisabled = 1;
-    return p;
-}
-
-uint64_t Counter(const BROX_ADAPTER_NODE *Node, uint32_t Index) { return Node->Statistics.Counters[Index]; }
-
-uint32_t Waiting(BROX_ADAPTER_NODE *Node)
-{
-    uint32_t count = 0;
-    EXPECT_EQ(KEP_SUCCESS, KepGetReceiveResourceCount(Node->AdapterHandle, &count));
-    return count;
-}
 
 TEST_F(DiagTxrxEngines, TransmitAndReceiveEngineGetsBackEveryPacketItSent)
 {

@@ -22,20 +22,6 @@ bool ValidationEnds(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Paramet
            Parameters->VerifyReceiveData && !Parameters->ContinueAfterVerifyError;
 }
 
-// Writes Base plus Offset (the address read as a big-endian number) into Address.
-void OffsetAddress(const uint8_t *Base, uint32_t Offset, uint8_t *Address)
-{
-    uint64_t value = 0;
-    for (int i = 0; i < 6; i++) {
-        value = value << 8 | Base[i];
-    }
-    value += Offset;
-    for (int i = 5; i >= 0; i--) {
-        Address[i] = static_cast<uint8_t>(value);
-        value >>= 8;
-    }
-}
-
 // The destination of the next send when several are rotated.
 void RotateDestination(BROX_TXRX_THREAD_CONTEXT &Context, uint32_t &Index)
 {
@@ -43,7 +29,7 @@ void RotateDestination(BROX_TXRX_THREAD_CONTEXT &Context, uint32_t &Index)
     if (count <= 1) {
         return;
     }
-    OffsetAddress(Context.Destination, Index, Context.Packet);
+    BroxOffsetMacAddress(Context.Destination, Index, Context.Packet);
     Index = Index + 1 < count ? Index + 1 : 0;
 }
 

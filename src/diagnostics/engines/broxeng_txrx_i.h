@@ -18,6 +18,20 @@ inline const uint8_t *BroxDestinationOrBroadcast(const uint8_t *Destination)
     return Destination != nullptr ? Destination : kBroxBroadcastAddress;
 }
 
+// Writes Base plus Offset (the address read as a big-endian number) into Address.
+inline void BroxOffsetMacAddress(const uint8_t *Base, uint32_t Offset, uint8_t *Address)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < 6; i++) {
+        value = value << 8 | Base[i];
+    }
+    value += Offset;
+    for (int i = 5; i >= 0; i--) {
+        Address[i] = static_cast<uint8_t>(value);
+        value >>= 8;
+    }
+}
+
 // A packet count limits a run unless it is 0 or the all-ones word.
 inline bool BroxIsLimited(uint64_t Count) { return Count != 0 && Count != BROX_NO_PACKET_LIMIT; }
 
