@@ -369,6 +369,8 @@ const SimFwFaultRow kSimFwFaults[] = {
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
     {"loopback_corrupt", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
+    // The 1g receive queue of that number takes no frame (sim_fw1_steering.h).
+    {"rx_queue_stuck", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

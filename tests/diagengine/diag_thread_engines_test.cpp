@@ -10,6 +10,8 @@
 #include "broxsupport_multiqueue.h"
 #include "diag_engine_fixture.h"
 #include "kepos_thread.h"
+#include "olvi_i.h"
+#include "olvi_txrx.h"
 
 namespace {
 
@@ -165,6 +167,70 @@ TEST_F(DiagTxrxEngines, MultiQueueReceiveCountsOnTheQueuesMarkedInUse)
         EXPECT_EQ(1, entries[0].InUse);
         node->PerQueueStatistics = nullptr;
         Close();
+    }
+}
+
+// Queue 1 of both directions readied beside queue 0, as the module's
+// bring-up readies each queue.
+void ReadySecondOlviQueue(KEP_ADAPTER_HANDLE Handle)
+{
+    auto *record = static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
+    EXPECT_EQ(KEP_SUCCESS, KepAllocateReceiveResources(Handle, 0, 1));
+    _KepOlviSetupTransmitStructuresPerQueue(record, &_KepOlviInterface(record)->TxQueues[1], 1);
+    _KepOlviSetupReceiveStructuresPerQueue(record, &_KepOlviInterface(record)->RxQueues[1], 1);
+    _KepOlviSetupReceiveControl(record, 1);
+    // Selecting a transmit queue enables it.
+    EXPECT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(Handle, 1));
+    EXPECT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(Handle, 0));
+}
+
+// Two per-queue threads of a 1-gigabit port with two receive pools: each
+// queue's frames, addressed to the queue's own MAC address, come back on
+// that queue; a queue that takes no frame fails its thread alone.
+TEST_F(DiagTxrxEngines, PerQueueThreadsGetTheirFramesBackOnTheirOwnQueues)
+{
+    for (const bool stuck : {false, true}) {
+        SCOPED_TRACE(stuck ? "queue 1 stuck" : "both queues sound");
+        ASSERT_NO_FATAL_FAILURE(Start(stuck ? "olvi.rx_queue_stuck = 1\n" : ""));
+        BROX_ADAPTER_NODE *node = Open(kDiagAdapters[0]);
+        KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
+        ASSERT_NE(nullptr, handle);
+        ASSERT_EQ(KEP_SUCCESS, _BroxConfigureQorvix(node, node->MacAddress, 2, true));
+        // Both rings in the descriptor format the fixture's queue 0 uses.
+        for (const uint32_t q : {1u, 0u}) {
+            ASSERT_EQ(KEP_SUCCESS, KepSetCurrentRxQueue(handle, q));
+            ASSERT_EQ(KEP_SUCCESS, KepSetRxDescriptorType(handle, OLVI_DESCRIPTOR_ADVANCED));
+        }
+        ReadySecondOlviQueue(handle);
+        ASSERT_TRUE(_BroxCheckForValidLinkState(node));
+        BROX_TXRX_PARAMETERS p = ThreadedParameters(10);
+        p.Threads = 2;
+        KEP_MUTEX mutex;
+        BROX_THREAD_CONTEXT *contexts = _BroxAllocateThreadContexts(node, &mutex, 2);
+        ASSERT_NE(nullptr, contexts);
+        int32_t stop = 0;
+        for (uint32_t q = 0; q < 2; q++) {
+            contexts[q].Node = node;
+            contexts[q].Parameters = &p;
+            std::copy(node->MacAddress, node->MacAddress + 6, contexts[q].DestinationMacAddress);
+            contexts[q].QueueNumber = q;
+            contexts[q].StopFlag = &stop;
+        }
+        EXPECT_EQ(KEP_SUCCESS, _BroxRunThreads(_BroxGenericTransmitReceiveThread, contexts, 2));
+        auto *records = static_cast<BROX_PER_QUEUE_THREAD_DATA *>(node->PerQueueThreadData);
+        EXPECT_EQ(KEP_SUCCESS, contexts[0].Result);
+        EXPECT_EQ(10u, records[0].PacketsReceived);
+        EXPECT_EQ(node->MacAddress[5] + 1, records[1].MacAddress[5]);
+        // The first queue's counters end the run: queue 1 makes one cycle.
+        EXPECT_EQ(stuck ? BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED : KEP_SUCCESS, contexts[1].Result);
+        EXPECT_EQ(stuck ? 0u : 1u, records[1].PacketsReceived);
+        EXPECT_EQ(11u, Counter(node, BROX_STATISTIC_PACKETS_SENT));
+        EXPECT_EQ(stuck ? 10u : 11u, Counter(node, BROX_STATISTIC_PACKETS_RECEIVED));
+        _BroxFreeThreadContexts(node, contexts, 2);
+        KepUninitializeMutex(&mutex);
+        EXPECT_EQ(KEP_SUCCESS, _BroxConfigureQorvix(node, nullptr, 2, false));
+        Close();
+        session_.Stop();
     }
 }
 

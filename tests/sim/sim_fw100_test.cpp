@@ -756,7 +756,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(78u, kSimFwFaultCount);
+    EXPECT_EQ(79u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -830,10 +830,12 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[row.index], row.family));
         EXPECT_FALSE(SimFwFaultForFamily(kSimFwFaults[row.index], row.other));
     }
-    EXPECT_STREQ(kNewer[sizeof kNewer / sizeof kNewer[0] - 1].name, kSimFwFaults[kSimFwFaultCount - 3].name);
-    // The loopback's two rows come last; every family's port has them.
+    EXPECT_STREQ(kNewer[sizeof kNewer / sizeof kNewer[0] - 1].name, kSimFwFaults[kSimFwFaultCount - 4].name);
+    // The loopback's two rows, which every family's port has, then the 1g
+    // receive queue's stuck switch.
     EXPECT_STREQ("loopback_drop", kSimFwFaults[76].name);
     EXPECT_STREQ("loopback_corrupt", kSimFwFaults[77].name);
+    EXPECT_STREQ("rx_queue_stuck", kSimFwFaults[78].name);
     for (const char *family : {"1g", "10g", "40g", "100g"}) {
         EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[76], family));
         EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[77], family));

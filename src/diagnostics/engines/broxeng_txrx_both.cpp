@@ -88,6 +88,26 @@ bool DrainReceived(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Paramete
     return true;
 }
 
+// The packet, receive and expected-packet buffers of a run.
+struct EngineBuffers {
+    BroxBuffer Packet = BroxAllocateBuffer();
+    BroxBuffer Receive = BroxAllocateBuffer();
+    BroxBuffer Expected = BroxAllocateBuffer();
+    bool Allocated() const { return Packet && Receive && Expected; }
+};
+
+BROX_TXRX_THREAD_CONTEXT SenderOf(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint8_t *Packet,
+                                  const uint8_t *Destination, int32_t *StopFlag)
+{
+    BROX_TXRX_THREAD_CONTEXT context = {};
+    context.Node = Node;
+    context.Parameters = Parameters;
+    context.Packet = Packet;
+    context.Destination = Destination;
+    context.StopFlag = StopFlag;
+    return context;
+}
+
 // The thread services run each routine to completion, the receive half
 // after the transmit half: the end of sending is its stop.
 void EndSending(BROX_TXRX_THREAD_CONTEXT &Context)
@@ -162,19 +182,15 @@ KEP_STATUS _BroxGenericTransmitAndReceiveSamePacket(BROX_ADAPTER_NODE *Node, BRO
         KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "_BroxTransmitAndReceive: Quitting because no link.\n");
         return BroxStopRequested(StopFlag) ? KEP_SUCCESS : KEP_STATUS_NO_LINK;
     }
-    BroxBuffer packet = BroxAllocateBuffer();
-    BroxBuffer receive = BroxAllocateBuffer();
-    BroxBuffer expected = BroxAllocateBuffer();
-    if (!packet || !receive || !expected) {
+    EngineBuffers buffers;
+    if (!buffers.Allocated()) {
         return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
-    BROX_TXRX_THREAD_CONTEXT sender = {};
-    sender.Node = Node;
-    sender.Parameters = Parameters;
-    sender.Packet = packet.get();
+    BroxBuffer &packet = buffers.Packet;
+    BroxBuffer &receive = buffers.Receive;
+    BroxBuffer &expected = buffers.Expected;
+    BROX_TXRX_THREAD_CONTEXT sender = SenderOf(Node, Parameters, packet.get(), Destination, StopFlag);
     sender.PacketLength = BroxBuildTestPacket(Node, Parameters, Destination, Size, Payload, packet.get());
-    sender.Destination = Destination;
-    sender.StopFlag = StopFlag;
     std::memcpy(expected.get(), packet.get(), sender.PacketLength);
     uint32_t allocation = 0;
     const uint32_t queues = Parameters->TxQueueNumber == BROX_EVERY_QUEUE ? KepGetTxQueueCount(handle) : 1;
@@ -238,20 +254,16 @@ KEP_STATUS _BroxTransmitAndReceiveRandom(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARA
     if (Parameters->ClearStatsCounts) {
         std::fill(std::begin(Node->Statistics.Counters), std::end(Node->Statistics.Counters), 0);
     }
-    BroxBuffer packet = BroxAllocateBuffer();
-    BroxBuffer receive = BroxAllocateBuffer();
-    BroxBuffer expected = BroxAllocateBuffer();
-    if (!packet || !receive || !expected) {
+    EngineBuffers buffers;
+    if (!buffers.Allocated()) {
         return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
-    BROX_TXRX_THREAD_CONTEXT sender = {};
-    sender.Node = Node;
-    sender.Parameters = Parameters;
-    sender.Packet = packet.get();
-    sender.Destination = Destination;
+    BroxBuffer &packet = buffers.Packet;
+    BroxBuffer &receive = buffers.Receive;
+    BroxBuffer &expected = buffers.Expected;
+    BROX_TXRX_THREAD_CONTEXT sender = SenderOf(Node, Parameters, packet.get(), Destination, StopFlag);
     sender.Size = Size;
     sender.Payload = Payload;
-    sender.StopFlag = StopFlag;
     BROX_TXRX_THREAD_CONTEXT receiver = sender;
     receiver.ReceiveBuffer = receive.get();
     if (Parameters->VerifyReceiveData) {
