@@ -5,6 +5,7 @@
 #include "sim_dma_ring.h"
 #include "sim_fw1_i.h"
 #include "sim_fw_cable.h"
+#include "sim_fw1_steering.h"
 #include "sim_fw_loopback_faults.h"
 
 namespace {
@@ -60,10 +61,14 @@ void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
     if ((rctl & SIM_FW1_RCTL_ENABLE) == 0) {
         return;
     }
+    const uint32_t steered = SimFw1SteeredQueue(fw, frame);
     for (uint32_t queue = 0; queue < SIM_FW1_QUEUES; queue++) {
         const uint32_t block = SimFw1RxRing(queue);
-        if (!Enabled(fw, block, queue)) {
+        if ((steered != SIM_FW1_QUEUES && queue != steered) || !Enabled(fw, block, queue)) {
             continue;
+        }
+        if (SimFw1QueueStuck(fw, queue)) {
+            return;
         }
         bool advanced = (Stored(fw, SIM_FW1_RFCTL) & SIM_FW1_RFCTL_EXTENDED) != 0;
         uint32_t bytes = RctlBufferBytes(rctl);

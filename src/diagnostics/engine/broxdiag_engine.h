@@ -74,11 +74,15 @@ inline BROX_CORRUPT_PACKET_STORE *_BroxCorruptPacketStoreOf(BROX_ADAPTER_NODE *N
 }
 
 // ---- Per-queue thread data of a threaded test ----------------------------------------
-// What the primitives read and count of one queue's record: its own MAC
-// address and its received and sent counters. The threaded engines keep an
-// array of these, one per queue, in PerQueueThreadData.
+// One queue's record of a threaded test: its own buffers, MAC address and
+// packet-header list, and its received and sent counters, which the
+// primitives count into. The threaded engines keep an array of these, one
+// per queue, in PerQueueThreadData.
 typedef struct {
+    uint8_t *TransmitBuffer;
+    uint8_t *ReceiveBuffer;
     uint8_t MacAddress[6];
+    BROX_PACKET_HEADER_LIST *HeaderList;
     uint64_t PacketsReceived;
     uint64_t PacketsSent;
 } BROX_PER_QUEUE_THREAD_DATA;

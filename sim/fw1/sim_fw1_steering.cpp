@@ -1,0 +1,64 @@
+// Receive steering by the pool select bits of the receive address
+// registers (sim_fw1_steering.h).
+#include "sim_fw1_steering.h"
+
+#include <algorithm>
+
+#include "sim_fw1_i.h"
+#include "sim_fw1_queues.h"
+#include "sim_fw_common.h"
+
+namespace {
+constexpr uint32_t kPoolControl = 0x5818u;
+constexpr uint32_t kPoolsOn = 0x3u;
+constexpr uint32_t kAddressValid = 0x80000000u;
+constexpr uint32_t kPoolShift = 18;
+constexpr uint32_t kPoolBits = 0xFFu;
+constexpr uint32_t kAddressEntries = 24;
+constexpr uint64_t kNoStuckQueue = ~0ull;
+
+uint32_t Stored(SimFw1 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
+uint32_t AddressLow(uint32_t entry) { return entry < 16 ? 0x5400u + 8u * entry : 0x5460u + 8u * entry; }
+
+// The pool of an address entry: a bit mask from the Q64 on, a number before.
+uint32_t PoolOf(SimFw1 *fw, uint32_t high)
+{
+    const uint32_t field = (high >> kPoolShift) & kPoolBits;
+    if (fw->macType < fumo_Q64) {
+        return field;
+    }
+    for (uint32_t bit = 0; bit < 8; bit++) {
+        if ((field >> bit & 1u) != 0) {
+            return bit;
+        }
+    }
+    return 0;
+}
+} // namespace
+
+uint32_t SimFw1SteeredQueue(SimFw1 *fw, const std::vector<uint8_t> &frame)
+{
+    if ((Stored(fw, kPoolControl) & kPoolsOn) != kPoolsOn || frame.size() < 6) {
+        return SIM_FW1_QUEUES;
+    }
+    for (uint32_t entry = 0; entry < kAddressEntries; entry++) {
+        const uint32_t low = Stored(fw, AddressLow(entry));
+        const uint32_t high = Stored(fw, AddressLow(entry) + 4);
+        if ((high & kAddressValid) == 0) {
+            continue;
+        }
+        const uint8_t address[6] = {static_cast<uint8_t>(low),       static_cast<uint8_t>(low >> 8),
+                                    static_cast<uint8_t>(low >> 16), static_cast<uint8_t>(low >> 24),
+                                    static_cast<uint8_t>(high),      static_cast<uint8_t>(high >> 8)};
+        if (std::equal(address, address + 6, frame.begin())) {
+            const uint32_t queue = PoolOf(fw, high);
+            return queue < SIM_FW1_QUEUES ? queue : SIM_FW1_QUEUES;
+        }
+    }
+    return SIM_FW1_QUEUES;
+}
+
+bool SimFw1QueueStuck(SimFw1 *fw, uint32_t queue)
+{
+    return SimFwFaultNumber(fw->device, "rx_queue_stuck", kNoStuckQueue) == queue;
+}

@@ -1,0 +1,18 @@
+// Receive steering of the simulated 1-gigabit controller: with its receive
+// pools on, a frame goes to the queue of the pool whose receive address
+// matches its destination; and the stuck-queue fault switch.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SimFw1;
+
+// The queue the frame's destination selects, or SIM_FW1_QUEUES when the
+// pools are off or no valid receive address matches (the first enabled
+// queue then takes it).
+uint32_t SimFw1SteeredQueue(SimFw1 *fw, const std::vector<uint8_t> &frame);
+
+// True for the queue that the fault switch rx_queue_stuck names: it takes
+// no frame, as if its descriptors were never returned.
+bool SimFw1QueueStuck(SimFw1 *fw, uint32_t queue);

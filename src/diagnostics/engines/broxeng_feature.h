@@ -1,0 +1,28 @@
+// Small engines of the test engine: the throughput sample behind the
+// families' throughput hook, the line-loopback hold and the wait for a
+// bridge control frame.
+#pragma once
+
+#include <cstdint>
+
+#include "broxapi.h"
+#include "kepstatus.h"
+
+// The throughput fields of a node's test statistics.
+#define BROX_STATISTIC_TX_BITS_PER_SECOND 0u
+#define BROX_STATISTIC_RX_BITS_PER_SECOND 1u
+#define BROX_STATISTIC_TX_MBITS_PER_SECOND 2u
+#define BROX_STATISTIC_RX_MBITS_PER_SECOND 3u
+#define BROX_STATISTIC_TOTAL_MBITS_PER_SECOND 4u
+#define BROX_STATISTIC_SAMPLE_TIME_STAMP 6u
+#define BROX_STATISTIC_PREVIOUS_TIME_STAMP 7u
+#define BROX_STATISTIC_PREVIOUS_TX_BYTES 12u
+#define BROX_STATISTIC_PREVIOUS_RX_BYTES 13u
+
+// The wait for a control frame when no time-out is given.
+#define BROX_CONTROL_FRAME_DEFAULT_TIMEOUT_MS 90000u
+
+KEP_STATUS _BroxGenericUpdateThroughput(BROX_ADAPTER_NODE *Node);
+KEP_STATUS _BroxGenericTestLineLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxWaitForControlFrame(KEP_ADAPTER_HANDLE *Handle, uint32_t TimeoutMilliseconds, uint8_t *Found,
+                                    int32_t *StopFlag);
