@@ -17,3 +17,18 @@ bool _KepDorvIsProtocolEngineEnabled(KEP_ADAPTER_HANDLE Handle, bool Check);
 KEP_STATUS _KepDorvEnableProtocolEngineForVsi(KEP_ADAPTER_HANDLE Handle, uint16_t Vsi, bool Rdma, bool Uda);
 // Bit 20 of a VSI's loopback register set or cleared; 1 for a VSI beyond the table.
 KEP_STATUS _KepDorvEnableVsiLoopback(KEP_ADAPTER_HANDLE Handle, uint16_t Vsi, bool Enable);
+
+struct dorviw_sc_dev;
+// The engine's device record of an adapter: the adapter interface's RDMA
+// record (null without one).
+dorviw_sc_dev *_KepDorvPeDevice(KEP_ADAPTER_HANDLE Handle);
+// The FPM commit and query buffers (128 bytes each) and the shared code's
+// device initialization (HMC function = the PCI function); a failure frees
+// both buffers.
+KEP_STATUS _KepDorvInitializeProtocolEngineSharedCodeDevice(KEP_ADAPTER_HANDLE Handle, bool Pf);
+// Frees the FPM buffers and clears their addresses; 0.
+KEP_STATUS _KepDorvFreeProtocolEngineSharedCodeDevice(KEP_ADAPTER_HANDLE Handle);
+// The control queue pair: 4 send elements, initialized and started.
+KEP_STATUS _KepDorvInitializePeControlQueuePair(KEP_ADAPTER_HANDLE Handle);
+// Stops the control queue pair and frees its memory; the queue is kept when the stop fails.
+KEP_STATUS _KepDorvDestroyPeControlQueuePair(KEP_ADAPTER_HANDLE Handle);

@@ -1,0 +1,118 @@
+// The protocol engine's shared-code device and control queue pair of a
+// simulated 40-gigabit adapter, reached through the adapter record: what
+// they hold after bring-up, and that a failed step or a destroy leaves no
+// device memory behind.
+#include <gtest/gtest.h>
+
+#include "dorv_d_pe.h"
+#include "dorv_i.h"
+#include "dorv_sim_adapter.h"
+#include "dorviw.h"
+#include "dorviw_vchnl.h"
+#include "kepstatus.h"
+#include "sim_fw40_rdma.h"
+#include "sim_moxdriver.h"
+
+namespace {
+constexpr uint32_t kDoorbellStatus = 0xBE484;
+
+// The adapter record's interface with an engine device record of its own
+// (as the module's adapter initialization gives it), taken back at the end.
+struct PeAdapter {
+    explicit PeAdapter(const std::string &Faults = std::string(), bool DoorbellOn = true) : a(0x1572, Faults)
+    {
+        if (!a.Ok()) {
+            return;
+        }
+        if (DoorbellOn) {
+            a.WriteRegister(kDoorbellStatus, a.Register(kDoorbellStatus) | SIM_FW40_RDMA_DOORBELL_ENABLED);
+        }
+        handle = a.Hw().back;
+        iwHw.back = handle;
+        dev.hw = &iwHw;
+        a.Hw().rdma_sc_interface = &dev;
+        a.Hw().pci_function = 1;
+        a.Family().Record()->AdapterInterface = &a.Hw();
+    }
+    ~PeAdapter()
+    {
+        if (a.Ok()) {
+            a.Family().Record()->AdapterInterface = nullptr;
+        }
+    }
+    DorvSimAdapter a;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    dorviw_hw iwHw = {};
+    dorviw_sc_dev dev = {};
+};
+
+TEST(DorvPeDevice, InitializesTheSharedCodeDeviceAndFreesItsBuffers)
+{
+    const size_t before = SimMoxLiveBlockCount();
+    {
+        PeAdapter p;
+        ASSERT_TRUE(p.a.Ok()) << p.a.Error();
+        EXPECT_EQ(&p.dev, _KepDorvPeDevice(p.handle));
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
+        EXPECT_NE(nullptr, p.dev.fpm_commit_buf);
+        EXPECT_NE(nullptr, p.dev.fpm_query_buf);
+        EXPECT_NE(0u, p.dev.fpm_query_buf_pa);
+        EXPECT_EQ(1u, p.dev.hmc_fn_id);
+        EXPECT_EQ(1u, p.dev.is_pf);
+        EXPECT_EQ(&dorviw_vchnl_recv_pf, p.dev.vchnl_receive);
+        EXPECT_EQ(nullptr, p.dev.vchnl_send);
+        EXPECT_EQ(before + 2, SimMoxLiveBlockCount());
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvFreeProtocolEngineSharedCodeDevice(p.handle));
+        EXPECT_EQ(nullptr, p.dev.fpm_commit_buf);
+        EXPECT_EQ(nullptr, p.dev.fpm_query_buf);
+        EXPECT_EQ(0u, p.dev.fpm_commit_buf_pa);
+        EXPECT_EQ(0u, p.dev.fpm_query_buf_pa);
+    }
+    EXPECT_EQ(before, SimMoxLiveBlockCount());
+}
+
+TEST(DorvPeDevice, AFailedDeviceInitFreesBothBuffers)
+{
+    const size_t before = SimMoxLiveBlockCount();
+    {
+        PeAdapter p(std::string(), false);
+        ASSERT_TRUE(p.a.Ok()) << p.a.Error();
+        EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
+        EXPECT_EQ(nullptr, p.dev.fpm_commit_buf);
+        EXPECT_EQ(nullptr, p.dev.fpm_query_buf);
+        EXPECT_EQ(before, SimMoxLiveBlockCount());
+    }
+}
+
+TEST(DorvPeDevice, TheControlQueuePairStartsAndIsDestroyed)
+{
+    const size_t before = SimMoxLiveBlockCount();
+    {
+        PeAdapter p;
+        ASSERT_TRUE(p.a.Ok()) << p.a.Error();
+        EXPECT_EQ(KEP_STATUS_QUEUE_ENABLE_FAILED, _KepDorvDestroyPeControlQueuePair(p.handle));
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializePeControlQueuePair(p.handle));
+        ASSERT_NE(nullptr, p.dev.cqp);
+        EXPECT_EQ(4u, p.dev.cqp->sq_size);
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvDestroyPeControlQueuePair(p.handle));
+        EXPECT_EQ(nullptr, p.dev.cqp);
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvFreeProtocolEngineSharedCodeDevice(p.handle));
+    }
+    EXPECT_EQ(before, SimMoxLiveBlockCount());
+}
+
+TEST(DorvPeDevice, AControlQueuePairThatNeverStartsLeavesNothing)
+{
+    const size_t before = SimMoxLiveBlockCount();
+    {
+        PeAdapter p("port0.rdma_no_start = yes\n");
+        ASSERT_TRUE(p.a.Ok()) << p.a.Error();
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
+        EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepDorvInitializePeControlQueuePair(p.handle));
+        EXPECT_EQ(nullptr, p.dev.cqp);
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvFreeProtocolEngineSharedCodeDevice(p.handle));
+    }
+    EXPECT_EQ(before, SimMoxLiveBlockCount());
+}
+} // namespace
