@@ -115,4 +115,58 @@ TEST(DorvPeDevice, AControlQueuePairThatNeverStartsLeavesNothing)
     }
     EXPECT_EQ(before, SimMoxLiveBlockCount());
 }
+// The queues come up on the started CQP and go again in reverse order,
+// each destroy refusing a queue that is not there.
+TEST(DorvPeDevice, TheCompletionAndEventQueuesComeUpAndGoAgain)
+{
+    const size_t before = SimMoxLiveBlockCount();
+    {
+        PeAdapter p;
+        ASSERT_TRUE(p.a.Ok()) << p.a.Error();
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializePeControlQueuePair(p.handle));
+        EXPECT_EQ(KEP_STATUS_QUEUE_ENABLE_FAILED, _KepDorvDestroyPeControlCompletionQueuePair(p.handle));
+        EXPECT_EQ(KEP_STATUS_QUEUE_ENABLE_FAILED, _KepDorvDestroyPeControlCompletionEventQueue(p.handle));
+        EXPECT_EQ(KEP_STATUS_QUEUE_ENABLE_FAILED, _KepDorvDestroyPeAsynchronousEventQueue(p.handle));
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializePeControlCompletionQueue(p.handle));
+        ASSERT_NE(nullptr, p.dev.ccq);
+        EXPECT_EQ(4u, p.dev.ccq->num_entries);
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializePeControlCompletionEventQueue(p.handle, 0));
+        ASSERT_NE(nullptr, p.dev.ceq[0]);
+        EXPECT_EQ(1u, p.dev.ceq[0]->elem_cnt);
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializePeAsynchronousEventQueue(p.handle, 0x80000));
+        ASSERT_NE(nullptr, p.dev.aeq);
+        EXPECT_EQ(1u, p.dev.aeq->elem_cnt);
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvDestroyPeAsynchronousEventQueue(p.handle));
+        EXPECT_EQ(nullptr, p.dev.aeq);
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvDestroyPeControlCompletionEventQueue(p.handle));
+        EXPECT_EQ(nullptr, p.dev.ceq[0]);
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvDestroyPeControlCompletionQueuePair(p.handle));
+        EXPECT_EQ(nullptr, p.dev.ccq);
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvDestroyPeControlQueuePair(p.handle));
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvFreeProtocolEngineSharedCodeDevice(p.handle));
+    }
+    EXPECT_EQ(before, SimMoxLiveBlockCount());
+}
+
+// A queue whose create the engine never runs is not kept and leaves no memory.
+TEST(DorvPeDevice, AQueueTheEngineNeverCreatesIsNotKept)
+{
+    const size_t before = SimMoxLiveBlockCount();
+    {
+        PeAdapter p("port0.rdma_ring_stall = yes\n");
+        ASSERT_TRUE(p.a.Ok()) << p.a.Error();
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializePeControlQueuePair(p.handle));
+        EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepDorvInitializePeControlCompletionQueue(p.handle));
+        EXPECT_EQ(nullptr, p.dev.ccq);
+        EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepDorvInitializePeControlCompletionEventQueue(p.handle, 1));
+        EXPECT_EQ(nullptr, p.dev.ceq[0]);
+        EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepDorvInitializePeAsynchronousEventQueue(p.handle, 1));
+        EXPECT_EQ(nullptr, p.dev.aeq);
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvDestroyPeControlQueuePair(p.handle));
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvFreeProtocolEngineSharedCodeDevice(p.handle));
+    }
+    EXPECT_EQ(before, SimMoxLiveBlockCount());
+}
 } // namespace

@@ -32,3 +32,14 @@ KEP_STATUS _KepDorvFreeProtocolEngineSharedCodeDevice(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepDorvInitializePeControlQueuePair(KEP_ADAPTER_HANDLE Handle);
 // Stops the control queue pair and frees its memory; the queue is kept when the stop fails.
 KEP_STATUS _KepDorvDestroyPeControlQueuePair(KEP_ADAPTER_HANDLE Handle);
+// The control completion queue: 4 entries of 64 bytes, set up and started.
+KEP_STATUS _KepDorvInitializePeControlCompletionQueue(KEP_ADAPTER_HANDLE Handle);
+// The completion event queue 0 (Count 1..0x1FFFF, else 1), created and waited for.
+KEP_STATUS _KepDorvInitializePeControlCompletionEventQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Count);
+// The asynchronous event queue (Count 1..0x7FFFF, else 1), created and waited for.
+KEP_STATUS _KepDorvInitializePeAsynchronousEventQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Count);
+// Each destroy: 0xC86A1005 without the queue, 0xC86A1004 when its stop
+// fails (the queue is then kept), else the queue's memory is freed.
+KEP_STATUS _KepDorvDestroyPeAsynchronousEventQueue(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS _KepDorvDestroyPeControlCompletionEventQueue(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS _KepDorvDestroyPeControlCompletionQueuePair(KEP_ADAPTER_HANDLE Handle);

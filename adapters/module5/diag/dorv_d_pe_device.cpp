@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dorv_d_pe.h"
+#include "dorv_d_pe_dma.h"
 #include "dorv_i.h"
 #include "dorviw.h"
 #include "kepdebugcategories.h"
@@ -20,26 +21,10 @@ constexpr uint32_t kCqpContextBytes = 64;
 constexpr uint32_t kCqpAlignment = 128;
 constexpr uint32_t kFailureMask = 0x2000200;
 
-void *Dma(KEP_ADAPTER_HANDLE Handle, uint32_t Bytes, uint32_t Alignment, uint64_t *Physical)
-{
-    void *va = KepAllocateDeviceDmaMemory(Handle, Bytes, Alignment, Physical);
-    if (va != nullptr) {
-        (void)KepKMemset(va, 0, Bytes);
-    }
-    return va;
-}
-
-void FreeDma(KEP_ADAPTER_HANDLE Handle, void *Va)
-{
-    if (Va != nullptr) {
-        KepFreeDeviceDmaMemory(Handle, Va);
-    }
-}
-
 void FreeFpmBuffers(KEP_ADAPTER_HANDLE Handle, dorviw_sc_dev *Dev)
 {
-    FreeDma(Handle, Dev->fpm_commit_buf);
-    FreeDma(Handle, Dev->fpm_query_buf);
+    _KepDorvPeFreeDma(Handle, Dev->fpm_commit_buf);
+    _KepDorvPeFreeDma(Handle, Dev->fpm_query_buf);
     Dev->fpm_commit_buf = nullptr;
     Dev->fpm_query_buf = nullptr;
     Dev->fpm_commit_buf_pa = 0;
@@ -49,14 +34,30 @@ void FreeFpmBuffers(KEP_ADAPTER_HANDLE Handle, dorviw_sc_dev *Dev)
 // The CQP record and the memory it points to.
 void FreeCqp(KEP_ADAPTER_HANDLE Handle, dorviw_sc_cqp *Cqp)
 {
-    FreeDma(Handle, Cqp->sq_base);
-    FreeDma(Handle, Cqp->host_ctx);
+    _KepDorvPeFreeDma(Handle, Cqp->sq_base);
+    _KepDorvPeFreeDma(Handle, Cqp->host_ctx);
     if (Cqp->scratch_array != nullptr) {
         KEP_FREE(Cqp->scratch_array);
     }
     KEP_FREE(Cqp);
 }
 } // namespace
+
+void *_KepDorvPeDma(KEP_ADAPTER_HANDLE Handle, uint32_t Bytes, uint32_t Alignment, uint64_t *Physical)
+{
+    void *va = KepAllocateDeviceDmaMemory(Handle, Bytes, Alignment, Physical);
+    if (va != nullptr) {
+        (void)KepKMemset(va, 0, Bytes);
+    }
+    return va;
+}
+
+void _KepDorvPeFreeDma(KEP_ADAPTER_HANDLE Handle, void *Va)
+{
+    if (Va != nullptr) {
+        KepFreeDeviceDmaMemory(Handle, Va);
+    }
+}
 
 dorviw_sc_dev *_KepDorvPeDevice(KEP_ADAPTER_HANDLE Handle)
 {
@@ -73,8 +74,8 @@ KEP_STATUS _KepDorvInitializeProtocolEngineSharedCodeDevice(KEP_ADAPTER_HANDLE H
     }
     uint64_t commitPa = 0;
     uint64_t queryPa = 0;
-    void *commit = Dma(Handle, kFpmBufferBytes, kFpmBufferAlignment, &commitPa);
-    void *query = commit != nullptr ? Dma(Handle, kFpmBufferBytes, kFpmBufferAlignment, &queryPa) : nullptr;
+    void *commit = _KepDorvPeDma(Handle, kFpmBufferBytes, kFpmBufferAlignment, &commitPa);
+    void *query = commit != nullptr ? _KepDorvPeDma(Handle, kFpmBufferBytes, kFpmBufferAlignment, &queryPa) : nullptr;
     dev->fpm_commit_buf = commit;
     dev->fpm_commit_buf_pa = commitPa;
     dev->fpm_query_buf = query;
@@ -127,8 +128,8 @@ KEP_STATUS _KepDorvInitializePeControlQueuePair(KEP_ADAPTER_HANDLE Handle)
     *cqp = {};
     dorviw_cqp_init_info info = {};
     info.scratch_array = static_cast<uint64_t *>(KEP_ALLOCATE(kCqpElements * sizeof(uint64_t)));
-    info.sq = Dma(Handle, kCqpRingBytes, kCqpAlignment, &info.sq_pa);
-    info.host_ctx = Dma(Handle, kCqpContextBytes, kCqpAlignment, &info.host_ctx_pa);
+    info.sq = _KepDorvPeDma(Handle, kCqpRingBytes, kCqpAlignment, &info.sq_pa);
+    info.host_ctx = _KepDorvPeDma(Handle, kCqpContextBytes, kCqpAlignment, &info.host_ctx_pa);
     if (info.scratch_array == nullptr || info.sq == nullptr || info.host_ctx == nullptr) {
         cqp->scratch_array = info.scratch_array;
         cqp->sq_base = info.sq;
