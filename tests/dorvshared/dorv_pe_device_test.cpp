@@ -169,4 +169,47 @@ TEST(DorvPeDevice, AQueueTheEngineNeverCreatesIsNotKept)
     }
     EXPECT_EQ(before, SimMoxLiveBlockCount());
 }
+TEST(DorvPeDevice, TheHostMemoryCacheIsSetUpAndFreed)
+{
+    const size_t before = SimMoxLiveBlockCount();
+    {
+        PeAdapter p;
+        ASSERT_TRUE(p.a.Ok()) << p.a.Error();
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
+        EXPECT_EQ(KEP_INVALID_PARAMETER, _KepDorvFreeHmcForProtocolEngine(p.handle));
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializePeControlQueuePair(p.handle));
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvAllocateHmcForProtocolEngine(p.handle));
+        ASSERT_NE(nullptr, p.dev.hmc_info_ptr);
+        EXPECT_EQ(DORVIW_SIG_HMC, p.dev.hmc_info_ptr->signature);
+        EXPECT_NE(0u, p.dev.hmc_info_ptr->hmc_obj[DORVIW_HMC_OBJECT_TYPES - 1].cnt);
+        EXPECT_NE(0u, p.dev.hmc_info_ptr->valid_sd_cnt);
+        ASSERT_NE(nullptr, p.dev.pble_info);
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvFreeHmcForProtocolEngine(p.handle));
+        EXPECT_EQ(nullptr, p.dev.hmc_info_ptr);
+        EXPECT_EQ(nullptr, p.dev.pble_info);
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvDestroyPeControlQueuePair(p.handle));
+        EXPECT_EQ(KEP_SUCCESS, _KepDorvFreeProtocolEngineSharedCodeDevice(p.handle));
+    }
+    EXPECT_EQ(before, SimMoxLiveBlockCount());
+}
+
+TEST(DorvPeDevice, AFailedCacheSetUpLeavesNoCache)
+{
+    for (const char *fault : {"port0.rdma_commit_fail = yes\n", "port0.rdma_ring_stall = yes\n"}) {
+        SCOPED_TRACE(fault);
+        const size_t before = SimMoxLiveBlockCount();
+        {
+            PeAdapter p(fault);
+            ASSERT_TRUE(p.a.Ok()) << p.a.Error();
+            ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
+            ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializePeControlQueuePair(p.handle));
+            EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepDorvAllocateHmcForProtocolEngine(p.handle));
+            EXPECT_EQ(nullptr, p.dev.hmc_info_ptr);
+            EXPECT_EQ(nullptr, p.dev.pble_info);
+            EXPECT_EQ(KEP_SUCCESS, _KepDorvDestroyPeControlQueuePair(p.handle));
+            EXPECT_EQ(KEP_SUCCESS, _KepDorvFreeProtocolEngineSharedCodeDevice(p.handle));
+        }
+        EXPECT_EQ(before, SimMoxLiveBlockCount());
+    }
+}
 } // namespace

@@ -43,3 +43,9 @@ KEP_STATUS _KepDorvInitializePeAsynchronousEventQueue(KEP_ADAPTER_HANDLE Handle,
 KEP_STATUS _KepDorvDestroyPeAsynchronousEventQueue(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepDorvDestroyPeControlCompletionEventQueue(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepDorvDestroyPeControlCompletionQueuePair(KEP_ADAPTER_HANDLE Handle);
+// The host-memory cache: object counts for 128 queue pairs, every object
+// type with a count created, the static pages announced, the PBLE pool set
+// up with one 4 KB chunk taken. A failure frees what was made.
+KEP_STATUS _KepDorvAllocateHmcForProtocolEngine(KEP_ADAPTER_HANDLE Handle);
+// Deletes the objects and frees the cache's records; 1 without a cache.
+KEP_STATUS _KepDorvFreeHmcForProtocolEngine(KEP_ADAPTER_HANDLE Handle);
