@@ -49,3 +49,10 @@ KEP_STATUS _KepDorvDestroyPeControlCompletionQueuePair(KEP_ADAPTER_HANDLE Handle
 KEP_STATUS _KepDorvAllocateHmcForProtocolEngine(KEP_ADAPTER_HANDLE Handle);
 // Deletes the objects and frees the cache's records; 1 without a cache.
 KEP_STATUS _KepDorvFreeHmcForProtocolEngine(KEP_ADAPTER_HANDLE Handle);
+// Brings the engine up on a VSI: the shared-code device, the VSI's engine
+// and loopback switches, the CQP, the host-memory cache, the CCQ, CEQ 0
+// and the AEQ. A failing step returns its status after its message, with
+// the steps before it undone in reverse order.
+KEP_STATUS _KepDorvInitializeProtocolEngine(KEP_ADAPTER_HANDLE Handle, uint16_t Vsi, bool Pf);
+// Tears down what exists: AEQ, CEQ, CCQ, cache, CQP, then the device.
+KEP_STATUS _KepDorvReleaseProtocolEngine(KEP_ADAPTER_HANDLE Handle);
