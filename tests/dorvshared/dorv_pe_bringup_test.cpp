@@ -9,61 +9,32 @@
 
 #include "debug_capture.h"
 #include "dorv_d_pe.h"
-#include "dorv_sim_adapter.h"
+#include "dorv_pe_adapter.h"
 #include "dorviw.h"
 #include "kepdebugcategories.h"
 #include "kepstatus.h"
-#include "sim_fw40_rdma.h"
 #include "sim_moxdriver.h"
 
 namespace {
-constexpr uint32_t kDoorbellStatus = 0xBE484;
 constexpr uint32_t kPeEnabled = 0xB81A0;
 constexpr uint32_t kVsiPe = 0x20D800;
 constexpr uint32_t kVsiLoopback = 0x209800;
 constexpr uint16_t kVsi = 5;
 
-struct PeAdapter {
-    explicit PeAdapter(const std::string &Faults, bool DoorbellOn = true) : a(0x1572, Faults)
-    {
-        if (!a.Ok()) {
-            return;
-        }
-        if (DoorbellOn) {
-            a.WriteRegister(kDoorbellStatus, a.Register(kDoorbellStatus) | SIM_FW40_RDMA_DOORBELL_ENABLED);
-        }
-        a.WriteRegister(kPeEnabled, 1);
-        handle = a.Hw().back;
-        iwHw.back = handle;
-        dev.hw = &iwHw;
-        a.Hw().rdma_sc_interface = &dev;
-        a.Family().Record()->AdapterInterface = &a.Hw();
-    }
-    ~PeAdapter()
-    {
-        if (a.Ok()) {
-            a.Family().Record()->AdapterInterface = nullptr;
-        }
-    }
-    // Nothing of the engine is left.
-    void ExpectEmpty()
-    {
-        EXPECT_EQ(nullptr, dev.cqp);
-        EXPECT_EQ(nullptr, dev.ccq);
-        EXPECT_EQ(nullptr, dev.ceq[0]);
-        EXPECT_EQ(nullptr, dev.aeq);
-        EXPECT_EQ(nullptr, dev.hmc_info_ptr);
-        EXPECT_EQ(nullptr, dev.pble_info);
-        EXPECT_EQ(nullptr, dev.fpm_query_buf);
-        EXPECT_EQ(nullptr, dev.fpm_commit_buf);
-        EXPECT_EQ(0u, a.Register(kVsiPe + 4 * kVsi));
-        EXPECT_EQ(0u, a.Register(kVsiLoopback + 4 * kVsi));
-    }
-    DorvSimAdapter a;
-    KEP_ADAPTER_HANDLE handle = nullptr;
-    dorviw_hw iwHw = {};
-    dorviw_sc_dev dev = {};
-};
+// Nothing of the engine is left.
+void ExpectEmpty(DorvPeAdapter &p)
+{
+    EXPECT_EQ(nullptr, p.dev.cqp);
+    EXPECT_EQ(nullptr, p.dev.ccq);
+    EXPECT_EQ(nullptr, p.dev.ceq[0]);
+    EXPECT_EQ(nullptr, p.dev.aeq);
+    EXPECT_EQ(nullptr, p.dev.hmc_info_ptr);
+    EXPECT_EQ(nullptr, p.dev.pble_info);
+    EXPECT_EQ(nullptr, p.dev.fpm_query_buf);
+    EXPECT_EQ(nullptr, p.dev.fpm_commit_buf);
+    EXPECT_EQ(0u, p.a.Register(kVsiPe + 4 * kVsi));
+    EXPECT_EQ(0u, p.a.Register(kVsiLoopback + 4 * kVsi));
+}
 
 // Whether the lines come in this order in a text.
 bool InOrder(const std::string &Text, const std::vector<std::string> &Lines)
@@ -109,10 +80,10 @@ TEST(DorvPeBringUp, AFailedStepUndoesTheStepsBeforeInReverse)
         const size_t before = SimMoxLiveBlockCount();
         {
             DebugCapture capture(KEP_DEBUG_ENTRY | KEP_DEBUG_INIT);
-            PeAdapter p(k.faults, k.doorbell);
+            DorvPeAdapter p(k.faults, k.doorbell);
             ASSERT_TRUE(p.a.Ok()) << p.a.Error();
             EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepDorvInitializeProtocolEngine(p.handle, kVsi, true));
-            p.ExpectEmpty();
+            ExpectEmpty(p);
             const std::string text = capture.Text();
             EXPECT_EQ(std::string::npos, text.find("initialization completed successfully"));
             std::vector<std::string> lines;
@@ -133,7 +104,7 @@ TEST(DorvPeBringUp, ComesUpAndIsReleasedToNothing)
     const size_t before = SimMoxLiveBlockCount();
     {
         DebugCapture capture(KEP_DEBUG_INIT);
-        PeAdapter p("");
+        DorvPeAdapter p("");
         ASSERT_TRUE(p.a.Ok()) << p.a.Error();
         ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngine(p.handle, kVsi, true));
         EXPECT_NE(std::string::npos, capture.Text().find("Protocol Engine initialization completed successfully\n"));
@@ -157,7 +128,7 @@ TEST(DorvPeBringUp, ComesUpAndIsReleasedToNothing)
 
 TEST(DorvPeBringUp, IsRefusedBeforeAnyStep)
 {
-    PeAdapter p("");
+    DorvPeAdapter p("");
     ASSERT_TRUE(p.a.Ok()) << p.a.Error();
     EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepDorvInitializeProtocolEngine(nullptr, kVsi, true));
     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepDorvInitializeProtocolEngine(p.handle, DORV_PE_VSI_COUNT, true));
@@ -168,6 +139,6 @@ TEST(DorvPeBringUp, IsRefusedBeforeAnyStep)
     }
     p.a.WriteRegister(kPeEnabled, 0);
     EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepDorvInitializeProtocolEngine(p.handle, kVsi, true));
-    p.ExpectEmpty();
+    ExpectEmpty(p);
 }
 } // namespace

@@ -6,51 +6,19 @@
 
 #include "dorv_d_pe.h"
 #include "dorv_i.h"
-#include "dorv_sim_adapter.h"
+#include "dorv_pe_adapter.h"
 #include "dorviw.h"
 #include "dorviw_vchnl.h"
 #include "kepstatus.h"
-#include "sim_fw40_rdma.h"
 #include "sim_moxdriver.h"
 
 namespace {
-constexpr uint32_t kDoorbellStatus = 0xBE484;
-
-// The adapter record's interface with an engine device record of its own
-// (as the module's adapter initialization gives it), taken back at the end.
-struct PeAdapter {
-    explicit PeAdapter(const std::string &Faults = std::string(), bool DoorbellOn = true) : a(0x1572, Faults)
-    {
-        if (!a.Ok()) {
-            return;
-        }
-        if (DoorbellOn) {
-            a.WriteRegister(kDoorbellStatus, a.Register(kDoorbellStatus) | SIM_FW40_RDMA_DOORBELL_ENABLED);
-        }
-        handle = a.Hw().back;
-        iwHw.back = handle;
-        dev.hw = &iwHw;
-        a.Hw().rdma_sc_interface = &dev;
-        a.Hw().pci_function = 1;
-        a.Family().Record()->AdapterInterface = &a.Hw();
-    }
-    ~PeAdapter()
-    {
-        if (a.Ok()) {
-            a.Family().Record()->AdapterInterface = nullptr;
-        }
-    }
-    DorvSimAdapter a;
-    KEP_ADAPTER_HANDLE handle = nullptr;
-    dorviw_hw iwHw = {};
-    dorviw_sc_dev dev = {};
-};
 
 TEST(DorvPeDevice, InitializesTheSharedCodeDeviceAndFreesItsBuffers)
 {
     const size_t before = SimMoxLiveBlockCount();
     {
-        PeAdapter p;
+        DorvPeAdapter p;
         ASSERT_TRUE(p.a.Ok()) << p.a.Error();
         EXPECT_EQ(&p.dev, _KepDorvPeDevice(p.handle));
         ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
@@ -75,7 +43,7 @@ TEST(DorvPeDevice, AFailedDeviceInitFreesBothBuffers)
 {
     const size_t before = SimMoxLiveBlockCount();
     {
-        PeAdapter p(std::string(), false);
+        DorvPeAdapter p(std::string(), false);
         ASSERT_TRUE(p.a.Ok()) << p.a.Error();
         EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
         EXPECT_EQ(nullptr, p.dev.fpm_commit_buf);
@@ -88,7 +56,7 @@ TEST(DorvPeDevice, TheControlQueuePairStartsAndIsDestroyed)
 {
     const size_t before = SimMoxLiveBlockCount();
     {
-        PeAdapter p;
+        DorvPeAdapter p;
         ASSERT_TRUE(p.a.Ok()) << p.a.Error();
         EXPECT_EQ(KEP_STATUS_QUEUE_ENABLE_FAILED, _KepDorvDestroyPeControlQueuePair(p.handle));
         ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
@@ -106,7 +74,7 @@ TEST(DorvPeDevice, AControlQueuePairThatNeverStartsLeavesNothing)
 {
     const size_t before = SimMoxLiveBlockCount();
     {
-        PeAdapter p("port0.rdma_no_start = yes\n");
+        DorvPeAdapter p("port0.rdma_no_start = yes\n");
         ASSERT_TRUE(p.a.Ok()) << p.a.Error();
         ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
         EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepDorvInitializePeControlQueuePair(p.handle));
@@ -121,7 +89,7 @@ TEST(DorvPeDevice, TheCompletionAndEventQueuesComeUpAndGoAgain)
 {
     const size_t before = SimMoxLiveBlockCount();
     {
-        PeAdapter p;
+        DorvPeAdapter p;
         ASSERT_TRUE(p.a.Ok()) << p.a.Error();
         ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
         ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializePeControlQueuePair(p.handle));
@@ -154,7 +122,7 @@ TEST(DorvPeDevice, AQueueTheEngineNeverCreatesIsNotKept)
 {
     const size_t before = SimMoxLiveBlockCount();
     {
-        PeAdapter p("port0.rdma_ring_stall = yes\n");
+        DorvPeAdapter p("port0.rdma_ring_stall = yes\n");
         ASSERT_TRUE(p.a.Ok()) << p.a.Error();
         ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
         ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializePeControlQueuePair(p.handle));
@@ -173,7 +141,7 @@ TEST(DorvPeDevice, TheHostMemoryCacheIsSetUpAndFreed)
 {
     const size_t before = SimMoxLiveBlockCount();
     {
-        PeAdapter p;
+        DorvPeAdapter p;
         ASSERT_TRUE(p.a.Ok()) << p.a.Error();
         ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
         EXPECT_EQ(KEP_INVALID_PARAMETER, _KepDorvFreeHmcForProtocolEngine(p.handle));
@@ -199,7 +167,7 @@ TEST(DorvPeDevice, AFailedCacheSetUpLeavesNoCache)
         SCOPED_TRACE(fault);
         const size_t before = SimMoxLiveBlockCount();
         {
-            PeAdapter p(fault);
+            DorvPeAdapter p(fault);
             ASSERT_TRUE(p.a.Ok()) << p.a.Error();
             ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializeProtocolEngineSharedCodeDevice(p.handle, true));
             ASSERT_EQ(KEP_SUCCESS, _KepDorvInitializePeControlQueuePair(p.handle));
