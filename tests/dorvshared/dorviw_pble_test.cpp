@@ -10,6 +10,7 @@
 #include "dorviw_hmc.h"
 #include "dorviw_layout.h"
 #include "dorviw_pble.h"
+#include "dorviw_vchnl_pair.h"
 #include "sim_moxdriver.h"
 
 namespace {
@@ -230,6 +231,47 @@ TEST(DorviwPble, AVfBacksChunksWithItsOwnPagesAndHandsThemOutRoundRobin)
         EXPECT_EQ(3u, chunk);
         ASSERT_EQ(DORVIW_SUCCESS, dorviw_vf_free_pbl_chunk_bp(e.dev.get()));
         EXPECT_EQ(0u, e.hmc->sd_entry[2].valid);
+        e.Release();
+    }
+    EXPECT_EQ(before, SimMoxLiveBlockCount());
+}
+
+// On a VF device the chunks a backing page gives become PBLE objects of
+// the VF's function on its PF first; the PF's refusal is the result and
+// leaves the chunks unbacked.
+TEST(DorviwPble, AVfAsksItsPfToAddThePblesOfNewChunks)
+{
+    const size_t before = SimMoxLiveBlockCount();
+    {
+        DorviwEngine e;
+        Pool pool;
+        Sized(e, pool, 4096, 2 * kSd);
+        // The PF: a second device record on the same engine.
+        dorviw_sc_dev pf = {};
+        pf.signature = DORVIW_SIG_DEVICE;
+        pf.is_pf = 1;
+        pf.hw = &e.hw;
+        pf.cqp = &e.cqp;
+        {
+            DorviwVchnlPair pair(&pf);
+            pair.AddVf(e.dev.get(), 11);
+            uint16_t function = 0;
+            ASSERT_EQ(DORVIW_SUCCESS, dorviw_vchnl_vf_get_hmc_fcn(e.dev.get(), &function));
+            const dorviw_pble_row &row = pool.info.rows[DORVIW_PBLE_ROW_4K];
+            EXPECT_EQ(DORVIW_ERR_NOT_READY,
+                      dorviw_pf_hmc_add_bp_for_pble(e.dev.get(), e.dev->hmc_fn_id, DORVIW_PBLE_ROW_4K));
+            EXPECT_EQ(DORVIW_PBLE_NONE, row.last_added);
+            EXPECT_EQ(0u, pool.chunks4k[0].backed);
+            // The request: type 14, the row's first FPM index, one chunk of 512 PBLEs.
+            ASSERT_EQ(2u, pair.answers.size());
+            const uint8_t *request = pf.vf_dev[0]->vf_msg_buffer;
+            EXPECT_EQ(DORVIW_VCHNL_OP_ADD_HMC_OBJ_RANGE, request[0]);
+            EXPECT_EQ(kPbleType, request[16]);
+            EXPECT_EQ(row.first_fpm_idx, static_cast<uint32_t>(request[20] | request[21] << 8));
+            EXPECT_EQ(512u, static_cast<uint32_t>(request[24] | request[25] << 8));
+        }
+        e.dev->is_pf = 1;
+        ASSERT_EQ(DORVIW_SUCCESS, dorviw_sc_pf_hmc_del_pble_objects(e.dev.get(), 0));
         e.Release();
     }
     EXPECT_EQ(before, SimMoxLiveBlockCount());

@@ -16,6 +16,7 @@
 #include "dorv_osdep.h"
 #include "dorv_services.h"
 #include "dorv_table.h"
+#include "dorviw_type.h"
 #include "kepbringup.h"
 #include "kepdebugcategories.h"
 #include "keplink.h"
@@ -39,14 +40,11 @@ constexpr uint16_t kDeviceCortinaPhy = 0x37D3;
 constexpr uint16_t kDeviceQuorin1 = 0x1587;
 constexpr uint16_t kDeviceQuorin2 = 0x1588;
 
-// The RDMA SC interface allocated with the adapter interface, and its HW
-// part, which points back at the adapter record.
-struct DORV_RDMA_SC_HW_PART {
-    KEP_ADAPTER_STRUCTURE *Adapter;
-};
-struct DORV_RDMA_SC_INTERFACE {
-    DORV_RDMA_SC_HW_PART *HwPart;
-};
+// The RDMA SC interface allocated with the adapter interface is the
+// protocol engine's device record; its HW part, the engine's hardware
+// record, points back at the adapter record.
+using DORV_RDMA_SC_HW_PART = dorviw_hw;
+using DORV_RDMA_SC_INTERFACE = dorviw_sc_dev;
 
 void FreeAdapterInterface(KEP_ADAPTER_STRUCTURE *Adapter)
 {
@@ -62,8 +60,8 @@ void FreeAdapterInterface(KEP_ADAPTER_STRUCTURE *Adapter)
     }
     auto *rdma = static_cast<DORV_RDMA_SC_INTERFACE *>(hw->rdma_sc_interface);
     if (rdma != nullptr) {
-        if (rdma->HwPart != nullptr) {
-            KEP_FREE(rdma->HwPart);
+        if (rdma->hw != nullptr) {
+            KEP_FREE(rdma->hw);
         }
         KEP_FREE(rdma);
     }
@@ -123,14 +121,15 @@ KEP_STATUS AllocateAdapterInterface(KEP_ADAPTER_STRUCTURE *Adapter)
         KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to allocate RDMA SC interface\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
-    rdma->HwPart = nullptr;
+    *rdma = {};
     hw->rdma_sc_interface = rdma;
-    rdma->HwPart = static_cast<DORV_RDMA_SC_HW_PART *>(KEP_ALLOCATE(sizeof(DORV_RDMA_SC_HW_PART)));
-    if (rdma->HwPart == nullptr) {
+    rdma->hw = static_cast<DORV_RDMA_SC_HW_PART *>(KEP_ALLOCATE(sizeof(DORV_RDMA_SC_HW_PART)));
+    if (rdma->hw == nullptr) {
         KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Failed to allocate RDMA SC (HW part) interface\n");
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
-    rdma->HwPart->Adapter = Adapter;
+    *rdma->hw = {};
+    rdma->hw->back = Adapter;
     return KEP_SUCCESS;
 }
 

@@ -6,6 +6,7 @@
 #include "dorviw_hmc.h"
 #include "dorviw_pble.h"
 #include "dorviw_qp.h"
+#include "dorviw_vchnl.h"
 #include "kepregister.h"
 
 namespace {
@@ -133,10 +134,26 @@ dorviw_status dorviw_device_init(dorviw_sc_dev *dev, dorviw_device_init_info *in
     dev->hmc_ops = &kHmcOps;
     dev->iw_vf_cqp_ops = &kVfOps;
     dev->vchnl_send = info->vchnl_send;
-    // The virtual channel's receivers (and a VF's version and HMC function
-    // requests) belong to the virtual channel layer.
-    dev->vchnl_receive = nullptr;
-    return DORVIW_SUCCESS;
+    if (dev->is_pf != 0) {
+        dev->vchnl_receive = dorviw_vchnl_recv_pf;
+        return DORVIW_SUCCESS;
+    }
+    // A VF asks its PF for the channel version and then for its HMC function.
+    dev->vchnl_receive = dorviw_vchnl_recv_vf;
+    uint32_t version = 0;
+    dorviw_status rc = dorviw_vchnl_vf_get_ver(dev, &version);
+    dorviw_debug_print(dev, 0, "%s: Get Channel version rc = 0x%0x, version is %u\n", "dorviw_device_init",
+                       static_cast<uint32_t>(rc), version);
+    if (rc == DORVIW_SUCCESS) {
+        uint16_t function = 0;
+        rc = dorviw_vchnl_vf_get_hmc_fcn(dev, &function);
+        if (rc == DORVIW_SUCCESS) {
+            dev->hmc_fn_id = static_cast<uint8_t>(function);
+        }
+        dorviw_debug_print(dev, 0, "%s Get HMC function rc = 0x%0x, hmc fcn is %u\n", "dorviw_device_init",
+                           static_cast<uint32_t>(rc), dev->hmc_fn_id);
+    }
+    return rc;
 }
 
 dorviw_status dorviw_hw_tuning(dorviw_sc_dev *dev)

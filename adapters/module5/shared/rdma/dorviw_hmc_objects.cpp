@@ -4,6 +4,8 @@
 #include "dorviw.h"
 #include "dorviw_hmc.h"
 #include "dorviw_layout.h"
+#include "dorviw_pble_i.h"
+#include "dorviw_vchnl.h"
 #include "kepmemoryaccess.h"
 
 namespace {
@@ -269,8 +271,8 @@ dorviw_status Create_hmc_object(dorviw_sc_dev *dev, dorviw_hmc_create_obj_info *
         return status;
     }
     if (dev->is_pf == 0) {
-        // A VF asks its PF through the virtual channel, which this system does not carry.
-        return DORVIW_ERR_NOT_READY;
+        // A VF asks its PF to add the objects.
+        return dorviw_vchnl_vf_add_hmc_objs(dev, req->rsrc_type, 0, req->count);
     }
     req->add_sd_cnt = 0;
     const Range r = RangeOf(info, req->rsrc_type, req->start_idx, req->count);
@@ -354,7 +356,11 @@ dorviw_status delete_hmc_object(dorviw_sc_dev *dev, dorviw_hmc_del_obj_info *req
         return status;
     }
     if (dev->is_pf == 0) {
-        return DORVIW_ERR_NOT_READY;
+        // A VF asks its PF to delete the objects; its own PBLE pages go below.
+        status = dorviw_vchnl_vf_del_hmc_obj(dev, req->rsrc_type, 0, req->count);
+        if (req->rsrc_type != kDorviwPbleType) {
+            return status;
+        }
     }
     const Range r = RangeOf(info, req->rsrc_type, req->start_idx, req->count);
     for (uint32_t k = r.firstPage; k < r.endPage; ++k) {

@@ -5,6 +5,7 @@
 #include "dorviw_hmc.h"
 #include "dorviw_layout.h"
 #include "dorviw_pble_i.h"
+#include "dorviw_vchnl.h"
 
 namespace {
 constexpr uint32_t kPbleType = kDorviwPbleType;
@@ -228,6 +229,15 @@ dorviw_status dorviw_pf_hmc_add_bp_for_pble(dorviw_sc_dev *dev, uint8_t hmc_fn_i
             return DORVIW_ERR_PBLE_REMAINDER;
         }
         n = remainder;
+    }
+    if (!pf) {
+        // A VF's PBLEs become objects of its function on the PF first.
+        const uint32_t count = n * r->chunk_size;
+        const dorviw_status status = dorviw_vchnl_vf_add_hmc_objs(dev, kPbleType, r->first_fpm_idx, count);
+        if (status != DORVIW_SUCCESS) {
+            dorviw_pble_trace("Add PBLEs (%u starting at 0x%08X) failed (%d)\n", count, r->first_fpm_idx, status);
+            return status;
+        }
     }
     dorviw_pble_fill_chunks(r, address, n);
     return DORVIW_SUCCESS;

@@ -707,12 +707,37 @@ struct dorviw_cq_ring_ops {
     dorviw_status (*qp_ring_init)(dorviw_qp_uk *qp, dorviw_qp_uk_init_info *info);
 };
 
-// The PF's record of one of its VFs, as far as the host-memory cache uses
-// it (the virtual channel keeps the rest).
+#define DORVIW_VCHNL_MESSAGE_SIZE 264u
+#define DORVIW_VCHNL_STORED_MESSAGE_SIZE 544u
+
+// The PF's record of one of its VFs: the VF function's statistics block and
+// host-memory cache, the request it is handling and its slot on the PF.
 struct dorviw_vf_dev {
-    uint8_t vf_hmc_fn_id;
+    dorviw_sc_dev *dev;
+    dorviw_pestat pestat;
     hmc_info vf_hmc_info;
+    uint8_t vf_msg_buffer[DORVIW_VCHNL_STORED_MESSAGE_SIZE];
+    uint32_t vf_id;
+    uint32_t msg_in_progress;
+    uint8_t hmc_initialized;
+    uint16_t vf_hmc_fn_id;
+    uint16_t vf_slot;
+    uint8_t stats_initialized;
+    dorviw_hmc_obj_info hmc_obj[DORVIW_HMC_OBJECT_TYPES];
     dorviw_dma_mem fpm_query_buf; // the VF's own query buffer, when it has one
+};
+
+// The virtual channel's hooks into the platform: running a VF's deferred
+// work, running the CQP operation that yields a VF's HMC function, and
+// waiting for the answer to a VF request. A device without a table uses the
+// empty ones.
+struct dorviw_vchnl_wait;
+struct dorviw_vchnl_hmc_fcn_request;
+typedef void (*dorviw_vchnl_work_fn)(dorviw_vf_dev *vf_dev);
+struct dorviw_vchnl_hooks {
+    void (*schedule_work)(dorviw_sc_dev *dev, dorviw_vchnl_work_fn work, dorviw_vf_dev *vf_dev, uint16_t slot);
+    dorviw_status (*hmc_fcn_request)(dorviw_sc_dev *dev, dorviw_vchnl_hmc_fcn_request *request);
+    dorviw_status (*wait_response)(dorviw_sc_dev *dev, dorviw_vchnl_wait *wait);
 };
 
 // ---- Device record ------------------------------------------------------------------------
@@ -756,7 +781,8 @@ struct dorviw_sc_dev {
     uint16_t exception_lan_queue;
     uint8_t hmc_fn_id;
     uint8_t is_pf;
-    uint8_t vchnl_message[64];
+    uint8_t vchnl_message[DORVIW_VCHNL_MESSAGE_SIZE];
+    const dorviw_vchnl_hooks *vchnl_hooks;
 };
 
 struct dorviw_device_init_info {
