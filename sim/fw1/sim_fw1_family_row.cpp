@@ -9,6 +9,7 @@
 #include "sim_fw1_flash.h"
 #include "sim_fw1_lom_flash.h"
 #include "sim_fw1_shadow.h"
+#include "sim_fw1_simhost.h"
 #include "sim_fw1_update_image.h"
 #include "sim_ini.h"
 #include "sim_spi_flash.h"
@@ -135,4 +136,7 @@ const SimFamilyModel kSimFw1Model = {
     .memoryAccess = MemoryAccess,
     .flashLayout = FlashLayout,
     .oromSigningStructure = nullptr,
+    .imageCommands = kSimFw1ImageCommands,
+    .sampleImage = SimFw1SampleImage,
+    .shellLinkSpeed = "1000",
 };

@@ -5,6 +5,7 @@
 #include "sim_fw10.h"
 #include "sim_fw10_j63.h"
 #include "sim_fw10_nvm_layout.h"
+#include "sim_fw10_simhost.h"
 #include "sim_fw10_vf.h"
 #include "sim_ini.h"
 #include "sim_spi_flash.h"
@@ -94,4 +95,7 @@ const SimFamilyModel kSimFw10Model = {
     .memoryAccess = nullptr,
     .flashLayout = FlashLayout,
     .oromSigningStructure = nullptr,
+    .imageCommands = kSimFw10ImageCommands,
+    .sampleImage = SimFw10SampleImage,
+    .shellLinkSpeed = "10000",
 };

@@ -8,6 +8,7 @@
 #include "sim_fw40.h"
 #include "sim_fw40_linkmodes.h"
 #include "sim_fw40_nvm_image.h"
+#include "sim_fw40_simhost.h"
 #include "sim_ini.h"
 #include "sim_spi_flash.h"
 
@@ -89,4 +90,7 @@ const SimFamilyModel kSimFw40Model = {
     .memoryAccess = nullptr,
     .flashLayout = FlashLayout,
     .oromSigningStructure = nullptr,
+    .imageCommands = kSimFw40ImageCommands,
+    .sampleImage = SimFw40SampleImage,
+    .shellLinkSpeed = "40000",
 };
