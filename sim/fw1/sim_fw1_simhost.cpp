@@ -22,7 +22,6 @@ int Image1(int argc, char **argv)
     bool binary = false;
     for (int i = 3; i < argc; i++) {
         std::string option = argv[i];
-        uint32_t value = 0;
         if (option == "--bin") {
             binary = true;
             continue;
@@ -31,14 +30,8 @@ int Image1(int argc, char **argv)
             return SIM_COMMAND_USAGE;
         }
         const char *text = argv[++i];
-        if (SimCommandTakeAdapterOption(option, text, &directory, &name, &config)) {
-        } else if (option == "--device" && SimCommandParseNumber(text, 0xFFFF, &value) && value != 0) {
-            spec.deviceId = static_cast<uint16_t>(value);
-        } else if (option == "--version" && SimCommandParseNumber(text, 0xFFFF, &value) && value != 0) {
-            spec.nvmVersion = static_cast<uint16_t>(value);
-        } else if (option == "--etrack" && SimCommandParseNumber(text, 0xFFFFFFFFu, &value) && value != 0) {
-            spec.etrack = value;
-        } else {
+        if (!SimCommandTakeAdapterOption(option, text, &directory, &name, &config) &&
+            !SimCommandTakeVersionOption(option, text, &spec)) {
             return SIM_COMMAND_USAGE;
         }
     }
@@ -57,25 +50,15 @@ int Image1(int argc, char **argv)
         if (!SimFw1BuildUpdateFlash(adapter, spec, &flash, &error)) {
             return SimCommandFail(error);
         }
-        if (!SimCommandWriteBytes(argv[2], flash)) {
-            return SimCommandFail(std::string("cannot write ") + argv[2]);
-        }
-        if (!config.empty() && !SimWriteFile(config, SimFw1FlashConfigEntry(adapter, spec, image))) {
-            return SimCommandFail("cannot write " + config);
-        }
-        return SIM_COMMAND_DONE;
+        return SimCommandWriteImage(argv[2], std::string(flash.begin(), flash.end()), config,
+                                    [&] { return SimFw1FlashConfigEntry(adapter, spec, image); });
     }
     std::vector<uint16_t> words;
     if (!SimFw1BuildUpdateImage(adapter, spec, &words, &error)) {
         return SimCommandFail(error);
     }
-    if (!SimWriteFile(argv[2], binary ? SimFw1EepromBytes(words) : SimFw1EepText(words))) {
-        return SimCommandFail(std::string("cannot write ") + argv[2]);
-    }
-    if (!config.empty() && !SimWriteFile(config, SimFw1ConfigEntry(adapter, spec, image))) {
-        return SimCommandFail("cannot write " + config);
-    }
-    return SIM_COMMAND_DONE;
+    return SimCommandWriteImage(argv[2], binary ? SimFw1EepromBytes(words) : SimFw1EepText(words), config,
+                                [&] { return SimFw1ConfigEntry(adapter, spec, image); });
 }
 } // namespace
 
@@ -95,8 +78,7 @@ bool SimFw1SampleImage(const SimAdapter &adapter, const std::string &directory, 
         return false;
     }
     const std::string image = adapter.name + "_" + SimFw1VersionText(SimFw1ImageVersion(adapter, spec)) + ".eep";
-    if (!SimWriteFile(directory + "/" + image, SimFw1EepText(eeprom))) {
-        *error = "cannot write the sample into " + directory;
+    if (!SimCommandWriteSampleImage(directory, image, SimFw1EepText(eeprom), error)) {
         return false;
     }
     *entry = SimFw1ConfigDeviceEntry(adapter, spec, image);

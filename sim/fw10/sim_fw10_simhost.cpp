@@ -41,13 +41,8 @@ int ImageJ63(const SimAdapter &adapter, const SimFw10ImageSpec &common, uint32_t
     if (!SimFw10J63BuildUpdatePackage(adapter, spec, &package, &error)) {
         return SimCommandFail(error);
     }
-    if (!SimCommandWriteBytes(file, package)) {
-        return SimCommandFail(std::string("cannot write ") + file);
-    }
-    if (!config.empty() && !SimWriteFile(config, SimFw10J63ConfigEntry(adapter, spec, SimCommandBaseName(file)))) {
-        return SimCommandFail("cannot write " + config);
-    }
-    return SIM_COMMAND_DONE;
+    return SimCommandWriteImage(file, std::string(package.begin(), package.end()), config,
+                                [&] { return SimFw10J63ConfigEntry(adapter, spec, SimCommandBaseName(file)); });
 }
 
 // The newer NVM image of a J46 or J47-family adapter (the whole flash, with
@@ -71,13 +66,8 @@ int Image10(int argc, char **argv)
             return SIM_COMMAND_USAGE;
         }
         const char *text = argv[++i];
-        if (SimCommandTakeAdapterOption(option, text, &directory, &name, &config)) {
-        } else if (option == "--device" && SimCommandParseNumber(text, 0xFFFF, &value) && value != 0) {
-            spec.deviceId = static_cast<uint16_t>(value);
-        } else if (option == "--version" && SimCommandParseNumber(text, 0xFFFF, &value) && value != 0) {
-            spec.nvmVersion = static_cast<uint16_t>(value);
-        } else if (option == "--etrack" && SimCommandParseNumber(text, 0xFFFFFFFFu, &value) && value != 0) {
-            spec.etrack = value;
+        if (SimCommandTakeAdapterOption(option, text, &directory, &name, &config) ||
+            SimCommandTakeVersionOption(option, text, &spec)) {
         } else if (option == "--srev" && SimCommandParseNumber(text, 0xFFFFFFFFu, &value)) {
             spec.securityRevision = value;
             spec.securityRevisionGiven = true;
@@ -103,13 +93,8 @@ int Image10(int argc, char **argv)
     if (!SimFw10BuildUpdateImage(adapter, spec, &image, &error)) {
         return SimCommandFail(error);
     }
-    if (!SimCommandWriteBytes(argv[2], image)) {
-        return SimCommandFail(std::string("cannot write ") + argv[2]);
-    }
-    if (!config.empty() && !SimWriteFile(config, SimFw10ConfigEntry(adapter, spec, SimCommandBaseName(argv[2])))) {
-        return SimCommandFail("cannot write " + config);
-    }
-    return SIM_COMMAND_DONE;
+    return SimCommandWriteImage(argv[2], std::string(image.begin(), image.end()), config,
+                                [&] { return SimFw10ConfigEntry(adapter, spec, SimCommandBaseName(argv[2])); });
 }
 } // namespace
 
@@ -130,8 +115,7 @@ bool SimFw10SampleImage(const SimAdapter &adapter, const std::string &directory,
     }
     const std::string image =
         adapter.name + "_" + SimFw10NvmVersionText(adapter.deviceId, SimFw10ImageNvmVersion(adapter, spec)) + ".bin";
-    if (!SimCommandWriteBytes(directory + "/" + image, nvm)) {
-        *error = "cannot write the sample into " + directory;
+    if (!SimCommandWriteSampleImage(directory, image, std::string(nvm.begin(), nvm.end()), error)) {
         return false;
     }
     *entry = SimConfigEntry(adapter, "10 Gigabit Ethernet Controller", image, SimFw10ImageEtrack(adapter, spec));

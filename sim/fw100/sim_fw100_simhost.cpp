@@ -31,13 +31,7 @@ int WriteImage100(const std::string &Directory, const std::string &Name, const s
     if (!SimCommandAdapterOf(kFamily, Directory, Name, &adapter, &error)) {
         return SimCommandFail(error);
     }
-    if (!SimWriteFile(File, Build(adapter))) {
-        return SimCommandFail(std::string("cannot write ") + File);
-    }
-    if (!Config.empty() && !SimWriteFile(Config, Entry(adapter))) {
-        return SimCommandFail("cannot write " + Config);
-    }
-    return SIM_COMMAND_DONE;
+    return SimCommandWriteImage(File, Build(adapter), Config, [&] { return Entry(adapter); });
 }
 
 // A synthetic 100-gigabit update package for an adapter, with chosen
@@ -221,8 +215,7 @@ bool SimFw100SampleImage(const SimAdapter &adapter, const std::string &directory
     if (!SimFw100BuildUpdatePackage(adapter, spec, &package, error)) {
         return false;
     }
-    if (!SimCommandWriteBytes(directory + "/" + image, package)) {
-        *error = "cannot write the sample into " + directory;
+    if (!SimCommandWriteSampleImage(directory, image, std::string(package.begin(), package.end()), error)) {
         return false;
     }
     *entry = SimConfigEntry(adapter, kControllerName, image, spec.etrack);

@@ -59,10 +59,8 @@ int Image40(int argc, char **argv)
     if (!structureGiven) {
         spec.versions.structureWord = SimFw40TableStructure(spec.deviceId);
     }
-    if (!SimCommandWriteBytes(argv[2], SimFw40BuildNvmImage(spec))) {
-        return SimCommandFail(std::string("cannot write ") + argv[2]);
-    }
-    return SIM_COMMAND_DONE;
+    const std::vector<uint8_t> image = SimFw40BuildNvmImage(spec);
+    return SimCommandWriteImage(argv[2], std::string(image.begin(), image.end()), "", [] { return std::string(); });
 }
 } // namespace
 
@@ -81,8 +79,8 @@ bool SimFw40SampleImage(const SimAdapter &adapter, const std::string &directory,
     std::snprintf(image, sizeof image, "%s_%u.%02u.bin", adapter.name.c_str(),
                   static_cast<unsigned>(spec.versions.nvmVersion >> 12),
                   static_cast<unsigned>(spec.versions.nvmVersion & 0xFFu));
-    if (!SimCommandWriteBytes(directory + "/" + image, SimFw40BuildNvmImage(spec))) {
-        *error = "cannot write the sample into " + directory;
+    const std::vector<uint8_t> nvm = SimFw40BuildNvmImage(spec);
+    if (!SimCommandWriteSampleImage(directory, image, std::string(nvm.begin(), nvm.end()), error)) {
         return false;
     }
     *entry = SimConfigEntry(adapter, "40 Gigabit Ethernet Controller", image, spec.versions.etrack);

@@ -78,3 +78,25 @@ bool SimCommandWriteBytes(const std::string &path, const std::vector<uint8_t> &b
 {
     return SimWriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
+
+int SimCommandWriteImage(const std::string &file, const std::string &image, const std::string &config,
+                         const std::function<std::string()> &entry)
+{
+    if (!SimWriteFile(file, image)) {
+        return SimCommandFail("cannot write " + file);
+    }
+    if (!config.empty() && !SimWriteFile(config, entry())) {
+        return SimCommandFail("cannot write " + config);
+    }
+    return SIM_COMMAND_DONE;
+}
+
+bool SimCommandWriteSampleImage(const std::string &directory, const std::string &name, const std::string &image,
+                                std::string *error)
+{
+    if (!SimWriteFile(directory + "/" + name, image)) {
+        *error = "cannot write the sample into " + directory;
+        return false;
+    }
+    return true;
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,35 @@ bool SimCommandAdapterOf(const std::string &family, const std::string &directory
 bool SimCommandTakeAdapterOption(const std::string &option, const char *text, std::string *directory,
                                  std::string *name, std::string *config);
 
+// Takes --device, --version and --etrack, each a number other than 0, into
+// the image description's deviceId, nvmVersion and etrack: false for
+// another option or a value it refuses.
+template <typename SPEC>
+bool SimCommandTakeVersionOption(const std::string &option, const char *text, SPEC *spec)
+{
+    uint32_t value = 0;
+    if (option == "--device" && SimCommandParseNumber(text, 0xFFFF, &value) && value != 0) {
+        spec->deviceId = static_cast<uint16_t>(value);
+    } else if (option == "--version" && SimCommandParseNumber(text, 0xFFFF, &value) && value != 0) {
+        spec->nvmVersion = static_cast<uint16_t>(value);
+    } else if (option == "--etrack" && SimCommandParseNumber(text, 0xFFFFFFFFu, &value) && value != 0) {
+        spec->etrack = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // The file name of a path (the configuration names files beside it).
 std::string SimCommandBaseName(const std::string &path);
 bool SimCommandWriteBytes(const std::string &path, const std::vector<uint8_t> &bytes);
+
+// The tail of an image command: Image into File and, when Config names a
+// file, the configuration Entry gives into Config; SIM_COMMAND_DONE, or
+// SIM_COMMAND_FAILED after "cannot write <file>".
+int SimCommandWriteImage(const std::string &file, const std::string &image, const std::string &config,
+                         const std::function<std::string()> &entry);
+// A family's image of simhost sample: Image into Directory/Name (false with
+// "cannot write the sample into <directory>").
+bool SimCommandWriteSampleImage(const std::string &directory, const std::string &name, const std::string &image,
+                                std::string *error);
