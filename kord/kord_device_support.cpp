@@ -5,6 +5,7 @@
 
 #include "kepadminq.h"
 #include "kepdrivers.h"
+#include "kepmactypefacts.h"
 #include "kepmodule.h"
 #include "kepvendorid.h"
 #include "kord_devices.h"
@@ -20,46 +21,30 @@ typedef struct {
     uint16_t SubsystemId;
 } KORD_DEVICE_ID;
 
-typedef struct {
-    uint64_t MacType;
-    const KORD_DEVICE_ID *DeviceIds;  // null: every device of the MAC type
-    uint32_t DeviceIdCount;
-} KORD_SUPPORTED_DEVICE;
-
 constexpr uint16_t KORD_ANY_ID = 0xFFFFu;
 
-constexpr KORD_DEVICE_ID kDorvDeviceIds[] = {
+// The devices of the MAC types the tool takes only by device ID
+// (KEP_MAC_TRAIT_PORT_OPTIONS_LISTED): the 40-gigabit adapters it configures.
+constexpr KORD_DEVICE_ID kListedDeviceIds[] = {
     {KEP_VENDOR_ID, 0x1583u, KORD_ANY_ID, KORD_ANY_ID},
     {KEP_VENDOR_ID, 0x1584u, KORD_ANY_ID, KORD_ANY_ID},
     {KEP_VENDOR_ID, 0x1585u, KORD_ANY_ID, KORD_ANY_ID},
     {KEP_VENDOR_ID, 0x0D58u, KORD_ANY_ID, KORD_ANY_ID},
 };
 
-constexpr KORD_SUPPORTED_DEVICE kDorvSupportedDevices[] = {
-    {KEP_MAC_TYPE_40G_GENERATION_1, kDorvDeviceIds, sizeof(kDorvDeviceIds) / sizeof(kDorvDeviceIds[0])},
-    {0, nullptr, 0},
-};
-
-constexpr KORD_SUPPORTED_DEVICE kSivoSupportedDevices[] = {
-    {KEP_MAC_TYPE_100G_W26, nullptr, 0},
-    {KEP_MAC_TYPE_100G_W26_2, nullptr, 0},
-    {KEP_MAC_TYPE_100G_W27, nullptr, 0},
-    {0, nullptr, 0},
-};
-
-bool IsInTable(const KORD_SUPPORTED_DEVICE *Table, uint64_t MacType, const PCI_DEVICE *Image)
+// Whether the tool configures the device: its MAC type's facts row says
+// so, for every device of the MAC type or for the listed ones alone.
+bool IsSupportedDevice(uint64_t MacType, const PCI_DEVICE *Image)
 {
-    for (const KORD_SUPPORTED_DEVICE *row = Table; row->MacType != 0; row++) {
-        if (row->MacType != MacType) {
-            continue;
-        }
-        if (row->DeviceIds == nullptr) {
+    if (!KepMacTypeHasTraits(MacType, KEP_MAC_TRAIT_PORT_OPTIONS)) {
+        return false;
+    }
+    if (!KepMacTypeHasTraits(MacType, KEP_MAC_TRAIT_PORT_OPTIONS_LISTED)) {
+        return true;
+    }
+    for (const KORD_DEVICE_ID &id : kListedDeviceIds) {
+        if (id.VendorId == Image->VendorId && id.DeviceId == Image->DeviceId) {
             return true;
-        }
-        for (uint32_t i = 0; i < row->DeviceIdCount; i++) {
-            if (row->DeviceIds[i].VendorId == Image->VendorId && row->DeviceIds[i].DeviceId == Image->DeviceId) {
-                return true;
-            }
         }
     }
     return false;
@@ -147,8 +132,7 @@ bool KordIsDeviceSupported(BROX_ADAPTER_NODE *Node)
         return false;
     }
     uint64_t macType = KepGetMacTypeFromDeviceLocation(&Node->DeviceLocation);
-    return IsInTable(kDorvSupportedDevices, macType, &Node->PciDevice) ||
-           IsInTable(kSivoSupportedDevices, macType, &Node->PciDevice);
+    return IsSupportedDevice(macType, &Node->PciDevice);
 }
 
 bool KordIsActiveOptionValid(const KORD_DEVICE *Device)

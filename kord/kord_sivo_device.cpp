@@ -6,6 +6,7 @@
 #include "kepdrivers.h"
 #include "kepeeprom.h"
 #include "kepfunctiontable.h"
+#include "kepmactypefacts.h"
 #include "kepmodule.h"
 #include "kepoffload.h"
 #include "kord_log.h"
@@ -83,7 +84,7 @@ KORD_STATUS _KordSivoInitializeTdiFunctions(KORD_DEVICE *Device)
     operations.GetTxbalancingData = _KordSivoGetTxbalancing;
     operations.SetTxbalancing = _KordSivoSetTxbalancing;
     const uint64_t macType = KepGetMacTypeFromDeviceLocation(&location);
-    if (macType == KEP_MAC_TYPE_100G_W26 || macType == KEP_MAC_TYPE_100G_W26_2) {
+    if (KepMacTypeHasTraits(macType, KEP_MAC_TRAIT_SIOV_MODE)) {
         operations.GetSiovMode = _KordSivoGetSiovMode;
         operations.SetSiovMode = _KordSivoSetSiovMode;
     }

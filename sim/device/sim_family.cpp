@@ -6,6 +6,7 @@
 #include "sim_fw10.h"
 #include "sim_fw100.h"
 #include "sim_fw40.h"
+#include "sim_image_command.h"
 
 namespace {
 // One row per family, each defined by the family's emulator.
@@ -20,6 +21,19 @@ const SimFamilyModel *SimFamilyFind(const char *family)
     for (const SimFamilyModel *model : kFamilies) {
         if (std::strcmp(model->family, family) == 0) {
             return model;
+        }
+    }
+    return nullptr;
+}
+
+const SimImageCommand *SimFamilyFindImageCommand(const std::string &name)
+{
+    for (const SimFamilyModel *model : kFamilies) {
+        for (const SimImageCommand *command = model->imageCommands; command != nullptr && command->name != nullptr;
+             command++) {
+            if (name == command->name) {
+                return command;
+            }
         }
     }
     return nullptr;

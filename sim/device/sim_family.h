@@ -21,6 +21,7 @@
 
 struct SimFlashLayout; // sim_spi_flash.h
 struct SimIniSection;  // sim_ini.h
+struct SimImageCommand; // sim_image_command.h
 
 struct SimFamilyModel {
     const char *family; // "1g", "10g", "40g", "100g"
@@ -125,6 +126,22 @@ struct SimFamilyModel {
     // A frame arriving from the port's cable (sim_fw_cable.h), taken as the
     // port takes a frame from its link. Null: the family receives nothing.
     void (*wireReceive)(SimDevice *device, const std::vector<uint8_t> &frame);
+
+    // ---- simhost's image commands ---------------------------------------------------------
+    // The family's commands of simhost that build newer images
+    // (sim_image_command.h), ended by an entry with a null name; null: none.
+    const SimImageCommand *imageCommands;
+    // The family's part of simhost sample, for the family's adapter of the
+    // built-in default host: writes its newer image into Directory (which
+    // exists) and answers the configuration entry that names it (false with
+    // *error). Null: the sample holds no image of the family.
+    bool (*sampleImage)(const SimAdapter &adapter, const std::string &directory, std::string *entry,
+                        std::string *error);
+
+    // ---- The host's shell ---------------------------------------------------------------
+    // The link speed (Mb/s) the NIC list shows for the family's adapters;
+    // null: 10000.
+    const char *shellLinkSpeed;
 };
 
 // The model of a family, or null.
@@ -137,5 +154,8 @@ ENTRY SimFamilyEntry(const std::string &family, ENTRY SimFamilyModel::*entry)
     const SimFamilyModel *model = SimFamilyFind(family.c_str());
     return model != nullptr ? model->*entry : ENTRY{};
 }
+// The image command of simhost of that name (sim_image_command.h) among
+// the families' rows, or null.
+const SimImageCommand *SimFamilyFindImageCommand(const std::string &name);
 // Whether any family's emulator models the module EEPROM of that kind.
 bool SimFamilyModuleEepromKnown(const std::string &kind);

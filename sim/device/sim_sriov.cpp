@@ -15,6 +15,7 @@
 #include "kep_platform.h"
 #include "kepbytes.h"
 #include "sim_device.h"
+#include "sim_family.h"
 
 namespace {
 constexpr uint32_t kSriovHeader = 0x00010010u; // capability 0x10, version 1, last
@@ -34,8 +35,12 @@ uint8_t DeviceFunction(const SimAdapter &adapter)
     return static_cast<uint8_t>((adapter.device & 0x1F) | (adapter.function << 5));
 }
 
-// The families whose PFs may carry the capability.
-bool MayHaveVfs(const SimAdapter &adapter) { return adapter.family == "1g" || adapter.family == "10g"; }
+// The families whose PFs may carry the capability: those whose row takes
+// virtual functions in the host description.
+bool MayHaveVfs(const SimAdapter &adapter)
+{
+    return SimFamilyEntry(adapter.family, &SimFamilyModel::takesVirtualFunctions) != nullptr;
+}
 
 // The PF's configuration space as the host has it now, up to the end of
 // the capability.

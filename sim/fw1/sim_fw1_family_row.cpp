@@ -10,6 +10,7 @@
 #include "sim_fw1_lom_flash.h"
 #include "sim_fw1_queues.h"
 #include "sim_fw1_shadow.h"
+#include "sim_fw1_simhost.h"
 #include "sim_fw1_update_image.h"
 #include "sim_ini.h"
 #include "sim_spi_flash.h"
@@ -137,4 +138,7 @@ const SimFamilyModel kSimFw1Model = {
     .flashLayout = FlashLayout,
     .oromSigningStructure = nullptr,
     .wireReceive = SimFw1WireReceive,
+    .imageCommands = kSimFw1ImageCommands,
+    .sampleImage = SimFw1SampleImage,
+    .shellLinkSpeed = "1000",
 };

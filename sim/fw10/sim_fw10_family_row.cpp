@@ -6,6 +6,7 @@
 #include "sim_fw10_j63.h"
 #include "sim_fw10_nvm_layout.h"
 #include "sim_fw10_queues.h"
+#include "sim_fw10_simhost.h"
 #include "sim_fw10_vf.h"
 #include "sim_ini.h"
 #include "sim_spi_flash.h"
@@ -96,4 +97,7 @@ const SimFamilyModel kSimFw10Model = {
     .flashLayout = FlashLayout,
     .oromSigningStructure = nullptr,
     .wireReceive = SimFw10WireReceive,
+    .imageCommands = kSimFw10ImageCommands,
+    .sampleImage = SimFw10SampleImage,
+    .shellLinkSpeed = "10000",
 };

@@ -4,6 +4,7 @@
 // the flash live.
 #include "sim_family.h"
 #include "sim_fw100.h"
+#include "sim_fw100_simhost.h"
 #include "sim_ini.h"
 #include "sim_spi_flash.h"
 
@@ -73,4 +74,7 @@ const SimFamilyModel kSimFw100Model = {
     .flashLayout = FlashLayout,
     .oromSigningStructure = SimFw100OromSigningStructure,
     .wireReceive = SimFw100WireReceive,
+    .imageCommands = kSimFw100ImageCommands,
+    .sampleImage = SimFw100SampleImage,
+    .shellLinkSpeed = "100000",
 };

@@ -9,6 +9,7 @@
 #include "sim_fw40_i.h"
 #include "sim_fw40_linkmodes.h"
 #include "sim_fw40_nvm_image.h"
+#include "sim_fw40_simhost.h"
 #include "sim_ini.h"
 #include "sim_spi_flash.h"
 
@@ -91,4 +92,7 @@ const SimFamilyModel kSimFw40Model = {
     .flashLayout = FlashLayout,
     .oromSigningStructure = nullptr,
     .wireReceive = SimFw40WireReceive,
+    .imageCommands = kSimFw40ImageCommands,
+    .sampleImage = SimFw40SampleImage,
+    .shellLinkSpeed = "40000",
 };

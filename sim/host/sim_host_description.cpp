@@ -479,7 +479,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     }
     if (key == "family") {
         a->family = value;
-        return value == "1g" || value == "10g" || value == "40g" || value == "100g" || value == "test";
+        return value == "test" || SimFamilyFind(value.c_str()) != nullptr;
     }
     *known = false;
     return false;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "sim_family.h"
 #include "sim_host.h"
 
 namespace {
@@ -49,12 +50,11 @@ std::string Format(const char *format, ...)
     return line;
 }
 
+// The link speed the family's row gives; 10000 for one without.
 const char *Speed(const std::string &family)
 {
-    if (family == "1g") return "1000";
-    if (family == "40g") return "40000";
-    if (family == "100g") return "100000";
-    return "10000";
+    const char *speed = SimFamilyEntry(family, &SimFamilyModel::shellLinkSpeed);
+    return speed != nullptr ? speed : "10000";
 }
 
 std::string AdminStatus(const SimAdapter &adapter)

@@ -2,7 +2,7 @@
 // word and the word-0x48 check.
 #include "drevkep.h"
 #include "drevkep_i.h"
-#include "kepmactypes.h"
+#include "kepmactypefacts.h"
 #include "wyxaccess_i.h"
 
 namespace {
@@ -38,7 +38,7 @@ uint32_t DrevGetSetupWordOffset(const DREV_ADAPTER *Adapter, uint32_t *Word)
         return DREV_INVALID_ARGUMENT;
     }
     uint32_t offset = 0;
-    bool x550 = _WyxAccess()->GetMacType(Adapter->Handle) == KEP_MAC_TYPE_10G_J63;
+    bool x550 = KepMacTypeHasTraits(_WyxAccess()->GetMacType(Adapter->Handle), KEP_MAC_TRAIT_SETUP_WORD_POINTED);
     if (x550 || Adapter->FamilyKind == DREV_KIND_40G || Adapter->FamilyKind == DREV_KIND_100G) {
         uint16_t base = 0;
         if (DrevReadWord(Adapter, DREV_WORD_SETUP_BASE, &base) != DREV_SUCCESS) {

@@ -55,6 +55,28 @@
 #define KEP_MAC_FACT_SUBDEVICE_FROM_REGISTER 0x0100u  // the subsystem device ID is read from a register
 #define KEP_MAC_FACT_NO_FUNCTION_NUMBER 0x0200u    // the boot configuration library takes function 0
 
+// Traits of a row: where the image helpers and the boot configuration
+// library find the small NVM fields that only some MAC types have, and what
+// the port tool offers on the MAC type.
+#define KEP_MAC_TRAIT_PORT0_ADDRESS_COPY 0x00000001u     // port 0's MAC address also at word 6 + 17
+#define KEP_MAC_TRAIT_CONTROL_BIT_WORD_1A 0x00000002u    // the control bit is bit 9 of word 0x1A
+#define KEP_MAC_TRAIT_CONTROL_BIT_WORD_6 0x00000004u     // the control bit is bit 12 of the word at word 6 + 7
+#define KEP_MAC_TRAIT_SWITCH_WORD_6_PLUS_2 0x00000008u   // the two-bit switch: bits 1-0 of the word at word 6 + 2
+#define KEP_MAC_TRAIT_SWITCH_WORD_6_PLUS_7 0x00000010u   // the two-bit switch: bits 15-14 of the word at word 6 + 7
+#define KEP_MAC_TRAIT_SWITCH_WORD_21 0x00000020u         // the two-bit switch: bits 10-9 of word 0x21
+#define KEP_MAC_TRAIT_LAN_PORT_REGISTER_8 0x00000040u    // the LAN port is bits 3-2 of register 0x8
+#define KEP_MAC_TRAIT_SIGNATURE_VARIANT 0x00000080u      // bit 12 of word 0 gives the signature variant
+#define KEP_MAC_TRAIT_ENABLE_BIT_SECOND_WORD 0x00000100u // the boot enable bit is bit 3 of the pointed word + 2
+#define KEP_MAC_TRAIT_ISCSI_POINTER_WIDE 0x00000200u     // the iSCSI block's pointer is the 10/40/100-gigabit word
+#define KEP_MAC_TRAIT_TWO_PART_VERSION 0x00000400u       // the EEPROM version is word 5 in two parts
+#define KEP_MAC_TRAIT_DEFAULT_ISCSI_BLOCK 0x00000800u    // a missing iSCSI block is created as the default block
+#define KEP_MAC_TRAIT_SETUP_WORD_POINTED 0x00001000u     // the setup words are found through their pointer word
+#define KEP_MAC_TRAIT_FIXED_COMBOS 0x00002000u           // its option-ROM combinations are UEFI x64 with PXE
+#define KEP_MAC_TRAIT_COMBO_AARCH64 0x00004000u          // and UEFI AArch64 joins them
+#define KEP_MAC_TRAIT_PORT_OPTIONS 0x00008000u           // the port tool configures its adapters
+#define KEP_MAC_TRAIT_PORT_OPTIONS_LISTED 0x00010000u    // only those of the port tool's listed device IDs
+#define KEP_MAC_TRAIT_SIOV_MODE 0x00020000u              // the port tool shows and sets its S-IOV mode
+
 typedef struct {
     uint64_t MacType;
     KEP_MODULE_ID Module;  // the family module that reports it
@@ -65,6 +87,7 @@ typedef struct {
     uint8_t OpRomWrite;    // KEP_OPROM_WRITE_*
     uint8_t PartAdjust;    // KEP_FLASH_PART_ADJUST_*
     uint32_t Flags;        // KEP_MAC_FACT_*
+    uint32_t Traits;       // KEP_MAC_TRAIT_*
 } KEP_MAC_TYPE_FACTS;
 
 extern const KEP_MAC_TYPE_FACTS KepMacTypeFactsTable[];
@@ -74,3 +97,5 @@ extern const uint32_t KepMacTypeFactsTableRowCount;
 const KEP_MAC_TYPE_FACTS *KepGetMacTypeFacts(uint64_t MacType);
 // Whether every one of the flags is set in the MAC type's row.
 bool KepMacTypeHasFacts(uint64_t MacType, uint32_t Flags);
+// Whether every one of the traits is set in the MAC type's row.
+bool KepMacTypeHasTraits(uint64_t MacType, uint32_t Traits);

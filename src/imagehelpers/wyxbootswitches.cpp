@@ -2,7 +2,7 @@
 // control bit and the two-bit switch, each placed by MAC family or type.
 #include "wyxpreboot.h"
 
-#include "kepmactypes.h"
+#include "kepmactypefacts.h"
 #include "wyxeeprom.h"
 #include "wyxeeprom_i.h"
 #include "wyxpreboot_i.h"
@@ -23,26 +23,20 @@ constexpr uint32_t kFamily9 = 9u;
 constexpr uint32_t kFamily13 = 13u;
 constexpr uint32_t kFamily15 = 15u;
 
-// The control bit's MAC types.
-constexpr uint64_t kControlBitMacType1G = KEP_MAC_TYPE_1G_31;
+// The control bit's words and bits (where the MAC type's traits place it).
 constexpr uint32_t kControlWord1G = 0x1Au;
 constexpr uint16_t kControlBit1G = 0x0200u;
 constexpr uint16_t kControlBit10G = 0x1000u;
 
-// The two-bit switch's 1-gigabit MAC types and word.
-constexpr uint64_t kSwitchMacTypes1G[] = {KEP_MAC_TYPE_1G_66, KEP_MAC_TYPE_1G_67, KEP_MAC_TYPE_1G_70,
-                                          KEP_MAC_TYPE_1G_72};
+// The two-bit switch's 1-gigabit word.
 constexpr uint32_t kSwitchWord1G = 0x21u;
 
-bool IsSwitchMacType1G(uint64_t MacType)
-{
-    for (uint64_t type : kSwitchMacTypes1G) {
-        if (MacType == type) {
-            return true;
-        }
-    }
-    return false;
-}
+// The traits that place the control bit and the two-bit switch.
+constexpr uint32_t kControlBitTraits = KEP_MAC_TRAIT_CONTROL_BIT_WORD_1A | KEP_MAC_TRAIT_CONTROL_BIT_WORD_6;
+constexpr uint32_t kSwitchTraits =
+    KEP_MAC_TRAIT_SWITCH_WORD_6_PLUS_2 | KEP_MAC_TRAIT_SWITCH_WORD_6_PLUS_7 | KEP_MAC_TRAIT_SWITCH_WORD_21;
+
+uint32_t TraitsOf(KEP_ADAPTER_HANDLE Handle) { return KepGetMacTypeFacts(_WyxGetAdapterKind(Handle).MacType)->Traits; }
 
 // One field of a word: its word, the bits it takes and the shift of its value.
 typedef struct {
@@ -103,12 +97,12 @@ KEP_STATUS WriteField(KEP_ADAPTER_HANDLE Handle, const WORD_FIELD &Field, uint16
 
 KEP_STATUS ControlBitField(KEP_ADAPTER_HANDLE Handle, WORD_FIELD *Field)
 {
-    uint64_t macType = _WyxGetAdapterKind(Handle).MacType;
-    if (macType == kControlBitMacType1G) {
+    uint32_t traits = TraitsOf(Handle);
+    if ((traits & KEP_MAC_TRAIT_CONTROL_BIT_WORD_1A) != 0) {
         *Field = {kControlWord1G, kControlBit1G, 9u};
         return KEP_SUCCESS;
     }
-    if (macType == KEP_MAC_TYPE_10G_J23) {
+    if ((traits & KEP_MAC_TRAIT_CONTROL_BIT_WORD_6) != 0) {
         *Field = {0, kControlBit10G, 12u};
         return Word6Plus(Handle, kWord0FFromWord6, &Field->Word);
     }
@@ -117,16 +111,16 @@ KEP_STATUS ControlBitField(KEP_ADAPTER_HANDLE Handle, WORD_FIELD *Field)
 
 KEP_STATUS TwoBitSwitchField(KEP_ADAPTER_HANDLE Handle, WORD_FIELD *Field)
 {
-    uint64_t macType = _WyxGetAdapterKind(Handle).MacType;
-    if (macType == KEP_MAC_TYPE_10G_J47) {
+    uint32_t traits = TraitsOf(Handle);
+    if ((traits & KEP_MAC_TRAIT_SWITCH_WORD_6_PLUS_2) != 0) {
         *Field = {0, 0x0003u, 0u};
         return Word6Plus(Handle, 2u, &Field->Word);
     }
-    if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
+    if ((traits & KEP_MAC_TRAIT_SWITCH_WORD_6_PLUS_7) != 0) {
         *Field = {0, 0xC000u, 14u};
         return Word6Plus(Handle, kWord0FFromWord6, &Field->Word);
     }
-    if (IsSwitchMacType1G(macType)) {
+    if ((traits & KEP_MAC_TRAIT_SWITCH_WORD_21) != 0) {
         *Field = {kSwitchWord1G, 0x0600u, 9u};
         return KEP_SUCCESS;
     }
@@ -194,8 +188,7 @@ uint32_t WyxGetWord0FFieldLimit(KEP_ADAPTER_HANDLE Handle)
 
 bool WyxIsControlBitSupported(KEP_ADAPTER_HANDLE Handle)
 {
-    uint64_t macType = _WyxGetAdapterKind(Handle).MacType;
-    return macType == kControlBitMacType1G || macType == KEP_MAC_TYPE_10G_J23;
+    return (TraitsOf(Handle) & kControlBitTraits) != 0;
 }
 
 KEP_STATUS WyxSetControlBit(KEP_ADAPTER_HANDLE Handle, bool Value)
@@ -227,9 +220,7 @@ KEP_STATUS WyxGetControlBit(KEP_ADAPTER_HANDLE Handle, bool *Value)
 
 bool WyxIsTwoBitSwitchSupported(KEP_ADAPTER_HANDLE Handle)
 {
-    uint64_t macType = _WyxGetAdapterKind(Handle).MacType;
-    return macType == KEP_MAC_TYPE_10G_J47 || macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46 ||
-           IsSwitchMacType1G(macType);
+    return (TraitsOf(Handle) & kSwitchTraits) != 0;
 }
 
 KEP_STATUS WyxSetTwoBitSwitch(KEP_ADAPTER_HANDLE Handle, bool Value)

@@ -216,8 +216,8 @@ KEP_STATUS WyxGetLanPort(KEP_ADAPTER_HANDLE Handle, uint8_t *Port)
         reg = 0x1D2400;
         mask = 0x7;
     } else if (kind.Family == 8 || kind.Family == 13 || kind.Family == WYX_MAC_FAMILY_10G ||
-               kind.Family == WYX_MAC_FAMILY_10G_X550 || kind.MacType == KEP_MAC_TYPE_1G_66 ||
-               kind.MacType == KEP_MAC_TYPE_1G_67 || kind.MacType == KEP_MAC_TYPE_1G_69) {
+               kind.Family == WYX_MAC_FAMILY_10G_X550 ||
+               KepMacTypeHasTraits(kind.MacType, KEP_MAC_TRAIT_LAN_PORT_REGISTER_8)) {
         reg = 0x8;
         shift = 2;
         mask = 0x3;
@@ -257,7 +257,7 @@ bool WyxIsFlashEnabled(KEP_ADAPTER_HANDLE Handle)
 
 uint32_t WyxGetSignatureVariant(KEP_ADAPTER_HANDLE Handle)
 {
-    if (_WyxAccess()->GetMacType(Handle) != KEP_MAC_TYPE_40G_GENERATION_2) {
+    if (!KepMacTypeHasTraits(_WyxAccess()->GetMacType(Handle), KEP_MAC_TRAIT_SIGNATURE_VARIANT)) {
         return 0;
     }
     uint16_t word = 0;

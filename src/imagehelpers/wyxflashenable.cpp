@@ -2,7 +2,7 @@
 // firmware access check and the EEPROM-control handshake.
 #include "kepbytes.h"
 #include "kepos_memory.h"
-#include "kepmactypes.h"
+#include "kepmactypefacts.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
 #include "wyxeeprom_i.h"
@@ -77,7 +77,7 @@ KEP_STATUS WyxFindDisableBit(KEP_ADAPTER_HANDLE Handle, uint32_t Family, WYX_DIS
         *Place = {port == 1 ? 0x14u : 0x24u, (vendor.RevisionId != 0 || vendor.DeviceId == 0x10C9) ? 7u : 11u};
         return KEP_SUCCESS;
     case WYX_MAC_FAMILY_10G: {
-        bool newer = macType == KEP_MAC_TYPE_10G_J47 || macType == KEP_MAC_TYPE_10G_J47EM_X;
+        bool newer = KepMacTypeHasTraits(macType, KEP_MAC_TRAIT_ENABLE_BIT_SECOND_WORD);
         status = _WyxReadRequiredWord(Handle, port == 1 ? 8 : 7, &word, nullptr, 0);
         if (status != KEP_SUCCESS) {
             return status;

@@ -2,7 +2,7 @@
 // firmware API version class.
 #include <cstdio>
 
-#include "kepmactypes.h"
+#include "kepmactypefacts.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
 #include "wyxeeprom_i.h"
@@ -129,7 +129,7 @@ KEP_STATUS WyxVersionText(KEP_ADAPTER_HANDLE Handle, char *Text, const uint16_t 
     if (WyxIsThreePartDevice(vendor.DeviceId)) {
         return WyxThreePartVersion(w8, w9, Text);
     }
-    if (_WyxInRange(kind.MacType, KEP_MAC_TYPE_1G_50, KEP_MAC_TYPE_1G_52)) {
+    if (KepMacTypeHasTraits(kind.MacType, KEP_MAC_TRAIT_TWO_PART_VERSION)) {
         return WyxTwoPartVersion(w5, Text);
     }
     if (access->GetModuleIdFromDeviceLocation(&location) == KEP_MODULE_ID_1G && _WyxInRange(kind.Family, 7, 12)) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kepdevicelocation.h"
-#include "kepmactypes.h"
+#include "kepmactypefacts.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
 #include "wyxeeprom_i.h"
@@ -41,9 +41,7 @@ bool PointerWordOf(uint64_t MacType, uint32_t *Word)
         *Word = WYX_WORD_ISCSI_POINTER;
         return true;
     }
-    if (_WyxInRange(MacType, KEP_MAC_TYPE_10G_J21, KEP_MAC_TYPE_10G_J47EM_X) ||
-        MacType == KEP_MAC_TYPE_40G_GENERATION_1 || MacType == KEP_MAC_TYPE_40G_GENERATION_2 ||
-        _WyxInRange(MacType, KEP_MAC_TYPE_100G_W26, KEP_MAC_TYPE_100G_W27)) {
+    if (KepMacTypeHasTraits(MacType, KEP_MAC_TRAIT_ISCSI_POINTER_WIDE)) {
         *Word = WYX_WORD_ISCSI_POINTER_10G_40G_100G;
         return true;
     }

@@ -2,7 +2,7 @@
 // address is three little-endian words (byte 0 in the low byte of the first).
 #include <cstring>
 
-#include "kepmactypes.h"
+#include "kepmactypefacts.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
 #include "wyxeeprom_i.h"
@@ -73,7 +73,8 @@ KEP_STATUS WyxWriteMac(KEP_ADAPTER_HANDLE Handle, const uint8_t *Mac, uint16_t *
         if (status == KEP_SUCCESS) {
             status = WyxWriteAddressWords(Handle, first, mac, Buffer, Count);
         }
-        if (status == KEP_SUCCESS && kind.MacType == KEP_MAC_TYPE_10G_J23 && port == 0) {
+        if (status == KEP_SUCCESS && port == 0 &&
+            KepMacTypeHasTraits(kind.MacType, KEP_MAC_TRAIT_PORT0_ADDRESS_COPY)) {
             uint16_t base = 0;
             status = _WyxReadRequiredWord(Handle, 6, &base, Buffer, Count);
             if (status == KEP_SUCCESS) {

@@ -3,7 +3,7 @@
 #include "device_i.h"
 #include "kepos_memory.h"
 #include "kepfamilies.h"
-#include "kepmactypes.h"
+#include "kepmactypefacts.h"
 #include "wyxplatform.h"
 
 static uint64_t WyxGetSivoMacType(const WYX_4PART_DEVICE_ID *DeviceId)
@@ -30,12 +30,16 @@ static uint64_t WyxGetSivoMacType(const WYX_4PART_DEVICE_ID *DeviceId)
     return macType;
 }
 
+// The two MAC types are the 100-gigabit family's rows with the fixed
+// option-ROM combinations, the first with UEFI AArch64 among them.
 bool WyxIsMacType70002(const WYX_4PART_DEVICE_ID *DeviceId)
 {
-    return WyxGetSivoMacType(DeviceId) == KEP_MAC_TYPE_100G_W26_2;
+    return KepMacTypeHasTraits(WyxGetSivoMacType(DeviceId), KEP_MAC_TRAIT_FIXED_COMBOS | KEP_MAC_TRAIT_COMBO_AARCH64);
 }
 
 bool WyxIsMacType70003(const WYX_4PART_DEVICE_ID *DeviceId)
 {
-    return WyxGetSivoMacType(DeviceId) == KEP_MAC_TYPE_100G_W27;
+    const uint64_t macType = WyxGetSivoMacType(DeviceId);
+    return KepMacTypeHasTraits(macType, KEP_MAC_TRAIT_FIXED_COMBOS) &&
+           !KepMacTypeHasTraits(macType, KEP_MAC_TRAIT_COMBO_AARCH64);
 }

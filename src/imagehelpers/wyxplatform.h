@@ -13,7 +13,8 @@
 void _WyxBuildPciConfigRecord(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *Record);
 
 // Whether the 100-gigabit family classifies the device as MAC type 0x70002
-// (KEP_MAC_TYPE_100G_W26_2; respectively 0x70003, KEP_MAC_TYPE_100G_W27);
+// (respectively 0x70003): the MAC type whose facts row has the fixed
+// option-ROM combinations with UEFI AArch64 (respectively without it);
 // false when the record cannot be allocated.
 bool WyxIsMacType70002(const WYX_4PART_DEVICE_ID *DeviceId);
 bool WyxIsMacType70003(const WYX_4PART_DEVICE_ID *DeviceId);

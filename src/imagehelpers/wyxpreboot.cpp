@@ -5,6 +5,7 @@
 #include "wyxpreboot.h"
 
 #include "kepdevicelocation.h"
+#include "kepmactypefacts.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
 #include "wyxorom.h"
@@ -101,7 +102,7 @@ KEP_STATUS EnsureIscsiBlock(KEP_ADAPTER_HANDLE Handle, KEP_STATUS *Missing)
     if (status != KEP_SUCCESS || offset != WYX_ISCSI_NO_BLOCK) {
         return status;
     }
-    if (_WyxAccess()->GetMacType(Handle) == WYX_MAC_TYPE_DEFAULT_ISCSI_BLOCK) {
+    if (KepMacTypeHasTraits(_WyxAccess()->GetMacType(Handle), KEP_MAC_TRAIT_DEFAULT_ISCSI_BLOCK)) {
         return _WyxWriteDefaultIscsiBlock(Handle);
     }
     *Missing = WyxMakeStatus(WYX_CODE_INVALID_ISCSI_CONFIG);

@@ -60,8 +60,7 @@
 #define WYX_ISCSI_DEFAULT_BLOCK_WORD 0x400u
 #define WYX_ISCSI_POINTER_MIN 0x40u
 #define WYX_ISCSI_NO_BLOCK 0xFFFFu
-// The one MAC type of the 1-gigabit family that gets a default block.
-#define WYX_MAC_TYPE_DEFAULT_ISCSI_BLOCK KEP_MAC_TYPE_1G_20
+// The MAC types that get a default block have KEP_MAC_TRAIT_DEFAULT_ISCSI_BLOCK.
 
 // The FCoE target block of the boot configuration library.
 #define WYX_FCOE_TARGET_WORDS 36u

@@ -3,7 +3,7 @@
 // that sets the adapter's own setup word together with word 0x33.
 #include "wyxpreboot.h"
 
-#include "kepmactypes.h"
+#include "kepmactypefacts.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
 #include "wyxeeprom_i.h"
@@ -39,7 +39,7 @@ uint32_t WordOffset(KEP_ADAPTER_HANDLE Handle, uint32_t PointerWord, const uint3
     }
     WYX_ADAPTER_KIND kind = _WyxGetAdapterKind(Handle);
     bool pointed = kind.Family == WYX_MAC_FAMILY_40G || kind.Family == WYX_MAC_FAMILY_100G ||
-                   kind.MacType == KEP_MAC_TYPE_10G_J63;
+                   KepMacTypeHasTraits(kind.MacType, KEP_MAC_TRAIT_SETUP_WORD_POINTED);
     if (pointed) {
         uint16_t base = 0;
         if (_WyxReadPointerWord(Handle, PointerWord, &base) != KEP_SUCCESS) {

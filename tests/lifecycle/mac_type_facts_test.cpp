@@ -98,6 +98,66 @@ TEST(MacTypeFacts, UnknownMacTypesHaveNoFacts)
     }
 }
 
+// Each trait answers a question the image helpers, the boot configuration
+// library or the port tool ask of a MAC type: the rows that carry it are
+// exactly the MAC types the question holds for, and an unknown MAC type has
+// none.
+TEST(MacTypeFacts, EachTraitIsCarriedByItsMacTypesAlone)
+{
+    struct Case {
+        uint32_t Trait;
+        std::set<uint64_t> MacTypes;
+    } cases[] = {
+        {KEP_MAC_TRAIT_PORT0_ADDRESS_COPY, {KEP_MAC_TYPE_10G_J23}},
+        {KEP_MAC_TRAIT_CONTROL_BIT_WORD_1A, {KEP_MAC_TYPE_1G_31}},
+        {KEP_MAC_TRAIT_CONTROL_BIT_WORD_6, {KEP_MAC_TYPE_10G_J23}},
+        {KEP_MAC_TRAIT_SWITCH_WORD_6_PLUS_2, {KEP_MAC_TYPE_10G_J47}},
+        {KEP_MAC_TRAIT_SWITCH_WORD_6_PLUS_7, {KEP_MAC_TYPE_10G_J23, KEP_MAC_TYPE_10G_J46}},
+        {KEP_MAC_TRAIT_SWITCH_WORD_21,
+         {KEP_MAC_TYPE_1G_66, KEP_MAC_TYPE_1G_67, KEP_MAC_TYPE_1G_70, KEP_MAC_TYPE_1G_72}},
+        {KEP_MAC_TRAIT_LAN_PORT_REGISTER_8, {KEP_MAC_TYPE_1G_66, KEP_MAC_TYPE_1G_67, KEP_MAC_TYPE_1G_69}},
+        {KEP_MAC_TRAIT_SIGNATURE_VARIANT, {KEP_MAC_TYPE_40G_GENERATION_2}},
+        {KEP_MAC_TRAIT_ENABLE_BIT_SECOND_WORD, {KEP_MAC_TYPE_10G_J47, KEP_MAC_TYPE_10G_J47EM_X}},
+        {KEP_MAC_TRAIT_ISCSI_POINTER_WIDE,
+         {KEP_MAC_TYPE_10G_J21, KEP_MAC_TYPE_10G_J23, KEP_MAC_TYPE_10G_J46, KEP_MAC_TYPE_10G_J47,
+          KEP_MAC_TYPE_10G_J47EM_X, KEP_MAC_TYPE_40G_GENERATION_1, KEP_MAC_TYPE_40G_GENERATION_2,
+          KEP_MAC_TYPE_100G_W26, KEP_MAC_TYPE_100G_W26_2, KEP_MAC_TYPE_100G_W27}},
+        {KEP_MAC_TRAIT_TWO_PART_VERSION, {KEP_MAC_TYPE_1G_50, KEP_MAC_TYPE_1G_51, KEP_MAC_TYPE_1G_52}},
+        {KEP_MAC_TRAIT_DEFAULT_ISCSI_BLOCK, {KEP_MAC_TYPE_1G_20}},
+        {KEP_MAC_TRAIT_SETUP_WORD_POINTED, {KEP_MAC_TYPE_10G_J63}},
+        {KEP_MAC_TRAIT_FIXED_COMBOS, {KEP_MAC_TYPE_100G_W26_2, KEP_MAC_TYPE_100G_W27}},
+        {KEP_MAC_TRAIT_COMBO_AARCH64, {KEP_MAC_TYPE_100G_W26_2}},
+        {KEP_MAC_TRAIT_PORT_OPTIONS,
+         {KEP_MAC_TYPE_40G_GENERATION_1, KEP_MAC_TYPE_100G_W26, KEP_MAC_TYPE_100G_W26_2, KEP_MAC_TYPE_100G_W27}},
+        {KEP_MAC_TRAIT_PORT_OPTIONS_LISTED, {KEP_MAC_TYPE_40G_GENERATION_1}},
+        {KEP_MAC_TRAIT_SIOV_MODE, {KEP_MAC_TYPE_100G_W26, KEP_MAC_TYPE_100G_W26_2}},
+    };
+    uint32_t all = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.Trait);
+        EXPECT_EQ(0u, all & c.Trait);  // one case per trait
+        all |= c.Trait;
+        std::set<uint64_t> carriers;
+        for (uint32_t i = 0; i < KepMacTypeFactsTableRowCount; i++) {
+            if ((KepMacTypeFactsTable[i].Traits & c.Trait) != 0) {
+                carriers.insert(KepMacTypeFactsTable[i].MacType);
+            }
+        }
+        EXPECT_EQ(c.MacTypes, carriers);
+        for (uint64_t macType : c.MacTypes) {
+            EXPECT_TRUE(KepMacTypeHasTraits(macType, c.Trait));
+        }
+    }
+    // No row carries a trait the cases do not name.
+    for (uint32_t i = 0; i < KepMacTypeFactsTableRowCount; i++) {
+        EXPECT_EQ(0u, KepMacTypeFactsTable[i].Traits & ~all) << std::hex << KepMacTypeFactsTable[i].MacType;
+    }
+    for (uint64_t type : {0ull, 99ull, 0x30000ull, 0x50002ull, 0x70004ull}) {
+        EXPECT_EQ(0u, KepGetMacTypeFacts(type)->Traits);
+        EXPECT_FALSE(KepMacTypeHasTraits(type, KEP_MAC_TRAIT_ISCSI_POINTER_WIDE));
+    }
+}
+
 // A MAC type a module reports but the table lacks would lose its facts
 // without notice.
 TEST(MacTypeFacts, EveryReportedMacTypeHasARowOfItsFamily)
