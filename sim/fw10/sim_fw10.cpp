@@ -158,7 +158,7 @@ uint32_t Status(SimFw10 *fw)
 
 uint32_t Eec(SimFw10 *fw)
 {
-    const uint32_t stored = fw->eec;
+    const uint32_t stored = SimDeviceStoredRegister(fw->device, fw->facts->registers->eec);
     uint32_t value = (stored & ~kEecFirmwareBits) | SIM_FW10_EEC_PRESENT | SIM_FW10_EEC_AUTO_READ_DONE |
                      SIM_FW10_EEC_FLASH_UPDATE_DONE |
                      (static_cast<uint32_t>(fw->facts->eepromExponent) << SIM_FW10_EEC_SIZE_SHIFT);
@@ -219,9 +219,8 @@ bool WriteEeprom(SimFw10 *fw, uint32_t offset, uint32_t value)
     if (offset == fw->facts->registers->eec) {
         // The flash update bit starts a commit the flat store has done
         // already: it reads back clear at once.
-        fw->eec = SimFw10EepromControlWritten(fw, value & ~kEecFirmwareBits, value);
-        fw->eecWritten = true;
-        return true;
+        const uint32_t kept = SimFw10EepromControlWritten(fw, value & ~kEecFirmwareBits, value);
+        return SimDeviceStoreRegister(fw->device, offset, kept);
     }
     if (offset == SIM_FW10_EERD) {
         if ((value & SIM_FW10_EERD_START) != 0) {
@@ -378,7 +377,6 @@ void *SimFw10CreateState(SimDevice *device)
     device->state->registerSpace = facts->window;
     if (facts->physical) {
         SimFw10SemaphoresLoad(fw);
-        fw->eec = SimDeviceStoredRegister(device, facts->registers->eec);
         // The flash window follows the register map.
         if (SimFw10FlashWindowOffset(fw) != 0) {
             device->state->registerSpace += SimFw10FlashWindowBytes(fw);
@@ -394,9 +392,6 @@ void SimFw10ReleaseState(void *state)
     auto *fw = static_cast<SimFw10 *>(state);
     if (fw->facts->physical) {
         SimFw10SemaphoresSave(fw);
-        if (fw->eecWritten) {
-            (void)SimDeviceStoreRegister(fw->device, fw->facts->registers->eec, fw->eec);
-        }
     }
     SimFw10EepromRelease(fw);
     SimFw10FlashRelease(fw);
@@ -416,9 +411,6 @@ uint32_t SimFw10Peek(SimDevice *device, uint32_t offset)
         }
         if (offset == fw->facts->registers->swFwSync) {
             return fw->semaphores.swFwSync;
-        }
-        if (offset == fw->facts->registers->eec) {
-            return fw->eec;
         }
     }
     return SimDeviceStoredRegister(device, offset);
