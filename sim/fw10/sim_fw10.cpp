@@ -431,7 +431,8 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     const SimFw10Facts &facts = *fw->facts;
     if (facts.nvmFacts && SimFw10J63Read(device, offset, value)) return true; // the J63 firmware
     if (SimFw10StatisticsRead(fw, offset, value) || SimFw10TimesyncRead(fw, offset, value) ||
-        SimFw10IpsecRead(fw, offset, value) || SimFw10BypassRead(fw, offset, value)) {
+        SimFw10IpsecRead(fw, offset, value) || SimFw10BypassRead(fw, offset, value) ||
+        SimFw10FifoWindowRead(fw, offset, value)) {
         return true;
     }
     if (SimFw10LinksRead(fw, offset, value) || SimFw10SidebandRead(fw, offset, value) ||
@@ -486,7 +487,8 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         SimFw10VfWrite(fw, offset, value) || SimFw10AnalogWrite(fw, offset, value))
         return true;
     if (SimFw10TimesyncWrite(fw, offset, value) || SimFw10IpsecWrite(fw, offset, value) ||
-        SimFw10BypassWrite(fw, offset, value) || SimFw10PacketMemoryWrite(fw, offset, value)) {
+        SimFw10BypassWrite(fw, offset, value) || SimFw10PacketMemoryWrite(fw, offset, value) ||
+        SimFw10FifoWindowWrite(fw, offset, value)) {
         return true;
     }
     if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||

@@ -756,7 +756,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(78u, kSimFwFaultCount);
+    EXPECT_EQ(79u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -822,6 +822,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {73, "rdma_no_start", "40g", "100g"},
         {74, "rdma_ring_stall", "40g", "100g"},
         {75, "rdma_commit_fail", "40g", "10g"},
+        {76, "fifo_drop", "10g", "1g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
@@ -832,13 +833,13 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     }
     EXPECT_STREQ(kNewer[sizeof kNewer / sizeof kNewer[0] - 1].name, kSimFwFaults[kSimFwFaultCount - 3].name);
     // The loopback's two rows come last; every family's port has them.
-    EXPECT_STREQ("loopback_drop", kSimFwFaults[76].name);
-    EXPECT_STREQ("loopback_corrupt", kSimFwFaults[77].name);
+    EXPECT_STREQ("loopback_drop", kSimFwFaults[77].name);
+    EXPECT_STREQ("loopback_corrupt", kSimFwFaults[78].name);
     for (const char *family : {"1g", "10g", "40g", "100g"}) {
-        EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[76], family));
         EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[77], family));
+        EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[78], family));
     }
-    EXPECT_EQ(SIM_FW_FAULT_NTH, kSimFwFaults[77].kind);
+    EXPECT_EQ(SIM_FW_FAULT_NTH, kSimFwFaults[78].kind);
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "1g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "10g"));
     ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));
