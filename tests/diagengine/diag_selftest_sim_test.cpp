@@ -134,6 +134,16 @@ TEST_F(DiagSimAdapters, TenGigabitFifoTestPassesOnThePacketBuffersAndFailsWhenAD
             ASSERT_EQ(KEP_SUCCESS, KepReadFifo32(node->AdapterHandle, dword, &value));
             EXPECT_EQ(0xFFFFFFFFu, value) << "dword " << dword;
         }
+        // Dwords that share a data register of the window (receive dwords 0
+        // and 8, transmit dwords at 0x60000 and 0x60010) each keep their own.
+        for (const uint32_t first : {0u, 0x60000u / 4}) {
+            const uint32_t next = first + (first == 0 ? 8 : 4);
+            ASSERT_EQ(KEP_SUCCESS, KepWriteFifo32(node->AdapterHandle, first, 0x11111111u));
+            ASSERT_EQ(KEP_SUCCESS, KepWriteFifo32(node->AdapterHandle, next, 0x22222222u));
+            uint32_t value = 0;
+            ASSERT_EQ(KEP_SUCCESS, KepReadFifo32(node->AdapterHandle, first, &value));
+            EXPECT_EQ(0x11111111u, value) << "dword " << first;
+        }
         Close();
         session_.Stop();
     }
