@@ -103,8 +103,13 @@ struct SimRegisterStore {
     std::unordered_map<uint32_t, uint32_t> slots;
     uint32_t knownCount = 0;
     uint32_t knownGeneration = 0;
-    // Without a shared store: the registers as this process keeps them.
+    // Without a shared store: the registers as registers.txt gave them (and,
+    // where no shared file can be made, as this process keeps them).
     std::map<uint32_t, uint32_t> own;
+    // No shared file yet (nothing was ever written): it is made by the first
+    // write, here or in another process, which the next access then maps.
+    bool unmapped = false;
+    std::string mapPath;
 
     Header &Head() const { return *reinterpret_cast<Header *>(map); }
     Slot &SlotAt(uint32_t index) const
@@ -269,12 +274,14 @@ void TakeTextEdits(SimRegisterStore *store)
 }
 
 // Maps the adapter's store, made valid under the lock when it is new.
-bool MapShared(SimRegisterStore *store)
+bool MapShared(SimRegisterStore *store, bool create)
 {
-    const std::string path = SimDeviceStateFile(*store->adapter, kMapFile);
-    store->descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (store->descriptor < 0 && errno == ENOENT && SimMakeDirectories(path.substr(0, path.rfind('/')))) {
-        store->descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string &path = store->mapPath;
+    const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
+    store->descriptor = open(path.c_str(), flags, 0600);
+    if (create && store->descriptor < 0 && errno == ENOENT &&
+        SimMakeDirectories(path.substr(0, path.rfind('/')))) {
+        store->descriptor = open(path.c_str(), flags, 0600);
     }
     if (store->descriptor < 0) {
         return false;
@@ -312,7 +319,25 @@ bool MapShared(SimRegisterStore *store)
     }
     TakeTextEdits(store);
     Refresh(store);
+    store->unmapped = false;
+    store->own.clear();
     return true;
+}
+
+// Maps the shared file once another process made it (or this one makes it
+// for a first write): false while it is still not there.
+bool MapWhenMade(SimRegisterStore *store, bool create)
+{
+    if (!create && access(store->mapPath.c_str(), F_OK) != 0) {
+        return false;
+    }
+    if (MapShared(store, create)) {
+        return true;
+    }
+    if (create) {
+        store->unmapped = false; // no shared file can be had: the process keeps the registers
+    }
+    return false;
 }
 
 bool SaveOwn(SimRegisterStore *store) { return SimWriteFile(store->textPath, SimFormatRegisters(store->own)); }
@@ -323,7 +348,11 @@ SimRegisterStore *SimRegisterStoreOpen(const SimAdapter &adapter)
     auto *store = new SimRegisterStore();
     store->adapter = &adapter;
     store->textPath = SimDeviceStateFile(adapter, kTextFile);
-    if (!MapShared(store)) {
+    store->mapPath = SimDeviceStateFile(adapter, kMapFile);
+    // A device whose registers were never written gets no shared file until
+    // its first write: a process that only reads leaves the state as it was.
+    if (!MapShared(store, false)) {
+        store->unmapped = errno == ENOENT;
         std::string text;
         if (SimReadFile(store->textPath, &text)) {
             SimParseRegisters(text, &store->own);
@@ -365,7 +394,7 @@ void SimRegisterStoreRelease(SimRegisterStore *store)
 
 bool SimRegisterStoreFind(SimRegisterStore *store, uint32_t offset, uint32_t *value)
 {
-    if (store->map == nullptr) {
+    if (store->map == nullptr && !(store->unmapped && MapWhenMade(store, false))) {
         auto found = store->own.find(offset);
         if (found == store->own.end()) {
             return false;
@@ -384,7 +413,7 @@ bool SimRegisterStoreFind(SimRegisterStore *store, uint32_t offset, uint32_t *va
 
 bool SimRegisterStorePut(SimRegisterStore *store, uint32_t offset, uint32_t value)
 {
-    if (store->map == nullptr) {
+    if (store->map == nullptr && !(store->unmapped && MapWhenMade(store, true))) {
         auto found = store->own.find(offset);
         if (found != store->own.end() && found->second == value) {
             return true;

@@ -27,7 +27,9 @@
 struct SimAdapter;
 struct SimRegisterStore;
 
-// Opens the adapter's store (made from registers.txt the first time). Where
+// Opens the adapter's store. The shared file is made, from registers.txt,
+// by the first write of any process: one that only reads a device never
+// written leaves its state folder as it was. Where
 // no shared store can be had (the state folder is not writable, no mapping)
 // the registers are this process's, read from registers.txt and written back
 // whole at each changed value.
