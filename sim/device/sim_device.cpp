@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <sstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +49,7 @@ void ReleaseDevice(SimDevice *device)
     // The state goes first: releasing a family's record may still write its
     // flash through the open NVM file.
     SimDeviceStateRelease(device->state);
+    SimRegisterStoreRelease(device->registers);
     if (device->nvmMap != nullptr) {
         munmap(const_cast<uint8_t *>(device->nvmMap), device->nvmMapped);
     }
@@ -150,25 +150,16 @@ const SimFamilyModel *ModelOf(const SimDevice *device)
     return device->state != nullptr ? device->state->model : SimFamilyFind(device->adapter->family.c_str());
 }
 
-void LoadRegisters(SimDevice *device)
+// The device's register store, opened by its first register access.
+[[gnu::noinline]] SimRegisterStore *OpenRegisters(SimDevice *device)
 {
-    device->registersLoaded = true;
-    std::string text;
-    if (!SimReadFile(SimDeviceStateFile(*device->adapter, "registers.txt"), &text)) {
-        return;
-    }
-    SimParseRegisters(text, &device->registers);
+    device->registers = SimRegisterStoreOpen(*device->adapter);
+    return device->registers;
 }
 
-bool SaveRegisters(SimDevice *device)
+inline SimRegisterStore *RegistersOf(SimDevice *device)
 {
-    std::string text;
-    for (const auto &[offset, value] : device->registers) {
-        char line[40];
-        std::snprintf(line, sizeof line, "0x%08x = 0x%08x\n", offset, value);
-        text += line;
-    }
-    return SimWriteFile(SimDeviceStateFile(*device->adapter, "registers.txt"), text);
+    return device->registers != nullptr ? device->registers : OpenRegisters(device);
 }
 
 // The bit of the stuck_register_bit switch's register that stays set.
@@ -209,18 +200,6 @@ inline bool OutsideRegisterSpace(const SimDevice *device, uint32_t offset)
     return space != 0 && offset >= space;
 }
 } // namespace
-
-void SimParseRegisters(const std::string &text, std::map<uint32_t, uint32_t> *registers)
-{
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        unsigned offset = 0, value = 0;
-        if (std::sscanf(line.c_str(), "%x = %x", &offset, &value) == 2) {
-            (*registers)[offset] = value;
-        }
-    }
-}
 
 namespace {
 // Records the run statistics of the devices still in use when the process
@@ -373,32 +352,19 @@ bool SimDeviceReadConfig(SimDevice *device, uint32_t offset, uint8_t *data, uint
 
 uint32_t SimDeviceStoredRegister(SimDevice *device, uint32_t offset)
 {
-    if (!device->registersLoaded) {
-        LoadRegisters(device);
-    }
-    auto found = device->registers.find(offset);
-    return found == device->registers.end() ? 0 : found->second;
+    uint32_t value = 0;
+    return SimRegisterStoreFind(RegistersOf(device), offset, &value) ? value : 0;
 }
 
 bool SimDeviceHasStoredRegister(SimDevice *device, uint32_t offset)
 {
-    if (!device->registersLoaded) {
-        LoadRegisters(device);
-    }
-    return device->registers.count(offset) != 0;
+    uint32_t value = 0;
+    return SimRegisterStoreFind(RegistersOf(device), offset, &value);
 }
 
 bool SimDeviceStoreRegister(SimDevice *device, uint32_t offset, uint32_t value)
 {
-    if (!device->registersLoaded) {
-        LoadRegisters(device);
-    }
-    auto found = device->registers.find(offset);
-    if (found != device->registers.end() && found->second == value) {
-        return true;
-    }
-    device->registers[offset] = value;
-    return SaveRegisters(device);
+    return SimRegisterStorePut(RegistersOf(device), offset, value);
 }
 
 bool SimDeviceReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)

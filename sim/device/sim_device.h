@@ -9,16 +9,17 @@
 #include <string>
 
 #include "sim_host.h"
+#include "sim_register_store.h"
 
 struct SimDeviceState;
+struct SimRegisterStore;
 
 #define SIM_CONFIG_SPACE_SIZE 4096u
 
 // Per-process state of one device, dropped when the host is reloaded.
 struct SimDevice {
     const SimAdapter *adapter = nullptr;
-    bool registersLoaded = false;
-    std::map<uint32_t, uint32_t> registers; // sparse register file
+    SimRegisterStore *registers = nullptr; // the stored register file, opened on first use
     bool transactionOpen[2] = {false, false}; // NVM transaction per direction (0 read, 1 write)
     uint64_t reconfiguringAnswers = 0; // answers given under the nvm_reconfiguring fault
     uint64_t busyAnswers = 0;          // answers given under the nvm_busy fault
@@ -91,9 +92,6 @@ bool SimDeviceStoreRegister(SimDevice *device, uint32_t offset, uint32_t value);
 // present in registers.txt): a firmware model answers its power-on value
 // for a register the file does not hold.
 bool SimDeviceHasStoredRegister(SimDevice *device, uint32_t offset);
-// Adds the "0xOFFSET = 0xVALUE" lines of a registers.txt text to registers;
-// other lines are skipped.
-void SimParseRegisters(const std::string &text, std::map<uint32_t, uint32_t> *registers);
 
 // NVM image bytes (the whole image is adapter.nvmSize bytes); false when the
 // range leaves the image.

@@ -159,7 +159,7 @@ uint32_t Status(SimFw10 *fw)
 
 uint32_t Eec(SimFw10 *fw)
 {
-    const uint32_t stored = fw->eec;
+    const uint32_t stored = SimDeviceStoredRegister(fw->device, fw->facts->registers->eec);
     uint32_t value = (stored & ~kEecFirmwareBits) | SIM_FW10_EEC_PRESENT | SIM_FW10_EEC_AUTO_READ_DONE |
                      SIM_FW10_EEC_FLASH_UPDATE_DONE |
                      (static_cast<uint32_t>(fw->facts->eepromExponent) << SIM_FW10_EEC_SIZE_SHIFT);
@@ -220,9 +220,8 @@ bool WriteEeprom(SimFw10 *fw, uint32_t offset, uint32_t value)
     if (offset == fw->facts->registers->eec) {
         // The flash update bit starts a commit the flat store has done
         // already: it reads back clear at once.
-        fw->eec = SimFw10EepromControlWritten(fw, value & ~kEecFirmwareBits, value);
-        fw->eecWritten = true;
-        return true;
+        const uint32_t kept = SimFw10EepromControlWritten(fw, value & ~kEecFirmwareBits, value);
+        return SimDeviceStoreRegister(fw->device, offset, kept);
     }
     if (offset == SIM_FW10_EERD) {
         if ((value & SIM_FW10_EERD_START) != 0) {
@@ -379,7 +378,6 @@ void *SimFw10CreateState(SimDevice *device)
     device->state->registerSpace = facts->window;
     if (facts->physical) {
         SimFw10SemaphoresLoad(fw);
-        fw->eec = SimDeviceStoredRegister(device, facts->registers->eec);
         // The flash window follows the register map.
         if (SimFw10FlashWindowOffset(fw) != 0) {
             device->state->registerSpace += SimFw10FlashWindowBytes(fw);
@@ -395,9 +393,6 @@ void SimFw10ReleaseState(void *state)
     auto *fw = static_cast<SimFw10 *>(state);
     if (fw->facts->physical) {
         SimFw10SemaphoresSave(fw);
-        if (fw->eecWritten) {
-            (void)SimDeviceStoreRegister(fw->device, fw->facts->registers->eec, fw->eec);
-        }
     }
     SimFw10EepromRelease(fw);
     SimFw10FlashRelease(fw);
@@ -418,9 +413,6 @@ uint32_t SimFw10Peek(SimDevice *device, uint32_t offset)
         if (offset == fw->facts->registers->swFwSync) {
             return fw->semaphores.swFwSync;
         }
-        if (offset == fw->facts->registers->eec) {
-            return fw->eec;
-        }
     }
     return SimDeviceStoredRegister(device, offset);
 }
@@ -440,7 +432,8 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     const SimFw10Facts &facts = *fw->facts;
     if (facts.nvmFacts && SimFw10J63Read(device, offset, value)) return true; // the J63 firmware
     if (SimFw10StatisticsRead(fw, offset, value) || SimFw10TimesyncRead(fw, offset, value) ||
-        SimFw10IpsecRead(fw, offset, value) || SimFw10BypassRead(fw, offset, value)) {
+        SimFw10IpsecRead(fw, offset, value) || SimFw10BypassRead(fw, offset, value) ||
+        SimFw10FifoWindowRead(fw, offset, value)) {
         return true;
     }
     if (SimFw10LinksRead(fw, offset, value) || SimFw10SidebandRead(fw, offset, value) ||
@@ -495,7 +488,8 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         SimFw10VfWrite(fw, offset, value) || SimFw10AnalogWrite(fw, offset, value))
         return true;
     if (SimFw10TimesyncWrite(fw, offset, value) || SimFw10IpsecWrite(fw, offset, value) ||
-        SimFw10BypassWrite(fw, offset, value) || SimFw10PacketMemoryWrite(fw, offset, value)) {
+        SimFw10BypassWrite(fw, offset, value) || SimFw10PacketMemoryWrite(fw, offset, value) ||
+        SimFw10FifoWindowWrite(fw, offset, value)) {
         return true;
     }
     if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||

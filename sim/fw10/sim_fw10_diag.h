@@ -39,6 +39,26 @@ bool SimFw10IpsecWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 #define SIM_FW10_INDEXED_WINDOW_BASE 0xC0000000u
 bool SimFw10PacketMemoryWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 
+// ---- Packet buffer windows (sim_fw10_fifo_window.cpp) ---------------------------
+// The receive (0x3600) and transmit (0xC600) packet buffers behind their
+// address registers and data windows (0x3610, 32 bytes on the receive side
+// from J23 on, else 16): an address with the read bit loads the window from
+// the buffer, one with the write bit stores the window's dwords the host
+// wrote since into it. The buffers hold what was written, for the run.
+struct SimFw10FifoWindow {
+    std::vector<uint32_t> buffer;  // dwords, made on first use
+    uint32_t address = 0;          // the address register as it reads
+    uint32_t data[8] = {};         // the window's data registers
+    uint32_t written = 0;          // data registers written since the last command (bit per dword)
+};
+struct SimFw10FifoWindows {
+    SimFw10FifoWindow rx, tx;
+    uint64_t stored = 0;           // dwords stored into a buffer (the fifo_drop switch counts them)
+    uint64_t dropAt = 0;           // fifo_drop: the stored dword that is lost (0: none)
+};
+bool SimFw10FifoWindowRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10FifoWindowWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+
 // ---- Bypass controller (sim_fw10_bypass.cpp) -------------------------------------
 // ESDP (0x20) of a bypass board: the serial lines to the controller.
 bool SimFw10BypassRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
@@ -67,6 +87,7 @@ struct SimFw10Diag {
     std::map<uint64_t, std::vector<uint32_t>> ipsec; // key: table << 32 | index
     std::map<uint32_t, uint32_t> ipsecRegisters;     // the index and data registers
     SimFw10Bypass bypass;
+    SimFw10FifoWindows fifo;
 };
 SimFw10Diag *SimFw10DiagOf(SimFw10 *fw);
 void SimFw10DiagRelease(SimFw10 *fw);

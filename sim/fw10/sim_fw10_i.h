@@ -54,11 +54,6 @@ struct SimFw10 {
     // engine reads done.
     uint32_t eerd = SIM_FW10_EERD_DONE;
     uint32_t eewr = SIM_FW10_EERD_DONE;
-    // EEC as the host last wrote it (physical functions): taken from the
-    // stored register file when the device is made and put back when it is
-    // released, as the tools write it around every flash byte and sector.
-    uint32_t eec = 0;
-    bool eecWritten = false;
     // Host interface: the mailbox RAM and the command in progress.
     uint32_t ram[SIM_FW10_HI_RAM_SIZE / 4] = {};
     bool commandPending = false;

@@ -371,6 +371,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"tdr_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
     // The 1g receive queue of that number takes no frame (sim_fw1_steering.h).
     {"rx_queue_stuck", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
+    // The 10-gigabit packet buffer loses the Nth dword its window stores
+    // (sim_fw10_fifo_window.cpp).
+    {"fifo_drop", SIM_FW_FAULT_NTH, nullptr, "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -129,14 +129,16 @@ void SimFwSemaphoresLoad(SimFwSemaphores *semaphores)
 {
     semaphores->swsm = SimDeviceStoredRegister(semaphores->device, semaphores->layout.swsm);
     semaphores->swFwSync = SimDeviceStoredRegister(semaphores->device, semaphores->layout.swFwSync);
+    semaphores->loadedSwsm = semaphores->swsm;
+    semaphores->loadedSwFwSync = semaphores->swFwSync;
 }
 
 void SimFwSemaphoresSave(SimFwSemaphores *semaphores)
 {
-    const uint32_t values[][2] = {{semaphores->layout.swsm, semaphores->swsm},
-                                  {semaphores->layout.swFwSync, semaphores->swFwSync}};
-    for (const auto &[offset, value] : values) {
-        if (SimDeviceStoredRegister(semaphores->device, offset) != value) {
+    const uint32_t values[][3] = {{semaphores->layout.swsm, semaphores->swsm, semaphores->loadedSwsm},
+                                  {semaphores->layout.swFwSync, semaphores->swFwSync, semaphores->loadedSwFwSync}};
+    for (const auto &[offset, value, loaded] : values) {
+        if (value != loaded) {
             (void)SimDeviceStoreRegister(semaphores->device, offset, value);
         }
     }

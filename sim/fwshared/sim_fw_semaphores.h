@@ -59,6 +59,11 @@ struct SimFwSemaphores {
     // holds under a fault switch).
     uint32_t swsm = 0;
     uint32_t swFwSync = 0;
+    // The two as loaded: only a value this process changed goes back, so
+    // that what another process left in the shared register file meanwhile
+    // stays.
+    uint32_t loadedSwsm = 0;
+    uint32_t loadedSwFwSync = 0;
 };
 
 // Register accesses: true when the offset is one of the two.

@@ -100,6 +100,55 @@ TEST_F(DiagSimAdapters, FifoTestPassesOnThePacketBufferAndFailsOnAStuckDword)
     }
 }
 
+// The 10-gigabit packet buffers (receive and transmit, reached through their
+// indirect windows): the whole FIFO passes every pattern, and a buffer that
+// loses one dword (the fifo_drop switch, here a dword of the second pattern)
+// fails the test.
+TEST_F(DiagSimAdapters, TenGigabitFifoTestPassesOnThePacketBuffersAndFailsWhenADwordIsLost)
+{
+    const DiagAdapter &tesk = kDiagAdapters[1];
+    ASSERT_EQ(DiagFamily::Gigabit10, tesk.Family);
+    constexpr uint32_t kFifoDwords = (0x60000 + 0x28000) / 4;
+    constexpr uint32_t kLostDword = 70000; // of the second pattern
+    const struct {
+        const char *name;
+        const char *faults;
+        KEP_STATUS status;
+    } cases[] = {
+        {"a sound packet buffer", "", KEP_SUCCESS},
+        {"a dword lost", "tesk.fifo_drop = 209264\n", BROX_STATUS_FIFO_TEST_FAILED},
+    };
+    static_assert(kFifoDwords + kLostDword == 209264, "the switch's count: the whole first pattern, then the dword");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Start(c.faults));
+        BROX_ADAPTER_NODE *node = OpenBare(tesk);
+        ASSERT_NE(nullptr, node->AdapterHandle);
+        ASSERT_EQ(4 * kFifoDwords, KepGetFifoSize(node->AdapterHandle));
+        int32_t stop = 0;
+        EXPECT_EQ(c.status, _BroxGenericTestFifo(node, &stop));
+        // The buffers hold what the last pattern (all ones) wrote: the
+        // patterns after a failing one still run to the end.
+        for (const uint32_t dword : {0u, kLostDword, kFifoDwords - 1}) {
+            uint32_t value = 0;
+            ASSERT_EQ(KEP_SUCCESS, KepReadFifo32(node->AdapterHandle, dword, &value));
+            EXPECT_EQ(0xFFFFFFFFu, value) << "dword " << dword;
+        }
+        // Dwords that share a data register of the window (receive dwords 0
+        // and 8, transmit dwords at 0x60000 and 0x60010) each keep their own.
+        for (const uint32_t first : {0u, 0x60000u / 4}) {
+            const uint32_t next = first + (first == 0 ? 8 : 4);
+            ASSERT_EQ(KEP_SUCCESS, KepWriteFifo32(node->AdapterHandle, first, 0x11111111u));
+            ASSERT_EQ(KEP_SUCCESS, KepWriteFifo32(node->AdapterHandle, next, 0x22222222u));
+            uint32_t value = 0;
+            ASSERT_EQ(KEP_SUCCESS, KepReadFifo32(node->AdapterHandle, first, &value));
+            EXPECT_EQ(0x11111111u, value) << "dword " << first;
+        }
+        Close();
+        session_.Stop();
+    }
+}
+
 TEST_F(DiagSimAdapters, EepromTestChecksTheStoredChecksumWord)
 {
     ASSERT_NO_FATAL_FAILURE(Start());

@@ -12,6 +12,7 @@
 #include "kepos_system.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
+#include "sim_device.h"
 
 namespace textconsole {
 
@@ -55,18 +56,20 @@ std::vector<uint8_t> ConsoleHost::Nvm(const std::string &Adapter) const
 
 bool ConsoleHost::StoredRegister(const std::string &Adapter, uint32_t Offset, uint32_t *Value) const
 {
-    std::istringstream lines(StateFile(Adapter, "registers.txt"));
-    std::string line;
-    bool found = false;
-    while (std::getline(lines, line)) {
-        unsigned offset = 0;
-        unsigned value = 0;
-        if (std::sscanf(line.c_str(), " 0x%x = 0x%x", &offset, &value) == 2 && offset == Offset) {
-            *Value = value;
-            found = true;
+    // The adapter's register file as every process of the host sees it now:
+    // the console's process ends without releasing its devices, so
+    // registers.txt need not have its last values yet.
+    for (const SimAdapter &adapter : SimHostCurrent().adapters) {
+        if (adapter.name == Adapter) {
+            SimDevice *device = SimDeviceOf(adapter);
+            if (!SimDeviceHasStoredRegister(device, Offset)) {
+                return false;
+            }
+            *Value = SimDeviceStoredRegister(device, Offset);
+            return true;
         }
     }
-    return found;
+    return false;
 }
 
 bool StartOsLayer()

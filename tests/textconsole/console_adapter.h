@@ -31,7 +31,7 @@ public:
     // A file of an adapter's state (sivo, dorv, tesk, olvi), whole; empty when absent.
     std::string StateFile(const std::string &Adapter, const std::string &Name) const;
     std::vector<uint8_t> Nvm(const std::string &Adapter) const;
-    // The stored value of a register ("0xOFFSET = 0xVALUE" lines); false when none.
+    // The stored value of a register of the adapter; false when none.
     bool StoredRegister(const std::string &Adapter, uint32_t Offset, uint32_t *Value) const;
 
 private:

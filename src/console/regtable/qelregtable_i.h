@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "kepfunctiontable.h"
+#include "kepos_memory.h"
 #include "qelcontrol_i.h"
 #include "qelevents_i.h"
 #include "qelregisters_i.h"
@@ -52,6 +53,61 @@ struct QEL_REGISTER_TABLE {
     QEL_USER_BUTTON *Button;
     uint32_t ModuleId;
 };
+
+// The rows of a table or list: appended at the end, in the caller's order,
+// and freed one by one.
+template <typename Row> void _QelAppendRow(Row **First, Row *Added)
+{
+    Row **end = First;
+    Row *previous = nullptr;
+    while (*end != nullptr) {
+        previous = *end;
+        end = &(*end)->Next;
+    }
+    Added->Previous = previous;
+    *end = Added;
+}
+template <typename Row> void _QelFreeRows(Row *First)
+{
+    while (First != nullptr) {
+        Row *next = First->Next;
+        KEP_FREE(First);
+        First = next;
+    }
+}
+
+// A simpler list of values by index, of the table's shape: each row a name,
+// its index (a MAC register offset) and one button control that edits and
+// commits the value (select handler _QelEditMacValue, the index as the
+// control's second word, the adapter as its user data). No screen shows it:
+// its caller places and runs the controls.
+struct QEL_VALUE_LIST_ROW {
+    char Name[QEL_REGISTER_NAME_SIZE];
+    uint8_t NameShown;
+    uint8_t NameRow;
+    uint8_t NameColumn;
+    uint32_t Index;
+    uint8_t IndexShown;
+    uint8_t IndexRow;
+    uint8_t IndexColumn;
+    QEL_CONTROL Value;
+    QEL_VALUE_LIST_ROW *Next;
+    QEL_VALUE_LIST_ROW *Previous;
+};
+
+struct QEL_VALUE_LIST {
+    KEP_ADAPTER_HANDLE Handle;
+    QEL_VALUE_LIST_ROW *First;
+    uint32_t RowCount;
+};
+
+// A new empty list of the adapter, or null when it cannot be allocated.
+QEL_VALUE_LIST *QelCreateValueList(KEP_ADAPTER_HANDLE Handle);
+// Appends a row (the name cut to 79 characters): 0, 1 for a null list or
+// name, or QEL_STATUS_ALLOCATION_FAILED.
+[[nodiscard]] KEP_STATUS QelAddValueListRow(QEL_VALUE_LIST *List, const char *Name, uint32_t Index);
+// Frees the rows and the list (null: nothing): 0.
+KEP_STATUS QelFreeValueList(QEL_VALUE_LIST *List);
 
 [[nodiscard]] KEP_STATUS QelShowRegisterTable(KEP_ADAPTER_HANDLE Handle, QEL_REGISTER_ROW *Rows, uint32_t Count,
                                               const char *Title, uint32_t Kind, QEL_USER_BUTTON *Button,

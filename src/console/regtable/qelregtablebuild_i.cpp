@@ -119,14 +119,7 @@ KEP_STATUS _QelAddRegisterRow(QEL_REGISTER_TABLE *Table, const QEL_REGISTER_ROW 
     node->Offset = Row->Offset;
     (void)QelInitControl(&node->Value, QEL_CONTROL_BUTTON, true);
     node->Value.Spare = &node->Target;
-    QEL_REGISTER_ROW_NODE **end = &Table->First;
-    QEL_REGISTER_ROW_NODE *previous = nullptr;
-    while (*end != nullptr) {
-        previous = *end;
-        end = &(*end)->Next;
-    }
-    node->Previous = previous;
-    *end = node;
+    _QelAppendRow(&Table->First, node);
     Table->RowCount++;
     return KEP_SUCCESS;
 }
@@ -136,11 +129,7 @@ KEP_STATUS QelFreeRegisterTable(QEL_REGISTER_TABLE *Table)
     if (Table == nullptr) {
         return KEP_SUCCESS;
     }
-    for (QEL_REGISTER_ROW_NODE *node = Table->First; node != nullptr;) {
-        QEL_REGISTER_ROW_NODE *next = node->Next;
-        KEP_FREE(node);
-        node = next;
-    }
+    _QelFreeRows(Table->First);
     KEP_FREE(Table);
     return KEP_SUCCESS;
 }
