@@ -76,6 +76,13 @@
 #define KEP_MAC_TRAIT_PORT_OPTIONS 0x00008000u           // the port tool configures its adapters
 #define KEP_MAC_TRAIT_PORT_OPTIONS_LISTED 0x00010000u    // only those of the port tool's listed device IDs
 #define KEP_MAC_TRAIT_SIOV_MODE 0x00020000u              // the port tool shows and sets its S-IOV mode
+#define KEP_MAC_TRAIT_WHOLE_TX_BLOCKS 0x00040000u        // revision 0 transmits whole 128-byte blocks only
+#define KEP_MAC_TRAIT_PHY_LOOPBACK_NEEDS_LINK 0x00080000u // its PHY loopback needs the link to count as one
+#define KEP_MAC_TRAIT_K1_POWER_STATE 0x00100000u         // a test may turn off its K1 power state
+#define KEP_MAC_TRAIT_FIFO_CONTROL_BIT_CLEAR 0x00200000u // its FIFO is reached with the adapter control bit clear
+#define KEP_MAC_TRAIT_MAY_CARRY_RETIMER 0x00400000u      // its board may carry a retimer or an external PHY
+#define KEP_MAC_TRAIT_COPPER_TEST_PORT 0x00800000u       // its copper PHY takes the 100BASE-TX test modes, and the
+                                                          // IEEE stop leaves its SerDes patterns and PMA alone
 
 typedef struct {
     uint64_t MacType;

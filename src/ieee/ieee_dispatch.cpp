@@ -3,6 +3,7 @@
 #include "ieee.h"
 #include "ieee_olvi.h"
 #include "ieee_tesk.h"
+#include "kepmactypefacts.h"
 #include "kepmactypes.h"
 #include "kepmodule.h"
 #include "kepoffload.h"
@@ -18,7 +19,7 @@ constexpr uint32_t kFailureCategory = 0x100000u;
 // answers "not implemented".
 bool MayCarryRetimer(uint64_t MacType)
 {
-    return MacType == KEP_MAC_TYPE_10G_J47EM_X || MacType == KEP_MAC_TYPE_10G_J47EM_A || MacType == KEP_MAC_TYPE_40G_GENERATION_2;
+    return KepMacTypeHasTraits(MacType, KEP_MAC_TRAIT_MAY_CARRY_RETIMER);
 }
 
 } // namespace

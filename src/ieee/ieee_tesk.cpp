@@ -2,6 +2,7 @@
 #include "ieee_tesk.h"
 
 #include "keplink.h"
+#include "kepmactypefacts.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_time.h"
@@ -244,7 +245,7 @@ KEP_STATUS HundredMegabitMode(const Phy &P, uint32_t Test)
     }
     const uint16_t bits = Test == 10 ? 3 : (Test == 11 || Test == 13) ? 1 : Test == 12 ? 2 : 0;
     const KEP_STATUS status = ModifyMmd(P.Handle, kMmdVendor29, kRegVendorTest, static_cast<uint16_t>(~0x3u), bits);
-    const bool refused = KepGetMacType(P.Handle) != KEP_MAC_TYPE_10G_J47;
+    const bool refused = !KepMacTypeHasTraits(KepGetMacType(P.Handle), KEP_MAC_TRAIT_COPPER_TEST_PORT);
     return refused ? BROX_STATUS_TEST_MODE_NOT_SUPPORTED : status;
 }
 
@@ -253,8 +254,8 @@ KEP_STATUS HundredMegabitMode(const Phy &P, uint32_t Test)
 KEP_STATUS _IeeeTeskStopTest(BROX_ADAPTER_NODE *Node)
 {
     const Phy P = PhyOf(Node);
-    const uint64_t macType = KepGetMacType(P.Handle);
-    if (P.Vendor != IEEE_VENDOR_00A1 && P.Vendor != IEEE_VENDOR_03A1 && macType != KEP_MAC_TYPE_10G_J47) {
+    const bool copperPort = KepMacTypeHasTraits(KepGetMacType(P.Handle), KEP_MAC_TRAIT_COPPER_TEST_PORT);
+    if (P.Vendor != IEEE_VENDOR_00A1 && P.Vendor != IEEE_VENDOR_03A1 && !copperPort) {
         uint32_t value = 0;
         (void)KepReadMacRegister32(P.Handle, kRegM0, &value);
         (void)KepWriteMacRegister32(P.Handle, kRegM0, value & ~kPatternEnable);
@@ -265,7 +266,7 @@ KEP_STATUS _IeeeTeskStopTest(BROX_ADAPTER_NODE *Node)
     if (VendorTestRegister(P.Vendor)) {
         (void)ModifyMmd(P.Handle, kMmdVendor29, kRegVendorTest, 0x1FFC, 0);
         status = ModifyMmd(P.Handle, kMmdPma, kRegTestMode10GBaseT, 0x03FF, 0);
-        if (macType != KEP_MAC_TYPE_10G_J47) {
+        if (!copperPort) {
             (void)ModifyMmd(P.Handle, kMmdPma, kRegPmaControl, 0xFFFF, kPmaReset);
             KepDelayMilliseconds(kPmaResetMs);
         }

@@ -37,10 +37,7 @@ production_files() {
 #   without an option-ROM area, by device ID or MAC type.
 # kord/kord_dorv_device.cpp: the port tool's table of base-driver minimums of
 #   the 40-gigabit MAC types.
-# src/diagnostics/, src/adapterlist/, src/ieee/: the diagnostics library, its
-#   adapter list and its IEEE test modes, whose family questions are still to
-#   move behind the families' diagnostics hooks.
-TABLES='^(src/core/kepmactypes\.h|src/core/kepmactypefacts\.cpp|src/imagehelpers/wyxflashregion\.cpp|kord/kord_dorv_device\.cpp|src/diagnostics/|src/adapterlist/|src/ieee/)'
+TABLES='^(src/core/kepmactypes\.h|src/core/kepmactypefacts\.cpp|src/imagehelpers/wyxflashregion\.cpp|kord/kord_dorv_device\.cpp)'
 
 check_mac_types() { # SPEED CONSTANTS FOLDERS
     production_files | xargs grep -nE "\\b(KEP_MAC_TYPE_$1_[A-Z0-9_]+|$2)\\b" | grep -vE "^($3)" | grep -vE "$TABLES"

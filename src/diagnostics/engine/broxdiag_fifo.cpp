@@ -5,6 +5,7 @@
 #include "broxdiag_selftest.h"
 #include "devicegen_i.h"
 #include "kepfunctiontable.h"
+#include "kepmactypefacts.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
@@ -15,7 +16,7 @@ namespace {
 // clear.
 bool NeedsControlBitClear(uint64_t MacType)
 {
-    return MacType == KEP_MAC_TYPE_1G_55 || (MacType >= KEP_MAC_TYPE_1G_57 && MacType <= KEP_MAC_TYPE_1G_62);
+    return KepMacTypeHasTraits(MacType, KEP_MAC_TRAIT_FIFO_CONTROL_BIT_CLEAR);
 }
 constexpr uint32_t kDwordBytes = 4;
 } // namespace

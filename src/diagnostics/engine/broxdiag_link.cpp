@@ -5,6 +5,7 @@
 
 #include "broxdiag_engine.h"
 #include "keplink.h"
+#include "kepmactypefacts.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
@@ -16,14 +17,14 @@ constexpr uint32_t kIgnoredLinkWaitMs = 5000;
 constexpr uint32_t kSettleMs = 1000;
 
 // Loopback modes in which no link partner is needed: the MAC loopback, the
-// transceiver loopback and the modes from 5 on; the PHY loopback needs the
-// link on the J63 only.
+// transceiver loopback and the modes from 5 on; the PHY loopback, unless the
+// generation's PHY loopback needs the link.
 bool LoopbackCountsAsLink(uint32_t Loopback, uint64_t MacType)
 {
     if (Loopback == KEP_LOOPBACK_MAC || Loopback == KEP_LOOPBACK_TRANSCEIVER || (Loopback >= 5 && Loopback <= 7)) {
         return true;
     }
-    return Loopback == KEP_LOOPBACK_PHY && MacType != KEP_MAC_TYPE_10G_J63;
+    return Loopback == KEP_LOOPBACK_PHY && !KepMacTypeHasTraits(MacType, KEP_MAC_TRAIT_PHY_LOOPBACK_NEEDS_LINK);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "broxdiag_txrx.h"
 #include "devicegen_i.h"
 #include "kepfunctiontable.h"
+#include "kepmactypefacts.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_time.h"
@@ -15,15 +16,15 @@ uint32_t g_txRotation = 0;
 uint32_t g_rxRotation = 0;
 
 constexpr uint32_t kMinimumPacing = 2;
-// The Q70 and Q71 of revision 0 send whole 128-byte blocks.
+// Some generations of revision 0 send whole 128-byte blocks.
 constexpr uint32_t kBlock = 128;
 
 uint32_t Advance(uint32_t Counter, uint32_t Count) { return Counter + 1 < Count ? Counter + 1 : 0; }
 
 bool SendsWholeBlocks(BROX_ADAPTER_NODE *Node)
 {
-    const uint64_t macType = KepGetMacType(Node->AdapterHandle);
-    return (macType == KEP_MAC_TYPE_1G_70 || macType == KEP_MAC_TYPE_1G_71) && Node->PciDevice.RevisionId == 0;
+    return KepMacTypeHasTraits(KepGetMacType(Node->AdapterHandle), KEP_MAC_TRAIT_WHOLE_TX_BLOCKS) &&
+           Node->PciDevice.RevisionId == 0;
 }
 
 uint32_t BlockLength(uint32_t Length) { return Length < kBlock ? kBlock : Length - Length % kBlock; }

@@ -8,6 +8,7 @@
 #include "kepbytes.h"
 #include "kepfunctiontable.h"
 #include "keplink.h"
+#include "kepmactypefacts.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
@@ -61,7 +62,7 @@ KEP_STATUS _BroxStartAdapterForTest(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PAR
         (void)KepSetTransmitUnit(handle, true);
         (void)KepSetReceiveUnit(handle, true);
     }
-    if (KepGetMacType(handle) == KEP_MAC_TYPE_1G_54 && Parameters != nullptr && Parameters->DisableK1) {
+    if (KepMacTypeHasTraits(KepGetMacType(handle), KEP_MAC_TRAIT_K1_POWER_STATE) && Parameters != nullptr && Parameters->DisableK1) {
         (void)KepConfigureK1(handle, false);
     }
     return offloadFailed ? BROX_START_OFFLOAD_MODE_FAILED : KEP_SUCCESS;
