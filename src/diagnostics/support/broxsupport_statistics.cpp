@@ -2,6 +2,7 @@
 // per-queue received counts.
 #include <cstring>
 
+#include "broxeng_thread.h"
 #include "broxsupport.h"
 #include "kepadapter.h"
 
@@ -14,11 +15,5 @@ KEP_STATUS BroxClearStatistics(BROX_ADAPTER_NODE *Node)
     (void)KepClearAdapterStatistics(Node->AdapterHandle);
     // The received counts start again; which queues a multi-queue test uses
     // stays marked.
-    if (Node->PerQueueStatistics != nullptr && Node->AdapterHandle != nullptr) {
-        uint32_t queues = KepGetRxQueueCount(Node->AdapterHandle);
-        for (uint32_t queue = 0; queue < queues; queue++) {
-            Node->PerQueueStatistics[queue].PacketsReceived = 0;
-        }
-    }
-    return KEP_SUCCESS;
+    return _BroxClearPerQueueStatistics(Node);
 }
