@@ -763,6 +763,10 @@ bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::
 
 bool SimHostParseDescription(const std::string &text, SimHost *host, std::string *error)
 {
+    // The description is the whole host: what the record held before is
+    // dropped, so adapters of an earlier parse neither join this one nor
+    // outnumber the header lines the checks below report.
+    *host = SimHost();
     SimIni ini;
     if (!SimIniParse(text, &ini, error)) {
         return false;

@@ -134,4 +134,21 @@ TEST(DiagCableDescription, CablesNameAnotherFreeAdapter)
     EXPECT_EQ("", host.adapters[2].cablePeer);
 }
 
+// A record that already holds a parsed host is parsed afresh: its adapters
+// neither repeat the new ones nor shift the lines an error names.
+TEST(DiagCableDescription, ParsingIntoAFilledRecordStartsAfresh)
+{
+    const std::string a = "[adapter a]\nlocation = 0000:01:00.0\ndevice = 0x1572\ndriver = dorvn\n";
+    const std::string b = "[adapter b]\nlocation = 0000:02:00.0\ndevice = 0x1572\ndriver = dorvn\n";
+    SimHost host;
+    std::string error;
+    ASSERT_TRUE(SimHostParseDescription(a + "cable_to = b\n" + b, &host, &error)) << error;
+    EXPECT_FALSE(SimHostParseDescription(b + a + "cable_to = z\n", &host, &error));
+    EXPECT_EQ("line 5: adapter a has a cable to 'z', which is no adapter of the host", error);
+    ASSERT_TRUE(SimHostParseDescription(b + a, &host, &error)) << error;
+    ASSERT_EQ(2u, host.adapters.size());
+    EXPECT_EQ("b", host.adapters[0].name);
+    EXPECT_EQ("", host.adapters[1].cablePeer);
+}
+
 } // namespace
