@@ -59,6 +59,9 @@ struct SimFw40RdmaRegion {
     uint64_t pa = 0;       // where that byte lies (first page and its offset)
     uint64_t length = 0;
     uint32_t access = 0;
+    // Made by a non-shared registration on the control QP: a work request's
+    // fragment naming its STag addresses it by tagged offset.
+    bool registered = false;
 };
 struct SimFw40RdmaCq {
     uint64_t ringPa = 0;

@@ -259,12 +259,23 @@ Outcome StagCommand(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
         }
         e->stags[index] = dorviw_get(q, DORVIW_WQE_BIT43) != 0 ? SIM_FW40_STAG : SIM_FW40_STAG_WINDOW;
         return {};
-    case DORVIW_OP_REG_MR:
+    case DORVIW_OP_REG_MR: {
         if (present && e->stags[index] != SIM_FW40_STAG) {
             return Fail(SIM_FW40_RDMA_MAJOR_STATE);
         }
         e->stags[index] = SIM_FW40_STAG_MR;
+        // A region of contiguous memory from the first-page address, named
+        // from 0 (tagged offset) or from its virtual address.
+        SimFw40RdmaRegion region;
+        region.key = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_STAG_KEY));
+        region.va = dorviw_get(q, DORVIW_WQE_BIT59) != 0 ? dorviw_get(q, DORVIW_WQE_Q0) : 0;
+        region.pa = dorviw_get(q, DORVIW_WQE_Q4);
+        region.length = dorviw_get(q, DORVIW_WQE_MR_LENGTH);
+        region.access = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_ACCESS));
+        region.registered = true;
+        e->regions[index] = region;
         return {};
+    }
     case DORVIW_OP_REG_SMR: {
         auto parent = e->stags.find(static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_PARENT_STAG)));
         if (present || parent == e->stags.end() || parent->second != SIM_FW40_STAG_MR) {
@@ -276,6 +287,7 @@ Outcome StagCommand(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     case DORVIW_OP_QUERY_STAG:
         return present ? Outcome{0, static_cast<uint32_t>(e->stags[index])} : Fail(SIM_FW40_RDMA_MAJOR_STATE);
     case DORVIW_OP_DEALLOC_STAG:
+        e->regions.erase(index);
         return e->stags.erase(index) != 0 ? Outcome{} : Fail(SIM_FW40_RDMA_MAJOR_STATE);
     default:
         return Fail(SIM_FW40_RDMA_MAJOR_MALFORMED);
@@ -514,11 +526,14 @@ Outcome Execute(SimFw40 *fw, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     case DORVIW_OP_COMMIT_FPM_VALUES:
         return CommitFpm(fw, e, q);
     case DORVIW_OP_MANAGE_APBVT: {
+        // One bit per port: setting a set bit or clearing a clear one changes nothing.
         const uint32_t port = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_PORT));
         if (dorviw_get(q, DORVIW_WQE_BIT62) != 0) {
-            return e->apbvtPorts.insert(port).second ? Outcome{} : Fail(SIM_FW40_RDMA_MAJOR_STATE);
+            e->apbvtPorts.insert(port);
+        } else {
+            e->apbvtPorts.erase(port);
         }
-        return e->apbvtPorts.erase(port) != 0 ? Outcome{} : Fail(SIM_FW40_RDMA_MAJOR_STATE);
+        return {};
     }
     case DORVIW_OP_NOP:
         return {};
