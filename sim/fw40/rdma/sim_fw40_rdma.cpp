@@ -74,8 +74,12 @@ void Stop(SimFw40Rdma *engine)
     fresh.multiplier3 = engine->multiplier3;
     fresh.multiplier11 = engine->multiplier11;
     fresh.functions = std::move(engine->functions);
+    // What the engine carried out stays on record across a stop.
     fresh.completed = engine->completed;
     fresh.errors = engine->errors;
+    fresh.opcodes = std::move(engine->opcodes);
+    fresh.workDone = engine->workDone;
+    fresh.workErrors = engine->workErrors;
     *engine = std::move(fresh);
 }
 } // namespace
