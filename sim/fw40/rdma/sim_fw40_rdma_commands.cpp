@@ -111,6 +111,10 @@ void Complete(SimFw40 *fw, SimFw40Rdma *e, uint32_t index, uint8_t op, const Out
     dorviw_set(cqe, DORVIW_CCQE_VALID, ccq.polarity);
     const uint32_t stride = ccq.largeEntries ? kLargeEntry : kSmallEntry;
     if (WriteQwords(ccq.ringPa + static_cast<uint64_t>(ccq.head) * stride, cqe, DORVIW_CCQE_QWORDS)) {
+        if (outcome.major != 0) {
+            e->errorCompletion = ccq.head;
+            e->errorInCcq = true;
+        }
         ccq.head = (ccq.head + 1) % ccq.entries;
         if (ccq.head == 0) {
             ccq.polarity ^= 1u;
@@ -132,7 +136,10 @@ SimFw40RdmaCq CqFrom(const uint64_t *q)
     return cq;
 }
 
-Outcome CqCreate(SimFw40Rdma *e, const uint64_t *q)
+// Whether the fault switch refuses the create of this queue ("ccq", "ceq" or "aeq").
+bool Refused(SimFw40 *fw, const char *queue) { return SimFwFaultValue(fw->device, "rdma_queue_fail") == queue; }
+
+Outcome CqCreate(SimFw40 *fw, SimFw40Rdma *e, const uint64_t *q)
 {
     const uint32_t id = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_HDR_CQID));
     SimFw40RdmaCq cq = CqFrom(q);
@@ -140,6 +147,9 @@ Outcome CqCreate(SimFw40Rdma *e, const uint64_t *q)
         return Fail(SIM_FW40_RDMA_MAJOR_RANGE);
     }
     if (id == kCcqId && !e->hasCcq) {
+        if (Refused(fw, "ccq")) {
+            return Fail(SIM_FW40_RDMA_MAJOR_REFUSED);
+        }
         if (cq.ringPa == 0) {
             return Fail(SIM_FW40_RDMA_MAJOR_RANGE);
         }
@@ -330,11 +340,14 @@ Outcome Local(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     return {};
 }
 
-Outcome Ceq(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
+Outcome Ceq(SimFw40 *fw, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
 {
     const uint32_t id = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_HDR_ID32));
     if (op == DORVIW_OP_DESTROY_CEQ) {
         return e->ceqs.erase(id) != 0 ? Outcome{} : Fail(SIM_FW40_RDMA_MAJOR_STATE);
+    }
+    if (Refused(fw, "ceq")) {
+        return Fail(SIM_FW40_RDMA_MAJOR_REFUSED);
     }
     SimFw40RdmaEq eq;
     eq.entries = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_Q2));
@@ -349,7 +362,7 @@ Outcome Ceq(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     return {};
 }
 
-Outcome Aeq(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
+Outcome Aeq(SimFw40 *fw, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
 {
     if (op == DORVIW_OP_DESTROY_AEQ) {
         if (!e->hasAeq) {
@@ -358,6 +371,9 @@ Outcome Aeq(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
         e->hasAeq = false;
         e->aeq = {};
         return {};
+    }
+    if (Refused(fw, "aeq")) {
+        return Fail(SIM_FW40_RDMA_MAJOR_REFUSED);
     }
     if (e->hasAeq) {
         return Fail(SIM_FW40_RDMA_MAJOR_STATE);
@@ -479,7 +495,7 @@ Outcome Execute(SimFw40 *fw, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     case DORVIW_OP_RESUME:
         return QpCommand(fw, e, op, q);
     case DORVIW_OP_CQ_CREATE:
-        return CqCreate(e, q);
+        return CqCreate(fw, e, q);
     case DORVIW_OP_CQ_MODIFY:
         return CqModify(e, q);
     case DORVIW_OP_CQ_DESTROY:
@@ -515,10 +531,10 @@ Outcome Execute(SimFw40 *fw, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     }
     case DORVIW_OP_CREATE_CEQ:
     case DORVIW_OP_DESTROY_CEQ:
-        return Ceq(e, op, q);
+        return Ceq(fw, e, op, q);
     case DORVIW_OP_CREATE_AEQ:
     case DORVIW_OP_DESTROY_AEQ:
-        return Aeq(e, op, q);
+        return Aeq(fw, e, op, q);
     case DORVIW_OP_UPDATE_PE_SDS:
         return UpdateSds(e, q);
     case DORVIW_OP_QUERY_FPM_VALUES:
@@ -568,6 +584,7 @@ void SimFw40RdmaRing(SimFw40 *fw, SimFw40Rdma *e, uint32_t head)
         return;
     }
     e->tailError = false;
+    e->errorInCcq = false;
     head %= e->sqSize;
     while (e->tail != head && e->running) {
         const uint32_t index = e->tail;
