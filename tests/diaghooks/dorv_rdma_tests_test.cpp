@@ -2,8 +2,8 @@
 // protocol engine is enabled: the basic test through the dispatcher (id
 // 62) and the iWARP loopback through its slot pass, remove every object
 // they made (each create of the engine has its destroy, the device memory
-// is what it was) and fail with their status under the engine's fault
-// switches.
+// is what it was) and fail with their status under the engine's and the
+// port loopback's fault switches.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,6 +194,56 @@ TEST_F(DorvRdmaQpStallTest, TheLoopbackMissesItsSendsAndStillRemovesEverything)
     // The basic test needs no queue pair and still passes.
     int32_t stop = 0;
     EXPECT_EQ(KEP_SUCCESS, BroxPerformDiagnosticTest(node, nullptr, 0, BROX_TEST_RDMA, &stop, nullptr, nullptr));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+// The loopback's sends go through the port's loopback: a frame that comes
+// back corrupted fails the byte compare, a lost one its send's completion.
+class DorvRdmaCorruptTest : public DorvRdmaTest {
+protected:
+    std::string Faults() const override { return "\n[faults]\nrdma.loopback_corrupt = 3\n"; }
+};
+
+TEST_F(DorvRdmaCorruptTest, TheLoopbackFindsTheCorruptedBufferAndStillRemovesEverything)
+{
+    BROX_ADAPTER_NODE *node = OpenWithEngine();
+    ASSERT_NE(nullptr, node);
+    const size_t before = SimMoxLiveBlockCount();
+    std::string text;
+    {
+        DebugCapture capture(kFailureMask);
+        EXPECT_EQ(BROX_STATUS_PACKET_VALIDATION_FAILED, node->Functions.FuncTestIwarpLoopback(node));
+        text = capture.Text();
+    }
+    EXPECT_NE(std::string::npos, text.find("Data of buffer 2 received on queue #2 differs from the data sent\n"))
+        << text;
+    SimFw40Rdma *engine = Engine();
+    ASSERT_NE(nullptr, engine);
+    EXPECT_EQ(10u, engine->workDone);
+    ExpectTornDown(engine, 10, 2);
+    EXPECT_EQ(before, SimMoxLiveBlockCount());
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+class DorvRdmaDropTest : public DorvRdmaTest {
+protected:
+    std::string Faults() const override { return "\n[faults]\nrdma.loopback_drop = 2\n"; }
+};
+
+TEST_F(DorvRdmaDropTest, TheLoopbackMissesTheLostSend)
+{
+    BROX_ADAPTER_NODE *node = OpenWithEngine();
+    ASSERT_NE(nullptr, node);
+    const size_t before = SimMoxLiveBlockCount();
+    std::string text;
+    {
+        DebugCapture capture(kFailureMask);
+        EXPECT_EQ(BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, node->Functions.FuncTestIwarpLoopback(node));
+        text = capture.Text();
+    }
+    EXPECT_NE(std::string::npos, text.find("Send work request 1 on queue #1 did not complete\n")) << text;
+    ExpectTornDown(Engine(), 10, 2);
+    EXPECT_EQ(before, SimMoxLiveBlockCount());
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include "sim_device.h"
 #include "sim_fw40_i.h"
 #include "sim_fw40_rdma.h"
+#include "sim_fw_loopback_faults.h"
 #include "sim_moxdriver.h"
 
 namespace {
@@ -345,13 +346,18 @@ uint32_t PeerOf(SimFw40Rdma *e, const Context &own, uint32_t ownId)
 
 // A send: the peer's next receive element takes the bytes; its completion
 // goes to the peer's receive CQ, in error as well when the bytes do not fit.
-uint32_t Send(SimFw40Rdma *e, const uint64_t *q, const Context &own, uint32_t ownId)
+uint32_t Send(SimFw40 *fw, SimFw40Rdma *e, const uint64_t *q, const Context &own, uint32_t ownId)
 {
     std::vector<uint8_t> data;
     if (!Payload(e, q, &data)) {
         return SIM_FW40_RDMA_MAJOR_FRAGMENT;
     }
     const uint32_t peerId = PeerOf(e, own, ownId);
+    // Over a connection the bytes go through the port's loopback and its
+    // fault switches: a lost frame reaches no receive.
+    if (own.peer == 0 && peerId != 0 && !SimFwLoopbackFrame(fw->device, &data)) {
+        return SIM_FW40_RDMA_MAJOR_NO_RECEIVE;
+    }
     auto peer = e->qps.find(peerId);
     Context pc;
     // A peer in error takes nothing.
@@ -450,7 +456,7 @@ void SimFw40RdmaQpDoorbell(SimFw40 *fw, SimFw40Rdma *e, uint32_t qpId)
             report = dorviw_get(q, DORVIW_SQ_FLAG62) != 0;
             break;
         case DORVIW_SQ_OP_SEND:
-            done.major = Send(e, q, c, qpId);
+            done.major = Send(fw, e, q, c, qpId);
             break;
         case DORVIW_SQ_OP_RDMA_WRITE:
             done.major = RdmaWrite(e, q);
