@@ -76,6 +76,22 @@ protected:
         EXPECT_EQ(Executed(E, DORVIW_OP_CREATE_AEQ), Executed(E, DORVIW_OP_DESTROY_AEQ));
         EXPECT_EQ(Executed(E, DORVIW_OP_ALLOCATE_LOC_MAC_IP) * 2, Executed(E, DORVIW_OP_MANAGE_LOC_MAC_IP));
     }
+    // Runs the iWARP loopback through its slot, expects its status, and that
+    // it left the engine and the device memory as they were; its messages.
+    std::string RunLoopback(BROX_ADAPTER_NODE *Node, KEP_STATUS Expected)
+    {
+        const size_t before = SimMoxLiveBlockCount();
+        std::string text;
+        {
+            DebugCapture capture(kFailureMask);
+            EXPECT_EQ(Expected, Node->Functions.FuncTestIwarpLoopback(Node));
+            text = capture.Text();
+        }
+        EXPECT_NE(std::string::npos, text.find("Entering _BroxDorvPreconfiguredIwarpLoopbackTest\n")) << text;
+        ExpectTornDown(Engine(), 10, 2);
+        EXPECT_EQ(before, SimMoxLiveBlockCount());
+        return text;
+    }
 };
 
 TEST_F(DorvRdmaTest, TheBasicTestBringsTheEngineUpAddsAndRemovesAnArpEntryAndReleasesIt)
@@ -124,23 +140,12 @@ TEST_F(DorvRdmaTest, TheIwarpLoopbackCarriesFiveBuffersAndRemovesEverything)
     BROX_ADAPTER_NODE *node = OpenWithEngine();
     ASSERT_NE(nullptr, node);
     ASSERT_NE(nullptr, node->Functions.FuncTestIwarpLoopback);
-    const size_t before = SimMoxLiveBlockCount();
-    std::string text;
-    {
-        DebugCapture capture(kFailureMask);
-        EXPECT_EQ(KEP_SUCCESS, node->Functions.FuncTestIwarpLoopback(node));
-        text = capture.Text();
-    }
-    EXPECT_NE(std::string::npos, text.find("Entering _BroxDorvPreconfiguredIwarpLoopbackTest\n")) << text;
+    const std::string text = RunLoopback(node, KEP_SUCCESS);
     EXPECT_EQ(std::string::npos, text.find("Failed")) << text;
     EXPECT_EQ(std::string::npos, text.find("differs")) << text;
-    SimFw40Rdma *engine = Engine();
-    ASSERT_NE(nullptr, engine);
     // Five sends and their five receives, none in error.
-    EXPECT_EQ(10u, engine->workDone);
-    EXPECT_EQ(0u, engine->workErrors);
-    ExpectTornDown(engine, 10, 2);
-    EXPECT_EQ(before, SimMoxLiveBlockCount());
+    EXPECT_EQ(10u, Engine()->workDone);
+    EXPECT_EQ(0u, Engine()->workErrors);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
@@ -178,19 +183,9 @@ TEST_F(DorvRdmaQpStallTest, TheLoopbackMissesItsSendsAndStillRemovesEverything)
 {
     BROX_ADAPTER_NODE *node = OpenWithEngine();
     ASSERT_NE(nullptr, node);
-    const size_t before = SimMoxLiveBlockCount();
-    std::string text;
-    {
-        DebugCapture capture(kFailureMask);
-        EXPECT_EQ(BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, node->Functions.FuncTestIwarpLoopback(node));
-        text = capture.Text();
-    }
+    const std::string text = RunLoopback(node, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED);
     EXPECT_NE(std::string::npos, text.find("Send work request 0 on queue #1 did not complete\n")) << text;
-    SimFw40Rdma *engine = Engine();
-    ASSERT_NE(nullptr, engine);
-    EXPECT_EQ(0u, engine->workDone);
-    ExpectTornDown(engine, 10, 2);
-    EXPECT_EQ(before, SimMoxLiveBlockCount());
+    EXPECT_EQ(0u, Engine()->workDone);
     // The basic test needs no queue pair and still passes.
     int32_t stop = 0;
     EXPECT_EQ(KEP_SUCCESS, BroxPerformDiagnosticTest(node, nullptr, 0, BROX_TEST_RDMA, &stop, nullptr, nullptr));
@@ -208,20 +203,10 @@ TEST_F(DorvRdmaCorruptTest, TheLoopbackFindsTheCorruptedBufferAndStillRemovesEve
 {
     BROX_ADAPTER_NODE *node = OpenWithEngine();
     ASSERT_NE(nullptr, node);
-    const size_t before = SimMoxLiveBlockCount();
-    std::string text;
-    {
-        DebugCapture capture(kFailureMask);
-        EXPECT_EQ(BROX_STATUS_PACKET_VALIDATION_FAILED, node->Functions.FuncTestIwarpLoopback(node));
-        text = capture.Text();
-    }
+    const std::string text = RunLoopback(node, BROX_STATUS_PACKET_VALIDATION_FAILED);
     EXPECT_NE(std::string::npos, text.find("Data of buffer 2 received on queue #2 differs from the data sent\n"))
         << text;
-    SimFw40Rdma *engine = Engine();
-    ASSERT_NE(nullptr, engine);
-    EXPECT_EQ(10u, engine->workDone);
-    ExpectTornDown(engine, 10, 2);
-    EXPECT_EQ(before, SimMoxLiveBlockCount());
+    EXPECT_EQ(10u, Engine()->workDone);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
@@ -234,16 +219,8 @@ TEST_F(DorvRdmaDropTest, TheLoopbackMissesTheLostSend)
 {
     BROX_ADAPTER_NODE *node = OpenWithEngine();
     ASSERT_NE(nullptr, node);
-    const size_t before = SimMoxLiveBlockCount();
-    std::string text;
-    {
-        DebugCapture capture(kFailureMask);
-        EXPECT_EQ(BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, node->Functions.FuncTestIwarpLoopback(node));
-        text = capture.Text();
-    }
+    const std::string text = RunLoopback(node, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED);
     EXPECT_NE(std::string::npos, text.find("Send work request 1 on queue #1 did not complete\n")) << text;
-    ExpectTornDown(Engine(), 10, 2);
-    EXPECT_EQ(before, SimMoxLiveBlockCount());
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 } // namespace

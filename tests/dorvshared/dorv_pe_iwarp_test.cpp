@@ -174,7 +174,8 @@ TEST(DorvPeObjects, QueuesAndRegisteredMemoryAreMadeAndGivenBack)
         // Queue pair id 0 is refused by the engine and leaves no memory.
         dorviw_sc_qp refused = {};
         const size_t made = SimMoxLiveBlockCount();
-        EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepDorvInitializePeQueuePair(e.p.handle, &pd, &context, 0, &refused));
+        EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED,
+                  _KepDorvInitializePeQueuePair(e.p.handle, &pd, &context, 0, &refused));
         EXPECT_EQ(nullptr, refused.qp_uk.sq_base);
         EXPECT_EQ(made, SimMoxLiveBlockCount());
 

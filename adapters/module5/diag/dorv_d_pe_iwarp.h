@@ -72,8 +72,8 @@ KEP_STATUS _KepDorvManageAcceleratedPortBitVectorTable(KEP_ADAPTER_HANDLE Handle
 // A queue pair of 32 send and 32 receive elements (4 fragments each) with
 // its host context written from the set-context record; every block is
 // freed again when a step fails.
-KEP_STATUS _KepDorvInitializePeQueuePair(KEP_ADAPTER_HANDLE Handle, dorviw_sc_pd *Pd, dorviw_qp_host_ctx_info *SetContext,
-                                         uint32_t QpId, dorviw_sc_qp *Qp);
+KEP_STATUS _KepDorvInitializePeQueuePair(KEP_ADAPTER_HANDLE Handle, dorviw_sc_pd *Pd,
+                                         dorviw_qp_host_ctx_info *SetContext, uint32_t QpId, dorviw_sc_qp *Qp);
 KEP_STATUS _KepDorvDestroyPeQueuePair(KEP_ADAPTER_HANDLE Handle, dorviw_sc_qp *Qp);
 // A completion queue of 32 entries.
 KEP_STATUS _KepDorvInitializePeCompletionQueue(KEP_ADAPTER_HANDLE Handle, uint32_t CqId, dorviw_sc_cq *Cq);

@@ -8,7 +8,6 @@
 #include "dorv_d_pe_iwarp.h"
 #include "dorviw.h"
 #include "dorviw_layout.h"
-#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepstatus.h"
@@ -113,17 +112,14 @@ dorviw_status StartQp(dorviw_sc_dev *dev, dorviw_sc_pd *Pd, dorviw_qp_host_ctx_i
 }
 } // namespace
 
-KEP_STATUS _KepDorvInitializePeQueuePair(KEP_ADAPTER_HANDLE Handle, dorviw_sc_pd *Pd, dorviw_qp_host_ctx_info *SetContext,
-                                         uint32_t QpId, dorviw_sc_qp *Qp)
+KEP_STATUS _KepDorvInitializePeQueuePair(KEP_ADAPTER_HANDLE Handle, dorviw_sc_pd *Pd,
+                                         dorviw_qp_host_ctx_info *SetContext, uint32_t QpId, dorviw_sc_qp *Qp)
 {
-    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     KEP_STATUS status = KEP_SUCCESS;
-    dorviw_sc_dev *dev = _KepDorvPeEngine(Handle, &status);
+    const bool given = Pd != nullptr && SetContext != nullptr && Qp != nullptr;
+    dorviw_sc_dev *dev = _KepDorvPeEnter(Handle, __func__, given, &status);
     if (dev == nullptr) {
         return status;
-    }
-    if (Pd == nullptr || SetContext == nullptr || Qp == nullptr) {
-        return KEP_INVALID_PARAMETER;
     }
     QpBlocks blocks;
     if (!AllocateQpBlocks(Handle, &blocks)) {
@@ -142,19 +138,13 @@ KEP_STATUS _KepDorvInitializePeQueuePair(KEP_ADAPTER_HANDLE Handle, dorviw_sc_pd
 
 KEP_STATUS _KepDorvDestroyPeQueuePair(KEP_ADAPTER_HANDLE Handle, dorviw_sc_qp *Qp)
 {
-    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     KEP_STATUS status = KEP_SUCCESS;
-    dorviw_sc_dev *dev = _KepDorvPeEngine(Handle, &status);
+    dorviw_sc_dev *dev = _KepDorvPeEnter(Handle, __func__, Qp != nullptr, &status);
     if (dev == nullptr) {
         return status;
     }
-    if (Qp == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    status = _KepDorvPeCheck(dev->iw_priv_qp_ops->iwarp_qp_destroy(Qp, 0, 0, 0, true), "iwarp_qp_destroy");
-    if (status == KEP_SUCCESS) {
-        status = _KepDorvPeWait(dev, DORVIW_OP_QP_DESTROY);
-    }
+    status = _KepDorvPePosted(dev, dev->iw_priv_qp_ops->iwarp_qp_destroy(Qp, 0, 0, 0, true), "iwarp_qp_destroy",
+                              DORVIW_OP_QP_DESTROY);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -165,14 +155,10 @@ KEP_STATUS _KepDorvDestroyPeQueuePair(KEP_ADAPTER_HANDLE Handle, dorviw_sc_qp *Q
 
 KEP_STATUS _KepDorvInitializePeCompletionQueue(KEP_ADAPTER_HANDLE Handle, uint32_t CqId, dorviw_sc_cq *Cq)
 {
-    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     KEP_STATUS status = KEP_SUCCESS;
-    dorviw_sc_dev *dev = _KepDorvPeEngine(Handle, &status);
+    dorviw_sc_dev *dev = _KepDorvPeEnter(Handle, __func__, Cq != nullptr, &status);
     if (dev == nullptr) {
         return status;
-    }
-    if (Cq == nullptr) {
-        return KEP_INVALID_PARAMETER;
     }
     dorviw_cq_init_info info = {};
     void *shadow = _KepDorvPeDma(Handle, kShadowBytes, kAlignment, &info.shadow_area_pa);
@@ -188,10 +174,8 @@ KEP_STATUS _KepDorvInitializePeCompletionQueue(KEP_ADAPTER_HANDLE Handle, uint32
         info.cq_uk_init_info.cq_id = CqId;
         status = _KepDorvPeCheck(dev->iw_priv_cq_ops->cq_init(Cq, &info), "iwarp_cq_init");
         if (status == KEP_SUCCESS) {
-            status = _KepDorvPeCheck(dev->iw_priv_cq_ops->iwarp_cq_create(Cq, 0, 1, true), "iwarp_cq_create");
-        }
-        if (status == KEP_SUCCESS) {
-            status = _KepDorvPeWait(dev, DORVIW_OP_CQ_CREATE);
+            status = _KepDorvPePosted(dev, dev->iw_priv_cq_ops->iwarp_cq_create(Cq, 0, 1, true), "iwarp_cq_create",
+                                      DORVIW_OP_CQ_CREATE);
         }
     }
     if (status != KEP_SUCCESS) {
@@ -204,19 +188,13 @@ KEP_STATUS _KepDorvInitializePeCompletionQueue(KEP_ADAPTER_HANDLE Handle, uint32
 
 KEP_STATUS _KepDorvDestroyPeCompletionQueue(KEP_ADAPTER_HANDLE Handle, dorviw_sc_cq *Cq)
 {
-    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     KEP_STATUS status = KEP_SUCCESS;
-    dorviw_sc_dev *dev = _KepDorvPeEngine(Handle, &status);
+    dorviw_sc_dev *dev = _KepDorvPeEnter(Handle, __func__, Cq != nullptr, &status);
     if (dev == nullptr) {
         return status;
     }
-    if (Cq == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    status = _KepDorvPeCheck(dev->iw_priv_cq_ops->iwarp_cq_destroy(Cq, 0, true), "iwarp_cq_destroy");
-    if (status == KEP_SUCCESS) {
-        status = _KepDorvPeWait(dev, DORVIW_OP_CQ_DESTROY);
-    }
+    status = _KepDorvPePosted(dev, dev->iw_priv_cq_ops->iwarp_cq_destroy(Cq, 0, true), "iwarp_cq_destroy",
+                              DORVIW_OP_CQ_DESTROY);
     if (status != KEP_SUCCESS) {
         return status;
     }

@@ -24,8 +24,7 @@ KEP_STATUS Allocate(dorviw_sc_dev *dev, dorviw_sc_pd *Pd, uint32_t StagIndex, ui
     info.pd_id = Pd->pd_id;
     info.remote_access = 1; // header bit 53
     info.use_pf_rid = 1;    // header bit 61
-    const KEP_STATUS status = _KepDorvPeCheck(dev->mr_ops->alloc_stag(dev, &info, 0, true), "alloc_stag");
-    return status != KEP_SUCCESS ? status : _KepDorvPeWait(dev, DORVIW_OP_ALLOC_STAG);
+    return _KepDorvPePosted(dev, dev->mr_ops->alloc_stag(dev, &info, 0, true), "alloc_stag", DORVIW_OP_ALLOC_STAG);
 }
 
 KEP_STATUS Register(dorviw_sc_dev *dev, dorviw_sc_pd *Pd, uint32_t StagIndex, uint16_t Access, const KEP_DORV_STAG &S)
@@ -40,23 +39,18 @@ KEP_STATUS Register(dorviw_sc_dev *dev, dorviw_sc_pd *Pd, uint32_t StagIndex, ui
     info.pd_id = Pd->pd_id;
     info.addr_type = kTaggedOffsetZero;
     info.use_pf_rid = 1; // header bit 61
-    const KEP_STATUS status =
-        _KepDorvPeCheck(dev->mr_ops->mr_reg_non_shared(dev, &info, 0, true), "mr_reg_non_shared");
-    return status != KEP_SUCCESS ? status : _KepDorvPeWait(dev, DORVIW_OP_REG_MR);
+    return _KepDorvPePosted(dev, dev->mr_ops->mr_reg_non_shared(dev, &info, 0, true), "mr_reg_non_shared",
+                            DORVIW_OP_REG_MR);
 }
 } // namespace
 
 KEP_STATUS _KepDorvRegisterPeSteeringTag(KEP_ADAPTER_HANDLE Handle, dorviw_sc_pd *Pd, uint32_t StagIndex,
                                          uint32_t Length, uint16_t Access, KEP_DORV_STAG *Stag)
 {
-    KepDebugPrint(KEP_DEBUG_ENTRY, "Entering %s\n", __func__);
     KEP_STATUS status = KEP_SUCCESS;
-    dorviw_sc_dev *dev = _KepDorvPeEngine(Handle, &status);
+    dorviw_sc_dev *dev = _KepDorvPeEnter(Handle, __func__, Pd != nullptr && Stag != nullptr, &status);
     if (dev == nullptr) {
         return status;
-    }
-    if (Pd == nullptr || Stag == nullptr) {
-        return KEP_INVALID_PARAMETER;
     }
     status = Allocate(dev, Pd, StagIndex, Length);
     if (status != KEP_SUCCESS) {
@@ -92,9 +86,9 @@ KEP_STATUS _KepDorvFreePeSteeringTag(KEP_ADAPTER_HANDLE Handle, KEP_DORV_STAG *S
         dorviw_dealloc_stag_info info = {};
         info.stag_idx = Stag->StagIndex;
         info.pd_id = Stag->Pd != nullptr ? Stag->Pd->pd_id : 0;
-        if (_KepDorvPeCheck(dev->mr_ops->dealloc_stag(dev, &info, 0, true), "dealloc_stag") == KEP_SUCCESS) {
-            (void)_KepDorvPeWait(dev, DORVIW_OP_DEALLOC_STAG);
-        }
+        // A failed deallocation is only logged: the buffer goes either way.
+        (void)_KepDorvPePosted(dev, dev->mr_ops->dealloc_stag(dev, &info, 0, true), "dealloc_stag",
+                               DORVIW_OP_DEALLOC_STAG);
     }
     _KepDorvPeFreeDma(Handle, Stag->Va);
     *Stag = {};
