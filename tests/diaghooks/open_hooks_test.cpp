@@ -25,6 +25,8 @@ const Slots kOpenRoad = {7, 8, 9, 13, 78, 79, 80, 108};
 const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
 // The J63 also gets its cable test (slot 44) with the test flags.
 const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
+// The 40-gigabit family also fills its RDMA tests (slots 99 and 100).
+const Slots kDorvOpenRoad = {7, 8, 9, 13, 78, 79, 80, 99, 100, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {
@@ -44,9 +46,9 @@ struct FamilyRow {
 const FamilyRow kFamilies[] = {
     {"100G", kBusSivo, &kOpenRoad, reinterpret_cast<const void *>(_BroxSivoPostInitialize),
      reinterpret_cast<const void *>(_BroxSivoInitHook), reinterpret_cast<const void *>(_BroxSivoGetSupportedTests), 808},
-    {"40G generation 1", kBusDorvGen1, &kOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
+    {"40G generation 1", kBusDorvGen1, &kDorvOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
      reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
-    {"40G generation 2", kBusDorvGen2, &kOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
+    {"40G generation 2", kBusDorvGen2, &kDorvOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
      reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
     {"10G J21", kBusTeskJ21, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},

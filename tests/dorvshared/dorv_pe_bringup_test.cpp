@@ -1,5 +1,5 @@
 // The protocol engine's bring-up on a simulated 40-gigabit adapter: a
-// fault at the device, CQP or cache step fails the bring-up with its status
+// fault at the device, CQP, cache, CCQ, CEQ or AEQ step fails the bring-up with its status
 // and message and undoes the steps before it in reverse order, leaving the engine's
 // records, the VSI's switches and the device memory as they were; a
 // bring-up that succeeds is released the same way.
@@ -63,6 +63,12 @@ TEST(DorvPeBringUp, AFailedStepUndoesTheStepsBeforeInReverse)
     const std::vector<const char *> afterCqp = {"_KepDorvDestroyPeControlQueuePair", "_KepDorvEnableVsiLoopback",
                                                 "_KepDorvEnableProtocolEngineForVsi",
                                                 "_KepDorvFreeProtocolEngineSharedCodeDevice"};
+    std::vector<const char *> afterHmc = afterCqp;
+    afterHmc.insert(afterHmc.begin(), "_KepDorvFreeHmcForProtocolEngine");
+    std::vector<const char *> afterCcq = afterHmc;
+    afterCcq.insert(afterCcq.begin(), "_KepDorvDestroyPeControlCompletionQueuePair");
+    std::vector<const char *> afterCeq = afterCcq;
+    afterCeq.insert(afterCeq.begin(), "_KepDorvDestroyPeControlCompletionEventQueue");
     const Case cases[] = {
         {"", false, nullptr, {}},
         {"port0.rdma_no_start = yes\n",
@@ -74,6 +80,9 @@ TEST(DorvPeBringUp, AFailedStepUndoesTheStepsBeforeInReverse)
          afterCqp},
         {"port0.rdma_ring_stall = yes\n", true, "Failed to initialize PE: Failed to setup HMC for Protocol Engine\n",
          afterCqp},
+        {"port0.rdma_queue_fail = ccq\n", true, "Failed to initialize PE: Failed to initialize CCQ/CQ0\n", afterHmc},
+        {"port0.rdma_queue_fail = ceq\n", true, "Failed to initialize PE: Failed to initialize CCEQ/CEQ0\n", afterCcq},
+        {"port0.rdma_queue_fail = aeq\n", true, "Failed to initialize PE: Failed to initialize AEQ\n", afterCeq},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.faults);

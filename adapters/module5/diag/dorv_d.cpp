@@ -4,6 +4,7 @@
 // themselves; until then those slots stay null and the library's entries
 // answer "not implemented".
 #include "dorv_d.h"
+#include "dorv_d_rdma.h"
 
 KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -16,6 +17,9 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetReceivedBytes = _BroxDorvGetRxByteCount;
     f.FuncGetSupportedTests = _BroxDorvGetSupportedTests;
     f.FuncGetHwStatistics = _BroxDorvGetHwStatistics;
+    // The RDMA tests over the protocol engine.
+    f.FuncTestPeBasic = _BroxDorvPreconfiguredPeBasicTest;
+    f.FuncTestIwarpLoopback = _BroxDorvPreconfiguredIwarpLoopbackTest;
     return KEP_SUCCESS;
 }
 

@@ -61,6 +61,26 @@ void Start(SimFw40 *fw, SimFw40Rdma *engine)
 
 // Stopping the CQP ends what it built (the CCQ, queues, STags and tables);
 // the FPM values the firmware answers and committed stay.
+// Whether the tail register shows an error: a completion in error that
+// went to the CCQ no longer does once the host's head has passed it.
+bool TailError(SimFw40Rdma *engine)
+{
+    if (!engine->tailError) {
+        return false;
+    }
+    if (!engine->errorInCcq || !engine->hasCcq || engine->ccq.entries == 0) {
+        return true;
+    }
+    uint64_t shadow = 0;
+    if (!SimFw40RdmaReadQwords(engine->ccq.shadowPa, &shadow, 1)) {
+        return true;
+    }
+    const uint32_t n = engine->ccq.entries;
+    const uint32_t taken = static_cast<uint32_t>((shadow % n + n - engine->errorCompletion) % n);
+    const uint32_t written = (engine->ccq.head + n - engine->errorCompletion) % n;
+    return taken == 0 || taken > written;
+}
+
 void Stop(SimFw40Rdma *engine)
 {
     SimFw40Rdma fresh;
@@ -74,8 +94,12 @@ void Stop(SimFw40Rdma *engine)
     fresh.multiplier3 = engine->multiplier3;
     fresh.multiplier11 = engine->multiplier11;
     fresh.functions = std::move(engine->functions);
+    // What the engine carried out stays on record across a stop.
     fresh.completed = engine->completed;
     fresh.errors = engine->errors;
+    fresh.opcodes = std::move(engine->opcodes);
+    fresh.workDone = engine->workDone;
+    fresh.workErrors = engine->workErrors;
     *engine = std::move(fresh);
 }
 } // namespace
@@ -120,7 +144,7 @@ bool SimFw40RdmaReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value)
         *value = engine->running ? kRunning : 0;
         break;
     case kTail:
-        *value = engine->tail | (engine->tailError ? kTailError : 0);
+        *value = engine->tail | (TailError(engine) ? kTailError : 0);
         break;
     case kErrorCode:
         *value = engine->errorCode;

@@ -18,6 +18,7 @@ struct SimFw40;
 #define SIM_FW40_RDMA_MAJOR_STATE 0x8002u      // object missing, already there, or out of order
 #define SIM_FW40_RDMA_MAJOR_RANGE 0x8003u      // an id, index or count beyond what the engine holds
 #define SIM_FW40_RDMA_MAJOR_COMMIT 0x8004u     // the FPM commit refused (fault switch rdma_commit_fail)
+#define SIM_FW40_RDMA_MAJOR_REFUSED 0x8009u    // a CCQ, CEQ or AEQ create refused (fault switch rdma_queue_fail)
 // Major error codes of queue-pair completions (minor: the element's op code).
 #define SIM_FW40_RDMA_MAJOR_NO_RECEIVE 0x8005u // the peer has no receive element posted (or no peer)
 #define SIM_FW40_RDMA_MAJOR_LENGTH 0x8006u     // a send longer than the receive element's buffers
@@ -59,6 +60,9 @@ struct SimFw40RdmaRegion {
     uint64_t pa = 0;       // where that byte lies (first page and its offset)
     uint64_t length = 0;
     uint32_t access = 0;
+    // Made by a non-shared registration on the control QP: a work request's
+    // fragment naming its STag addresses it by tagged offset.
+    bool registered = false;
 };
 struct SimFw40RdmaCq {
     uint64_t ringPa = 0;
@@ -85,7 +89,12 @@ struct SimFw40Rdma {
     uint32_t contextHigh = 0;
     uint32_t contextLow = 0;
     uint32_t errorCode = 0;
+    // The tail register's error bit: set by an error until the next
+    // doorbell, unless the error's completion went to the CCQ and the host
+    // has taken it from there (its head in the CCQ's shadow area passed it).
     bool tailError = false;
+    bool errorInCcq = false;
+    uint32_t errorCompletion = 0; // the CCQ entry of that error
     uint32_t doorbellWrites = 0;
     // The running CQP.
     bool running = false;

@@ -111,6 +111,10 @@ void Complete(SimFw40 *fw, SimFw40Rdma *e, uint32_t index, uint8_t op, const Out
     dorviw_set(cqe, DORVIW_CCQE_VALID, ccq.polarity);
     const uint32_t stride = ccq.largeEntries ? kLargeEntry : kSmallEntry;
     if (WriteQwords(ccq.ringPa + static_cast<uint64_t>(ccq.head) * stride, cqe, DORVIW_CCQE_QWORDS)) {
+        if (outcome.major != 0) {
+            e->errorCompletion = ccq.head;
+            e->errorInCcq = true;
+        }
         ccq.head = (ccq.head + 1) % ccq.entries;
         if (ccq.head == 0) {
             ccq.polarity ^= 1u;
@@ -132,7 +136,10 @@ SimFw40RdmaCq CqFrom(const uint64_t *q)
     return cq;
 }
 
-Outcome CqCreate(SimFw40Rdma *e, const uint64_t *q)
+// Whether the fault switch refuses the create of this queue ("ccq", "ceq" or "aeq").
+bool Refused(SimFw40 *fw, const char *queue) { return SimFwFaultValue(fw->device, "rdma_queue_fail") == queue; }
+
+Outcome CqCreate(SimFw40 *fw, SimFw40Rdma *e, const uint64_t *q)
 {
     const uint32_t id = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_HDR_CQID));
     SimFw40RdmaCq cq = CqFrom(q);
@@ -140,6 +147,9 @@ Outcome CqCreate(SimFw40Rdma *e, const uint64_t *q)
         return Fail(SIM_FW40_RDMA_MAJOR_RANGE);
     }
     if (id == kCcqId && !e->hasCcq) {
+        if (Refused(fw, "ccq")) {
+            return Fail(SIM_FW40_RDMA_MAJOR_REFUSED);
+        }
         if (cq.ringPa == 0) {
             return Fail(SIM_FW40_RDMA_MAJOR_RANGE);
         }
@@ -259,12 +269,23 @@ Outcome StagCommand(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
         }
         e->stags[index] = dorviw_get(q, DORVIW_WQE_BIT43) != 0 ? SIM_FW40_STAG : SIM_FW40_STAG_WINDOW;
         return {};
-    case DORVIW_OP_REG_MR:
+    case DORVIW_OP_REG_MR: {
         if (present && e->stags[index] != SIM_FW40_STAG) {
             return Fail(SIM_FW40_RDMA_MAJOR_STATE);
         }
         e->stags[index] = SIM_FW40_STAG_MR;
+        // A region of contiguous memory from the first-page address, named
+        // from 0 (tagged offset) or from its virtual address.
+        SimFw40RdmaRegion region;
+        region.key = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_STAG_KEY));
+        region.va = dorviw_get(q, DORVIW_WQE_BIT59) != 0 ? dorviw_get(q, DORVIW_WQE_Q0) : 0;
+        region.pa = dorviw_get(q, DORVIW_WQE_Q4);
+        region.length = dorviw_get(q, DORVIW_WQE_MR_LENGTH);
+        region.access = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_ACCESS));
+        region.registered = true;
+        e->regions[index] = region;
         return {};
+    }
     case DORVIW_OP_REG_SMR: {
         auto parent = e->stags.find(static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_PARENT_STAG)));
         if (present || parent == e->stags.end() || parent->second != SIM_FW40_STAG_MR) {
@@ -276,6 +297,7 @@ Outcome StagCommand(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     case DORVIW_OP_QUERY_STAG:
         return present ? Outcome{0, static_cast<uint32_t>(e->stags[index])} : Fail(SIM_FW40_RDMA_MAJOR_STATE);
     case DORVIW_OP_DEALLOC_STAG:
+        e->regions.erase(index);
         return e->stags.erase(index) != 0 ? Outcome{} : Fail(SIM_FW40_RDMA_MAJOR_STATE);
     default:
         return Fail(SIM_FW40_RDMA_MAJOR_MALFORMED);
@@ -318,11 +340,14 @@ Outcome Local(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     return {};
 }
 
-Outcome Ceq(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
+Outcome Ceq(SimFw40 *fw, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
 {
     const uint32_t id = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_HDR_ID32));
     if (op == DORVIW_OP_DESTROY_CEQ) {
         return e->ceqs.erase(id) != 0 ? Outcome{} : Fail(SIM_FW40_RDMA_MAJOR_STATE);
+    }
+    if (Refused(fw, "ceq")) {
+        return Fail(SIM_FW40_RDMA_MAJOR_REFUSED);
     }
     SimFw40RdmaEq eq;
     eq.entries = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_Q2));
@@ -337,7 +362,7 @@ Outcome Ceq(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     return {};
 }
 
-Outcome Aeq(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
+Outcome Aeq(SimFw40 *fw, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
 {
     if (op == DORVIW_OP_DESTROY_AEQ) {
         if (!e->hasAeq) {
@@ -346,6 +371,9 @@ Outcome Aeq(SimFw40Rdma *e, uint8_t op, const uint64_t *q)
         e->hasAeq = false;
         e->aeq = {};
         return {};
+    }
+    if (Refused(fw, "aeq")) {
+        return Fail(SIM_FW40_RDMA_MAJOR_REFUSED);
     }
     if (e->hasAeq) {
         return Fail(SIM_FW40_RDMA_MAJOR_STATE);
@@ -467,7 +495,7 @@ Outcome Execute(SimFw40 *fw, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     case DORVIW_OP_RESUME:
         return QpCommand(fw, e, op, q);
     case DORVIW_OP_CQ_CREATE:
-        return CqCreate(e, q);
+        return CqCreate(fw, e, q);
     case DORVIW_OP_CQ_MODIFY:
         return CqModify(e, q);
     case DORVIW_OP_CQ_DESTROY:
@@ -503,10 +531,10 @@ Outcome Execute(SimFw40 *fw, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     }
     case DORVIW_OP_CREATE_CEQ:
     case DORVIW_OP_DESTROY_CEQ:
-        return Ceq(e, op, q);
+        return Ceq(fw, e, op, q);
     case DORVIW_OP_CREATE_AEQ:
     case DORVIW_OP_DESTROY_AEQ:
-        return Aeq(e, op, q);
+        return Aeq(fw, e, op, q);
     case DORVIW_OP_UPDATE_PE_SDS:
         return UpdateSds(e, q);
     case DORVIW_OP_QUERY_FPM_VALUES:
@@ -514,11 +542,14 @@ Outcome Execute(SimFw40 *fw, SimFw40Rdma *e, uint8_t op, const uint64_t *q)
     case DORVIW_OP_COMMIT_FPM_VALUES:
         return CommitFpm(fw, e, q);
     case DORVIW_OP_MANAGE_APBVT: {
+        // One bit per port: setting a set bit or clearing a clear one changes nothing.
         const uint32_t port = static_cast<uint32_t>(dorviw_get(q, DORVIW_WQE_PORT));
         if (dorviw_get(q, DORVIW_WQE_BIT62) != 0) {
-            return e->apbvtPorts.insert(port).second ? Outcome{} : Fail(SIM_FW40_RDMA_MAJOR_STATE);
+            e->apbvtPorts.insert(port);
+        } else {
+            e->apbvtPorts.erase(port);
         }
-        return e->apbvtPorts.erase(port) != 0 ? Outcome{} : Fail(SIM_FW40_RDMA_MAJOR_STATE);
+        return {};
     }
     case DORVIW_OP_NOP:
         return {};
@@ -553,6 +584,7 @@ void SimFw40RdmaRing(SimFw40 *fw, SimFw40Rdma *e, uint32_t head)
         return;
     }
     e->tailError = false;
+    e->errorInCcq = false;
     head %= e->sqSize;
     while (e->tail != head && e->running) {
         const uint32_t index = e->tail;

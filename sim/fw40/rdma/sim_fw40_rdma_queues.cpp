@@ -13,6 +13,7 @@
 #include "sim_device.h"
 #include "sim_fw40_i.h"
 #include "sim_fw40_rdma.h"
+#include "sim_fw_loopback_faults.h"
 #include "sim_moxdriver.h"
 
 namespace {
@@ -36,6 +37,10 @@ struct Context {
     uint32_t receiveCq = 0;
     uint32_t peer = 0;
     uint64_t completionContext = 0;
+    // The connection: local and remote port and the ARP entry of the next hop.
+    uint32_t localPort = 0;
+    uint32_t remotePort = 0;
+    uint32_t arpIndex = 0;
 };
 
 struct Completion {
@@ -116,6 +121,9 @@ bool ReadContext(const SimFw40RdmaQp &qp, Context *c)
     c->receiveCq = static_cast<uint32_t>(dorviw_get(w, DORVIW_QPC_CQ_SECOND));
     c->peer = static_cast<uint32_t>(dorviw_get(w, DORVIW_QPC_C21));
     c->completionContext = dorviw_get(w, DORVIW_QPC_CONTEXT);
+    c->localPort = static_cast<uint32_t>(dorviw_get(w, DORVIW_QPC_C12));
+    c->remotePort = static_cast<uint32_t>(dorviw_get(w, DORVIW_QPC_C13));
+    c->arpIndex = static_cast<uint32_t>(dorviw_get(w, DORVIW_QPC_C20));
     return c->sqQuanta != 0 && c->rqElements != 0;
 }
 
@@ -174,6 +182,7 @@ void Complete(SimFw40Rdma *e, uint32_t cqId, const Context &c, uint32_t qpId, co
 struct Fragment {
     uint64_t address;
     uint32_t length;
+    uint32_t stag;
 };
 
 std::vector<Fragment> Fragments(const uint64_t *q, uint32_t count)
@@ -181,13 +190,31 @@ std::vector<Fragment> Fragments(const uint64_t *q, uint32_t count)
     std::vector<Fragment> list;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t *f = q + dorviw_frag_qword(i);
-        list.push_back({dorviw_get(f, DORVIW_FRAG_ADDR), static_cast<uint32_t>(dorviw_get(f, DORVIW_FRAG_LENGTH))});
+        list.push_back({dorviw_get(f, DORVIW_FRAG_ADDR), static_cast<uint32_t>(dorviw_get(f, DORVIW_FRAG_LENGTH)),
+                        static_cast<uint32_t>(dorviw_get(f, DORVIW_FRAG_STAG))});
     }
     return list;
 }
 
+// The host memory of a fragment: within the region a non-shared
+// registration made under the fragment's STag (key matching, range inside,
+// local write when written), or else at its address.
+uint8_t *FragmentBytes(SimFw40Rdma *e, const Fragment &f, bool write)
+{
+    auto found = e->regions.find(f.stag >> kStagKeyBits);
+    if (found == e->regions.end() || !found->second.registered) {
+        return SimMoxResolveMemory(f.address, f.length);
+    }
+    const SimFw40RdmaRegion &r = found->second;
+    if (r.key != (f.stag & kStagKeyMask) || (write && (r.access & DORVIW_ACCESS_LOCAL_WRITE) == 0) ||
+        f.address < r.va || f.length > r.length || f.address - r.va > r.length - f.length) {
+        return nullptr;
+    }
+    return SimMoxResolveMemory(r.pa + (f.address - r.va), f.length);
+}
+
 // The bytes an element sends: its inline data, or its fragments' bytes.
-bool Payload(const uint64_t *q, std::vector<uint8_t> *data)
+bool Payload(SimFw40Rdma *e, const uint64_t *q, std::vector<uint8_t> *data)
 {
     if (dorviw_get(q, DORVIW_SQ_INLINE) != 0) {
         const uint32_t length = static_cast<uint32_t>(dorviw_get(q, DORVIW_SQ_INLINE_LENGTH));
@@ -205,7 +232,7 @@ bool Payload(const uint64_t *q, std::vector<uint8_t> *data)
         if (f.length == 0) {
             continue;
         }
-        const uint8_t *from = SimMoxResolveMemory(f.address, f.length);
+        const uint8_t *from = FragmentBytes(e, f, false);
         if (from == nullptr) {
             return false;
         }
@@ -243,7 +270,7 @@ uint8_t *RegionBytes(SimFw40Rdma *e, uint32_t stag, uint64_t address, uint64_t l
 uint32_t RdmaWrite(SimFw40Rdma *e, const uint64_t *q)
 {
     std::vector<uint8_t> data;
-    if (!Payload(q, &data)) {
+    if (!Payload(e, q, &data)) {
         return SIM_FW40_RDMA_MAJOR_FRAGMENT;
     }
     uint8_t *to = RegionBytes(e, static_cast<uint32_t>(dorviw_get(q, DORVIW_SQ_HDR_VALUE)),
@@ -286,15 +313,52 @@ uint32_t FastRegister(SimFw40Rdma *e, const uint64_t *q)
     return 0;
 }
 
+// The QP a send of a QP reaches: the one its context names as loopback
+// peer; without one, the connection's: the frame goes to the MAC of the
+// QP's ARP entry, which loops back when it is one of the engine's local
+// MACs, to the other QP whose ports mirror the sender's, when its port is
+// in the accelerated port table. 0 when the send reaches nobody.
+uint32_t PeerOf(SimFw40Rdma *e, const Context &own, uint32_t ownId)
+{
+    if (own.peer != 0) {
+        return own.peer;
+    }
+    const auto arp = e->arp.find(own.arpIndex);
+    if (arp == e->arp.end()) {
+        return 0;
+    }
+    bool local = false;
+    for (const auto &entry : e->localEntries) {
+        local = local || entry.second == arp->second;
+    }
+    if (!local || e->apbvtPorts.count(own.remotePort) == 0) {
+        return 0;
+    }
+    for (const auto &qp : e->qps) {
+        Context other;
+        if (qp.first != ownId && ReadContext(qp.second, &other) && other.localPort == own.remotePort &&
+            other.remotePort == own.localPort) {
+            return qp.first;
+        }
+    }
+    return 0;
+}
+
 // A send: the peer's next receive element takes the bytes; its completion
 // goes to the peer's receive CQ, in error as well when the bytes do not fit.
-uint32_t Send(SimFw40Rdma *e, const uint64_t *q, const Context &own)
+uint32_t Send(SimFw40 *fw, SimFw40Rdma *e, const uint64_t *q, const Context &own, uint32_t ownId)
 {
     std::vector<uint8_t> data;
-    if (!Payload(q, &data)) {
+    if (!Payload(e, q, &data)) {
         return SIM_FW40_RDMA_MAJOR_FRAGMENT;
     }
-    auto peer = e->qps.find(own.peer);
+    const uint32_t peerId = PeerOf(e, own, ownId);
+    // Over a connection the bytes go through the port's loopback and its
+    // fault switches: a lost frame reaches no receive.
+    if (own.peer == 0 && peerId != 0 && !SimFwLoopbackFrame(fw->device, &data)) {
+        return SIM_FW40_RDMA_MAJOR_NO_RECEIVE;
+    }
+    auto peer = e->qps.find(peerId);
     Context pc;
     // A peer in error takes nothing.
     if (peer == e->qps.end() || peer->second.failed || !ReadContext(peer->second, &pc)) {
@@ -316,7 +380,7 @@ uint32_t Send(SimFw40Rdma *e, const uint64_t *q, const Context &own)
     bool resolvable = true;
     for (const Fragment &f : buffers) {
         room += f.length;
-        resolvable = resolvable && (f.length == 0 || SimMoxResolveMemory(f.address, f.length) != nullptr);
+        resolvable = resolvable && (f.length == 0 || FragmentBytes(e, f, true) != nullptr);
     }
     uint32_t major = 0;
     if (data.size() > room) {
@@ -328,7 +392,7 @@ uint32_t Send(SimFw40Rdma *e, const uint64_t *q, const Context &own)
         for (const Fragment &f : buffers) {
             const size_t n = data.size() - done < f.length ? data.size() - done : f.length;
             if (n != 0) {
-                std::memcpy(SimMoxResolveMemory(f.address, n), data.data() + done, n);
+                std::memcpy(FragmentBytes(e, f, true), data.data() + done, n);
             }
             done += n;
         }
@@ -341,7 +405,7 @@ uint32_t Send(SimFw40Rdma *e, const uint64_t *q, const Context &own)
     if (p.rqTail == 0) {
         p.rqPolarity ^= 1u;
     }
-    Complete(e, pc.receiveCq, pc, own.peer, received);
+    Complete(e, pc.receiveCq, pc, peerId, received);
     return major;
 }
 
@@ -392,7 +456,7 @@ void SimFw40RdmaQpDoorbell(SimFw40 *fw, SimFw40Rdma *e, uint32_t qpId)
             report = dorviw_get(q, DORVIW_SQ_FLAG62) != 0;
             break;
         case DORVIW_SQ_OP_SEND:
-            done.major = Send(e, q, c);
+            done.major = Send(fw, e, q, c, qpId);
             break;
         case DORVIW_SQ_OP_RDMA_WRITE:
             done.major = RdmaWrite(e, q);
