@@ -156,3 +156,21 @@ KEP_STATUS BroxTestTransmitToResponderAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t 
                                               uint32_t Value);
 KEP_STATUS BroxTestReceiveCountAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, uint64_t PacketCount,
                                        uint32_t Value);
+
+// ---- Network tests against a responder on the link ---------------------------------------
+
+// Prepares the adapter, looks for a responder and runs the sender's
+// lock-step against it (0 packets: 20,000); with Retry a lock-step that
+// lost a packet runs again, at most five more times. 1 without node or
+// stop flag.
+KEP_STATUS _BroxRunNetworkTest(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint64_t PacketCount,
+                               bool Retry, int32_t *StopFlag);
+// 5,000 packets with retry, the responder looked for up to three times.
+KEP_STATUS BroxPreconfiguredNetworkTest(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The network test once per link speed the adapter can do, slowest first
+// (0 packets: each speed's own count); the link settings restored after.
+KEP_STATUS BroxMultispeedNetworkTest(BROX_ADAPTER_NODE *Node, uint32_t PacketCount, bool Retry, int32_t *StopFlag);
+// The responder's MAC address into ResponderMac; the stop flag may be null.
+KEP_STATUS BroxTestFindResponder(BROX_ADAPTER_NODE *Node, uint8_t *ResponderMac, KEP_LINK_SETTINGS *LinkSettings,
+                                 int32_t *StopFlag);
+

@@ -33,7 +33,7 @@ const BROX_TEST_DISPATCH_ROW BROX_TEST_DISPATCH_TABLE[BROX_TEST_DISPATCH_ROWS] =
     {BROX_TEST_EXTERNAL_LOOPBACK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestExternalLoopback(n, c->Parameters, c->ResultText, c->StopFlag); }, BROX_CALLBACK_ON_TIMER,
      BROX_STATUS_LOOPBACK_FAILED},                                           // BroxTestExternalLoopback (node, parameters, result text, stop)
     {BROX_TEST_LINK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestLink(n, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},                   // BroxTestLink (node, stop)
-    {BROX_TEST_NETWORK, nullptr, BROX_CALLBACK_ON_NODE, 0},                 // BroxPreconfiguredNetworkTest (node, link settings, stop)
+    {BROX_TEST_NETWORK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxPreconfiguredNetworkTest(n, c->LinkSettings, c->StopFlag); }, BROX_CALLBACK_ON_NODE, 0},                 // BroxPreconfiguredNetworkTest (node, link settings, stop)
     {BROX_TEST_TDR, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestTdr(n, c->ResultText, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},                    // BroxTestTdr (node, result text, stop)
     {BROX_TEST_IP_SECURITY, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestIpSecurity(n, c->Parameters, c->StopFlag); }, BROX_CALLBACK_ON_TIMER,
      KEP_INVALID_PARAMETER},                                                 // BroxTestIpSecurity (node, parameters, stop)
