@@ -174,3 +174,26 @@ KEP_STATUS BroxMultispeedNetworkTest(BROX_ADAPTER_NODE *Node, uint32_t PacketCou
 KEP_STATUS BroxTestFindResponder(BROX_ADAPTER_NODE *Node, uint8_t *ResponderMac, KEP_LINK_SETTINGS *LinkSettings,
                                  int32_t *StopFlag);
 
+
+// ---- Tests with a second party -----------------------------------------------------------
+
+// The two sides of the command protocol at a speed code: the receiver asks
+// the sender for PacketCount packets (the sender's statistics summary into
+// PeerRecord), the sender waits for that request.
+KEP_STATUS BroxTestReceiveFromSender(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, uint64_t PacketCount,
+                                     int32_t *StopFlag, uint64_t *PeerRecord);
+KEP_STATUS BroxTestSendToReceiver(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, int32_t *StopFlag);
+// The peer test toward the adapter at PeerLocation, opened for the test
+// and released after it.
+KEP_STATUS BroxTestPeerSenderResponder(BROX_ADAPTER_NODE *Node, const KEP_DEVICE_LOCATION *PeerLocation,
+                                       int32_t *StopFlag);
+// The lock-step of a virtual function toward its own MAC address, run once
+// more after a reset when it fails.
+KEP_STATUS BroxTestIovTransmitAndReceive(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// The multi-adapter table's transmit/receive test (0xC86B600E while the
+// table is empty).
+KEP_STATUS BroxTestMultipleAdapterTxRx(BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,
+                                       uint32_t PacketSize, const uint8_t *Payload, int32_t *StopFlag);
+KEP_STATUS BroxTestDualAdapterSenderResponder(BROX_ADAPTER_NODE *Node, BROX_ADAPTER_NODE *Peer,
+                                              BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,
+                                              uint32_t PacketSize, const uint8_t *Payload, int32_t *StopFlag);
