@@ -91,6 +91,9 @@ KEP_STATUS BroxPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopF
 // The extended PHY test for the PHY loopback modes, else the extended MAC
 // test when the adapter supports MAC loopback, else 0xC86A0003.
 KEP_STATUS BroxPreconfiguredExtendedLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// The loopback test with segmentation offload and advanced transmit
+// descriptors; the offload mode and descriptor type are restored after.
+KEP_STATUS BroxPreconfiguredTsoTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 
 // ---- Offload and feature tests -----------------------------------------------------
 // (node, link settings or null, stop); 1 for a null node, 0xC86B8014 when
@@ -122,6 +125,12 @@ KEP_STATUS BroxTestVxlanOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Link
 KEP_STATUS BroxTestSctpTxCrcOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS BroxTestSctpRxCrcOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS BroxTestRscOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The BCN receive test: the short form (one pass) or the full one (eight
+// passes, up to the first that fails); 0xC86A0003 when the access layer
+// cannot program EtherType filters.
+#define BROX_BCN_RX_SHORT 1u
+#define BROX_BCN_RX_FULL 2u
+KEP_STATUS BroxTestBcnRx(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t Mode, int32_t *StopFlag);
 // Node and stop flag required (else 1).
 KEP_STATUS BroxRunWakeUpFiltersTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 
@@ -173,7 +182,6 @@ KEP_STATUS BroxMultispeedNetworkTest(BROX_ADAPTER_NODE *Node, uint32_t PacketCou
 // The responder's MAC address into ResponderMac; the stop flag may be null.
 KEP_STATUS BroxTestFindResponder(BROX_ADAPTER_NODE *Node, uint8_t *ResponderMac, KEP_LINK_SETTINGS *LinkSettings,
                                  int32_t *StopFlag);
-
 
 // ---- Tests with a second party -----------------------------------------------------------
 
