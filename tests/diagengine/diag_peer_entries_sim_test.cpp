@@ -88,4 +88,27 @@ TEST_F(DiagCable, ThePeerTestEndsWhenThePeerCannotBeOpened)
     EXPECT_NE(std::string::npos, text.find("Error: adapter initialization failed\n"));
 }
 
+// A sending row and a receiving row across the cable: the entry needs its
+// parameters once the table has rows, and runs the table's test.
+TEST_F(DiagCable, TheMultiAdapterEntryRunsTheTablesRows)
+{
+    ASSERT_NO_FATAL_FAILURE(Join());
+    constexpr uint32_t kSendOnly = 2;
+    constexpr uint32_t kReceiveOnly = 3;
+    ASSERT_EQ(KEP_SUCCESS, BroxClearMultipleAdapterTable());
+    ASSERT_EQ(KEP_SUCCESS, BroxAddMultipleAdapterEntry(olvi_, kPeerMac, kSendOnly));
+    ASSERT_EQ(KEP_SUCCESS, BroxAddMultipleAdapterEntry(tesk_, kNodeMac, kReceiveOnly));
+    int32_t stop = 0;
+    EXPECT_EQ(KEP_INVALID_PARAMETER, BroxTestMultipleAdapterTxRx(nullptr, nullptr, 0, nullptr, &stop));
+    BROX_TXRX_PARAMETERS p = DiagLoopbackParameters();
+    p.PacketsToSend = 25;
+    p.PacketFormat = 0xFF020000ull;
+    p.TxPacketPacingDisabled = 1;
+    const KEP_STATUS status = BroxTestMultipleAdapterTxRx(&p, nullptr, 0, nullptr, &stop);
+    (void)BroxClearMultipleAdapterTable();
+    EXPECT_EQ(KEP_SUCCESS, status);
+    EXPECT_EQ(25u, Count(olvi_, BROX_STATISTIC_PACKETS_SENT));
+    EXPECT_EQ(24u, Count(tesk_, BROX_STATISTIC_PACKETS_RECEIVED));
+}
+
 }  // namespace
