@@ -270,6 +270,13 @@ TEST(GeneratedEntryPoints, ResultsOfTheKinds)
         {"KepIsEepromPresent", KepIsEepromPresent(UnregisteredHandle()), KepIsEepromPresent(adapter.Handle()), 0u, 0u},
         {"KepReserved194", KepReserved194(UnregisteredHandle()), KepReserved194(adapter.Handle()),
          KEP_STATUS_ADAPTER_HANDLE_INVALID, KEP_STATUS_NOT_IMPLEMENTED},
+        // The descriptor types and the EtherType filter the TSO and BCN tests use.
+        {"KepSetTxDescriptorType", KepSetTxDescriptorType(UnregisteredHandle(), 1),
+         KepSetTxDescriptorType(adapter.Handle(), 1), 0u, 0xC86A0003u},
+        {"KepGetTxDescriptorType", KepGetTxDescriptorType(UnregisteredHandle()), KepGetTxDescriptorType(adapter.Handle()),
+         0u, 0u},
+        {"KepSetupEthertypeFilter", KepSetupEthertypeFilter(UnregisteredHandle(), 0, 0, 0, 0),
+         KepSetupEthertypeFilter(adapter.Handle(), 0, 0, 0, 0), 0xC86A2001u, 0xC86A0003u},
     };
     for (const auto &r : rows) {
         EXPECT_EQ(r.ExpectedInvalid, r.Invalid) << r.Name;

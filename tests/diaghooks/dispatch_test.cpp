@@ -48,8 +48,9 @@ void CountRun(void *) { g_callbackRuns++; }
 // What an id answers on an adapter without any test hook and without
 // offload capabilities: the tests that need an offload say it is not
 // supported, the alarm and flash tests pass (nothing of theirs fails), the
-// rest answer "not implemented" (from the missing hook, or as ids whose
-// entry the library does not have yet).
+// network test finds no responder on the port's empty wire, the rest
+// answer "not implemented" (from the missing hook, or as ids without a
+// test).
 KEP_STATUS WithoutHooks(uint64_t Id, bool WithParameters)
 {
     switch (Id) {
@@ -57,6 +58,8 @@ KEP_STATUS WithoutHooks(uint64_t Id, bool WithParameters)
         return WithParameters ? KEP_STATUS_NOT_IMPLEMENTED : BROX_STATUS_LOOPBACK_FAILED;
     case 14:
         return WithParameters ? KEP_STATUS_NOT_IMPLEMENTED : KEP_INVALID_PARAMETER;
+    case 12:
+        return BROX_STATUS_RESPONDER_NOT_FOUND;
     case 27: case 28: case 29: case 30: case 32: case 34: case 37: case 39: case 41: case 45:
         return BROX_STATUS_TEST_NOT_SUPPORTED;
     case 47: case 63:

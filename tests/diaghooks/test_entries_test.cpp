@@ -1003,4 +1003,133 @@ TEST_F(TestEntriesTest, ReceivePayloadAndResponderEntriesCheckTheirArgumentsAndP
     }
 }
 
+// ---- TSO and BCN receive tests ---------------------------------------------------------
+
+// The offload mode and transmit descriptor type the loopback hook runs with.
+uint32_t g_offloadModeInHook = 0;
+uint32_t g_txDescriptorTypeInHook = 0;
+KEP_STATUS TsoLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,
+                       uint16_t PayloadSize, const uint8_t *Payload, int32_t *StopFlag, uint32_t LoopbackMode)
+{
+    g_offloadModeInHook = KepGetOffloadMode(Node->AdapterHandle);
+    g_txDescriptorTypeInHook = KepGetTxDescriptorType(Node->AdapterHandle);
+    return g_recorder.Hit(Node, Parameters, LinkSettings, PayloadSize, Payload, StopFlag, LoopbackMode);
+}
+
+TEST_F(TestEntriesTest, TheTsoTestLoopsSegmentedPacketsAndRestoresTheOffloadModeAndDescriptors)
+{
+    node_->Functions = BROX_FUNCTION_TABLE{};
+    node_->Functions.FuncTestLoopback = TsoLoopback;
+    const uint32_t modeBefore = KepGetOffloadMode(node_->AdapterHandle);
+    const uint32_t descriptorsBefore = KepGetTxDescriptorType(node_->AdapterHandle);
+    ASSERT_NE(0x2000u, modeBefore);
+    ASSERT_NE(1u, descriptorsBefore);
+    std::string text;
+    {
+        DebugCapture capture(KEP_DEBUG_DIAG);
+        EXPECT_EQ(KEP_SUCCESS, BroxPerformDiagnosticTest(node_, nullptr, 0, BROX_TEST_TSO, nullptr, nullptr, nullptr));
+        text = Printed(capture.Text());
+    }
+    EXPECT_EQ(0u, text.find("\nPreconfigured TSO Test Beginning\n\nLoopback Test Beginning\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("Preconfigured TSO Test ending returning 00000000 - "));
+    ASSERT_EQ(1u, g_recorder.Parameters.size());
+    const BROX_TXRX_PARAMETERS &p = g_recorder.Parameters[0];
+    BROX_TXRX_PARAMETERS expected = BroxGenericLoopbackPreset();
+    expected.MinRandomPacketSize = 64;
+    expected.MaxRandomPacketSize = maxPacket_;
+    expected.PacketFormat = 0xFF060001u;
+    expected.EnableOffloads = 0x2000;
+    expected.PacketVerifyPercentage = 0;
+    expected.DontResetAdapter = 1;
+    EXPECT_EQ(0, std::memcmp(&expected, &p, sizeof p));
+    EXPECT_EQ(0x2000u, g_offloadModeInHook);
+    EXPECT_EQ(1u, g_txDescriptorTypeInHook);
+    EXPECT_EQ(modeBefore, KepGetOffloadMode(node_->AdapterHandle));
+    EXPECT_EQ(descriptorsBefore, KepGetTxDescriptorType(node_->AdapterHandle));
+    // A failing loopback fails the test and still restores both.
+    g_recorder.Otherwise = BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED;
+    int32_t stop = 0;
+    EXPECT_EQ(BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, BroxPreconfiguredTsoTest(node_, &stop));
+    EXPECT_EQ(modeBefore, KepGetOffloadMode(node_->AdapterHandle));
+    EXPECT_EQ(descriptorsBefore, KepGetTxDescriptorType(node_->AdapterHandle));
+    // Asked to stop before it starts, or without a stop flag: 1, nothing runs.
+    stop = 1;
+    EXPECT_EQ(KEP_INVALID_PARAMETER, BroxPreconfiguredTsoTest(node_, &stop));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, BroxPreconfiguredTsoTest(node_, nullptr));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, BroxPreconfiguredTsoTest(nullptr, &stop));
+    EXPECT_EQ(2u, g_recorder.Calls);
+}
+
+TEST_F(TestEntriesTest, TheBcnReceiveTestsRunTheirPassesUpToTheFirstFailure)
+{
+    node_->Functions = BROX_FUNCTION_TABLE{};
+    Install<&BROX_FUNCTION_TABLE::FuncTestBcnRx>(node_);
+    std::string text;
+    {
+        DebugCapture capture(KEP_DEBUG_DIAG);
+        // The short form: pass 4 alone.
+        EXPECT_EQ(KEP_SUCCESS, BroxPerformDiagnosticTest(node_, nullptr, 0, BROX_TEST_SHORT_BCN_RX_FILTERS, nullptr,
+                                                         nullptr, nullptr));
+        text = Printed(capture.Text());
+    }
+    EXPECT_EQ(0u, text.find("\nBCN RX Test Beginning\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("BCN RX Test ending returning 00000000 - "));
+    EXPECT_EQ((std::vector<uint32_t>{4}), g_recorder.Values);
+    EXPECT_EQ((std::vector<int32_t>{1}), g_recorder.Progress);
+    EXPECT_EQ(0, node_->TestProgress);
+    ASSERT_EQ(1u, g_recorder.Parameters.size());
+    BROX_TXRX_PARAMETERS expected = {};
+    expected.PacketCountLimit = 100;
+    expected.PacketsToSend = 1;
+    expected.PacketsToReceive = 1;
+    expected.PacketSize = 60;
+    expected.PacketFormat = 0xFF020000u;
+    expected.ClearStatsCounts = 1;
+    expected.ConfirmEveryTransmit = 1;
+    EXPECT_EQ(0, std::memcmp(&expected, &g_recorder.Parameters[0], sizeof expected));
+    // The full form: passes 0 to 7.
+    g_recorder = Recorder();
+    EXPECT_EQ(KEP_SUCCESS,
+              BroxPerformDiagnosticTest(node_, nullptr, 0, BROX_TEST_BCN_RX_FILTER, nullptr, nullptr, nullptr));
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}), g_recorder.Values);
+    // Its third pass fails: that status, and no further pass.
+    g_recorder = Recorder();
+    g_recorder.Answers = {KEP_SUCCESS, KEP_SUCCESS, BROX_STATUS_PACKET_VALIDATION_FAILED};
+    KEP_LINK_SETTINGS before = {};
+    ASSERT_EQ(KEP_SUCCESS, KepGetLinkSettings(node_->AdapterHandle, &before));
+    int32_t stop = 0;
+    EXPECT_EQ(BROX_STATUS_PACKET_VALIDATION_FAILED, BroxTestBcnRx(node_, nullptr, BROX_BCN_RX_FULL, &stop));
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), g_recorder.Values);
+    // The link the passes looped is put back as it was.
+    KEP_LINK_SETTINGS settings = {};
+    ASSERT_EQ(KEP_SUCCESS, KepGetLinkSettings(node_->AdapterHandle, &settings));
+    EXPECT_EQ(before.LoopbackMode, settings.LoopbackMode);
+    EXPECT_EQ(KEP_INVALID_PARAMETER, BroxTestBcnRx(nullptr, nullptr, BROX_BCN_RX_SHORT, &stop));
+}
+
+KEP_STATUS NoEthertypeFilters(KEP_ADAPTER_HANDLE, uint8_t, uint8_t, uint16_t, uint8_t)
+{
+    return KEP_STATUS_NOT_IMPLEMENTED;
+}
+
+TEST_F(TestEntriesTest, TheBcnReceiveTestNeedsEthertypeFilters)
+{
+    node_->Functions = BROX_FUNCTION_TABLE{};
+    Install<&BROX_FUNCTION_TABLE::FuncTestBcnRx>(node_);
+    const auto saved = record_->FunctionTable.SetupEthertypeFilter;
+    for (auto slot : {static_cast<decltype(saved)>(nullptr), &NoEthertypeFilters}) {
+        record_->FunctionTable.SetupEthertypeFilter = slot;
+        std::string text;
+        {
+            DebugCapture capture(KEP_DEBUG_DIAG);
+            EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BroxPerformDiagnosticTest(node_, nullptr, 0, BROX_TEST_BCN_RX_FILTER,
+                                                                            nullptr, nullptr, nullptr));
+            text = Printed(capture.Text());
+        }
+        EXPECT_NE(std::string::npos, text.find("BCN RX Test ending returning c86a0003 - Not Implemented\n")) << text;
+    }
+    record_->FunctionTable.SetupEthertypeFilter = saved;
+    EXPECT_EQ(0u, g_recorder.Calls);
+}
+
 }  // namespace

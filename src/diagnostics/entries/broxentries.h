@@ -91,6 +91,9 @@ KEP_STATUS BroxPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopF
 // The extended PHY test for the PHY loopback modes, else the extended MAC
 // test when the adapter supports MAC loopback, else 0xC86A0003.
 KEP_STATUS BroxPreconfiguredExtendedLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// The loopback test with segmentation offload and advanced transmit
+// descriptors; the offload mode and descriptor type are restored after.
+KEP_STATUS BroxPreconfiguredTsoTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 
 // ---- Offload and feature tests -----------------------------------------------------
 // (node, link settings or null, stop); 1 for a null node, 0xC86B8014 when
@@ -122,6 +125,12 @@ KEP_STATUS BroxTestVxlanOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Link
 KEP_STATUS BroxTestSctpTxCrcOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS BroxTestSctpRxCrcOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS BroxTestRscOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The BCN receive test: the short form (one pass) or the full one (eight
+// passes, up to the first that fails); 0xC86A0003 when the access layer
+// cannot program EtherType filters.
+#define BROX_BCN_RX_SHORT 1u
+#define BROX_BCN_RX_FULL 2u
+KEP_STATUS BroxTestBcnRx(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t Mode, int32_t *StopFlag);
 // Node and stop flag required (else 1).
 KEP_STATUS BroxRunWakeUpFiltersTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 
@@ -156,3 +165,43 @@ KEP_STATUS BroxTestTransmitToResponderAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t 
                                               uint32_t Value);
 KEP_STATUS BroxTestReceiveCountAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, uint64_t PacketCount,
                                        uint32_t Value);
+
+// ---- Network tests against a responder on the link ---------------------------------------
+
+// Prepares the adapter, looks for a responder and runs the sender's
+// lock-step against it (0 packets: 20,000); with Retry a lock-step that
+// lost a packet runs again, at most five more times. 1 without node or
+// stop flag.
+KEP_STATUS _BroxRunNetworkTest(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint64_t PacketCount,
+                               bool Retry, int32_t *StopFlag);
+// 5,000 packets with retry, the responder looked for up to three times.
+KEP_STATUS BroxPreconfiguredNetworkTest(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The network test once per link speed the adapter can do, slowest first
+// (0 packets: each speed's own count); the link settings restored after.
+KEP_STATUS BroxMultispeedNetworkTest(BROX_ADAPTER_NODE *Node, uint32_t PacketCount, bool Retry, int32_t *StopFlag);
+// The responder's MAC address into ResponderMac; the stop flag may be null.
+KEP_STATUS BroxTestFindResponder(BROX_ADAPTER_NODE *Node, uint8_t *ResponderMac, KEP_LINK_SETTINGS *LinkSettings,
+                                 int32_t *StopFlag);
+
+// ---- Tests with a second party -----------------------------------------------------------
+
+// The two sides of the command protocol at a speed code: the receiver asks
+// the sender for PacketCount packets (the sender's statistics summary into
+// PeerRecord), the sender waits for that request.
+KEP_STATUS BroxTestReceiveFromSender(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, uint64_t PacketCount,
+                                     int32_t *StopFlag, uint64_t *PeerRecord);
+KEP_STATUS BroxTestSendToReceiver(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, int32_t *StopFlag);
+// The peer test toward the adapter at PeerLocation, opened for the test
+// and released after it.
+KEP_STATUS BroxTestPeerSenderResponder(BROX_ADAPTER_NODE *Node, const KEP_DEVICE_LOCATION *PeerLocation,
+                                       int32_t *StopFlag);
+// The lock-step of a virtual function toward its own MAC address, run once
+// more after a reset when it fails.
+KEP_STATUS BroxTestIovTransmitAndReceive(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// The multi-adapter table's transmit/receive test (0xC86B600E while the
+// table is empty).
+KEP_STATUS BroxTestMultipleAdapterTxRx(BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,
+                                       uint32_t PacketSize, const uint8_t *Payload, int32_t *StopFlag);
+KEP_STATUS BroxTestDualAdapterSenderResponder(BROX_ADAPTER_NODE *Node, BROX_ADAPTER_NODE *Peer,
+                                              BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,
+                                              uint32_t PacketSize, const uint8_t *Payload, int32_t *StopFlag);

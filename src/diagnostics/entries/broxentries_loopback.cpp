@@ -6,6 +6,8 @@
 #include "broxfamilyhooks.h"
 #include "devicegen_i.h"
 #include "kepfunctiontable.h"
+#include "kepoffload.h"
+#include "kepregister.h"
 #include "keptxrx.h"
 
 namespace {
@@ -305,4 +307,46 @@ KEP_STATUS BroxPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopF
         return BroxPreconfiguredMacLoopbackTest(Node, StopFlag);
     }
     return KEP_STATUS_NOT_IMPLEMENTED;
+}
+
+namespace {
+
+constexpr uint32_t kTsoOffload = 0x2000;
+constexpr uint32_t kAdvancedTxDescriptors = 1;
+
+// The TSO test's parameters: the generic loopback preset's course with
+// segmented packets up to the adapter's largest, the data not compared.
+BROX_TXRX_PARAMETERS TsoPreset(BROX_ADAPTER_NODE *Node)
+{
+    BROX_TXRX_PARAMETERS parameters = BroxGenericLoopbackPreset();
+    uint32_t largest = 0;
+    (void)KepGetMaxPacketSize(Node->AdapterHandle, &largest);
+    parameters.MinRandomPacketSize = 64;
+    parameters.MaxRandomPacketSize = largest;
+    parameters.PacketFormat = 0xFF060001u;
+    parameters.EnableOffloads = kTsoOffload;
+    parameters.PacketVerifyPercentage = 0;
+    parameters.DontResetAdapter = 1;
+    return parameters;
+}
+
+}  // namespace
+
+KEP_STATUS BroxPreconfiguredTsoTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
+{
+    KepDebugPrint(BROX_DEBUG_TEST_LINES, "\nPreconfigured TSO Test Beginning\n");
+    if (!MayStart(Node, StopFlag)) {
+        return KEP_INVALID_PARAMETER;
+    }
+    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
+    (void)KepResetAdapter(handle);
+    const uint32_t offloads = KepGetOffloadMode(handle);
+    (void)KepSetOffloadMode(handle, kTsoOffload);
+    const uint32_t descriptors = KepGetTxDescriptorType(handle);
+    (void)KepSetTxDescriptorType(handle, kAdvancedTxDescriptors);
+    const KEP_STATUS status = BroxTestLoopback(Node, nullptr, 0, nullptr, StopFlag, TsoPreset(Node));
+    (void)KepSetOffloadMode(handle, offloads);
+    (void)KepSetTxDescriptorType(handle, descriptors);
+    _BroxPrintTestEnd("Preconfigured TSO Test ending", status);
+    return status;
 }

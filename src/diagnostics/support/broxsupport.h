@@ -100,6 +100,31 @@ KEP_STATUS BroxLoadAndRunRegisterScript(BROX_ADAPTER_NODE *Node, const char *Pat
 KEP_STATUS BroxRegisterTableTest(BROX_ADAPTER_NODE *Node, BROX_REGISTER_TEST_ENTRY *Table, uint32_t Count,
                                  int32_t *ResultWord);
 
+// ---- Control packets and frames ------------------------------------------------------
+
+// A control packet with Command and DataSize bytes of Data to Destination;
+// 1 without node or destination.
+KEP_STATUS BroxSendCommandPacket(BROX_ADAPTER_NODE *Node, const uint8_t *Destination, uint32_t Command,
+                                 const void *Data, uint32_t DataSize);
+// Waits for a bridge control frame on the adapter (the engine's wait):
+// *Found tells whether one came.
+KEP_STATUS BroxWaitForControlFrame(KEP_ADAPTER_HANDLE *Handle, uint32_t TimeoutMilliseconds, uint8_t *Found,
+                                   int32_t *StopFlag);
+
+// ---- IEEE test modes --------------------------------------------------------------------
+
+// The IEEE test of TestId run until *Done reads 1 (the three further
+// values are accepted for the callers that pass them), or set up with two
+// pattern values; 1 without node or done flag.
+KEP_STATUS BroxRunIeeeTest(BROX_ADAPTER_NODE *Node, uint32_t TestId, int *Done, uint32_t First = 0,
+                           uint32_t Second = 0, uint32_t Third = 0);
+KEP_STATUS BroxRunIeeeTestWithValues(BROX_ADAPTER_NODE *Node, uint32_t TestId, uint32_t First, uint32_t Second,
+                                     int *Done);
+// The 10-gigabit adapter's four test bits as flag bytes, read or set (a
+// non-zero byte of Bits sets its bit); 1 for a null handle pointer.
+KEP_STATUS BroxGetIeeeTestBits(KEP_ADAPTER_HANDLE *Handle, uint8_t *Bits);
+KEP_STATUS BroxSetIeeeTestBits(KEP_ADAPTER_HANDLE *Handle, uint32_t Bits);
+
 // ---- Random offload tables ------------------------------------------------------------
 
 // Fills the SA entries added since the table installed last at random,

@@ -33,7 +33,7 @@ const BROX_TEST_DISPATCH_ROW BROX_TEST_DISPATCH_TABLE[BROX_TEST_DISPATCH_ROWS] =
     {BROX_TEST_EXTERNAL_LOOPBACK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestExternalLoopback(n, c->Parameters, c->ResultText, c->StopFlag); }, BROX_CALLBACK_ON_TIMER,
      BROX_STATUS_LOOPBACK_FAILED},                                           // BroxTestExternalLoopback (node, parameters, result text, stop)
     {BROX_TEST_LINK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestLink(n, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},                   // BroxTestLink (node, stop)
-    {BROX_TEST_NETWORK, nullptr, BROX_CALLBACK_ON_NODE, 0},                 // BroxPreconfiguredNetworkTest (node, link settings, stop)
+    {BROX_TEST_NETWORK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxPreconfiguredNetworkTest(n, c->LinkSettings, c->StopFlag); }, BROX_CALLBACK_ON_NODE, 0},                 // BroxPreconfiguredNetworkTest (node, link settings, stop)
     {BROX_TEST_TDR, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestTdr(n, c->ResultText, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},                    // BroxTestTdr (node, result text, stop)
     {BROX_TEST_IP_SECURITY, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestIpSecurity(n, c->Parameters, c->StopFlag); }, BROX_CALLBACK_ON_TIMER,
      KEP_INVALID_PARAMETER},                                                 // BroxTestIpSecurity (node, parameters, stop)
@@ -41,7 +41,7 @@ const BROX_TEST_DISPATCH_ROW BROX_TEST_DISPATCH_TABLE[BROX_TEST_DISPATCH_ROWS] =
     {BROX_TEST_XRQ, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *) { return BroxTestXrq(n); }, BROX_CALLBACK_ON_TIMER, 0},                    // BroxTestXrq (node)
     {BROX_TEST_LOOPBACK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxPreconfiguredLoopbackTest(n, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},               // BroxPreconfiguredLoopbackTest (node, stop)
     {BROX_TEST_EXTENDED_LOOPBACK, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxPreconfiguredExtendedLoopbackTest(n, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},      // BroxPreconfiguredExtendedLoopbackTest (node, stop)
-    {BROX_TEST_TSO, nullptr, BROX_CALLBACK_ON_TIMER, 0},                    // BroxPreconfiguredTsoTest (node, stop)
+    {BROX_TEST_TSO, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxPreconfiguredTsoTest(n, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},                    // BroxPreconfiguredTsoTest (node, stop)
     {BROX_TEST_TX_CHECKSUM_OFFLOAD, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestTxChecksumOffload(n, nullptr, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},    // BroxTestTxChecksumOffload (node, null, stop)
     {BROX_TEST_RX_CHECKSUM_OFFLOAD, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestRxChecksumOffload(n, nullptr, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},    // BroxTestRxChecksumOffload (node, null, stop)
     {BROX_TEST_VLAN, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestVlan(n, nullptr, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},                   // BroxTestVlan (node, null, stop)
@@ -57,8 +57,8 @@ const BROX_TEST_DISPATCH_ROW BROX_TEST_DISPATCH_TABLE[BROX_TEST_DISPATCH_ROWS] =
     {BROX_TEST_TUPLE_OFFLOAD, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestTupleOffload(n, nullptr, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},          // BroxTestTupleOffload (node, null, stop)
     {BROX_TEST_SCTP_CRC_OFFLOAD, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestSctpTxCrcOffload(n, nullptr, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},       // BroxTestSctpTxCrcOffload (node, null, stop)
     {BROX_TEST_BCN_CM_TAG_OFFLOAD, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestBcnTx(n, nullptr, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},     // BroxTestBcnTx (node, null, stop)
-    {BROX_TEST_SHORT_BCN_RX_FILTERS, nullptr, BROX_CALLBACK_ON_TIMER, 0},   // BroxTestBcnRx (node, null, 1, stop)
-    {BROX_TEST_BCN_RX_FILTER, nullptr, BROX_CALLBACK_ON_TIMER, 0},          // BroxTestBcnRx (node, null, 2, stop)
+    {BROX_TEST_SHORT_BCN_RX_FILTERS, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestBcnRx(n, nullptr, BROX_BCN_RX_SHORT, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},   // BroxTestBcnRx (node, null, 1, stop)
+    {BROX_TEST_BCN_RX_FILTER, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestBcnRx(n, nullptr, BROX_BCN_RX_FULL, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},          // BroxTestBcnRx (node, null, 2, stop)
     {BROX_TEST_RSC_OFFLOAD, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestRscOffload(n, nullptr, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},            // BroxTestRscOffload (node, null, stop)
     {BROX_TEST_IOV, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestIov(n, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},                    // BroxTestIov (node, stop)
     {BROX_TEST_FCOE_FEATURES, [](BROX_ADAPTER_NODE *n, const BROX_TEST_CALL *c) { return BroxTestFcoeTxRxFeatures(n, nullptr, c->StopFlag); }, BROX_CALLBACK_ON_TIMER, 0},          // BroxTestFcoeTxRxFeatures (node, null, stop)
