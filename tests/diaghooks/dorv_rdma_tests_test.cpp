@@ -1,6 +1,6 @@
 // The 40-gigabit RDMA tests on a simulated second-generation adapter whose
 // protocol engine is enabled: the basic test through the dispatcher (id
-// 62) and the iWARP loopback through its slot pass, remove every object
+// 62) and the iWARP loopback through its entry pass, remove every object
 // they made (each create of the engine has its destroy, the device memory
 // is what it was) and fail with their status under the engine's and the
 // port loopback's fault switches.
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "broxentries.h"
 #include "broxtests.h"
 #include "debug_capture.h"
 #include "diaghooks_fixture.h"
@@ -76,7 +77,7 @@ protected:
         EXPECT_EQ(Executed(E, DORVIW_OP_CREATE_AEQ), Executed(E, DORVIW_OP_DESTROY_AEQ));
         EXPECT_EQ(Executed(E, DORVIW_OP_ALLOCATE_LOC_MAC_IP) * 2, Executed(E, DORVIW_OP_MANAGE_LOC_MAC_IP));
     }
-    // Runs the iWARP loopback through its slot, expects its status, and that
+    // Runs the iWARP loopback through its entry, expects its status, and that
     // it left the engine and the device memory as they were; its messages.
     std::string RunLoopback(BROX_ADAPTER_NODE *Node, KEP_STATUS Expected)
     {
@@ -84,7 +85,7 @@ protected:
         std::string text;
         {
             DebugCapture capture(kFailureMask);
-            EXPECT_EQ(Expected, Node->Functions.FuncTestIwarpLoopback(Node));
+            EXPECT_EQ(Expected, BroxPreconfiguredIwarpLoopbackTest(Node, 0, 0, 0, 0, 0));
             text = capture.Text();
         }
         EXPECT_NE(std::string::npos, text.find("Entering _BroxDorvPreconfiguredIwarpLoopbackTest\n")) << text;
@@ -140,6 +141,7 @@ TEST_F(DorvRdmaTest, TheIwarpLoopbackCarriesFiveBuffersAndRemovesEverything)
     BROX_ADAPTER_NODE *node = OpenWithEngine();
     ASSERT_NE(nullptr, node);
     ASSERT_NE(nullptr, node->Functions.FuncTestIwarpLoopback);
+    EXPECT_EQ(KEP_INVALID_PARAMETER, BroxPreconfiguredIwarpLoopbackTest(nullptr, 0, 0, 0, 0, 0));
     const std::string text = RunLoopback(node, KEP_SUCCESS);
     EXPECT_EQ(std::string::npos, text.find("Failed")) << text;
     EXPECT_EQ(std::string::npos, text.find("differs")) << text;

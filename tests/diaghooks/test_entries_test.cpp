@@ -1116,8 +1116,9 @@ TEST_F(TestEntriesTest, TheBcnReceiveTestNeedsEthertypeFilters)
 {
     node_->Functions = BROX_FUNCTION_TABLE{};
     Install<&BROX_FUNCTION_TABLE::FuncTestBcnRx>(node_);
-    const auto saved = record_->FunctionTable.SetupEthertypeFilter;
-    for (auto slot : {static_cast<decltype(saved)>(nullptr), &NoEthertypeFilters}) {
+    auto const saved = record_->FunctionTable.SetupEthertypeFilter;
+    using Slot = std::remove_const_t<decltype(saved)>;
+    for (Slot slot : {static_cast<Slot>(nullptr), static_cast<Slot>(&NoEthertypeFilters)}) {
         record_->FunctionTable.SetupEthertypeFilter = slot;
         std::string text;
         {

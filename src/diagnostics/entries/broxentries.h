@@ -38,6 +38,10 @@ KEP_STATUS BroxTestIov(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 KEP_STATUS BroxTestEee(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS BroxTestPushMode(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 KEP_STATUS BroxPreconfiguredPeBasicTest(BROX_ADAPTER_NODE *Node);
+// The family's RDMA loopback; its hook takes the node alone, so the five
+// values the entry takes are not handed on.
+KEP_STATUS BroxPreconfiguredIwarpLoopbackTest(BROX_ADAPTER_NODE *Node, uint64_t First, uint64_t Second,
+                                              uint64_t Third, uint64_t Fourth, uint64_t Fifth);
 KEP_STATUS BroxTestAutoload(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 // Does not start when the stop flag holds 1 on entry (answers 1).
 KEP_STATUS BroxPreconfiguredRxFilterTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);

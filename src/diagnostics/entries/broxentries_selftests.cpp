@@ -238,6 +238,15 @@ KEP_STATUS BroxPreconfiguredPeBasicTest(BROX_ADAPTER_NODE *Node)
     return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestPeBasic>(kPeBasic, Node, true);
 }
 
+KEP_STATUS BroxPreconfiguredIwarpLoopbackTest(BROX_ADAPTER_NODE *Node, uint64_t, uint64_t, uint64_t, uint64_t,
+                                              uint64_t)
+{
+    if (Node == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestIwarpLoopback>(Node, false);
+}
+
 KEP_STATUS BroxTestAutoload(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
 {
     return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestAutoload>(kAutoload, Node, true, StopFlag);
