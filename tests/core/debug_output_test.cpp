@@ -176,11 +176,30 @@ TEST_F(DebugOutput, PushAndPopIfEnabledCheckTheRequiredBits)
     EXPECT_EQ(2u, level);
     EXPECT_EQ(0x2u, KepGetDebugMask());
 
-    EXPECT_EQ(0u, KepPopDebugMaskIfEnabled(0x2, 3)); // above the current level
-    EXPECT_EQ(0u, KepPopDebugMaskIfEnabled(0x800, 2)); // level 2 lacks the bits
-    EXPECT_EQ(0x2u, KepPopDebugMaskIfEnabled(0x2, 2));
+    EXPECT_EQ(0u, KepPopDebugMaskIfEnabled(0x40, 3)); // above the current level
+    // The push to level 2 was made under 0x840, which lacks 0x1000.
+    EXPECT_EQ(0u, KepPopDebugMaskIfEnabled(0x1000, 2));
+    EXPECT_EQ(0x2u, KepGetDebugMask());
+    // Popped with the bits its push required, though the pushed mask 0x2
+    // does not hold them.
+    EXPECT_EQ(0x2u, KepPopDebugMaskIfEnabled(0x40, 2));
     EXPECT_EQ(0x840u, KepPopDebugMaskIfEnabled(0x800, 1));
     EXPECT_EQ(0x800u, KepGetDebugMask());
+    EXPECT_EQ(0u, KepPopDebugMaskIfEnabled(0x800, 0)); // level 0 is no push
+    EXPECT_EQ(0x800u, KepGetDebugMask());
+}
+
+// The family pattern: a sub-step narrows the output to one category
+// without merging, and the pop with the same required bits restores the
+// caller's mask instead of leaving the narrowed one in force.
+TEST_F(DebugOutput, ANarrowingPushIsPoppedWithTheBitsItRequired)
+{
+    KepInitializeDebugPrint(0x800 | 0x18);
+    uint32_t level = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepPushDebugMaskIfEnabled(0x800, 0x40, &level, false));
+    EXPECT_EQ(0x40u, KepGetDebugMask());
+    EXPECT_EQ(0x40u, KepPopDebugMaskIfEnabled(0x800, level));
+    EXPECT_EQ(0x818u, KepGetDebugMask());
 }
 
 TEST_F(DebugOutput, PushIfEnabledOnAFullStackReportsTheUnchangedLevel)

@@ -190,9 +190,12 @@ uint32_t _KepPopDebugMask(void)
     return before;
 }
 
+// The required bits are judged on the mask the push at Level was made
+// under (the one below it), as the push judged them: a push that replaced
+// the mask by one without those bits is popped again, not left in force.
 uint32_t KepPopDebugMaskIfEnabled(uint32_t Required, uint32_t Level)
 {
-    if (Level > g_debug.Level || (g_debug.Stack[Level] & Required) != Required) {
+    if (Level == 0 || Level > g_debug.Level || (g_debug.Stack[Level - 1] & Required) != Required) {
         return 0;
     }
     return _KepPopDebugMask();
