@@ -374,6 +374,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 10-gigabit packet buffer loses the Nth dword its window stores
     // (sim_fw10_fifo_window.cpp).
     {"fifo_drop", SIM_FW_FAULT_NTH, nullptr, "10g"},
+    // The named 100g register (one of the register test's) reads 0 and
+    // loses what is written to it; the firmware's Shadow RAM checksum check
+    // finds the stored checksum word wrong (sim_fw100_diag.h).
+    {"register_reads_zero", SIM_FW_FAULT_CHOICE, "port_status|pci_status1|vendor_id|rx_enable|pf_state", "100g"},
+    {"sr_checksum_bad", SIM_FW_FAULT_CHOICE, "yes", "100g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -25,6 +25,9 @@ const Slots kOpenRoad = {7, 8, 9, 13, 78, 79, 80, 108};
 const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
 // The J63 also gets its cable test (slot 44) with the test flags.
 const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
+// The 100-gigabit family's: its register and EEPROM tests, its link poll
+// and the generic engines of slots 3, 4, 27 and 77 join the open road.
+const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 24, 27, 36, 77, 78, 79, 80, 83, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {
@@ -42,7 +45,7 @@ struct FamilyRow {
 };
 
 const FamilyRow kFamilies[] = {
-    {"100G", kBusSivo, &kOpenRoad, reinterpret_cast<const void *>(_BroxSivoPostInitialize),
+    {"100G", kBusSivo, &kSivoSlots, reinterpret_cast<const void *>(_BroxSivoPostInitialize),
      reinterpret_cast<const void *>(_BroxSivoInitHook), reinterpret_cast<const void *>(_BroxSivoGetSupportedTests), 808},
     {"40G generation 1", kBusDorvGen1, &kOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
      reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
