@@ -379,6 +379,8 @@ const SimFwFaultRow kSimFwFaults[] = {
     // finds the stored checksum word wrong (sim_fw100_diag.h).
     {"register_reads_zero", SIM_FW_FAULT_CHOICE, "port_status|pci_status1|vendor_id|rx_enable|pf_state", "100g"},
     {"sr_checksum_bad", SIM_FW_FAULT_CHOICE, "yes", "100g"},
+    // The 100g port reports no link, as when its link partner is gone.
+    {"link_down", SIM_FW_FAULT_CHOICE, "yes", "100g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

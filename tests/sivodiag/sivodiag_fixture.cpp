@@ -14,7 +14,7 @@ const SivoPort *const kSivoPorts[3] = {&kSivoW26, &kSivoW26B, &kSivoW27};
 
 namespace {
 constexpr DiagPort kPorts[] = {
-    {0x21, "w26", "100g", "0x1590", "sivon"},
+    {0x21, "w26", "100g", "0x188A", "sivon"},
     {0x22, "w26b", "100g", "0x1592", "sivon"},
     {0x23, "w27", "100g", "0x12D1", "sivon"},
 };
