@@ -185,7 +185,8 @@ bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
 bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
 {
     SimFw100 *firmware = FirmwareOf(device);
-    if (SimFw100ReadsZero(firmware, offset) || SimFw100CsrWrite(firmware, offset, value) || SimFw100RingWrite(firmware, offset, value) ||
+    if (SimFw100ReadsZero(firmware, offset) || SimFw100DiagWrite(firmware, offset, value) ||
+        SimFw100CsrWrite(firmware, offset, value) || SimFw100RingWrite(firmware, offset, value) ||
         SimFw100SpiWrite(firmware, offset, value) || SimFw100PtpWrite(firmware, offset, value) ||
         SimFw100TxRxWrite(firmware, offset, value)) {
         return true;

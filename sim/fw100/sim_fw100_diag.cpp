@@ -1,6 +1,6 @@
 // The read-only status registers the 100-gigabit register test reads, the
-// register that the register_reads_zero switch clears and the checksum word
-// the sr_checksum_bad switch spoils.
+// register that the register_reads_zero switch clears, the checksum word
+// the sr_checksum_bad switch spoils and the PF's cause-0 interrupt.
 #include "sim_fw100_diag.h"
 
 #include <string>
@@ -10,6 +10,23 @@
 
 namespace {
 constexpr uint32_t kEnabled = 0x1u;
+constexpr uint32_t kInterruptEnable = 0x1u;
+constexpr uint32_t kSoftwareTrigger = 0x4u;
+constexpr uint32_t kCauseFired = 0x1u;
+constexpr uint32_t kCauseSoftware = 0x80000000u;
+// The cause a stray interrupt shows beside the software one.
+constexpr uint32_t kStrayCause = 0x20u;
+
+struct NamedFault {
+    const char *name;
+    SimFw100InterruptFault fault;
+};
+constexpr NamedFault kInterruptFaults[] = {
+    {"lost", SIM_FW100_IRQ_LOST},
+    {"stray", SIM_FW100_IRQ_STRAY},
+    {"not_cleared", SIM_FW100_IRQ_NOT_CLEARED},
+    {"sticky", SIM_FW100_IRQ_STICKY},
+};
 
 // The switch's register names and their offsets.
 struct NamedRegister {
@@ -35,6 +52,27 @@ void LoadSwitch(SimFw100 *firmware)
             diag.zeroOffset = row.offset;
         }
     }
+    const std::string interrupt = SimFwFaultValue(firmware->device, "interrupt_fault");
+    for (const NamedFault &row : kInterruptFaults) {
+        if (interrupt == row.name) {
+            diag.interruptFault = row.fault;
+        }
+    }
+}
+
+void TriggerSoftwareInterrupt(SimFw100DiagRegisters &diag, uint32_t value)
+{
+    switch (diag.interruptFault) {
+    case SIM_FW100_IRQ_LOST:
+        break;
+    case SIM_FW100_IRQ_STRAY:
+        diag.cause0 |= kCauseFired | kCauseSoftware | kStrayCause;
+        break;
+    default:
+        diag.cause0 |= kCauseFired | kCauseSoftware;
+        break;
+    }
+    diag.dynamicControl0 = diag.interruptFault == SIM_FW100_IRQ_NOT_CLEARED ? value : 0;
 }
 } // namespace
 
@@ -57,6 +95,35 @@ bool SimFw100DiagRead(SimFw100 *firmware, uint32_t offset, uint32_t *value)
     case SIM_FW100_REG_PCI_VENDOR_ID:
         *value = KEP_VENDOR_ID;
         return true;
+    case SIM_FW100_REG_PF_DYN_CTL0:
+        *value = firmware->diag.dynamicControl0;
+        return true;
+    case SIM_FW100_REG_PF_ICR0: {
+        SimFw100DiagRegisters &diag = firmware->diag;
+        *value = diag.cause0;
+        if (diag.interruptFault != SIM_FW100_IRQ_STICKY) {
+            diag.cause0 = 0;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool SimFw100DiagWrite(SimFw100 *firmware, uint32_t offset, uint32_t value)
+{
+    SimFw100DiagRegisters &diag = firmware->diag;
+    switch (offset) {
+    case SIM_FW100_REG_PF_DYN_CTL0:
+        if ((value & kInterruptEnable) != 0 && (value & kSoftwareTrigger) != 0) {
+            TriggerSoftwareInterrupt(diag, value);
+        } else {
+            diag.dynamicControl0 = value;
+        }
+        return true;
+    case SIM_FW100_REG_PF_ICR0:
+        return true; // read-only
     default:
         return false;
     }

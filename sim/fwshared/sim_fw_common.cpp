@@ -381,6 +381,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"sr_checksum_bad", SIM_FW_FAULT_CHOICE, "yes", "100g"},
     // The 100g port reports no link, as when its link partner is gone.
     {"link_down", SIM_FW_FAULT_CHOICE, "yes", "100g"},
+    // The 100g PF's software interrupt fires no cause, a stray cause beside
+    // its own, leaves its trigger set, or its cause survives a read.
+    {"interrupt_fault", SIM_FW_FAULT_CHOICE, "lost|stray|not_cleared|sticky", "100g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -25,9 +25,9 @@ const Slots kOpenRoad = {7, 8, 9, 13, 78, 79, 80, 108};
 const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
 // The J63 also gets its cable test (slot 44) with the test flags.
 const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
-// The 100-gigabit family's: its register and EEPROM tests, its link poll
+// The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
 // and the generic engines of slots 3, 4, 27 and 77 join the open road.
-const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 24, 27, 36, 77, 78, 79, 80, 83, 108};
+const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 24, 25, 27, 36, 77, 78, 79, 80, 83, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

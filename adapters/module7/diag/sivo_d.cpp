@@ -1,5 +1,5 @@
 // The 100-gigabit family's hook table: the slots of the open road, the
-// family's register and EEPROM tests and link poll, and the library's
+// family's register, EEPROM and interrupt tests and link poll, and the library's
 // generic engines whose calls these slots take. The family's other tests
 // and engines join their slots with the tests themselves; until then those
 // slots stay null and the library's entries answer "not implemented".
@@ -23,6 +23,7 @@ KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The register and EEPROM tests, the link poll and the generic engines.
     f.FuncTestRegisters = _BroxSivoTestAdapterRegisters;
     f.FuncTestEeprom = _BroxSivoTestEeprom;
+    f.FuncTestInterrupt = _BroxSivoTestAdapterInterrupt;
     f.FuncPollForValidLink = _BroxSivoPollForValidLink;
     f.FuncTransmitAndReceiveSamePacket = _BroxGenericTransmitAndReceiveSamePacket;
     f.FuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
