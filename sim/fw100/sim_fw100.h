@@ -29,6 +29,7 @@
 #include "sim_fw_log.h"
 #include "sim_fw100_sched.h"
 #include "sim_fw100_dcb.h"
+#include "sim_fw100_diag.h"
 
 struct SimDevice;
 struct SimAdapter;
@@ -369,6 +370,8 @@ struct SimFw100 {
     SimFw100TxTopo txTopo;
     // The LLDP agent and the DCB configuration (sim_fw100_dcb.h).
     SimFw100Dcb dcb;
+    // The register test's status registers and its switch (sim_fw100_diag.h).
+    SimFw100DiagRegisters diag;
 };
 
 // The debug dump's clusters, in the order the firmware walks them, and the

@@ -6,6 +6,7 @@
 #include "sim_device.h"
 #include "sim_device_state.h"
 #include "sim_family.h"
+#include "sim_fw100_diag.h"
 #include "sim_fw100_i.h"
 #include "sim_fw_cable.h"
 
@@ -112,7 +113,12 @@ namespace {
 [[gnu::noinline]] bool ReadOtherRegister(SimDevice *device, uint32_t offset, uint32_t *value)
 {
     SimFw100 *firmware = FirmwareOf(device);
-    if (SimFw100CsrRead(firmware, offset, value) || SimFw100RingRead(firmware, offset, value) ||
+    if (SimFw100ReadsZero(firmware, offset)) {
+        *value = 0;
+        return true;
+    }
+    if (SimFw100DiagRead(firmware, offset, value) || SimFw100CsrRead(firmware, offset, value) ||
+        SimFw100RingRead(firmware, offset, value) ||
         SimFw100SpiRead(firmware, offset, value) || SimFw100PtpRead(firmware, offset, value) ||
         SimFw100TxRxRead(firmware, offset, value) || SimFw100DcbRead(firmware, offset, value)) {
         return true;
@@ -179,7 +185,8 @@ bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
 bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
 {
     SimFw100 *firmware = FirmwareOf(device);
-    if (SimFw100CsrWrite(firmware, offset, value) || SimFw100RingWrite(firmware, offset, value) ||
+    if (SimFw100ReadsZero(firmware, offset) || SimFw100DiagWrite(firmware, offset, value) ||
+        SimFw100CsrWrite(firmware, offset, value) || SimFw100RingWrite(firmware, offset, value) ||
         SimFw100SpiWrite(firmware, offset, value) || SimFw100PtpWrite(firmware, offset, value) ||
         SimFw100TxRxWrite(firmware, offset, value)) {
         return true;

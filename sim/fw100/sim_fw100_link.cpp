@@ -46,9 +46,12 @@ uint16_t SimFw100GetLinkInfo(SimFw100Command *command)
         return SIM_FW_RC_EINVAL;
     }
     uint8_t *info = command->buffer.data();
-    // Up, but for a cable pulled or coming back from a reset of either end.
+    // Up, but for a cable pulled or coming back from a reset of either end,
+    // or a port whose partner is gone (the link_down switch).
     const SimAdapter &adapter = *command->device->adapter;
-    SimFwPut8(info, 2, adapter.cablePeer.empty() || SimFwCableLinkUp(adapter) ? kLinkUp : 0);
+    const bool up = (adapter.cablePeer.empty() || SimFwCableLinkUp(adapter)) &&
+                    !SimFwFaultSet(command->device, "link_down");
+    SimFwPut8(info, 2, up ? kLinkUp : 0);
     SimFwPut8(info, 3, kAutoNegotiationDone);
     SimFwPut16(info, 6, kMaxFrame);
     SimFwPut16(info, 10, kLinkSpeed);

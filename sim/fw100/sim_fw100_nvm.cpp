@@ -413,7 +413,8 @@ uint16_t SimFw100Checksum(SimFw100Command *command)
     }
     // The sum of the checked words plus the stored checksum: 0xBABA when valid.
     SimFwPut16(command->descriptor, 18,
-               static_cast<uint16_t>(SIM_FW100_CHECKSUM_TARGET - wanted + stored));
+               static_cast<uint16_t>(SIM_FW100_CHECKSUM_TARGET - wanted +
+                                     SimFw100CheckedChecksumWord(firmware, stored)));
     return SIM_FW_RC_OK;
 }
 

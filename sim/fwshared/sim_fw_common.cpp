@@ -378,6 +378,16 @@ const SimFwFaultRow kSimFwFaults[] = {
     // queue, completion event queue or asynchronous event queue with an
     // error completion (sim_fw40_rdma.h).
     {"rdma_queue_fail", SIM_FW_FAULT_CHOICE, "ccq|ceq|aeq", "40g"},
+    // The named 100g register (one of the register test's) reads 0 and
+    // loses what is written to it; the firmware's Shadow RAM checksum check
+    // finds the stored checksum word wrong (sim_fw100_diag.h).
+    {"register_reads_zero", SIM_FW_FAULT_CHOICE, "port_status|pci_status1|vendor_id|rx_enable|pf_state", "100g"},
+    {"sr_checksum_bad", SIM_FW_FAULT_CHOICE, "yes", "100g"},
+    // The 100g port reports no link, as when its link partner is gone.
+    {"link_down", SIM_FW_FAULT_CHOICE, "yes", "100g"},
+    // The 100g PF's software interrupt fires no cause, a stray cause beside
+    // its own, leaves its trigger set, or its cause survives a read.
+    {"interrupt_fault", SIM_FW_FAULT_CHOICE, "lost|stray|not_cleared|sticky", "100g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -27,6 +27,9 @@ const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
 const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
 // The 40-gigabit family also fills its RDMA tests (slots 99 and 100).
 const Slots kDorvOpenRoad = {7, 8, 9, 13, 78, 79, 80, 99, 100, 108};
+// The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
+// and the generic engines of slots 3, 4, 27 and 77 join the open road.
+const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 24, 25, 27, 36, 77, 78, 79, 80, 83, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {
@@ -44,7 +47,7 @@ struct FamilyRow {
 };
 
 const FamilyRow kFamilies[] = {
-    {"100G", kBusSivo, &kOpenRoad, reinterpret_cast<const void *>(_BroxSivoPostInitialize),
+    {"100G", kBusSivo, &kSivoSlots, reinterpret_cast<const void *>(_BroxSivoPostInitialize),
      reinterpret_cast<const void *>(_BroxSivoInitHook), reinterpret_cast<const void *>(_BroxSivoGetSupportedTests), 808},
     {"40G generation 1", kBusDorvGen1, &kDorvOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
      reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},

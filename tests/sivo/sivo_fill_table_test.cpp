@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devicegen_ops_i.h"
 #include "kepbringup.h"
 #include "kepflashlayer.h"
 #include "kepmactypes.h"
@@ -389,6 +390,7 @@ void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFla
     t->InitOffloadCapabilities = _KepSivoInitOffloadCapabilities;
     t->ReadMacRegister32 = _KepSivoReadMacRegister32;
     t->WriteMacRegister32 = _KepSivoWriteMacRegister32;
+    t->GetMsiConfiguration = _KepGenericGetMsiConfiguration;
     if ((InitFlags & SIVO_INIT_FLAGS_FIRMWARE_QUEUES) != 0) {
         t->InitializeAdminQ = _KepSivoInitializeAdminQ;
         t->ShutdownAdminQ = _KepSivoShutdownAdminQ;

@@ -1,8 +1,13 @@
-// The 100-gigabit family's hook table: the slots of the open road. The
-// family's tests and the library's generic engines join their slots with
-// the tests themselves; until then those slots stay null and the
-// library's entries answer "not implemented".
+// The 100-gigabit family's hook table: the slots of the open road, the
+// family's register, EEPROM and interrupt tests and link poll, and the library's
+// generic engines whose calls these slots take. The family's other tests
+// and engines join their slots with the tests themselves; until then those
+// slots stay null and the library's entries answer "not implemented".
 #include "sivo_d.h"
+
+#include "broxeng_feature.h"
+#include "broxeng_txrx.h"
+#include "sivo_d_tests.h"
 
 KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -15,6 +20,15 @@ KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetReceivedBytes = _BroxSivoGetRxByteCount;
     f.FuncGetSupportedTests = _BroxSivoGetSupportedTests;
     f.FuncGetHwStatistics = _BroxSivoGetHwStatistics;
+    // The register and EEPROM tests, the link poll and the generic engines.
+    f.FuncTestRegisters = _BroxSivoTestAdapterRegisters;
+    f.FuncTestEeprom = _BroxSivoTestEeprom;
+    f.FuncTestInterrupt = _BroxSivoTestAdapterInterrupt;
+    f.FuncPollForValidLink = _BroxSivoPollForValidLink;
+    f.FuncTransmitAndReceiveSamePacket = _BroxGenericTransmitAndReceiveSamePacket;
+    f.FuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
+    f.FuncTestLink = _BroxGenericTestLink;
+    f.FuncUpdateThroughput = _BroxGenericUpdateThroughput;
     return KEP_SUCCESS;
 }
 

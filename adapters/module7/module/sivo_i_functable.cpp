@@ -2,6 +2,7 @@
 // list (sivo_slots.inc) and of the groups of the module's other parts, one
 // list each, expanded with kepslotlist.h and run in a fixed order, so that a
 // later row overwrites an earlier one.
+#include "devicegen_ops_i.h"
 #include "kepadapterrecords.h"
 #include "kepbringup.h"
 #include "kepflashlayer.h"

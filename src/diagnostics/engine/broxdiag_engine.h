@@ -100,6 +100,10 @@ bool _BroxCheckForValidLinkState(BROX_ADAPTER_NODE *Node);
 // The time-out in milliseconds; 0 is BROX_DEFAULT_LINK_TIMEOUT_MS.
 #define BROX_DEFAULT_LINK_TIMEOUT_MS 20000u
 bool _BroxPollForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds);
+// The wait of the poll itself, which a family's poll hook runs too: every
+// 100 ms the test's periodic callback and the link check, until the link
+// is valid or the time-out (0: the default) has passed; false on a stop.
+bool _BroxWaitForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds);
 bool _BroxPollForValidLinkState(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds,
                                 bool IgnoreLink);
 void _BroxDetermineAndRunTxRxCallback(BROX_ADAPTER_NODE *Node);
