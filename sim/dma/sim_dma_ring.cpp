@@ -137,7 +137,9 @@ bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const st
     if (buffer == nullptr) {
         return false;
     }
-    std::memcpy(buffer, frame.data(), length);
+    if (length != 0) {
+        std::memcpy(buffer, frame.data(), length); // an empty frame has no bytes to copy (and no data pointer)
+    }
     if (layout.clearAddress) {
         descriptor.w[0] = 0;
         descriptor.w[1] = 0;
