@@ -25,6 +25,11 @@ const Slots kOpenRoad = {7, 8, 9, 13, 78, 79, 80, 108};
 const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
 // The J63 also gets its cable test (slot 44) with the test flags.
 const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
+// The generic feature tests the families install: the 1-gigabit family the
+// transmit checksum (51) and flash security (75) tests, the 40-gigabit
+// family the flash security test.
+const Slots kOpenRoadWith1gFeatures = {7, 8, 9, 10, 13, 51, 75, 78, 79, 80, 108};
+const Slots kOpenRoadWith40gFeatures = {7, 8, 9, 13, 75, 78, 79, 80, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {
@@ -44,9 +49,9 @@ struct FamilyRow {
 const FamilyRow kFamilies[] = {
     {"100G", kBusSivo, &kOpenRoad, reinterpret_cast<const void *>(_BroxSivoPostInitialize),
      reinterpret_cast<const void *>(_BroxSivoInitHook), reinterpret_cast<const void *>(_BroxSivoGetSupportedTests), 808},
-    {"40G generation 1", kBusDorvGen1, &kOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
+    {"40G generation 1", kBusDorvGen1, &kOpenRoadWith40gFeatures, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
      reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
-    {"40G generation 2", kBusDorvGen2, &kOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
+    {"40G generation 2", kBusDorvGen2, &kOpenRoadWith40gFeatures, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
      reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
     {"10G J21", kBusTeskJ21, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
@@ -56,9 +61,9 @@ const FamilyRow kFamilies[] = {
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
     {"10G J63", kBusTeskJ63, &kOpenRoadWithCableTest, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
-    {"1G Q61", kBusOlviQ61, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
+    {"1G Q61", kBusOlviQ61, &kOpenRoadWith1gFeatures, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
-    {"1G LOM", kBusOlviLom, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
+    {"1G LOM", kBusOlviLom, &kOpenRoadWith1gFeatures, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
 };
 

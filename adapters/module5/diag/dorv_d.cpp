@@ -4,6 +4,7 @@
 // themselves; until then those slots stay null and the library's entries
 // answer "not implemented".
 #include "dorv_d.h"
+#include "broxfeatures.h"
 
 KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -16,6 +17,8 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetReceivedBytes = _BroxDorvGetRxByteCount;
     f.FuncGetSupportedTests = _BroxDorvGetSupportedTests;
     f.FuncGetHwStatistics = _BroxDorvGetHwStatistics;
+    // The library's generic feature tests this family runs.
+    f.FuncTestFlashSecurity = BroxGenericTestFlashSecurity;
     return KEP_SUCCESS;
 }
 

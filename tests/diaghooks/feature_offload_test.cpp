@@ -1,0 +1,226 @@
+// The generic feature tests through the dispatcher on simulated adapters
+// whose emulators do the offloads: the transmit checksum test passes on
+// the 1-gigabit port and fails as the test says when the port's inserted
+// checksums are off (csum_bad); the frames the port sends with checksum
+// insertion are read back by tcpdump, which finds every checksum correct
+// (and, under csum_bad, finds them wrong); the flash security test passes
+// on a 40-gigabit adapter in its protected flash mode.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "broxdiag_engine.h"
+#include "broxdiag_txrx.h"
+#include "broxfeatures.h"
+#include "broxpacket.h"
+#include "broxtests.h"
+#include "debug_capture.h"
+#include "devicegen_i.h"
+#include "diaghooks_fixture.h"
+#include "kepfunctiontable.h"
+#include "kepeeprom.h"
+#include "kepoffload.h"
+#include "keptxrx.h"
+#include "program_runner.h"
+#include "sim_device.h"
+#include "sim_fw1_queues.h"
+#include "sim_host.h"
+
+namespace {
+
+constexpr uint64_t kTxChecksumTest = 20;
+constexpr uint64_t kFlashSecurityTest = 55;
+
+// The host of the fixture with [faults] lines behind its adapters.
+class FeatureOffloadTest : public DiagHooksTest {
+protected:
+    std::string MoreAdapters() const override { return faults_.empty() ? std::string() : "\n[faults]\n" + faults_; }
+    void Restart(const std::string &Faults)
+    {
+        TearDown();
+        faults_ = Faults;
+        SetUp();
+    }
+    std::string faults_;
+};
+
+SimDevice *DeviceOnBus(uint8_t Bus)
+{
+    for (const SimAdapter &adapter : SimHostCurrent().adapters) {
+        if (adapter.bus == Bus) {
+            return SimDeviceOf(adapter);
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(FeatureOffloadTest, TxChecksumOffloadPassesOnThe1gPortAndFailsWhenItsInsertedChecksumsAreWrong)
+{
+    for (const char *faults : {"", "olvi0.csum_bad = yes\n"}) {
+        SCOPED_TRACE(faults);
+        Restart(faults);
+        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
+        ASSERT_NE(nullptr, node);
+        ASSERT_EQ(_BroxGenericTestTxChecksumOffload, node->Functions.FuncTestTxChecksumOffload);
+        // The emulated port loops frames back in MAC loopback (its PHY's loopback is not modelled).
+        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+        const KEP_STATUS expected = faults[0] == '\0' ? KEP_SUCCESS : BROX_STATUS_PACKET_VALIDATION_FAILED;
+        DebugCapture capture(BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(expected, BroxPerformDiagnosticTest(node, nullptr, 0, kTxChecksumTest, nullptr, nullptr, nullptr));
+        const std::string text = capture.Text();
+        // A failure is the first packet's, with the checksum the port put in.
+        EXPECT_EQ(expected != KEP_SUCCESS, text.find("TX Checksum offload failure.\n") != std::string::npos) << text;
+        // The test leaves the offloads off.
+        EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+// ---- The frames on the wire, read by tcpdump ------------------------------------------------
+
+void Put32(std::ofstream &Out, uint32_t Value) { Out.write(reinterpret_cast<const char *>(&Value), 4); }
+
+void WritePcap(const std::string &Path, const std::vector<std::vector<uint8_t>> &Frames)
+{
+    std::ofstream out(Path, std::ios::binary | std::ios::trunc);
+    Put32(out, 0xA1B2C3D4u);
+    Put32(out, 0x00040002u);  // version 2.4
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 65535);
+    Put32(out, 1);  // Ethernet
+    uint32_t second = 1;
+    for (const auto &frame : Frames) {
+        Put32(out, second++);
+        Put32(out, 0);
+        Put32(out, static_cast<uint32_t>(frame.size()));
+        Put32(out, static_cast<uint32_t>(frame.size()));
+        out.write(reinterpret_cast<const char *>(frame.data()), static_cast<std::streamsize>(frame.size()));
+    }
+}
+
+std::string FindTcpdump()
+{
+    for (const char *dir : {"/usr/bin", "/usr/sbin", "/bin", "/sbin", "/usr/local/bin", "/usr/local/sbin"}) {
+        const std::string path = std::string(dir) + "/tcpdump";
+        if (access(path.c_str(), X_OK) == 0) {
+            return path;
+        }
+    }
+    return std::string();
+}
+
+// Sends packets of the three passes' kinds (IPv4 header, TCP, UDP
+// checksum) out of the port's link with checksum insertion on, their
+// checksum fields cleared, and returns what the port put on the wire.
+std::vector<std::vector<uint8_t>> FramesSentWithInsertion(BROX_ADAPTER_NODE *Node, SimDevice *Device)
+{
+    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
+    EXPECT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, 1));
+    EXPECT_EQ(KEP_SUCCESS, KepStartAdapter(handle));
+    EXPECT_EQ(KEP_SUCCESS, KepSetTransmitUnit(handle, true));
+    EXPECT_EQ(KEP_SUCCESS, KepReadAdapterMacAddress(handle, Node->MacAddress));
+    const size_t before = SimFw1WireFrames(Device).size();
+    // This port takes the IPv4 header and TCP checksum bits. The data
+    // descriptor asks for the layer-4 checksum with either, so that a UDP
+    // frame sent in the IPv4 mode gets its checksum as well.
+    const struct {
+        uint64_t Format;
+        uint32_t Mode;
+        uint32_t L4ChecksumAt;  // frame offset of the layer-4 checksum, 0: none
+    } kinds[] = {{0xFF1F0001u, BROX_OFFLOAD_IP_CHECKSUM, 0},
+                 {0xFF060001u, BROX_OFFLOAD_IP_CHECKSUM | BROX_OFFLOAD_TCP_CHECKSUM, 14 + 20 + 16},
+                 {0xFF080001u, BROX_OFFLOAD_IP_CHECKSUM, 14 + 20 + 6}};
+    std::vector<uint8_t> packet(BROX_FEATURE_BUFFER_BYTES);
+    for (const auto &kind : kinds) {
+        EXPECT_EQ(KEP_SUCCESS, KepSetOffloadMode(handle, kind.Mode));
+        BROX_TXRX_PARAMETERS parameters = {};
+        parameters.PacketFormat = kind.Format;
+        parameters.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
+        parameters.PacketSize = 200;
+        parameters.MinRandomPacketSize = 64;
+        parameters.MaxRandomPacketSize = 1500;
+        for (int n = 0; n < 4; n++) {
+            const uint32_t length =
+                _BroxBuildOffloadTestPacket(Node, &parameters, Node->MacAddress, 0, nullptr, packet.data());
+            EXPECT_GT(length, 54u);
+            // The checksums (IPv4 header: frame bytes 24-25) are left for the port.
+            packet[24] = 0;
+            packet[25] = 0;
+            if (kind.L4ChecksumAt != 0) {
+                packet[kind.L4ChecksumAt] = 0;
+                packet[kind.L4ChecksumAt + 1] = 0;
+            }
+            uint32_t options = 1;
+            EXPECT_EQ(KEP_SUCCESS, _BroxSendOnePacket(Node, &parameters, 0, packet.data(), length, &options));
+        }
+    }
+    (void)KepSetOffloadMode(handle, 0);
+    (void)KepStopAdapter(handle);
+    const std::vector<std::vector<uint8_t>> all = SimFw1WireFrames(Device);
+    return std::vector<std::vector<uint8_t>>(all.begin() + static_cast<long>(before), all.end());
+}
+
+size_t Count(const std::string &Text, const std::string &Word)
+{
+    size_t n = 0;
+    for (size_t at = Text.find(Word); at != std::string::npos; at = Text.find(Word, at + 1)) {
+        n++;
+    }
+    return n;
+}
+
+TEST_F(FeatureOffloadTest, ChecksumsThe1gPortInsertsAreCorrectForTcpdump)
+{
+    const std::string tcpdump = FindTcpdump();
+    if (tcpdump.empty()) {
+        if (std::getenv("KEP_REQUIRE_TCPDUMP") != nullptr) {
+            FAIL() << "tcpdump is missing (install the Debian package tcpdump)";
+        }
+        GTEST_SKIP() << "tcpdump is not installed: the inserted checksums were not dissected";
+    }
+    char folder[] = "/tmp/kep-offload-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    for (const bool bad : {false, true}) {
+        SCOPED_TRACE(bad ? "csum_bad" : "healthy");
+        Restart(bad ? "olvi0.csum_bad = yes\n" : "");
+        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
+        ASSERT_NE(nullptr, node);
+        const std::vector<std::vector<uint8_t>> frames = FramesSentWithInsertion(node, DeviceOnBus(kBusOlviQ61));
+        ASSERT_EQ(12u, frames.size());
+        const std::string path = std::string(folder) + (bad ? "/bad.pcap" : "/good.pcap");
+        WritePcap(path, frames);
+        const ProgramRun run = RunProgram(tcpdump, {"-vv", "-n", "-r", path});
+        ASSERT_EQ(0, run.ExitCode) << run.Err;
+        // Healthy: no IPv4 header shown bad, each TCP and UDP checksum
+        // verified; csum_bad: every one of them wrong.
+        EXPECT_EQ(bad ? 12u : 0u, Count(run.Out, "bad cksum")) << run.Out;
+        EXPECT_EQ(bad ? 0u : 4u, Count(run.Out, "(correct)")) << run.Out;
+        EXPECT_EQ(bad ? 0u : 4u, Count(run.Out, "[udp sum ok]")) << run.Out;
+        EXPECT_EQ(bad ? 4u : 0u, Count(run.Out, "(incorrect")) << run.Out;
+        EXPECT_EQ(bad ? 4u : 0u, Count(run.Out, "[bad udp cksum")) << run.Out;
+        unlink(path.c_str());
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+    rmdir(folder);
+}
+
+// ---- Flash security ---------------------------------------------------------------------------
+
+TEST_F(FeatureOffloadTest, FlashSecurityPassesOnA40gAdapterInItsProtectedFlashMode)
+{
+    BROX_ADAPTER_NODE *node = Open(kBusDorvGen1);
+    ASSERT_NE(nullptr, node);
+    ASSERT_EQ(BroxGenericTestFlashSecurity, node->Functions.FuncTestFlashSecurity);
+    ASSERT_EQ(0u, KepGetFlashMode(node->AdapterHandle));
+    EXPECT_EQ(KEP_SUCCESS, BroxPerformDiagnosticTest(node, nullptr, 0, kFlashSecurityTest, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+} // namespace
