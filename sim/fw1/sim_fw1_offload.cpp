@@ -62,7 +62,7 @@ SimFw1RxResult SimFw1ReceiveOffloads(SimFw1 *fw, bool advanced, std::vector<uint
     checks.sctpCrc = (rxcsum & kRxChecksumSctp) != 0;
     checks.stripVlan = (Stored(fw, kDeviceControl) & kVlanMode) != 0;
     if ((Stored(fw, SIM_FW1_RCTL) & kRctlVlanFilter) != 0 && Tagged(*frame) &&
-        !VlanEnabled(fw, static_cast<uint16_t>((*frame)[14] << 8 | (*frame)[15]))) {
+        !SimFwVlanFilterPasses(fw->device, VlanEnabled(fw, static_cast<uint16_t>((*frame)[14] << 8 | (*frame)[15])))) {
         result.drop = true;
         return result;
     }

@@ -375,9 +375,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (sim_fw10_fifo_window.cpp).
     {"fifo_drop", SIM_FW_FAULT_NTH, nullptr, "10g"},
     // The transmit offloads (sim_fw_offload.h): every checksum or CRC the
-    // port inserts is one off; the receiver leaves the VLAN tag in the frame.
+    // port inserts is one off; the receiver leaves the VLAN tag in the frame;
+    // its VLAN filter lets every identifier through.
     {"csum_bad", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"vlan_strip_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"vlan_filter_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

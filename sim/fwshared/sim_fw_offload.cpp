@@ -39,6 +39,7 @@ void ReadFaults(SimDevice *device)
         common->offloadFaultsRead = true;
         common->checksumBad = SimFwFaultSet(device, "csum_bad");
         common->vlanStripOff = SimFwFaultSet(device, "vlan_strip_off");
+        common->vlanFilterOff = SimFwFaultSet(device, "vlan_filter_off");
     }
 }
 
@@ -197,6 +198,12 @@ void SimFwApplyTxOffloads(SimDevice *device, std::vector<uint8_t> *frame, const 
     if (offload.ipChecksum || offload.l4Checksum) {
         InsertChecksums(frame, offload, SimFwCommonOf(device)->checksumBad);
     }
+}
+
+bool SimFwVlanFilterPasses(SimDevice *device, bool enabled)
+{
+    ReadFaults(device);
+    return enabled || SimFwCommonOf(device)->vlanFilterOff;
 }
 
 SimFwRxReport SimFwCheckRxOffloads(SimDevice *device, std::vector<uint8_t> *frame, const SimFwRxChecks &checks)

@@ -6,7 +6,8 @@
 // ask for an offload and report its result; the frame work is done here.
 // Fault switches (read once per device): csum_bad makes every inserted
 // checksum or CRC one off, vlan_strip_off leaves the tag in the frame
-// (still reported as seen).
+// (still reported as seen), vlan_filter_off lets the VLAN filter pass
+// every identifier.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +51,10 @@ struct SimFwRxReport {
 
 // Checks a received frame as set and strips its tag when asked.
 SimFwRxReport SimFwCheckRxOffloads(SimDevice *device, std::vector<uint8_t> *frame, const SimFwRxChecks &checks);
+
+// Whether the receiver's VLAN filter lets a tagged frame through: its
+// identifier is enabled, or the vlan_filter_off switch lets every frame by.
+bool SimFwVlanFilterPasses(SimDevice *device, bool enabled);
 
 // The CRC-32C (Castagnoli, reflected) of bytes.
 uint32_t SimFwCrc32c(const uint8_t *data, size_t length);

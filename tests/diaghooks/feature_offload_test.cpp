@@ -17,6 +17,7 @@
 
 #include "broxdiag_engine.h"
 #include "broxdiag_txrx.h"
+#include "broxeng_lockstep.h"
 #include "broxfeatures.h"
 #include "broxpacket.h"
 #include "broxtests.h"
@@ -36,6 +37,7 @@ namespace {
 
 constexpr uint64_t kTxChecksumTest = 20;
 constexpr uint64_t kFlashSecurityTest = 55;
+constexpr uint64_t kVlanTest = 22;
 
 // The host of the fixture with [faults] lines behind its adapters.
 class FeatureOffloadTest : public DiagHooksTest {
@@ -78,6 +80,63 @@ TEST_F(FeatureOffloadTest, TxChecksumOffloadPassesOnThe1gPortAndFailsWhenItsInse
         EXPECT_EQ(expected != KEP_SUCCESS, text.find("TX Checksum offload failure.\n") != std::string::npos) << text;
         // The test leaves the offloads off.
         EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+// ---- VLAN ------------------------------------------------------------------------------------
+
+// The port's loopback run for the VLAN test, until the family's own
+// loopback hook joins its table: the lock-step engine in MAC loopback.
+KEP_STATUS LockStepLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *,
+                            uint16_t PayloadSize, const uint8_t *Payload, int32_t *StopFlag, uint32_t)
+{
+    (void)_BroxStartAdapterForTest(Node, Parameters, nullptr, true);
+    (void)_BroxSetPreferredLoopbackMode(Node, nullptr);
+    (void)_BroxPollForValidLinkState(Node, StopFlag, 0, false);
+    (void)KepReadAdapterMacAddress(Node->AdapterHandle, Node->MacAddress);
+    return _BroxGenericTestTransmitAndReceiveLockStep(Node, Parameters, Node->MacAddress, PayloadSize, Payload,
+                                                      StopFlag);
+}
+
+TEST_F(FeatureOffloadTest, VlanTestPassesOnThe1gPortAndFailsWhenItsTagIsLeftInOrItsFilterIsOff)
+{
+    const struct {
+        const char *Faults;
+        KEP_STATUS Expected;
+        const char *Line;  // the failure line printed, or null
+    } rows[] = {
+        {"", KEP_SUCCESS, nullptr},
+        {"olvi0.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+         "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+        {"olvi0.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Faults);
+        Restart(row.Faults);
+        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
+        ASSERT_NE(nullptr, node);
+        ASSERT_EQ(_BroxGenericTestVlan, node->Functions.FuncTestVlan);
+        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+        node->Functions.FuncTestLoopback = LockStepLoopback;
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        const KEP_STATUS status = BroxPerformDiagnosticTest(node, nullptr, 0, kVlanTest, nullptr, nullptr, nullptr);
+        const std::string text = capture.Text();
+        if (row.Expected != 0 || row.Faults[0] == '\0') {
+            EXPECT_EQ(row.Expected, status) << text;
+        } else {
+            // The tag left in the frame fails the loopback run's compare.
+            EXPECT_NE(KEP_SUCCESS, status) << text;
+            EXPECT_EQ(std::string::npos, text.find("Running VLAN test with disabled VIDs\n"));
+        }
+        if (row.Line != nullptr) {
+            EXPECT_NE(std::string::npos, text.find(row.Line)) << text;
+        }
+        if (row.Faults[0] == '\0') {
+            // The loopback run went through its packets of enabled identifiers.
+            EXPECT_GE(node->Statistics.Counters[BROX_STATISTIC_PACKETS_RECEIVED], 4096u);
+            EXPECT_NE(std::string::npos, text.find("VLAN Loopback function testing enabled VIDs returned 00000000\n"));
+        }
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }

@@ -26,9 +26,9 @@ const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
 // The J63 also gets its cable test (slot 44) with the test flags.
 const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
 // The generic feature tests the families install: the 1-gigabit family the
-// transmit checksum (51) and flash security (75) tests, the 40-gigabit
-// family the flash security test.
-const Slots kOpenRoadWith1gFeatures = {7, 8, 9, 10, 13, 51, 75, 78, 79, 80, 108};
+// transmit checksum (51), VLAN (52) and flash security (75) tests, the
+// 40-gigabit family the flash security test.
+const Slots kOpenRoadWith1gFeatures = {7, 8, 9, 10, 13, 51, 52, 75, 78, 79, 80, 108};
 const Slots kOpenRoadWith40gFeatures = {7, 8, 9, 13, 75, 78, 79, 80, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)

@@ -21,6 +21,7 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetHwStatistics = _BroxOlviGetHwStatistics;
     _BroxOlviInstallCableTests(Node);
     // The library's generic feature tests this family runs.
+    f.FuncTestVlan = _BroxGenericTestVlan;
     f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
     f.FuncTestFlashSecurity = BroxGenericTestFlashSecurity;
     return KEP_SUCCESS;

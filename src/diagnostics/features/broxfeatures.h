@@ -57,6 +57,8 @@ void _BroxFeatureLinkSetup(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parame
 // Link restore: the default link settings without loopback.
 void _BroxFeatureLinkRestore(BROX_ADAPTER_NODE *Node);
 
+KEP_STATUS _BroxGenericTestVlan(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS _BroxGenericTestTxChecksumOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                              KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS BroxGenericTestFlashSecurity(BROX_ADAPTER_NODE *Node);
