@@ -6,10 +6,6 @@
 #include "sim_fw_offload.h"
 
 namespace {
-constexpr uint32_t kExtendedDescriptor = 1u << 29;  // w2: DEXT
-constexpr uint32_t kInsertVlan = 1u << 30;          // w2: VLE
-constexpr uint32_t kInsertIpChecksum = 1u << 8;     // w3: IXSM
-constexpr uint32_t kInsertL4Checksum = 1u << 9;     // w3: TXSM
 constexpr uint32_t kRxChecksum = 0x5000u;
 constexpr uint32_t kRxChecksumIp = 1u << 8;
 constexpr uint32_t kRxChecksumL4 = 1u << 9;
@@ -41,15 +37,7 @@ bool Tagged(const std::vector<uint8_t> &frame) { return frame.size() >= 16 && fr
 
 void SimFw1TransmitOffloads(SimFw1 *fw, const SimDmaDescriptor &first, std::vector<uint8_t> *frame)
 {
-    SimFwTxOffload offload;
-    if ((first.w[2] & kExtendedDescriptor) != 0) {
-        offload.ipChecksum = (first.w[3] & kInsertIpChecksum) != 0;
-        offload.l4Checksum = (first.w[3] & kInsertL4Checksum) != 0;
-    } else if ((first.w[2] & kInsertVlan) != 0) {
-        offload.insertVlan = true;
-        offload.vlanTag = static_cast<uint16_t>(first.w[3] >> kTagShift);
-    }
-    SimFwApplyTxOffloads(fw->device, frame, offload);
+    SimFwApplyTxOffloads(fw->device, frame, SimFwDataDescriptorOffload(first.w));
 }
 
 SimFw1RxResult SimFw1ReceiveOffloads(SimFw1 *fw, bool advanced, std::vector<uint8_t> *frame)

@@ -1,9 +1,6 @@
 // The 1-gigabit controller's offload bits around the shared frame offloads
-// (sim_fw_offload.h). Transmit: a legacy data descriptor (w2 bit 29 clear)
-// inserts the VLAN tag of w3 bits 31-16 when w2 bit 30 is set; an extended
-// or advanced data descriptor (w2 bit 29 set) fills the IPv4 header
-// checksum with w3 bit 8 and the TCP, UDP or SCTP checksum with w3 bit 9.
-// Receive: RXCSUM (0x5000) bit 8 checks the IPv4 header, bit 9 TCP and UDP,
+// (sim_fw_offload.h). Transmit: the data descriptor bits the 10-gigabit
+// MAC shares (SimFwDataDescriptorOffload). Receive: RXCSUM (0x5000) bit 8 checks the IPv4 header, bit 9 TCP and UDP,
 // bit 11 the SCTP CRC; CTRL (0x0) bit 30 strips the VLAN tag; with RCTL bit
 // 18 a tagged frame whose identifier is clear in the VLAN table (0x5600 +
 // 4 (id / 32), bit id mod 32) is dropped. The results: legacy status byte

@@ -183,6 +183,24 @@ uint32_t SimFwCrc32c(const uint8_t *data, size_t length)
     return ~crc;
 }
 
+SimFwTxOffload SimFwDataDescriptorOffload(const uint32_t *w)
+{
+    constexpr uint32_t kExtendedDescriptor = 1u << 29;  // w2: DEXT
+    constexpr uint32_t kInsertVlan = 1u << 30;          // w2: VLE
+    constexpr uint32_t kInsertIpChecksum = 1u << 8;     // w3: IXSM
+    constexpr uint32_t kInsertL4Checksum = 1u << 9;     // w3: TXSM
+    constexpr uint32_t kTagShift = 16;
+    SimFwTxOffload offload;
+    if ((w[2] & kExtendedDescriptor) != 0) {
+        offload.ipChecksum = (w[3] & kInsertIpChecksum) != 0;
+        offload.l4Checksum = (w[3] & kInsertL4Checksum) != 0;
+    } else if ((w[2] & kInsertVlan) != 0) {
+        offload.insertVlan = true;
+        offload.vlanTag = static_cast<uint16_t>(w[3] >> kTagShift);
+    }
+    return offload;
+}
+
 void SimFwApplyTxOffloads(SimDevice *device, std::vector<uint8_t> *frame, const SimFwTxOffload &offload)
 {
     if (!offload.ipChecksum && !offload.l4Checksum && !offload.insertVlan) {

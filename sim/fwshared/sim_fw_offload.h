@@ -24,6 +24,13 @@ struct SimFwTxOffload {
     uint16_t vlanTag = 0;
 };
 
+// What a transmit data descriptor of the 1- and 10-gigabit MACs asks (the
+// two lay it out alike, four little-endian words): a legacy descriptor
+// (w2 bit 29 clear) inserts the VLAN tag of w3 bits 31-16 when w2 bit 30 is
+// set; an extended or advanced one (w2 bit 29 set) fills the IPv4 header
+// checksum with w3 bit 8 and the layer-4 checksum with w3 bit 9.
+SimFwTxOffload SimFwDataDescriptorOffload(const uint32_t *w);
+
 // Applies the offloads to a frame about to leave the port. Frames that are
 // not IPv4 over Ethernet (with or without one VLAN tag) get no checksum.
 void SimFwApplyTxOffloads(SimDevice *device, std::vector<uint8_t> *frame, const SimFwTxOffload &offload);

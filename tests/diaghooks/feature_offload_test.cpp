@@ -64,23 +64,30 @@ SimDevice *DeviceOnBus(uint8_t Bus)
 
 TEST_F(FeatureOffloadTest, TxChecksumOffloadPassesOnThe1gPortAndFailsWhenItsInsertedChecksumsAreWrong)
 {
-    for (const char *faults : {"", "olvi0.csum_bad = yes\n"}) {
-        SCOPED_TRACE(faults);
-        Restart(faults);
-        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
-        ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxGenericTestTxChecksumOffload, node->Functions.FuncTestTxChecksumOffload);
-        // The emulated port loops frames back in MAC loopback (its PHY's loopback is not modelled).
-        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
-        const KEP_STATUS expected = faults[0] == '\0' ? KEP_SUCCESS : BROX_STATUS_PACKET_VALIDATION_FAILED;
-        DebugCapture capture(BROX_DEBUG_ENGINE_FAILURE);
-        EXPECT_EQ(expected, BroxPerformDiagnosticTest(node, nullptr, 0, kTxChecksumTest, nullptr, nullptr, nullptr));
-        const std::string text = capture.Text();
-        // A failure is the first packet's, with the checksum the port put in.
-        EXPECT_EQ(expected != KEP_SUCCESS, text.find("TX Checksum offload failure.\n") != std::string::npos) << text;
-        // The test leaves the offloads off.
-        EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
-        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+    } ports[] = {{"olvi0", kBusOlviQ61}};
+    for (const auto &port : ports) {
+        for (const bool bad : {false, true}) {
+            SCOPED_TRACE(std::string(port.Name) + (bad ? " csum_bad" : ""));
+            Restart(bad ? std::string(port.Name) + ".csum_bad = yes\n" : std::string());
+            BROX_ADAPTER_NODE *node = Open(port.Bus);
+            ASSERT_NE(nullptr, node);
+            ASSERT_EQ(_BroxGenericTestTxChecksumOffload, node->Functions.FuncTestTxChecksumOffload);
+            // The emulated port loops frames back in MAC loopback (its PHY's loopback is not modelled).
+            node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+            const KEP_STATUS expected = bad ? BROX_STATUS_PACKET_VALIDATION_FAILED : KEP_SUCCESS;
+            DebugCapture capture(BROX_DEBUG_ENGINE_FAILURE);
+            EXPECT_EQ(expected,
+                      BroxPerformDiagnosticTest(node, nullptr, 0, kTxChecksumTest, nullptr, nullptr, nullptr));
+            const std::string text = capture.Text();
+            // A failure is the first packet's, with the checksum the port put in.
+            EXPECT_EQ(bad, text.find("TX Checksum offload failure.\n") != std::string::npos) << text;
+            // The test leaves the offloads off.
+            EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
+            EXPECT_EQ(0u, BroxReleaseAdapter(node));
+        }
     }
 }
 

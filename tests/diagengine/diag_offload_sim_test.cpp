@@ -1,0 +1,91 @@
+// The transmit checksum insertion of the 1-gigabit emulator in MAC
+// loopback: an IPv4/UDP test packet sent with its IPv4 header and UDP
+// checksums cleared and the IPv4 checksum offload on comes back with both
+// checksums filled and right; with the port's csum_bad switch both are
+// wrong; without the offload the port leaves the frame as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "broxdiag_txrx.h"
+#include "broxfeatures.h"
+#include "broxpacket.h"
+#include "diag_sim_fixture.h"
+#include "kepfunctiontable.h"
+#include "kepoffload.h"
+
+namespace {
+
+constexpr uint32_t kIpAt = 14;
+constexpr uint32_t kUdpAt = 14 + 20;
+
+uint32_t Sum(const uint8_t *Data, size_t Length, uint32_t Start = 0)
+{
+    uint32_t sum = Start;
+    for (size_t i = 0; i + 1 < Length; i += 2) {
+        sum += static_cast<uint32_t>(Data[i] << 8 | Data[i + 1]);
+    }
+    if ((Length & 1u) != 0) {
+        sum += static_cast<uint32_t>(Data[Length - 1]) << 8;
+    }
+    while ((sum >> 16) != 0) {
+        sum = (sum & 0xFFFFu) + (sum >> 16);
+    }
+    return sum;
+}
+
+bool Ipv4HeaderRight(const uint8_t *Frame) { return Sum(Frame + kIpAt, 20) == 0xFFFF; }
+
+bool UdpRight(const uint8_t *Frame)
+{
+    const uint32_t length = static_cast<uint32_t>(Frame[kUdpAt + 4] << 8 | Frame[kUdpAt + 5]);
+    const uint32_t pseudo = Sum(Frame + kIpAt + 12, 8) + 17 + length;
+    return (Frame[kUdpAt + 6] | Frame[kUdpAt + 7]) != 0 && Sum(Frame + kUdpAt, length, pseudo) == 0xFFFF;
+}
+
+TEST_F(DiagSimAdapters, The1gPortFillsTheChecksumsItsTransmitDescriptorsAskFor)
+{
+    for (const bool bad : {false, true}) {
+        ASSERT_NO_FATAL_FAILURE(Start(bad ? "olvi.csum_bad = yes\n" : ""));
+        for (const DiagAdapter &adapter : {kDiagAdapters[0]}) {
+            for (const bool offload : {true, false}) {
+                SCOPED_TRACE(std::string(adapter.Name) + (bad ? " csum_bad" : "") + (offload ? "" : " no offload"));
+                BROX_ADAPTER_NODE *node = Open(adapter);
+                ASSERT_NE(nullptr, node->AdapterHandle);
+                KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
+                ASSERT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, 1));
+                ASSERT_EQ(KEP_SUCCESS, KepSetOffloadMode(handle, offload ? BROX_OFFLOAD_IP_CHECKSUM : 0));
+                BROX_TXRX_PARAMETERS parameters = DiagLoopbackParameters();
+                parameters.PacketFormat = 0xFF080001u;  // IPv4/UDP
+                parameters.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
+                std::vector<uint8_t> sent(BROX_FEATURE_BUFFER_BYTES);
+                const uint32_t length =
+                    _BroxBuildOffloadTestPacket(node, &parameters, node->MacAddress, 0, nullptr, sent.data());
+                ASSERT_GT(length, kUdpAt + 8);
+                sent[kIpAt + 10] = sent[kIpAt + 11] = 0;
+                sent[kUdpAt + 6] = sent[kUdpAt + 7] = 0;
+                uint32_t options = 1;
+                ASSERT_EQ(KEP_SUCCESS, _BroxSendOnePacket(node, &parameters, 0, sent.data(), length, &options));
+                std::vector<uint8_t> received(BROX_FEATURE_BUFFER_BYTES);
+                uint32_t got = BROX_FEATURE_BUFFER_BYTES;
+                int32_t stop = 0;
+                ASSERT_EQ(KEP_SUCCESS,
+                          _BroxPollForAndReceivePacket(node, &parameters, 0, received.data(), &got, &stop, nullptr));
+                ASSERT_EQ(length, got);
+                EXPECT_EQ(offload && !bad, Ipv4HeaderRight(received.data()));
+                EXPECT_EQ(offload && !bad, UdpRight(received.data()));
+                if (!offload) {
+                    // Nothing asked: the frame comes back as it left.
+                    EXPECT_EQ(0, std::memcmp(sent.data(), received.data(), length));
+                }
+                (void)KepSetOffloadMode(handle, 0);
+                Close();
+            }
+        }
+        session_.Stop();
+    }
+}
+
+} // namespace
