@@ -1,10 +1,12 @@
 // The generic feature tests through the dispatcher on simulated adapters
 // whose emulators do the offloads: the transmit checksum test passes on
 // the 1-gigabit port and fails as the test says when the port's inserted
-// checksums are off (csum_bad); the frames the port sends with checksum
+// checksums are off (csum_bad); the VLAN test passes there and fails when
+// the port leaves the tag in (vlan_strip_off) or lets disabled identifiers
+// through (vlan_filter_off); the frames the port sends with checksum
 // insertion are read back by tcpdump, which finds every checksum correct
-// (and, under csum_bad, finds them wrong); the flash security test passes
-// on a 40-gigabit adapter in its protected flash mode.
+// (and, under csum_bad, finds them wrong); the flash security test judges
+// the flash mode of a 40-gigabit adapter.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -279,13 +281,32 @@ TEST_F(FeatureOffloadTest, ChecksumsThe1gPortInsertsAreCorrectForTcpdump)
 
 // ---- Flash security ---------------------------------------------------------------------------
 
-TEST_F(FeatureOffloadTest, FlashSecurityPassesOnA40gAdapterInItsProtectedFlashMode)
+uint32_t BlankFlashMode(KEP_ADAPTER_HANDLE) { return 4; }
+
+// The 40-gigabit adapter's protected flash mode passes; a blank flash
+// (the mode its access layer reports for it) fails; without a flash-mode
+// operation the test is not supported.
+TEST_F(FeatureOffloadTest, FlashSecurityPassesInTheProtectedModeFailsOtherwiseAndNeedsTheFlashModeOperation)
 {
     BROX_ADAPTER_NODE *node = Open(kBusDorvGen1);
     ASSERT_NE(nullptr, node);
     ASSERT_EQ(BroxGenericTestFlashSecurity, node->Functions.FuncTestFlashSecurity);
     ASSERT_EQ(0u, KepGetFlashMode(node->AdapterHandle));
-    EXPECT_EQ(KEP_SUCCESS, BroxPerformDiagnosticTest(node, nullptr, 0, kFlashSecurityTest, nullptr, nullptr, nullptr));
+    KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(node->AdapterHandle);
+    ASSERT_NE(nullptr, table);
+    const auto own = table->GetFlashMode;
+    const struct {
+        decltype(table->GetFlashMode) Operation;
+        KEP_STATUS Expected;
+    } rows[] = {{own, KEP_SUCCESS},
+                {BlankFlashMode, BROX_STATUS_FLASH_SECURITY_TEST_FAILED},
+                {nullptr, BROX_STATUS_TEST_NOT_SUPPORTED}};
+    for (const auto &row : rows) {
+        table->GetFlashMode = row.Operation;
+        EXPECT_EQ(row.Expected,
+                  BroxPerformDiagnosticTest(node, nullptr, 0, kFlashSecurityTest, nullptr, nullptr, nullptr));
+    }
+    table->GetFlashMode = own;
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
