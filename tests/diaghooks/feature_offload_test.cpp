@@ -13,7 +13,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,10 +29,10 @@
 #include "kepeeprom.h"
 #include "kepoffload.h"
 #include "keptxrx.h"
-#include "program_runner.h"
 #include "sim_device.h"
 #include "sim_fw1_queues.h"
 #include "sim_host.h"
+#include "tcpdump_check.h"
 
 namespace {
 
@@ -152,38 +151,6 @@ TEST_F(FeatureOffloadTest, VlanTestPassesOnThe1gPortAndFailsWhenItsTagIsLeftInOr
 
 // ---- The frames on the wire, read by tcpdump ------------------------------------------------
 
-void Put32(std::ofstream &Out, uint32_t Value) { Out.write(reinterpret_cast<const char *>(&Value), 4); }
-
-void WritePcap(const std::string &Path, const std::vector<std::vector<uint8_t>> &Frames)
-{
-    std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-    Put32(out, 0xA1B2C3D4u);
-    Put32(out, 0x00040002u);  // version 2.4
-    Put32(out, 0);
-    Put32(out, 0);
-    Put32(out, 65535);
-    Put32(out, 1);  // Ethernet
-    uint32_t second = 1;
-    for (const auto &frame : Frames) {
-        Put32(out, second++);
-        Put32(out, 0);
-        Put32(out, static_cast<uint32_t>(frame.size()));
-        Put32(out, static_cast<uint32_t>(frame.size()));
-        out.write(reinterpret_cast<const char *>(frame.data()), static_cast<std::streamsize>(frame.size()));
-    }
-}
-
-std::string FindTcpdump()
-{
-    for (const char *dir : {"/usr/bin", "/usr/sbin", "/bin", "/sbin", "/usr/local/bin", "/usr/local/sbin"}) {
-        const std::string path = std::string(dir) + "/tcpdump";
-        if (access(path.c_str(), X_OK) == 0) {
-            return path;
-        }
-    }
-    return std::string();
-}
-
 // Sends packets of the three passes' kinds (IPv4 header, TCP, UDP
 // checksum) out of the port's link with checksum insertion on, their
 // checksum fields cleared, and returns what the port put on the wire.
@@ -246,8 +213,7 @@ size_t Count(const std::string &Text, const std::string &Word)
 
 TEST_F(FeatureOffloadTest, ChecksumsThe1gPortInsertsAreCorrectForTcpdump)
 {
-    const std::string tcpdump = FindTcpdump();
-    if (tcpdump.empty()) {
+    if (!HaveTcpdump()) {
         if (std::getenv("KEP_REQUIRE_TCPDUMP") != nullptr) {
             FAIL() << "tcpdump is missing (install the Debian package tcpdump)";
         }
@@ -264,15 +230,17 @@ TEST_F(FeatureOffloadTest, ChecksumsThe1gPortInsertsAreCorrectForTcpdump)
         ASSERT_EQ(12u, frames.size());
         const std::string path = std::string(folder) + (bad ? "/bad.pcap" : "/good.pcap");
         WritePcap(path, frames);
-        const ProgramRun run = RunProgram(tcpdump, {"-vv", "-n", "-r", path});
-        ASSERT_EQ(0, run.ExitCode) << run.Err;
+        std::string shown;
+        for (const std::string &line : Tcpdump(path)) {
+            shown += line + "\n";
+        }
         // Healthy: no IPv4 header shown bad, each TCP and UDP checksum
         // verified; csum_bad: every one of them wrong.
-        EXPECT_EQ(bad ? 12u : 0u, Count(run.Out, "bad cksum")) << run.Out;
-        EXPECT_EQ(bad ? 0u : 4u, Count(run.Out, "(correct)")) << run.Out;
-        EXPECT_EQ(bad ? 0u : 4u, Count(run.Out, "[udp sum ok]")) << run.Out;
-        EXPECT_EQ(bad ? 4u : 0u, Count(run.Out, "(incorrect")) << run.Out;
-        EXPECT_EQ(bad ? 4u : 0u, Count(run.Out, "[bad udp cksum")) << run.Out;
+        EXPECT_EQ(bad ? 12u : 0u, Count(shown, "bad cksum")) << shown;
+        EXPECT_EQ(bad ? 0u : 4u, Count(shown, "(correct)")) << shown;
+        EXPECT_EQ(bad ? 0u : 4u, Count(shown, "[udp sum ok]")) << shown;
+        EXPECT_EQ(bad ? 4u : 0u, Count(shown, "(incorrect")) << shown;
+        EXPECT_EQ(bad ? 4u : 0u, Count(shown, "[bad udp cksum")) << shown;
         unlink(path.c_str());
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
