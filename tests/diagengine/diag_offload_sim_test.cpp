@@ -2,7 +2,9 @@
 // loopback: an IPv4/UDP test packet sent with its IPv4 header and UDP
 // checksums cleared and the IPv4 checksum offload on comes back with both
 // checksums filled and right; with the port's csum_bad switch both are
-// wrong; without the offload the port leaves the frame as it was.
+// wrong; without the offload the port leaves the frame as it was. An SCTP
+// packet gets its CRC-32C the same way; on receive, the port's IPv4 check
+// reports a wrong header checksum.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -85,6 +87,109 @@ TEST_F(DiagSimAdapters, The1gPortFillsTheChecksumsItsTransmitDescriptorsAskFor)
             }
         }
         session_.Stop();
+    }
+}
+
+// CRC-32C, bit by bit (reflected, polynomial 0x82F63B78).
+uint32_t Crc32c(const uint8_t *Data, size_t Length)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < Length; i++) {
+        crc ^= Data[i];
+        for (int bit = 0; bit < 8; bit++) {
+            crc = (crc & 1u) != 0 ? (crc >> 1) ^ 0x82F63B78u : crc >> 1;
+        }
+    }
+    return ~crc;
+}
+
+TEST(SctpCrc, TheTestsCrcMatchesThePublishedCheckValue)
+{
+    const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(0xE3069283u, Crc32c(check, sizeof check));
+}
+
+// An SCTP packet sent with its CRC cleared and the SCTP CRC offload on
+// comes back with the CRC-32C of its SCTP part, least significant byte
+// first; with csum_bad the CRC is wrong.
+TEST_F(DiagSimAdapters, The1gPortFillsTheSctpCrc)
+{
+    constexpr uint32_t kSctpAt = 14 + 20;
+    constexpr uint32_t kCrcAt = kSctpAt + 8;
+    for (const bool bad : {false, true}) {
+        SCOPED_TRACE(bad ? "csum_bad" : "healthy");
+        ASSERT_NO_FATAL_FAILURE(Start(bad ? "olvi.csum_bad = yes\n" : ""));
+        BROX_ADAPTER_NODE *node = Open(kDiagAdapters[0]);
+        ASSERT_NE(nullptr, node->AdapterHandle);
+        KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
+        ASSERT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, 1));
+        ASSERT_EQ(KEP_SUCCESS, KepSetOffloadMode(handle, 0x200000u));
+        BROX_TXRX_PARAMETERS parameters = DiagLoopbackParameters();
+        parameters.PacketFormat = 0xFF0C0001u;  // IPv4/SCTP
+        parameters.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
+        std::vector<uint8_t> sent(BROX_FEATURE_BUFFER_BYTES);
+        const uint32_t length = BroxBuildTestPacket(node, &parameters, node->MacAddress, 0, nullptr, sent.data());
+        ASSERT_GT(length, kCrcAt + 4);
+        ASSERT_EQ(132, sent[kIpAt + 9]);
+        std::memset(&sent[kCrcAt], 0, 4);
+        uint32_t options = 1;
+        ASSERT_EQ(KEP_SUCCESS, _BroxSendOnePacket(node, &parameters, 0, sent.data(), length, &options));
+        std::vector<uint8_t> received(BROX_FEATURE_BUFFER_BYTES);
+        uint32_t got = BROX_FEATURE_BUFFER_BYTES;
+        int32_t stop = 0;
+        ASSERT_EQ(KEP_SUCCESS,
+                  _BroxPollForAndReceivePacket(node, &parameters, 0, received.data(), &got, &stop, nullptr));
+        ASSERT_EQ(length, got);
+        const uint32_t end = kIpAt + static_cast<uint32_t>(received[kIpAt + 2] << 8 | received[kIpAt + 3]);
+        std::vector<uint8_t> part(received.begin() + kSctpAt, received.begin() + end);
+        std::memset(&part[8], 0, 4);
+        const uint32_t crc = Crc32c(part.data(), part.size());
+        const uint32_t stored = received[kCrcAt] | received[kCrcAt + 1] << 8 | received[kCrcAt + 2] << 16 |
+                                static_cast<uint32_t>(received[kCrcAt + 3]) << 24;
+        EXPECT_EQ(!bad, crc == stored) << std::hex << crc << " " << stored;
+        (void)KepSetOffloadMode(handle, 0);
+        Close();
+        session_.Stop();
+    }
+}
+
+// With the receive IPv4 checksum check on, a frame whose IPv4 header
+// checksum is wrong comes with the IPv4 checksum-error bit (0x40) of the
+// receive result, a right one without it; without the check neither has it.
+TEST_F(DiagSimAdapters, The1gPortReportsAWrongIpv4HeaderChecksumOnReceive)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const bool check : {true, false}) {
+        for (const bool wrong : {false, true}) {
+            SCOPED_TRACE(std::string(check ? "checked" : "unchecked") + (wrong ? ", wrong" : ", right"));
+            BROX_ADAPTER_NODE *node = Open(kDiagAdapters[0]);
+            ASSERT_NE(nullptr, node->AdapterHandle);
+            KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
+            ASSERT_EQ(KEP_SUCCESS, KepSetOffloadMode(handle, check ? 0x10u : 0));
+            BROX_TXRX_PARAMETERS parameters = DiagLoopbackParameters();
+            parameters.PacketFormat = 0xFF1F0001u;  // IPv4
+            parameters.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
+            std::vector<uint8_t> sent(BROX_FEATURE_BUFFER_BYTES);
+            const uint32_t length =
+                BroxBuildTestPacket(node, &parameters, node->MacAddress, 0, nullptr, sent.data());
+            ASSERT_GT(length, kUdpAt);
+            ASSERT_TRUE(Ipv4HeaderRight(sent.data()));
+            if (wrong) {
+                sent[kIpAt + 11] ^= 0x01;
+            }
+            uint32_t options = 1;
+            ASSERT_EQ(KEP_SUCCESS, _BroxSendOnePacket(node, &parameters, 0, sent.data(), length, &options));
+            std::vector<uint8_t> received(BROX_FEATURE_BUFFER_BYTES);
+            uint32_t got = BROX_FEATURE_BUFFER_BYTES;
+            uint32_t descriptor = 0;
+            int32_t stop = 0;
+            ASSERT_EQ(KEP_SUCCESS, _BroxPollForAndReceivePacket(node, &parameters, 0, received.data(), &got, &stop,
+                                                                &descriptor));
+            EXPECT_EQ(check && wrong, (descriptor & BROX_RX_IP_CHECKSUM_ERROR) != 0) << std::hex << descriptor;
+            EXPECT_EQ(0u, descriptor & BROX_RX_L4_CHECKSUM_ERROR);
+            (void)KepSetOffloadMode(handle, 0);
+            Close();
+        }
     }
 }
 
