@@ -47,6 +47,27 @@ bool UdpRight(const uint8_t *Frame)
     return (Frame[kUdpAt + 6] | Frame[kUdpAt + 7]) != 0 && Sum(Frame + kUdpAt, length, pseudo) == 0xFFFF;
 }
 
+// Sends the frame in loopback and catches it; the frame that came back
+// (empty when none did, or one of another length), with the receive
+// result word in Descriptor.
+std::vector<uint8_t> LoopFrame(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, std::vector<uint8_t> &Sent,
+                               uint32_t Length, uint32_t *Descriptor = nullptr)
+{
+    uint32_t options = 1;
+    EXPECT_EQ(KEP_SUCCESS, _BroxSendOnePacket(Node, Parameters, 0, Sent.data(), Length, &options));
+    std::vector<uint8_t> received(BROX_FEATURE_BUFFER_BYTES);
+    uint32_t got = BROX_FEATURE_BUFFER_BYTES;
+    int32_t stop = 0;
+    const KEP_STATUS status =
+        _BroxPollForAndReceivePacket(Node, Parameters, 0, received.data(), &got, &stop, Descriptor);
+    EXPECT_EQ(KEP_SUCCESS, status);
+    EXPECT_EQ(Length, got);
+    if (status != KEP_SUCCESS || got != Length) {
+        return std::vector<uint8_t>();
+    }
+    return received;
+}
+
 TEST_F(DiagSimAdapters, The1gPortFillsTheChecksumsItsTransmitDescriptorsAskFor)
 {
     for (const bool bad : {false, true}) {
@@ -68,14 +89,8 @@ TEST_F(DiagSimAdapters, The1gPortFillsTheChecksumsItsTransmitDescriptorsAskFor)
                 ASSERT_GT(length, kUdpAt + 8);
                 sent[kIpAt + 10] = sent[kIpAt + 11] = 0;
                 sent[kUdpAt + 6] = sent[kUdpAt + 7] = 0;
-                uint32_t options = 1;
-                ASSERT_EQ(KEP_SUCCESS, _BroxSendOnePacket(node, &parameters, 0, sent.data(), length, &options));
-                std::vector<uint8_t> received(BROX_FEATURE_BUFFER_BYTES);
-                uint32_t got = BROX_FEATURE_BUFFER_BYTES;
-                int32_t stop = 0;
-                ASSERT_EQ(KEP_SUCCESS,
-                          _BroxPollForAndReceivePacket(node, &parameters, 0, received.data(), &got, &stop, nullptr));
-                ASSERT_EQ(length, got);
+                const std::vector<uint8_t> received = LoopFrame(node, &parameters, sent, length);
+                ASSERT_FALSE(received.empty());
                 EXPECT_EQ(offload && !bad, Ipv4HeaderRight(received.data()));
                 EXPECT_EQ(offload && !bad, UdpRight(received.data()));
                 if (!offload) {
@@ -132,14 +147,8 @@ TEST_F(DiagSimAdapters, The1gPortFillsTheSctpCrc)
         ASSERT_GT(length, kCrcAt + 4);
         ASSERT_EQ(132, sent[kIpAt + 9]);
         std::memset(&sent[kCrcAt], 0, 4);
-        uint32_t options = 1;
-        ASSERT_EQ(KEP_SUCCESS, _BroxSendOnePacket(node, &parameters, 0, sent.data(), length, &options));
-        std::vector<uint8_t> received(BROX_FEATURE_BUFFER_BYTES);
-        uint32_t got = BROX_FEATURE_BUFFER_BYTES;
-        int32_t stop = 0;
-        ASSERT_EQ(KEP_SUCCESS,
-                  _BroxPollForAndReceivePacket(node, &parameters, 0, received.data(), &got, &stop, nullptr));
-        ASSERT_EQ(length, got);
+        const std::vector<uint8_t> received = LoopFrame(node, &parameters, sent, length);
+        ASSERT_FALSE(received.empty());
         const uint32_t end = kIpAt + static_cast<uint32_t>(received[kIpAt + 2] << 8 | received[kIpAt + 3]);
         std::vector<uint8_t> part(received.begin() + kSctpAt, received.begin() + end);
         std::memset(&part[8], 0, 4);
@@ -177,14 +186,8 @@ TEST_F(DiagSimAdapters, The1gPortReportsAWrongIpv4HeaderChecksumOnReceive)
             if (wrong) {
                 sent[kIpAt + 11] ^= 0x01;
             }
-            uint32_t options = 1;
-            ASSERT_EQ(KEP_SUCCESS, _BroxSendOnePacket(node, &parameters, 0, sent.data(), length, &options));
-            std::vector<uint8_t> received(BROX_FEATURE_BUFFER_BYTES);
-            uint32_t got = BROX_FEATURE_BUFFER_BYTES;
             uint32_t descriptor = 0;
-            int32_t stop = 0;
-            ASSERT_EQ(KEP_SUCCESS, _BroxPollForAndReceivePacket(node, &parameters, 0, received.data(), &got, &stop,
-                                                                &descriptor));
+            ASSERT_FALSE(LoopFrame(node, &parameters, sent, length, &descriptor).empty());
             EXPECT_EQ(check && wrong, (descriptor & BROX_RX_IP_CHECKSUM_ERROR) != 0) << std::hex << descriptor;
             EXPECT_EQ(0u, descriptor & BROX_RX_L4_CHECKSUM_ERROR);
             (void)KepSetOffloadMode(handle, 0);
