@@ -82,7 +82,8 @@ bool SimDmaWriteDescriptor(const SimDmaRing &ring, uint32_t index, const SimDmaD
     return true;
 }
 
-std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaTransmitLayout &layout)
+std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaTransmitLayout &layout,
+                                                 std::vector<SimDmaDescriptor> *firsts)
 {
     std::vector<std::vector<uint8_t>> frames;
     const uint32_t count = SimDmaRingCount(*ring);
@@ -105,6 +106,9 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
             if (length != 0 && data == nullptr) {
                 break; // a buffer the device cannot reach: it stops on it
             }
+            if (firsts != nullptr && firsts->size() == frames.size()) {
+                firsts->push_back(descriptor);
+            }
             if (data != nullptr) {
                 frame.insert(frame.end(), data, data + length);
             }
@@ -122,7 +126,7 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
 }
 
 bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const std::vector<uint8_t> &frame,
-                   uint32_t bufferBytes)
+                   uint32_t bufferBytes, uint32_t statusBits, uint32_t lengthWordBits)
 {
     const uint32_t count = SimDmaRingCount(*ring);
     if (count == 0 || ring->head == ring->tail || ring->head >= count) {
@@ -138,14 +142,14 @@ bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const st
         return false;
     }
     if (length != 0) {
-        std::memcpy(buffer, frame.data(), length); // an empty frame has no bytes to copy (and no data pointer)
+        std::memcpy(buffer, frame.data(), length);
     }
     if (layout.clearAddress) {
         descriptor.w[0] = 0;
         descriptor.w[1] = 0;
     }
-    descriptor.w[layout.lengthWord] = length << layout.lengthShift;
-    descriptor.w[layout.statusWord] = layout.doneBit | layout.endOfPacket;
+    descriptor.w[layout.lengthWord] = length << layout.lengthShift | lengthWordBits;
+    descriptor.w[layout.statusWord] = layout.doneBit | layout.endOfPacket | statusBits;
     (void)SimDmaWriteDescriptor(*ring, ring->head, descriptor);
     ring->head = (ring->head + 1) % count;
     return true;

@@ -91,12 +91,16 @@ struct SimDmaReceiveLayout {
 // Handles every descriptor from head to tail: their buffers gathered into
 // whole frames (a frame ends at an end-of-packet descriptor), done bits
 // written, head advanced and written back. A descriptor the memory does not
-// hold stops the walk there. Returns the frames completed.
-std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaTransmitLayout &layout);
+// hold stops the walk there. Returns the frames completed; with firsts,
+// also each frame's first data descriptor (its offload bits), in order.
+std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaTransmitLayout &layout,
+                                                 std::vector<SimDmaDescriptor> *firsts = nullptr);
 
 // Puts a frame into the descriptor at the head (at most bufferBytes of it)
 // and advances the head; false when the host handed over no descriptor
 // (head equals tail) or the buffer is not in the driver's memory: the frame
 // is dropped, as a device without receive descriptors drops it.
+// statusBits and lengthWordBits are ORed into the written-back status and
+// length words (the family's offload results: checksum status, VLAN tag).
 bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const std::vector<uint8_t> &frame,
-                   uint32_t bufferBytes);
+                   uint32_t bufferBytes, uint32_t statusBits = 0, uint32_t lengthWordBits = 0);

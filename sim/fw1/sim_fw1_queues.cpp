@@ -4,6 +4,7 @@
 
 #include "sim_dma_ring.h"
 #include "sim_fw1_i.h"
+#include "sim_fw1_offload.h"
 #include "sim_fw_cable.h"
 #include "sim_fw1_steering.h"
 #include "sim_fw_loopback_faults.h"
@@ -77,8 +78,14 @@ void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
             advanced = ((split & kSrrctlTypeMask) >> kSrrctlTypeShift) != 0;
             bytes = (split & kSrrctlSizeMask) != 0 ? (split & kSrrctlSizeMask) * 1024u : bytes;
         }
+        std::vector<uint8_t> taken = frame;
+        const SimFw1RxResult offloads = SimFw1ReceiveOffloads(fw, advanced, &taken);
+        if (offloads.drop) {
+            return;
+        }
         SimDmaRing ring = SimDmaRingAt(fw->device, block, false);
-        if (SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, frame, bytes)) {
+        if (SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, taken, bytes, offloads.statusBits,
+                          offloads.lengthWordBits)) {
             SimDmaStoreHead(fw->device, block, ring);
         }
         return; // the first enabled queue takes it or drops it
@@ -92,8 +99,12 @@ void Transmit(SimFw1 *fw, uint32_t queue)
         return;
     }
     SimDmaRing ring = SimDmaRingAt(fw->device, block, PerQueueControl(fw));
-    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit);
+    std::vector<SimDmaDescriptor> firsts;
+    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts);
     SimDmaStoreHead(fw->device, block, ring);
+    for (size_t i = 0; i < frames.size() && i < firsts.size(); i++) {
+        SimFw1TransmitOffloads(fw, firsts[i], &frames[i]);
+    }
     const bool loopback = (Stored(fw, SIM_FW1_RCTL) & SIM_FW1_RCTL_LOOPBACK_MASK) == SIM_FW1_RCTL_MAC_LOOPBACK;
     for (auto &frame : frames) {
         if (loopback) {

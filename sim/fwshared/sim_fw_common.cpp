@@ -388,6 +388,12 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 100g PF's software interrupt fires no cause, a stray cause beside
     // its own, leaves its trigger set, or its cause survives a read.
     {"interrupt_fault", SIM_FW_FAULT_CHOICE, "lost|stray|not_cleared|sticky", "100g"},
+    // The transmit offloads (sim_fw_offload.h): every checksum or CRC the
+    // port inserts is one off; the receiver leaves the VLAN tag in the frame;
+    // its VLAN filter lets every identifier through.
+    {"csum_bad", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"vlan_strip_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"vlan_filter_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -113,6 +113,12 @@ struct SimFwCommon {
     uint64_t loopbackDropAt = 0;
     uint64_t loopbackCorruptAt = 0;
     uint64_t loopedFrames = 0;
+    // The offload switches (sim_fw_offload.h), read on the first frame
+    // that asks for an offload.
+    bool offloadFaultsRead = false;
+    bool checksumBad = false;
+    bool vlanStripOff = false;
+    bool vlanFilterOff = false;
     // The port's cable (sim_fw_cable.h), looked up on first use: the other
     // end's device, the cable_pull switch, the frames handed to the cable,
     // whether it is pulled, and until when (seam-clock nanoseconds) the link

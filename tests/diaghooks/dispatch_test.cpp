@@ -77,6 +77,11 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     ASSERT_NE(nullptr, record);
     const uint32_t offloads = record->ApiState.SupportedOffloads;
     record->ApiState.SupportedOffloads = 0;
+    // The family's generic feature tests are taken out: the ids answer as
+    // on an adapter without hooks.
+    node->Functions.FuncTestTxChecksumOffload = nullptr;
+    node->Functions.FuncTestVlan = nullptr;
+    node->Functions.FuncTestFlashSecurity = nullptr;
     std::vector<uint64_t> ids;
     for (uint64_t id = 0; id <= 70; id++) {
         ids.push_back(id);

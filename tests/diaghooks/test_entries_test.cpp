@@ -205,6 +205,7 @@ BROX_TXRX_PARAMETERS ExpectedFeatureParameters(const FeatureRow &Row, uint32_t M
     expected.ConfirmEveryTransmit = 1;
     expected.PacketVerifyPercentage = 100;
     expected.PacketSize = 1008;
+    expected.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
     expected.MinRandomPacketSize = Row.MinSize;
     expected.MaxRandomPacketSize = Row.MaxSize > 0 ? uint32_t(Row.MaxSize) : MaxPacket - uint32_t(-Row.MaxSize);
     expected.PacketFormat = Row.PacketFormat;

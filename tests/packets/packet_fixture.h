@@ -10,6 +10,7 @@
 
 #include "broxpacket.h"
 #include "broxpacket_list.h"
+#include "tcpdump_check.h"
 
 struct PacketNode {
     std::unique_ptr<BROX_ADAPTER_NODE> Node;
@@ -29,15 +30,6 @@ struct SeededRandom {
 // Parameters with the given packet type and pattern, PacketSize Size.
 BROX_TXRX_PARAMETERS MakeParameters(uint32_t Type, uint32_t Pattern, uint32_t Size);
 
-// Writes the frames to a pcap file (link type Ethernet).
-void WritePcap(const std::string &Path, const std::vector<std::vector<uint8_t>> &Frames);
-// True when tcpdump can be run.
-bool HaveTcpdump();
-// tcpdump -vv -n -e -r Path (with link-level headers, absolute sequence
-// numbers and time stamps):
-// its output, one string per line.
-// Extra options go in front of -r (e.g. "-T", "vxlan").
-std::vector<std::string> Tcpdump(const std::string &Path, const std::vector<std::string> &Extra = {});
 // A scratch file name below the test's own temporary folder.
 std::string ScratchFile(const std::string &Name);
 // The lines of tcpdump's output that belong to each frame (a frame's first

@@ -4,6 +4,7 @@
 // themselves; until then those slots stay null and the library's entries
 // answer "not implemented".
 #include "olvi_d.h"
+#include "broxfeatures.h"
 #include "olvi_d_tdr.h"
 
 KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
@@ -19,6 +20,10 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetSupportedTests = _BroxOlviGetSupportedTests;
     f.FuncGetHwStatistics = _BroxOlviGetHwStatistics;
     _BroxOlviInstallCableTests(Node);
+    // The library's generic feature tests this family runs.
+    f.FuncTestVlan = _BroxGenericTestVlan;
+    f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
+    f.FuncTestFlashSecurity = BroxGenericTestFlashSecurity;
     return KEP_SUCCESS;
 }
 

@@ -5,6 +5,7 @@
 // answer "not implemented".
 #include "dorv_d.h"
 #include "dorv_d_rdma.h"
+#include "broxfeatures.h"
 
 KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -20,6 +21,8 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The RDMA tests over the protocol engine.
     f.FuncTestPeBasic = _BroxDorvPreconfiguredPeBasicTest;
     f.FuncTestIwarpLoopback = _BroxDorvPreconfiguredIwarpLoopbackTest;
+    // The library's generic feature tests this family runs.
+    f.FuncTestFlashSecurity = BroxGenericTestFlashSecurity;
     return KEP_SUCCESS;
 }
 

@@ -132,6 +132,9 @@ BROX_TXRX_PARAMETERS PresetOf(BROX_ADAPTER_NODE *Node, const FeatureTest &Test)
     parameters.ConfirmEveryTransmit = 1;
     parameters.PacketVerifyPercentage = 100;
     parameters.PacketSize = 1008;
+    // The packets carry the builder's default header values: the custom
+    // block of a zeroed record would give them protocol 0 and no addresses.
+    parameters.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
     parameters.MinRandomPacketSize = Test.MinRandomPacketSize;
     if (Test.MaxRandomPacketSize.FromAdapter) {
         uint32_t maximum = 0;

@@ -1,0 +1,281 @@
+// The generic feature tests through the dispatcher on simulated adapters
+// whose emulators do the offloads: the transmit checksum test passes on
+// the 1-gigabit port and fails as the test says when the port's inserted
+// checksums are off (csum_bad); the VLAN test passes there and fails when
+// the port leaves the tag in (vlan_strip_off) or lets disabled identifiers
+// through (vlan_filter_off); the frames the port sends with checksum
+// insertion are read back by tcpdump, which finds every checksum correct
+// (and, under csum_bad, finds them wrong); the flash security test judges
+// the flash mode of a 40-gigabit adapter.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "broxdiag_engine.h"
+#include "broxdiag_txrx.h"
+#include "broxeng_lockstep.h"
+#include "broxfeatures.h"
+#include "broxpacket.h"
+#include "broxtests.h"
+#include "debug_capture.h"
+#include "devicegen_i.h"
+#include "diaghooks_fixture.h"
+#include "kepfunctiontable.h"
+#include "kepeeprom.h"
+#include "kepoffload.h"
+#include "keptxrx.h"
+#include "sim_device.h"
+#include "sim_fw1_queues.h"
+#include "sim_host.h"
+#include "tcpdump_check.h"
+
+namespace {
+
+constexpr uint64_t kTxChecksumTest = 20;
+constexpr uint64_t kFlashSecurityTest = 55;
+constexpr uint64_t kVlanTest = 22;
+
+// The host of the fixture with [faults] lines behind its adapters.
+class FeatureOffloadTest : public DiagHooksTest {
+protected:
+    std::string MoreAdapters() const override { return faults_.empty() ? std::string() : "\n[faults]\n" + faults_; }
+    void Restart(const std::string &Faults)
+    {
+        TearDown();
+        faults_ = Faults;
+        SetUp();
+    }
+    std::string faults_;
+};
+
+SimDevice *DeviceOnBus(uint8_t Bus)
+{
+    for (const SimAdapter &adapter : SimHostCurrent().adapters) {
+        if (adapter.bus == Bus) {
+            return SimDeviceOf(adapter);
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(FeatureOffloadTest, TxChecksumOffloadPassesOnThe1gPortAndFailsWhenItsInsertedChecksumsAreWrong)
+{
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+    } ports[] = {{"olvi0", kBusOlviQ61}};
+    for (const auto &port : ports) {
+        for (const bool bad : {false, true}) {
+            SCOPED_TRACE(std::string(port.Name) + (bad ? " csum_bad" : ""));
+            Restart(bad ? std::string(port.Name) + ".csum_bad = yes\n" : std::string());
+            BROX_ADAPTER_NODE *node = Open(port.Bus);
+            ASSERT_NE(nullptr, node);
+            ASSERT_EQ(_BroxGenericTestTxChecksumOffload, node->Functions.FuncTestTxChecksumOffload);
+            // The emulated port loops frames back in MAC loopback (its PHY's loopback is not modelled).
+            node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+            const KEP_STATUS expected = bad ? BROX_STATUS_PACKET_VALIDATION_FAILED : KEP_SUCCESS;
+            DebugCapture capture(BROX_DEBUG_ENGINE_FAILURE);
+            EXPECT_EQ(expected,
+                      BroxPerformDiagnosticTest(node, nullptr, 0, kTxChecksumTest, nullptr, nullptr, nullptr));
+            const std::string text = capture.Text();
+            // A failure is the first packet's, with the checksum the port put in.
+            EXPECT_EQ(bad, text.find("TX Checksum offload failure.\n") != std::string::npos) << text;
+            // The test leaves the offloads off.
+            EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
+            EXPECT_EQ(0u, BroxReleaseAdapter(node));
+        }
+    }
+}
+
+// ---- VLAN ------------------------------------------------------------------------------------
+
+// The port's loopback run for the VLAN test, until the family's own
+// loopback hook joins its table: the lock-step engine in MAC loopback.
+KEP_STATUS LockStepLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *,
+                            uint16_t PayloadSize, const uint8_t *Payload, int32_t *StopFlag, uint32_t)
+{
+    (void)_BroxStartAdapterForTest(Node, Parameters, nullptr, true);
+    (void)_BroxSetPreferredLoopbackMode(Node, nullptr);
+    (void)_BroxPollForValidLinkState(Node, StopFlag, 0, false);
+    (void)KepReadAdapterMacAddress(Node->AdapterHandle, Node->MacAddress);
+    return _BroxGenericTestTransmitAndReceiveLockStep(Node, Parameters, Node->MacAddress, PayloadSize, Payload,
+                                                      StopFlag);
+}
+
+TEST_F(FeatureOffloadTest, VlanTestPassesOnThe1gPortAndFailsWhenItsTagIsLeftInOrItsFilterIsOff)
+{
+    const struct {
+        const char *Faults;
+        KEP_STATUS Expected;
+        const char *Line;  // the failure line printed, or null
+    } rows[] = {
+        {"", KEP_SUCCESS, nullptr},
+        {"olvi0.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+         "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+        {"olvi0.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Faults);
+        Restart(row.Faults);
+        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
+        ASSERT_NE(nullptr, node);
+        ASSERT_EQ(_BroxGenericTestVlan, node->Functions.FuncTestVlan);
+        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+        node->Functions.FuncTestLoopback = LockStepLoopback;
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        const KEP_STATUS status = BroxPerformDiagnosticTest(node, nullptr, 0, kVlanTest, nullptr, nullptr, nullptr);
+        const std::string text = capture.Text();
+        if (row.Expected != 0 || row.Faults[0] == '\0') {
+            EXPECT_EQ(row.Expected, status) << text;
+        } else {
+            // The tag left in the frame fails the loopback run's compare.
+            EXPECT_NE(KEP_SUCCESS, status) << text;
+            EXPECT_EQ(std::string::npos, text.find("Running VLAN test with disabled VIDs\n"));
+        }
+        if (row.Line != nullptr) {
+            EXPECT_NE(std::string::npos, text.find(row.Line)) << text;
+        }
+        if (row.Faults[0] == '\0') {
+            // The loopback run went through its packets of enabled identifiers.
+            EXPECT_GE(node->Statistics.Counters[BROX_STATISTIC_PACKETS_RECEIVED], 4096u);
+            EXPECT_NE(std::string::npos, text.find("VLAN Loopback function testing enabled VIDs returned 00000000\n"));
+        }
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+// ---- The frames on the wire, read by tcpdump ------------------------------------------------
+
+// Sends packets of the three passes' kinds (IPv4 header, TCP, UDP
+// checksum) out of the port's link with checksum insertion on, their
+// checksum fields cleared, and returns what the port put on the wire.
+std::vector<std::vector<uint8_t>> FramesSentWithInsertion(BROX_ADAPTER_NODE *Node, SimDevice *Device)
+{
+    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
+    EXPECT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, 1));
+    EXPECT_EQ(KEP_SUCCESS, KepStartAdapter(handle));
+    EXPECT_EQ(KEP_SUCCESS, KepSetTransmitUnit(handle, true));
+    EXPECT_EQ(KEP_SUCCESS, KepReadAdapterMacAddress(handle, Node->MacAddress));
+    const size_t before = SimFw1WireFrames(Device).size();
+    // This port takes the IPv4 header and TCP checksum bits. The data
+    // descriptor asks for the layer-4 checksum with either, so that a UDP
+    // frame sent in the IPv4 mode gets its checksum as well.
+    const struct {
+        uint64_t Format;
+        uint32_t Mode;
+        uint32_t L4ChecksumAt;  // frame offset of the layer-4 checksum, 0: none
+    } kinds[] = {{0xFF1F0001u, BROX_OFFLOAD_IP_CHECKSUM, 0},
+                 {0xFF060001u, BROX_OFFLOAD_IP_CHECKSUM | BROX_OFFLOAD_TCP_CHECKSUM, 14 + 20 + 16},
+                 {0xFF080001u, BROX_OFFLOAD_IP_CHECKSUM, 14 + 20 + 6}};
+    std::vector<uint8_t> packet(BROX_FEATURE_BUFFER_BYTES);
+    for (const auto &kind : kinds) {
+        EXPECT_EQ(KEP_SUCCESS, KepSetOffloadMode(handle, kind.Mode));
+        BROX_TXRX_PARAMETERS parameters = {};
+        parameters.PacketFormat = kind.Format;
+        parameters.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
+        parameters.PacketSize = 200;
+        parameters.MinRandomPacketSize = 64;
+        parameters.MaxRandomPacketSize = 1500;
+        for (int n = 0; n < 4; n++) {
+            const uint32_t length =
+                _BroxBuildOffloadTestPacket(Node, &parameters, Node->MacAddress, 0, nullptr, packet.data());
+            EXPECT_GT(length, 54u);
+            // The checksums (IPv4 header: frame bytes 24-25) are left for the port.
+            packet[24] = 0;
+            packet[25] = 0;
+            if (kind.L4ChecksumAt != 0) {
+                packet[kind.L4ChecksumAt] = 0;
+                packet[kind.L4ChecksumAt + 1] = 0;
+            }
+            uint32_t options = 1;
+            EXPECT_EQ(KEP_SUCCESS, _BroxSendOnePacket(Node, &parameters, 0, packet.data(), length, &options));
+        }
+    }
+    (void)KepSetOffloadMode(handle, 0);
+    (void)KepStopAdapter(handle);
+    const std::vector<std::vector<uint8_t>> all = SimFw1WireFrames(Device);
+    return std::vector<std::vector<uint8_t>>(all.begin() + static_cast<long>(before), all.end());
+}
+
+size_t Count(const std::string &Text, const std::string &Word)
+{
+    size_t n = 0;
+    for (size_t at = Text.find(Word); at != std::string::npos; at = Text.find(Word, at + 1)) {
+        n++;
+    }
+    return n;
+}
+
+TEST_F(FeatureOffloadTest, ChecksumsThe1gPortInsertsAreCorrectForTcpdump)
+{
+    if (!HaveTcpdump()) {
+        if (std::getenv("KEP_REQUIRE_TCPDUMP") != nullptr) {
+            FAIL() << "tcpdump is missing (install the Debian package tcpdump)";
+        }
+        GTEST_SKIP() << "tcpdump is not installed: the inserted checksums were not dissected";
+    }
+    char folder[] = "/tmp/kep-offload-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    for (const bool bad : {false, true}) {
+        SCOPED_TRACE(bad ? "csum_bad" : "healthy");
+        Restart(bad ? "olvi0.csum_bad = yes\n" : "");
+        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
+        ASSERT_NE(nullptr, node);
+        const std::vector<std::vector<uint8_t>> frames = FramesSentWithInsertion(node, DeviceOnBus(kBusOlviQ61));
+        ASSERT_EQ(12u, frames.size());
+        const std::string path = std::string(folder) + (bad ? "/bad.pcap" : "/good.pcap");
+        WritePcap(path, frames);
+        std::string shown;
+        for (const std::string &line : Tcpdump(path)) {
+            shown += line + "\n";
+        }
+        // Healthy: no IPv4 header shown bad, each TCP and UDP checksum
+        // verified; csum_bad: every one of them wrong.
+        EXPECT_EQ(bad ? 12u : 0u, Count(shown, "bad cksum")) << shown;
+        EXPECT_EQ(bad ? 0u : 4u, Count(shown, "(correct)")) << shown;
+        EXPECT_EQ(bad ? 0u : 4u, Count(shown, "[udp sum ok]")) << shown;
+        EXPECT_EQ(bad ? 4u : 0u, Count(shown, "(incorrect")) << shown;
+        EXPECT_EQ(bad ? 4u : 0u, Count(shown, "[bad udp cksum")) << shown;
+        unlink(path.c_str());
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+    rmdir(folder);
+}
+
+// ---- Flash security ---------------------------------------------------------------------------
+
+uint32_t BlankFlashMode(KEP_ADAPTER_HANDLE) { return 4; }
+
+// The 40-gigabit adapter's protected flash mode passes; a blank flash
+// (the mode its access layer reports for it) fails; without a flash-mode
+// operation the test is not supported.
+TEST_F(FeatureOffloadTest, FlashSecurityPassesInTheProtectedModeFailsOtherwiseAndNeedsTheFlashModeOperation)
+{
+    BROX_ADAPTER_NODE *node = Open(kBusDorvGen1);
+    ASSERT_NE(nullptr, node);
+    ASSERT_EQ(BroxGenericTestFlashSecurity, node->Functions.FuncTestFlashSecurity);
+    ASSERT_EQ(0u, KepGetFlashMode(node->AdapterHandle));
+    KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(node->AdapterHandle);
+    ASSERT_NE(nullptr, table);
+    const auto own = table->GetFlashMode;
+    const struct {
+        decltype(table->GetFlashMode) Operation;
+        KEP_STATUS Expected;
+    } rows[] = {{own, KEP_SUCCESS},
+                {BlankFlashMode, BROX_STATUS_FLASH_SECURITY_TEST_FAILED},
+                {nullptr, BROX_STATUS_TEST_NOT_SUPPORTED}};
+    for (const auto &row : rows) {
+        table->GetFlashMode = row.Operation;
+        EXPECT_EQ(row.Expected,
+                  BroxPerformDiagnosticTest(node, nullptr, 0, kFlashSecurityTest, nullptr, nullptr, nullptr));
+    }
+    table->GetFlashMode = own;
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+// Frames read back by an independent dissector: a pcap file of frames
+// and tcpdump's reading of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Writes the frames to a pcap file (link type Ethernet).
+void WritePcap(const std::string &Path, const std::vector<std::vector<uint8_t>> &Frames);
+// True when tcpdump can be run.
+bool HaveTcpdump();
+// tcpdump -vv -n -e -r Path (with link-level headers, absolute sequence
+// numbers and time stamps):
+// its output, one string per line.
+// Extra options go in front of -r (e.g. "-T", "vxlan").
+std::vector<std::string> Tcpdump(const std::string &Path, const std::vector<std::string> &Extra = {});
