@@ -74,6 +74,15 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     ASSERT_NE(nullptr, record);
     const uint32_t offloads = record->ApiState.SupportedOffloads;
     record->ApiState.SupportedOffloads = 0;
+    // The family's loopback hooks taken out: these are the ids without their hooks.
+    BROX_FUNCTION_TABLE &f = node->Functions;
+    f.FuncLoopback = nullptr;
+    f.FuncTestLoopback = nullptr;
+    f.FuncTestPhyLoopback = nullptr;
+    f.FuncTestMacLoopback = nullptr;
+    f.FuncTestTcvrLoopback = nullptr;
+    f.FuncPreconfiguredLoopback = nullptr;
+    f.FuncPreconfiguredExtendedLoopback = nullptr;
     std::vector<uint64_t> ids;
     for (uint64_t id = 0; id <= 70; id++) {
         ids.push_back(id);

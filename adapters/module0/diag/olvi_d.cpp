@@ -5,6 +5,7 @@
 // answer "not implemented".
 #include "olvi_d.h"
 #include "olvi_d_tdr.h"
+#include "olvi_d_loopback.h"
 
 KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -19,6 +20,8 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetSupportedTests = _BroxOlviGetSupportedTests;
     f.FuncGetHwStatistics = _BroxOlviGetHwStatistics;
     _BroxOlviInstallCableTests(Node);
+    // The loopback engine and the loopback, external loopback and preconfigured loopback tests.
+    _BroxOlviInstallLoopbackTests(Node);
     return KEP_SUCCESS;
 }
 
