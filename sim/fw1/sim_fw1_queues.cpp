@@ -117,7 +117,13 @@ void Transmit(SimFw1 *fw, uint32_t queue)
             if (SimFwLoopbackFrame(fw->device, &frame)) {
                 Receive(fw, frame);
             }
-        } else if (!SimFwCableSend(fw->device, frame)) {
+        } else if (SimFwCableSend(fw->device, frame)) {
+            continue;
+        } else if (fw->device->adapter->loopbackPlug) {
+            if (SimFwLoopbackFrame(fw->device, &frame)) {
+                Receive(fw, frame);
+            }
+        } else {
             fw->wire.push_back(std::move(frame));
         }
     }

@@ -83,6 +83,7 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     f.FuncTestTcvrLoopback = nullptr;
     f.FuncPreconfiguredLoopback = nullptr;
     f.FuncPreconfiguredExtendedLoopback = nullptr;
+    f.FuncTestExternalLoopback = nullptr;
     std::vector<uint64_t> ids;
     for (uint64_t id = 0; id <= 70; id++) {
         ids.push_back(id);

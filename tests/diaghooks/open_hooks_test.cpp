@@ -26,8 +26,8 @@ const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
 // The J63 also gets its cable test (slot 44) with the test flags.
 const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
 // A copper 1-gigabit port adds its loopback engine and loopback tests
-// (slots 2, 18, 19, 21, 48 and 49; no transceiver loopback on copper).
-const Slots kOlviCopperOpenRoad = {2, 7, 8, 9, 10, 13, 18, 19, 21, 48, 49, 78, 79, 80, 108};
+// (slots 2, 18, 19, 21, 48, 49 and 81; no transceiver loopback on copper).
+const Slots kOlviCopperOpenRoad = {2, 7, 8, 9, 10, 13, 18, 19, 21, 48, 49, 78, 79, 80, 81, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

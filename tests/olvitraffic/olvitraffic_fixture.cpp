@@ -18,23 +18,24 @@ const OlviTrafficAdapter kOlviQ70 = {"q70", fumo_Q70, 0x34, KEP_MAC_TYPE_1G_70};
 const OlviTrafficAdapter kOlviQ71 = {"q71", fumo_Q71, 0x35, KEP_MAC_TYPE_1G_72};
 
 namespace {
-std::string Section(const OlviTrafficAdapter &Adapter)
+std::string Section(const OlviTrafficAdapter &Adapter, bool Plugged)
 {
     char text[256];
     std::snprintf(text, sizeof text,
                   "\n[adapter %s]\nfamily = 1g\ndriver = xoln\nlocation = 0000:%02x:00.0\ndevice = 0x%04X\n"
-                  "proc_listed = yes\n",
+                  "proc_listed = yes\n%s",
                   Adapter.Name, Adapter.Bus,
-                  Adapter.DeviceId != 0 ? Adapter.DeviceId : DeviceIdOf(Adapter.FumoMac));
+                  Adapter.DeviceId != 0 ? Adapter.DeviceId : DeviceIdOf(Adapter.FumoMac),
+                  Plugged ? "loopback_plug = yes\n" : "");
     return text;
 }
 } // namespace
 
-void OlviTrafficTest::Start(const std::string &Faults)
+void OlviTrafficTest::Start(const std::string &Faults, bool Plugged)
 {
     std::string text = "[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n";
     for (const OlviTrafficAdapter *adapter : {&kOlviQ36, &kOlviQ61, &kOlviLom, &kOlviQ70, &kOlviQ71}) {
-        text += Section(*adapter);
+        text += Section(*adapter, Plugged);
     }
     if (!Faults.empty()) {
         text += "\n[faults]\n" + Faults;

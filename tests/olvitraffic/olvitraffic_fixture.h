@@ -25,8 +25,9 @@ struct OlviTrafficAdapter {
 class OlviTrafficTest : public ::testing::Test {
 protected:
     void TearDown() override;
-    // Starts the host with the given [faults] lines.
-    void Start(const std::string &Faults = std::string());
+    // Starts the host with the given [faults] lines; Plugged: each port
+    // holds a loopback plug.
+    void Start(const std::string &Faults = std::string(), bool Plugged = false);
     // The adapter's node opened for the tests; null (and a failure) when not.
     BROX_ADAPTER_NODE *Open(const OlviTrafficAdapter &Adapter);
     // Runs a test through the library's single test entry.

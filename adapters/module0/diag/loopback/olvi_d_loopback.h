@@ -27,5 +27,12 @@ KEP_STATUS _BroxOlviTestTcvrLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETE
 KEP_STATUS _BroxOlviPreconfiguredLoopback(BROX_ADAPTER_NODE *Node, uint8_t Phy, int32_t *StopFlag);
 KEP_STATUS _BroxOlviPreconfiguredExtendedLoopback(BROX_ADAPTER_NODE *Node, uint8_t Phy, int32_t *StopFlag);
 
+// Slot 81: the external loopback at 10, 100 and 1000 Mb/s (MAC id 72: and
+// 2500 Mb/s); Parameters points to the packet counts by speed.
+KEP_STATUS _BroxOlviTestExternalLoopback(BROX_ADAPTER_NODE *Node, void *Parameters, char *ResultText,
+                                         int32_t *StopFlag);
+KEP_STATUS _BroxQ71TestExternalLoopback(BROX_ADAPTER_NODE *Node, void *Parameters, char *ResultText,
+                                        int32_t *StopFlag);
+
 // Installs the traffic tests' slots of an opened node.
 void _BroxOlviInstallLoopbackTests(BROX_ADAPTER_NODE *Node);

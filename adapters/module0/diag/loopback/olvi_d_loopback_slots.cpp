@@ -24,4 +24,6 @@ void _BroxOlviInstallLoopbackTests(BROX_ADAPTER_NODE *Node)
     }
     f.FuncPreconfiguredLoopback = _BroxOlviPreconfiguredLoopback;
     f.FuncPreconfiguredExtendedLoopback = _BroxOlviPreconfiguredExtendedLoopback;
+    f.FuncTestExternalLoopback =
+        macId == KEP_MAC_TYPE_1G_72 ? _BroxQ71TestExternalLoopback : _BroxOlviTestExternalLoopback;
 }
