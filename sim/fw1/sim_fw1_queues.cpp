@@ -3,6 +3,7 @@
 #include "sim_fw1_queues.h"
 
 #include "sim_dma_ring.h"
+#include "sim_fw1_eee.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q66lan.h"
@@ -110,6 +111,9 @@ void Transmit(SimFw1 *fw, uint32_t queue)
     SimDmaRing ring = SimDmaRingAt(fw->device, block, PerQueueControl(fw));
     std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit);
     SimDmaStoreHead(fw->device, block, ring);
+    if (!frames.empty()) {
+        SimFw1EeeTransmitted(fw);
+    }
     const bool loopback = (Stored(fw, SIM_FW1_RCTL) & SIM_FW1_RCTL_LOOPBACK_MASK) == SIM_FW1_RCTL_MAC_LOOPBACK ||
                           SimFw1PhyLoopsBack(fw) || InterconnectLoopsBack(fw);
     for (auto &frame : frames) {

@@ -374,6 +374,8 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 10-gigabit packet buffer loses the Nth dword its window stores
     // (sim_fw10_fifo_window.cpp).
     {"fifo_drop", SIM_FW_FAULT_NTH, nullptr, "10g"},
+    // The 1g 2.5-gigabit port never enters low-power idle (sim_fw1_eee.h).
+    {"eee_no_lpi", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

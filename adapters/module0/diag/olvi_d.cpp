@@ -5,6 +5,7 @@
 // answer "not implemented".
 #include "olvi_d.h"
 #include "olvi_d_tdr.h"
+#include "olvi_d_linktests.h"
 #include "olvi_d_loopback.h"
 
 KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
@@ -22,6 +23,8 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     _BroxOlviInstallCableTests(Node);
     // The loopback engine and the loopback, external loopback and preconfigured loopback tests.
     _BroxOlviInstallLoopbackTests(Node);
+    // The EEE test of the 2.5-gigabit part.
+    _BroxOlviInstallLinkTests(Node);
     return KEP_SUCCESS;
 }
 
