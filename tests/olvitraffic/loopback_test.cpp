@@ -83,7 +83,7 @@ TEST_P(OlviLoopbackFaults, RunEndsAsTheFaultMakesIt)
     DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
     EXPECT_EQ(row.Expected, Run(node, row.TestId));
     const std::string text = capture.Text();
-    EXPECT_NE(std::string::npos, text.find(row.Line)) << row.Line << "\n" << text.substr(0, 3000);
+    EXPECT_NE(std::string::npos, text.find(row.Line)) << row.Line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
