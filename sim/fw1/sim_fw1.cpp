@@ -11,6 +11,7 @@
 #include "kep_platform.h"
 #include "olvi_devids.h"
 #include "sim_device_state.h"
+#include "sim_fw1_eee.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_flash.h"
 #include "sim_fw1_flsw.h"
@@ -321,7 +322,8 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         SimFw1HostifRead(fw, offset, value)) {
         return true;
     }
-    if (SimFw1TimesyncRead(fw, offset, value) || SimFw1StatsRead(fw, offset, value) || SimFw1VfRead(fw, offset, value)) {
+    if (SimFw1TimesyncRead(fw, offset, value) || SimFw1StatsRead(fw, offset, value) || SimFw1VfRead(fw, offset, value) ||
+        SimFw1EeeRead(fw, offset, value)) {
         return true;
     }
     return SimFw1FlswRead(fw, offset, value) || SimFw1OtpRead(fw, offset, value) ||

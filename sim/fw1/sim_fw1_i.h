@@ -45,6 +45,7 @@ struct SimFw1 {
     int logDescriptor = -1; // register_writes.txt, opened for appending on the first write
     SimFw1Eeprom *eeprom = nullptr; // the serial EEPROM, null for an adapter without one
     SimFw1Phy *phy = nullptr;       // the PHY behind MDIC/I2CCMD and the SFP module, null for a VF
+    uint64_t lastTransmitNs = 0;    // the seam's clock at the last frame sent (sim_fw1_eee.h)
     // The manageability firmware behind HICR and FWSM, null for a generation without it.
     SimFw1Hostif *hostif = nullptr;
     // The NVM side of the server family, Q70 and Q71, each null where the

@@ -581,6 +581,13 @@ bool SimFw1PhyRegister(SimDevice *device, uint32_t address, uint32_t page, uint3
     return true;
 }
 
+bool SimFw1PhyLoopsBack(SimFw1 *fw)
+{
+    constexpr uint16_t kControlLoopback = 0x4000u;
+    SimFw1Phy *phy = fw->phy;
+    return phy != nullptr && phy->onMdio && (Stored(*phy, phy->address, 0, 0) & kControlLoopback) != 0;
+}
+
 uint16_t SimFw1PhyWakeupRegister(SimDevice *device, uint32_t reg)
 {
     SimFw1Phy *phy = PhyOf(device);

@@ -55,6 +55,9 @@ bool SimFw1PhyWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
 // answers the address.
 bool SimFw1PhyMdioAccess(SimFw1Phy *phy, uint32_t address, uint32_t reg, bool write, uint16_t *value);
 
+// Whether the PHY loops transmitted frames back (control register bit 14).
+bool SimFw1PhyLoopsBack(SimFw1 *fw);
+
 // ---- What tests look at ---------------------------------------------------------------
 // The identifier the PHY answers (0 without one) and its default for a MAC type.
 uint32_t SimFw1PhyId(SimDevice *device);

@@ -3,8 +3,11 @@
 #include "sim_fw1_queues.h"
 
 #include "sim_dma_ring.h"
+#include "sim_fw1_eee.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_offload.h"
+#include "sim_fw1_phy.h"
+#include "sim_fw1_q66lan.h"
 #include "sim_fw_cable.h"
 #include "sim_fw1_steering.h"
 #include "sim_fw_loopback_faults.h"
@@ -92,6 +95,20 @@ void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
     }
 }
 
+// The chipset MACs loop in their MAC-PHY interconnect: register 3 bits
+// 13:12 01 (MAC side) or 10 (PHY side).
+bool InterconnectLoopsBack(SimFw1 *fw)
+{
+    constexpr uint32_t kLoopbackRegister = 3;
+    constexpr uint16_t kLoopbackBits = 0x3000u;
+    uint16_t value = 0;
+    if (!SimFw1TrlwRegister(fw->device, kLoopbackRegister, &value)) {
+        return false;
+    }
+    const uint16_t mode = value & kLoopbackBits;
+    return mode == 0x1000u || mode == 0x2000u;
+}
+
 void Transmit(SimFw1 *fw, uint32_t queue)
 {
     const uint32_t block = SimFw1TxRing(queue);
@@ -105,13 +122,23 @@ void Transmit(SimFw1 *fw, uint32_t queue)
     for (size_t i = 0; i < frames.size() && i < firsts.size(); i++) {
         SimFw1TransmitOffloads(fw, firsts[i], &frames[i]);
     }
-    const bool loopback = (Stored(fw, SIM_FW1_RCTL) & SIM_FW1_RCTL_LOOPBACK_MASK) == SIM_FW1_RCTL_MAC_LOOPBACK;
+    if (!frames.empty()) {
+        SimFw1EeeTransmitted(fw);
+    }
+    const bool loopback = (Stored(fw, SIM_FW1_RCTL) & SIM_FW1_RCTL_LOOPBACK_MASK) == SIM_FW1_RCTL_MAC_LOOPBACK ||
+                          SimFw1PhyLoopsBack(fw) || InterconnectLoopsBack(fw);
     for (auto &frame : frames) {
         if (loopback) {
             if (SimFwLoopbackFrame(fw->device, &frame)) {
                 Receive(fw, frame);
             }
-        } else if (!SimFwCableSend(fw->device, frame)) {
+        } else if (SimFwCableSend(fw->device, frame)) {
+            continue;
+        } else if (fw->device->adapter->loopbackPlug) {
+            if (SimFwLoopbackFrame(fw->device, &frame)) {
+                Receive(fw, frame);
+            }
+        } else {
             fw->wire.push_back(std::move(frame));
         }
     }

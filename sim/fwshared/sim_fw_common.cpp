@@ -394,6 +394,8 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"csum_bad", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"vlan_strip_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"vlan_filter_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g 2.5-gigabit port never enters low-power idle (sim_fw1_eee.h).
+    {"eee_no_lpi", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

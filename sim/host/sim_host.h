@@ -55,6 +55,9 @@ struct SimAdapter {
     // The adapter at the other end of the port's cable (sim_fw_cable.h), or
     // empty; made mutual when the description is read.
     std::string cablePeer;
+    // A loopback plug in the port (1g): what the port sends outside its own
+    // loopbacks comes back to it from its link.
+    bool loopbackPlug = false;
     // 10g: the speed LINKS reports while the link is up ("10g", "5g",
     // "2.5g", "1g", "100m" or "10m"; sim_fw10_links.cpp).
     std::string linkSpeed = "10g";

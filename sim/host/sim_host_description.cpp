@@ -328,6 +328,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         a->linkStatus = value;
         return IsName(value, "", 16);
     }
+    if (key == "loopback_plug") return ParseBool(value, &a->loopbackPlug);
     if (key == "cable_to") {
         a->cablePeer = value;
         return IsName(value, "_", 31);

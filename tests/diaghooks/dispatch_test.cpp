@@ -82,6 +82,16 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     node->Functions.FuncTestTxChecksumOffload = nullptr;
     node->Functions.FuncTestVlan = nullptr;
     node->Functions.FuncTestFlashSecurity = nullptr;
+    // The family's loopback hooks taken out: these are the ids without their hooks.
+    BROX_FUNCTION_TABLE &f = node->Functions;
+    f.FuncLoopback = nullptr;
+    f.FuncTestLoopback = nullptr;
+    f.FuncTestPhyLoopback = nullptr;
+    f.FuncTestMacLoopback = nullptr;
+    f.FuncTestTcvrLoopback = nullptr;
+    f.FuncPreconfiguredLoopback = nullptr;
+    f.FuncPreconfiguredExtendedLoopback = nullptr;
+    f.FuncTestExternalLoopback = nullptr;
     std::vector<uint64_t> ids;
     for (uint64_t id = 0; id <= 70; id++) {
         ids.push_back(id);

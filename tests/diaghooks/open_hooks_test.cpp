@@ -31,9 +31,11 @@ const Slots kDorvOpenRoad = {7, 8, 9, 13, 75, 78, 79, 80, 99, 100, 108};
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
 // and the generic engines of slots 3, 4, 27 and 77 join the open road.
 const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 24, 25, 27, 36, 77, 78, 79, 80, 83, 108};
-// The generic feature tests the 1-gigabit family installs: the transmit
-// checksum (51), VLAN (52) and flash security (75) tests.
-const Slots kOpenRoadWith1gFeatures = {7, 8, 9, 10, 13, 51, 52, 75, 78, 79, 80, 108};
+// A copper 1-gigabit port adds its loopback engine and loopback tests
+// (slots 2, 18, 19, 21, 48, 49 and 81; no transceiver loopback on copper)
+// and the generic transmit checksum (51), VLAN (52) and flash security (75)
+// tests.
+const Slots kOlviCopperOpenRoad = {2, 7, 8, 9, 10, 13, 18, 19, 21, 48, 49, 51, 52, 75, 78, 79, 80, 81, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {
@@ -65,9 +67,9 @@ const FamilyRow kFamilies[] = {
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
     {"10G J63", kBusTeskJ63, &kOpenRoadWithCableTest, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
-    {"1G Q61", kBusOlviQ61, &kOpenRoadWith1gFeatures, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
+    {"1G Q61", kBusOlviQ61, &kOlviCopperOpenRoad, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
-    {"1G LOM", kBusOlviLom, &kOpenRoadWith1gFeatures, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
+    {"1G LOM", kBusOlviLom, &kOlviCopperOpenRoad, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
 };
 

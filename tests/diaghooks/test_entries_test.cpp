@@ -729,6 +729,8 @@ TEST_F(TestEntriesTest, PreconfiguredLoopbackTestsRunTheGenericPresetAndDoNotSta
 
 TEST_F(TestEntriesTest, ThePhyLoopbackTestLoopsThroughTheTransceiverOffCopperAndTheLoopbackTestGoesByMode)
 {
+    // Without the family's own preconfigured loopback, the generic form runs.
+    node_->Functions.FuncPreconfiguredLoopback = nullptr;
     Install<&BROX_FUNCTION_TABLE::FuncTestPhyLoopback>(node_);
     Install<&BROX_FUNCTION_TABLE::FuncTestTcvrLoopback>(node_);
     std::string text;

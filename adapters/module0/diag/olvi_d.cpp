@@ -6,6 +6,8 @@
 #include "olvi_d.h"
 #include "broxfeatures.h"
 #include "olvi_d_tdr.h"
+#include "olvi_d_linktests.h"
+#include "olvi_d_loopback.h"
 
 KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -24,6 +26,10 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestVlan = _BroxGenericTestVlan;
     f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
     f.FuncTestFlashSecurity = BroxGenericTestFlashSecurity;
+    // The loopback engine and the loopback, external loopback and preconfigured loopback tests.
+    _BroxOlviInstallLoopbackTests(Node);
+    // The EEE test of the 2.5-gigabit part.
+    _BroxOlviInstallLinkTests(Node);
     return KEP_SUCCESS;
 }
 
