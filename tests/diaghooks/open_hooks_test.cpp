@@ -1,5 +1,5 @@
 // Opening an adapter of each family and MAC generation with the test flags:
-// the hook slots its family fills for the open road (all others null), the
+// the hook slots its family fills (all others null), the
 // statistics buffer of the family's size from the post-initialization hook,
 // the preferred loopback mode of the init hook by device and flags, and a
 // release that frees what the open allocated.
@@ -23,6 +23,10 @@ using Slots = std::set<unsigned>;
 // 10-gigabit families add (their own IEEE statistics).
 const Slots kOpenRoad = {7, 8, 9, 13, 78, 79, 80, 108};
 const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
+// The 40-gigabit family adds its loopback engine and tests, its link poll
+// and its register and EEPROM tests (the PCS PHY loopback only on its
+// 25-gigabit and later BASE-T boards).
+const Slots kDorvSlots = {2, 7, 8, 9, 13, 18, 19, 21, 22, 23, 24, 36, 48, 49, 78, 79, 80, 83, 108};
 // The J63 also gets its cable test (slot 44) with the test flags.
 const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
 
@@ -44,9 +48,9 @@ struct FamilyRow {
 const FamilyRow kFamilies[] = {
     {"100G", kBusSivo, &kOpenRoad, reinterpret_cast<const void *>(_BroxSivoPostInitialize),
      reinterpret_cast<const void *>(_BroxSivoInitHook), reinterpret_cast<const void *>(_BroxSivoGetSupportedTests), 808},
-    {"40G generation 1", kBusDorvGen1, &kOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
+    {"40G generation 1", kBusDorvGen1, &kDorvSlots, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
      reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
-    {"40G generation 2", kBusDorvGen2, &kOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
+    {"40G generation 2", kBusDorvGen2, &kDorvSlots, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
      reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
     {"10G J21", kBusTeskJ21, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},

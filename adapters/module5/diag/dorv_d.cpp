@@ -1,9 +1,12 @@
 // The 40-gigabit family's hook table: the slots of the open road, each
-// always installed. The loopback, register, interrupt and feature tests
-// and the library's generic engines join their slots with the tests
-// themselves; until then those slots stay null and the library's entries
-// answer "not implemented".
+// always installed, then the loopback engine and tests, the link poll and
+// the self-tests. The feature tests and the library's generic engines join
+// their slots with the tests themselves; until then those slots stay null
+// and the library's entries answer "not implemented".
 #include "dorv_d.h"
+#include "dorv_d_facts.h"
+#include "dorv_d_loopback.h"
+#include "dorv_d_selftests.h"
 
 KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -16,6 +19,22 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetReceivedBytes = _BroxDorvGetRxByteCount;
     f.FuncGetSupportedTests = _BroxDorvGetSupportedTests;
     f.FuncGetHwStatistics = _BroxDorvGetHwStatistics;
+    // The loopback engine, its tests and the link poll.
+    f.FuncLoopback = _BroxDorvLoopback;
+    f.FuncTestLoopback = _BroxDorvTestLoopback;
+    f.FuncTestPhyLoopback = _BroxDorvTestPhyLoopback;
+    if ((_BroxDorvDeviceGroups(_BroxDorvGetFacts(Node).DeviceId) & (DORV_DIAG_25G | DORV_DIAG_LATER_BASE_T)) != 0) {
+        f.FuncTestPcsPhyLoopback = _BroxDorvTestPcsPhyLoopback;
+    }
+    f.FuncTestMacLoopback = _BroxDorvTestMacLoopback;
+    f.FuncTestSwitchLoopback = _BroxDorvTestSwitchLoopback;
+    f.FuncTestTcvrLoopback = _BroxDorvTestTcvrLoopback;
+    f.FuncPreconfiguredLoopback = _BroxDorvPreconfiguredLoopback;
+    f.FuncPreconfiguredExtendedLoopback = _BroxDorvPreconfiguredExtendedLoopback;
+    f.FuncPollForValidLink = _BroxDorvPollForValidLink;
+    // The register and NVM self-tests.
+    f.FuncTestRegisters = _BroxDorvTestRegisters;
+    f.FuncTestEeprom = _BroxDorvTestEeprom;
     return KEP_SUCCESS;
 }
 

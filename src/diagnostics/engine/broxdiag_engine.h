@@ -100,6 +100,10 @@ bool _BroxCheckForValidLinkState(BROX_ADAPTER_NODE *Node);
 // The time-out in milliseconds; 0 is BROX_DEFAULT_LINK_TIMEOUT_MS.
 #define BROX_DEFAULT_LINK_TIMEOUT_MS 20000u
 bool _BroxPollForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds);
+// The poll itself, without the family's hook: every 100 ms the periodic
+// callback and the link check, until the link is valid (true), the time-out
+// has passed or the caller stopped the test (false).
+bool _BroxWaitForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds);
 bool _BroxPollForValidLinkState(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds,
                                 bool IgnoreLink);
 void _BroxDetermineAndRunTxRxCallback(BROX_ADAPTER_NODE *Node);

@@ -53,11 +53,17 @@ bool _BroxPollForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t 
     if (Node->Functions.FuncPollForValidLink != nullptr) {
         return Node->Functions.FuncPollForValidLink(Node, StopFlag, TimeoutMilliseconds);
     }
+    return _BroxWaitForValidLink(Node, StopFlag,
+                                 TimeoutMilliseconds == 0 ? BROX_DEFAULT_LINK_TIMEOUT_MS : TimeoutMilliseconds);
+}
+
+bool _BroxWaitForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds)
+{
     int32_t localStop = 0;
     if (StopFlag == nullptr) {
         StopFlag = &localStop;
     }
-    const uint64_t timeout = TimeoutMilliseconds == 0 ? BROX_DEFAULT_LINK_TIMEOUT_MS : TimeoutMilliseconds;
+    const uint64_t timeout = TimeoutMilliseconds;
     const uint64_t start = KepGetTimeStamp();
     while (*StopFlag != BROX_STOP_NOW) {
         KepDelayMilliseconds(kPollIntervalMs);

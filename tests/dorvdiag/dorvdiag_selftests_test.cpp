@@ -1,0 +1,73 @@
+// The 40-gigabit register and EEPROM tests through the dispatcher: they
+// pass on a healthy adapter of each generation and group, and fail with
+// their status when the emulator's register, firmware command or NVM does
+// not hold what the test checks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "broxdiag_engine.h"
+#include "broxtestids.h"
+#include "broxtests.h"
+#include "debug_capture.h"
+#include "dorvdiag_fixture.h"
+#include "kepdebugcategories.h"
+#include "kepstatus.h"
+
+namespace {
+
+TEST_F(DorvDiagTest, TheRegisterAndEepromTestsPassOnEveryHealthyAdapter)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const DorvDiagAdapter &adapter : kDorvAdapters) {
+        SCOPED_TRACE(adapter.Name);
+        BROX_ADAPTER_NODE *node = Open(adapter);
+        ASSERT_NE(nullptr, node);
+        DebugCapture capture(BROX_DEBUG_ENGINE | KEP_DEBUG_FAILURE);
+        EXPECT_EQ(KEP_SUCCESS, Run(node, BROX_TEST_REGISTER));
+        EXPECT_EQ(KEP_SUCCESS, Run(node, BROX_TEST_EEPROM));
+        const std::string text = capture.Text();
+        EXPECT_NE(std::string::npos, text.find("Entering dorv register test\n"));
+        EXPECT_NE(std::string::npos, text.find("Entering dorv register test via AQ command\n"));
+        EXPECT_NE(std::string::npos, text.find("Entering _BroxDorvTestEeprom\n"));
+        EXPECT_EQ(std::string::npos, text.find("failed"));
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+struct SelfTestFault {
+    const char *Name;
+    DorvDiagAdapter Adapter;
+    const char *Fault;
+    uint64_t TestId;
+    KEP_STATUS Status;
+    const char *Line;
+    const char *Lines;  // the further lines of the adapter's section, when the fault is made of them
+};
+
+const SelfTestFault kFaults[] = {
+    {"a register bit stuck", kDorvGen1, "dorv0.stuck_register_bit = 0x104000\n", BROX_TEST_REGISTER,
+     BROX_STATUS_REGISTER_TEST_FAILED,
+     "dorv_diag_reg_pattern_test: reg pattern test failed - reg 0x00104000 pat 0x5a5a5a5a val 0x00005a1b\n", ""},
+    {"the debug write refused", kDorvGen1, "dorv0.fw_io_error = 1000\ndorv0.fw_fault_opcode = 0xFF04\n", BROX_TEST_REGISTER,
+     BROX_STATUS_REGISTER_TEST_FAILED, "Registers test via AQ failed.\n", ""},
+    {"another PHY on the 25-gigabit board", kDorv25G, "", BROX_TEST_REGISTER, BROX_STATUS_REGISTER_TEST_FAILED,
+     "PHY registers test failed.\n", "external_phy = qeb\nphy_firmware = 0x0312\nphy_id = 0x01410CC0\n"},
+};
+
+TEST_F(DorvDiagTest, TheSelfTestsFailWithTheirStatusUnderTheirFaults)
+{
+    for (const SelfTestFault &row : kFaults) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_NO_FATAL_FAILURE(Start(row.Fault, row.Adapter.Name, row.Lines));
+        BROX_ADAPTER_NODE *node = Open(row.Adapter);
+        ASSERT_NE(nullptr, node);
+        DebugCapture capture(0xFFFFFFFFu);
+        EXPECT_EQ(row.Status, Run(node, row.TestId));
+        EXPECT_NE(std::string::npos, capture.Text().find(row.Line)) << row.Line;
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+        TearDown();
+    }
+}
+
+}  // namespace
