@@ -53,6 +53,8 @@ const SelfTestFault kFaults[] = {
      BROX_STATUS_REGISTER_TEST_FAILED, "Registers test via AQ failed.\n", ""},
     {"another PHY on the 25-gigabit board", kDorv25G, "", BROX_TEST_REGISTER, BROX_STATUS_REGISTER_TEST_FAILED,
      "PHY registers test failed.\n", "external_phy = qeb\nphy_firmware = 0x0312\nphy_id = 0x01410CC0\n"},
+    {"the Shadow RAM checksum one off", kDorvGen1, "", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_TEST_FAILED,
+     "Entering _BroxDorvTestEeprom\n", "eeprom_checksum = broken\n"},
 };
 
 TEST_F(DorvDiagTest, TheSelfTestsFailWithTheirStatusUnderTheirFaults)
