@@ -462,6 +462,11 @@ uint16_t SimFw40MacAddressRead(SimFw40 *fw, SimFw40Call *call);
 // size and the port's packet counters.
 bool SimFw40QueueReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40QueueWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+// The PF's software-triggered interrupt (sim_fw40_interrupts.cpp): the
+// cause register cleared by reading it, the dynamic control register's
+// trigger raising the cause and sending the MSI message.
+bool SimFw40InterruptReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40InterruptWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
 // A frame from the port's cable (the family row's wireReceive): into
 // receive queue 0 as a looped frame.
 void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);

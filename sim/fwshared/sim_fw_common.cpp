@@ -374,6 +374,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 10-gigabit packet buffer loses the Nth dword its window stores
     // (sim_fw10_fifo_window.cpp).
     {"fifo_drop", SIM_FW_FAULT_NTH, nullptr, "10g"},
+    // The 40g PF's software-triggered interrupt raises no cause and sends
+    // no MSI message (sim_fw40_interrupts.cpp).
+    {"msi_lost", SIM_FW_FAULT_CHOICE, "yes", "40g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "broxdiag_engine.h"
 #include "broxtestids.h"
@@ -12,11 +13,12 @@
 #include "debug_capture.h"
 #include "dorvdiag_fixture.h"
 #include "kepdebugcategories.h"
+#include "keposspec.h"
 #include "kepstatus.h"
 
 namespace {
 
-TEST_F(DorvDiagTest, TheRegisterAndEepromTestsPassOnEveryHealthyAdapter)
+TEST_F(DorvDiagTest, TheRegisterInterruptAndEepromTestsPassOnEveryHealthyAdapter)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     for (const DorvDiagAdapter &adapter : kDorvAdapters) {
@@ -26,10 +28,12 @@ TEST_F(DorvDiagTest, TheRegisterAndEepromTestsPassOnEveryHealthyAdapter)
         DebugCapture capture(BROX_DEBUG_ENGINE | KEP_DEBUG_FAILURE);
         EXPECT_EQ(KEP_SUCCESS, Run(node, BROX_TEST_REGISTER));
         EXPECT_EQ(KEP_SUCCESS, Run(node, BROX_TEST_EEPROM));
+        EXPECT_EQ(KEP_SUCCESS, Run(node, BROX_TEST_INTERRUPT));
         const std::string text = capture.Text();
         EXPECT_NE(std::string::npos, text.find("Entering dorv register test\n"));
         EXPECT_NE(std::string::npos, text.find("Entering dorv register test via AQ command\n"));
         EXPECT_NE(std::string::npos, text.find("Entering _BroxDorvTestEeprom\n"));
+        EXPECT_NE(std::string::npos, text.find("Entering _BroxDorvTestAdapterInterrupt\n"));
         EXPECT_EQ(std::string::npos, text.find("failed"));
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
@@ -53,6 +57,8 @@ const SelfTestFault kFaults[] = {
      BROX_STATUS_REGISTER_TEST_FAILED, "Registers test via AQ failed.\n", ""},
     {"another PHY on the 25-gigabit board", kDorv25G, "", BROX_TEST_REGISTER, BROX_STATUS_REGISTER_TEST_FAILED,
      "PHY registers test failed.\n", "external_phy = qeb\nphy_firmware = 0x0312\nphy_id = 0x01410CC0\n"},
+    {"the software interrupt lost", kDorvGen2, "dorvg2.msi_lost = yes\n", BROX_TEST_INTERRUPT,
+     BROX_STATUS_INTERRUPT_TEST_FAILED, "MSI Interrupt Test: Failed. No interrupt was fired.\n", "external_phy = mdio\n"},
     {"the Shadow RAM checksum one off", kDorvGen1, "", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_TEST_FAILED,
      "Entering _BroxDorvTestEeprom\n", "eeprom_checksum = broken\n"},
 };
@@ -70,6 +76,32 @@ TEST_F(DorvDiagTest, TheSelfTestsFailWithTheirStatusUnderTheirFaults)
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
         TearDown();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The interrupt test switches the function to MSI and aims its message at
+// a page of its own: the configuration space is as it was afterwards and
+// the page is freed.
+TEST_F(DorvDiagTest, TheInterruptTestLeavesTheConfigurationSpaceAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    BROX_ADAPTER_NODE *node = Open(kDorvGen1);
+    ASSERT_NE(nullptr, node);
+    std::vector<uint32_t> before(64);
+    for (uint32_t i = 0; i < before.size(); i++) {
+        ASSERT_EQ(KEP_SUCCESS, _KepOsSpecReadPciConfigDword(&node->DeviceLocation, i, &before[i]));
+    }
+    EXPECT_EQ(KEP_SUCCESS, Run(node, BROX_TEST_INTERRUPT));
+    for (uint32_t i = 0; i < before.size(); i++) {
+        uint32_t now = 0;
+        ASSERT_EQ(KEP_SUCCESS, _KepOsSpecReadPciConfigDword(&node->DeviceLocation, i, &now));
+        EXPECT_EQ(before[i], now) << "dword " << i;
+    }
+    EXPECT_EQ(nullptr, node->MsiMessagePage);
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The register and NVM self-tests.
     f.FuncTestRegisters = _BroxDorvTestRegisters;
     f.FuncTestEeprom = _BroxDorvTestEeprom;
+    // The MSI interrupt test.
+    f.FuncTestInterrupt = _BroxDorvTestAdapterInterrupt;
     return KEP_SUCCESS;
 }
 

@@ -11,6 +11,8 @@
 KEP_STATUS _BroxDorvTestRegisters(BROX_ADAPTER_NODE *Node, uint32_t *ResultWord, int32_t *StopFlag);
 KEP_STATUS _BroxDorvTestRegistersViaAq(BROX_ADAPTER_NODE *Node);
 KEP_STATUS _BroxDorvTestPhyRegisters(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// Slot 25.
+KEP_STATUS _BroxDorvTestAdapterInterrupt(BROX_ADAPTER_NODE *Node);
 // Slot 36.
 KEP_STATUS _BroxDorvTestEeprom(BROX_ADAPTER_NODE *Node);
 // Slot 101.
