@@ -59,6 +59,8 @@ const SelfTestFault kFaults[] = {
      "PHY registers test failed.\n", "external_phy = qeb\nphy_firmware = 0x0312\nphy_id = 0x01410CC0\n"},
     {"the software interrupt lost", kDorvGen2, "dorvg2.msi_lost = yes\n", BROX_TEST_INTERRUPT,
      BROX_STATUS_INTERRUPT_TEST_FAILED, "MSI Interrupt Test: Failed. No interrupt was fired.\n", "external_phy = mdio\n"},
+    {"no backpressure from the transmit FIFO", kDorv25G, "dorv25.fifo_no_backpressure = yes\n", BROX_TEST_FIFO,
+     BROX_STATUS_FIFO_TEST_FAILED, "MAC did't get backpressure signal.\n", kDorv25G.Lines},
     {"the Shadow RAM checksum one off", kDorvGen1, "", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_TEST_FAILED,
      "Entering _BroxDorvTestEeprom\n", "eeprom_checksum = broken\n"},
 };
@@ -81,6 +83,23 @@ TEST_F(DorvDiagTest, TheSelfTestsFailWithTheirStatusUnderTheirFaults)
 }  // namespace
 
 namespace {
+
+// The FIFO test runs on the 25-gigabit boards, whose burst fills the
+// transmit FIFO; the other boards have none.
+TEST_F(DorvDiagTest, TheFifoTestSeesTheBackpressureOfA25GigabitBoardsBurst)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const DorvDiagAdapter &adapter : kDorvAdapters) {
+        SCOPED_TRACE(adapter.Name);
+        BROX_ADAPTER_NODE *node = Open(adapter);
+        ASSERT_NE(nullptr, node);
+        const bool has = std::string(adapter.Name) == kDorv25G.Name;
+        DebugCapture capture(BROX_DEBUG_ENGINE);
+        EXPECT_EQ(has ? KEP_SUCCESS : KEP_STATUS_NOT_IMPLEMENTED, Run(node, BROX_TEST_FIFO));
+        EXPECT_EQ(has, capture.Text().find("FIFO test succeeded.\n") != std::string::npos);
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
 
 // The interrupt test switches the function to MSI and aims its message at
 // a page of its own: the configuration space is as it was afterwards and

@@ -756,7 +756,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(84u, kSimFwFaultCount);
+    EXPECT_EQ(85u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -827,6 +827,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {78, "rx_queue_stuck", "1g", "10g"},
         {79, "fifo_drop", "10g", "1g"},
         {80, "msi_lost", "40g", "10g"},
+        {81, "fifo_no_backpressure", "40g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -19,11 +19,12 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetReceivedBytes = _BroxDorvGetRxByteCount;
     f.FuncGetSupportedTests = _BroxDorvGetSupportedTests;
     f.FuncGetHwStatistics = _BroxDorvGetHwStatistics;
-    // The loopback engine, its tests and the link poll.
+    // The loopback engine, its tests and the link poll; the self-tests.
+    const uint32_t groups = _BroxDorvDeviceGroups(_BroxDorvGetFacts(Node).DeviceId);
     f.FuncLoopback = _BroxDorvLoopback;
     f.FuncTestLoopback = _BroxDorvTestLoopback;
     f.FuncTestPhyLoopback = _BroxDorvTestPhyLoopback;
-    if ((_BroxDorvDeviceGroups(_BroxDorvGetFacts(Node).DeviceId) & (DORV_DIAG_25G | DORV_DIAG_LATER_BASE_T)) != 0) {
+    if ((groups & (DORV_DIAG_25G | DORV_DIAG_LATER_BASE_T)) != 0) {
         f.FuncTestPcsPhyLoopback = _BroxDorvTestPcsPhyLoopback;
     }
     f.FuncTestMacLoopback = _BroxDorvTestMacLoopback;
@@ -32,11 +33,12 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncPreconfiguredLoopback = _BroxDorvPreconfiguredLoopback;
     f.FuncPreconfiguredExtendedLoopback = _BroxDorvPreconfiguredExtendedLoopback;
     f.FuncPollForValidLink = _BroxDorvPollForValidLink;
-    // The register and NVM self-tests.
     f.FuncTestRegisters = _BroxDorvTestRegisters;
     f.FuncTestEeprom = _BroxDorvTestEeprom;
-    // The MSI interrupt test.
     f.FuncTestInterrupt = _BroxDorvTestAdapterInterrupt;
+    if ((groups & DORV_DIAG_25G) != 0) {
+        f.FuncTestFifo = _BroxDorvTestFifo;
+    }
     return KEP_SUCCESS;
 }
 

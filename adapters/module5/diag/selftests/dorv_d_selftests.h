@@ -1,6 +1,6 @@
 // The 40-gigabit self-tests: the register tests (through the register
 // window, the firmware's debug commands and the PHY's registers), the
-// interrupt tests, the EEPROM and shadow RAM tests.
+// MSI interrupt test, the FIFO backpressure test and the EEPROM test.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@ KEP_STATUS _BroxDorvTestRegistersViaAq(BROX_ADAPTER_NODE *Node);
 KEP_STATUS _BroxDorvTestPhyRegisters(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 // Slot 25.
 KEP_STATUS _BroxDorvTestAdapterInterrupt(BROX_ADAPTER_NODE *Node);
+// Slot 26 (25-gigabit boards).
+KEP_STATUS _BroxDorvTestFifo(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 // Slot 36.
 KEP_STATUS _BroxDorvTestEeprom(BROX_ADAPTER_NODE *Node);
-// Slot 101.
-KEP_STATUS _BroxDorvTestShadowRam(BROX_ADAPTER_NODE *Node);
