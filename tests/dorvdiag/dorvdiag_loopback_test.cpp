@@ -9,6 +9,7 @@
 #include <string>
 
 #include "broxdiag_engine.h"
+#include "broxentries.h"
 #include "broxtestids.h"
 #include "broxtests.h"
 #include "debug_capture.h"
@@ -34,6 +35,8 @@ const LoopbackCase kCases[] = {
     {"second generation, switch", kDorvGen2, BROX_TEST_SWITCH_LOOPBACK,
      "Switch Loopback Test ending returning 00000000"},
     {"quad-port BASE-T, PHY", kDorvBaseT, BROX_TEST_PHY_LOOPBACK, "PHY Loopback Test ending returning 00000000"},
+    // The loopback test in the preferred mode: the switch on the second generation.
+    {"second generation, preferred", kDorvGen2, BROX_TEST_LOOPBACK, "Switch Loopback Test ending returning 00000000"},
 };
 
 uint64_t Count(BROX_ADAPTER_NODE *Node, uint32_t Counter) { return Node->Statistics.Counters[Counter]; }
@@ -101,6 +104,21 @@ TEST_F(DorvDiagTest, TheLoopbackTestsFailWithTheStatusOfWhatTheLoopDidToTheirFra
             TearDown();
         }
     }
+}
+
+// The transceiver loopback of this family is its PHY loopback.
+TEST_F(DorvDiagTest, TheTransceiverLoopbackLoopsInThePhy)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    BROX_ADAPTER_NODE *node = Open(kDorv25G);
+    ASSERT_NE(nullptr, node);
+    int32_t stop = 0;
+    DebugCapture capture(BROX_DEBUG_ENGINE);
+    EXPECT_EQ(KEP_SUCCESS, BroxTestTcvrLoopback(node, nullptr, 0, nullptr, &stop, BroxGenericLoopbackPreset()));
+    EXPECT_EQ(DORV_DIAG_LOOPBACK_PACKETS, Count(node, BROX_STATISTIC_VERIFICATION_SUCCESSES));
+    EXPECT_NE(std::string::npos, capture.Text().find("Entering _BroxDorvTestLoopback\n"));
+    EXPECT_EQ(0u, LoopbackModeOf(node));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
 TEST(DorvDiagLoopbackEngine, TheRetryLimitGrowsWithThePacketsAskedForFrom20000)

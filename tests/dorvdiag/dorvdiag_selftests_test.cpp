@@ -11,6 +11,7 @@
 #include "broxtestids.h"
 #include "broxtests.h"
 #include "debug_capture.h"
+#include "dorv_d_shared.h"
 #include "dorvdiag_fixture.h"
 #include "kepdebugcategories.h"
 #include "keposspec.h"
@@ -121,6 +122,38 @@ TEST_F(DorvDiagTest, TheInterruptTestLeavesTheConfigurationSpaceAsItWas)
     }
     EXPECT_EQ(nullptr, node->MsiMessagePage);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of the register pattern walk take the function's counts: the
+// queue pairs for the first, the MSI-X vectors but one for the MSI-X sized
+// rows (none with one vector), the table's own counts when a count is 0.
+TEST(DorvDiagRegisterRows, TheQueuePairAndMsixSizedRowsTakeTheFunctionsCounts)
+{
+    const struct {
+        uint32_t QueuePairs;
+        uint32_t Vectors;
+        uint32_t First;
+        uint32_t MsixSized;
+    } rows[] = {{0, 0, 1, 1}, {64, 129, 64, 128}, {8, 1, 8, 0}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Vectors);
+        struct dorv_hw hw = {};
+        hw.func_caps.num_tx_qp = row.QueuePairs;
+        hw.func_caps.num_msix_vectors = row.Vectors;
+        dorv_diag_reg_test_info table[DORV_DIAG_REG_TEST_ROWS];
+        dorv_diag_reg_test_rows(&hw, table);
+        EXPECT_EQ(row.First, table[0].elements);
+        for (uint32_t i : {2u, 3u, 4u, 8u, 9u}) {
+            EXPECT_EQ(row.MsixSized, table[i].elements) << "row " << i;
+        }
+        EXPECT_EQ(3u, table[DORV_DIAG_AQ_TEST_ROW].elements);
+        EXPECT_EQ(0x38000u, table[DORV_DIAG_AQ_TEST_ROW].offset);
+        EXPECT_EQ(0u, table[DORV_DIAG_REG_TEST_ROWS - 1].offset);
+    }
 }
 
 }  // namespace
