@@ -14,9 +14,9 @@
 
 namespace {
 
-// The packet format of the preconfigured set: broadcast destination, the
-// library's random pattern.
-constexpr uint64_t kPreconfiguredFormat = 0xFF020001u;
+// The random packet sizes of the family's preconfigured set.
+constexpr uint32_t kMinRandomPacketSize = 64;
+constexpr uint32_t kMaxRandomPacketSize = 4096;
 
 // The link's time-outs in milliseconds when the caller gives none.
 constexpr uint32_t k25GigabitLinkTimeoutMs = 120000;
@@ -24,24 +24,14 @@ constexpr uint32_t kLinkTimeoutMs = 20000;
 
 }  // namespace
 
+// The library's preconfigured set with larger random packets; a missing
+// packet is the engine's to retry.
 BROX_TXRX_PARAMETERS _BroxDorvPreconfiguredParameters(void)
 {
-    BROX_TXRX_PARAMETERS parameters = {};
-    parameters.PacketsToSend = 50000;
-    parameters.PacketSize = 1008;
-    parameters.MinRandomPacketSize = 64;
-    parameters.MaxRandomPacketSize = 4096;
-    parameters.PacketFormat = kPreconfiguredFormat;
-    parameters.PacketVerifyPercentage = 100;
-    parameters.HwStatErrorThreshold = 1;
-    parameters.ClearStatsCounts = 1;
-    parameters.StopOnDescWbError = 1;
-    parameters.ConfirmEveryTransmit = 1;
-    parameters.GenerateRandomPacketData = 1;
-    parameters.GenerateRandomPayloadData = 1;
-    parameters.GenerateRandomPacketSize = 1;
-    parameters.StopOnHwStatError = 1;
-    parameters.VerifyReceiveData = 1;
+    BROX_TXRX_PARAMETERS parameters = BroxGenericLoopbackPreset();
+    parameters.MinRandomPacketSize = kMinRandomPacketSize;
+    parameters.MaxRandomPacketSize = kMaxRandomPacketSize;
+    parameters.ContinueOnMissingPacket = 0;
     return parameters;
 }
 

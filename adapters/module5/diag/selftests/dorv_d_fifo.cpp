@@ -7,6 +7,7 @@
 #include "broxdiag_engine.h"
 #include "broxpacket.h"
 #include "devicegen_i.h"
+#include "devicegen_ops_i.h"
 #include "dorv_d_selftests.h"
 #include "dorv_i.h"
 #include "dorv_nvm_fields.h"
@@ -39,13 +40,6 @@ constexpr uint32_t kBufferBytes = 16384;
 constexpr uint32_t kDrainMs = 200;
 constexpr uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-uint32_t Read(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Handle, Offset, &value);
-    return value;
-}
-
 KEP_STATUS Failed(const char *Message)
 {
     KepDebugPrint(KEP_DEBUG_FAILURE, "%s", Message);
@@ -56,7 +50,7 @@ KEP_STATUS Failed(const char *Message)
 KEP_STATUS Burst(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Bit)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    const uint32_t idle = Read(handle, kBackpressureStatus) & Bit;
+    const uint32_t idle = KepReadMacRegister32Value(handle, kBackpressureStatus) & Bit;
     std::vector<uint8_t> buffer(kBufferBytes);
     (void)KepReadAdapterMacAddress(handle, Node->MacAddress);
     const uint32_t size = BroxBuildTestPacket(Node, Parameters, kBroadcast, 0, nullptr, buffer.data());
@@ -69,10 +63,10 @@ KEP_STATUS Burst(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint
     count = kDescriptors;
     (void)_KepDorvTransmitPackets(handle, queue, nullptr, 0, size, &count);
     KepDelayMilliseconds(kDrainMs);
-    if ((Read(handle, kBackpressureLatch) & Bit) == 0) {
+    if ((KepReadMacRegister32Value(handle, kBackpressureLatch) & Bit) == 0) {
         return Failed("MAC did't get backpressure signal.\n");
     }
-    if ((Read(handle, kBackpressureStatus) & Bit) != idle) {
+    if ((KepReadMacRegister32Value(handle, kBackpressureStatus) & Bit) != idle) {
         return Failed("Backpressure signal didn't switch to inactive.\n");
     }
     return KEP_SUCCESS;
@@ -85,7 +79,7 @@ KEP_STATUS Run(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters)
     if (_KepDorvMapPfToPort(handle, _KepDorvHw(handle)->pf_id, &port, nullptr, 0) != KEP_SUCCESS) {
         return Failed("Can't start adapter for the tests.\n");
     }
-    const uint32_t configuration = Read(handle, kPortConfiguration);
+    const uint32_t configuration = KepReadMacRegister32Value(handle, kPortConfiguration);
     const bool otherPort = (configuration & kPortMismatch) != 0 || (configuration & kPortField) != port;
     const uint32_t bit = otherPort ? kOtherPortBit : kOwnPortBit;
     (void)KepFreeTransmitResources(handle);

@@ -5,6 +5,7 @@
 #include "broxdiag_engine.h"
 #include "broxsupport.h"
 #include "devicegen_i.h"
+#include "devicegen_ops_i.h"
 #include "dorv_d_selftests.h"
 #include "keposspec.h"
 #include "kepos_debug.h"
@@ -32,13 +33,6 @@ constexpr uint32_t kMsiEnable = 0x00010000u;
 constexpr uint32_t kMsixEnable = 0x80000000u;
 // The MSI capability's dwords after its first: address low and high, data.
 constexpr uint32_t kMessageDwords = 3;
-
-uint32_t Read(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Handle, Offset, &value);
-    return value;
-}
 
 void Write(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
 {
@@ -96,12 +90,12 @@ KEP_STATUS TriggerAndCheck(KEP_ADAPTER_HANDLE Handle)
     KepDelayMilliseconds(kSettleMs);
     Write(Handle, kDynamicControl0, kEnableAndTrigger);
     KepDelayMilliseconds(kSettleMs);
-    if (Read(Handle, kDynamicControl0) != 0) {
+    if (KepReadMacRegister32Value(Handle, kDynamicControl0) != 0) {
         KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
                       "MSI Interrupt Test: Failed. PFINT_DYN_CTL0 register should be cleared by HW.\n");
         return BROX_STATUS_INTERRUPT_TEST_FAILED;
     }
-    const uint32_t cause = Read(Handle, kCause0);
+    const uint32_t cause = KepReadMacRegister32Value(Handle, kCause0);
     if ((cause & kInterruptEvent) == 0) {
         KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "MSI Interrupt Test: Failed. No interrupt was fired.\n");
         return BROX_STATUS_INTERRUPT_TEST_FAILED;
@@ -110,7 +104,7 @@ KEP_STATUS TriggerAndCheck(KEP_ADAPTER_HANDLE Handle)
         KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "MSI Interrupt Test: Failed. Unknown interrupt cause.\n");
         return BROX_STATUS_INTERRUPT_TEST_FAILED;
     }
-    if (Read(Handle, kCause0) != 0) {
+    if (KepReadMacRegister32Value(Handle, kCause0) != 0) {
         KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
                       "MSI Interrupt Test: Failed. PFINT_ICR0 register should be cleared after read.\n");
         return BROX_STATUS_INTERRUPT_TEST_FAILED;
@@ -127,7 +121,7 @@ KEP_STATUS _BroxDorvTestAdapterInterrupt(BROX_ADAPTER_NODE *Node)
         return KEP_INVALID_PARAMETER;
     }
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    (void)Read(handle, kCause0);
+    (void)KepReadMacRegister32Value(handle, kCause0);
     KepDebugPrint(BROX_DEBUG_ENGINE, "Resetting Adapter to put into known state.\n");
     (void)KepResetAdapter(handle);
     BroxAllocateMsiTestMemory(Node);
