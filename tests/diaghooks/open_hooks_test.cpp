@@ -24,9 +24,9 @@ using Slots = std::set<unsigned>;
 const Slots kOpenRoad = {7, 8, 9, 13, 78, 79, 80, 108};
 const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
 // The 40-gigabit family adds its loopback engine and tests, its link poll
-// and its register, interrupt and EEPROM tests (the PCS PHY loopback only
-// on its 25-gigabit and later BASE-T boards).
-const Slots kDorvSlots = {2, 7, 8, 9, 13, 18, 19, 21, 22, 23, 24, 25, 36, 48, 49, 78, 79, 80, 83, 108};
+// and its register, interrupt and EEPROM tests (the PCS PHY loopback and
+// the FIFO test only on some boards).
+const Slots kDorvSlots = {2, 7, 8, 9, 13, 18, 19, 21, 22, 23, 24, 25, 36, 48, 49, 78, 79, 80, 83, 88, 108};
 // The J63 also gets its cable test (slot 44) with the test flags.
 const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
 

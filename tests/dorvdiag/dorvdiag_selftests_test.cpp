@@ -15,6 +15,7 @@
 #include "dorvdiag_fixture.h"
 #include "kepdebugcategories.h"
 #include "keposspec.h"
+#include "kepregister.h"
 #include "kepstatus.h"
 
 namespace {
@@ -121,6 +122,43 @@ TEST_F(DorvDiagTest, TheInterruptTestLeavesTheConfigurationSpaceAsItWas)
         EXPECT_EQ(before[i], now) << "dword " << i;
     }
     EXPECT_EQ(nullptr, node->MsiMessagePage);
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+}  // namespace
+
+namespace {
+
+// The MSI-X test says the adapter does not support it, whatever its
+// vectors did, and leaves the configuration space and the MSI-X table as
+// they were.
+TEST_F(DorvDiagTest, TheMsixTestAnswersNotSupportedAndLeavesTheTableAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    BROX_ADAPTER_NODE *node = Open(kDorvGen1);
+    ASSERT_NE(nullptr, node);
+    std::vector<uint32_t> config(64);
+    std::vector<uint32_t> table(16);
+    for (uint32_t i = 0; i < config.size(); i++) {
+        ASSERT_EQ(KEP_SUCCESS, _KepOsSpecReadPciConfigDword(&node->DeviceLocation, i, &config[i]));
+    }
+    for (uint32_t i = 0; i < table.size(); i++) {
+        (void)KepReadMsixTable32(node->AdapterHandle, i, &table[i]);
+    }
+    DebugCapture capture(BROX_DEBUG_ENGINE);
+    EXPECT_EQ(KEP_STATUS_FEATURE_NOT_SUPPORTED, Run(node, BROX_TEST_MSIX_INTERRUPTS));
+    EXPECT_NE(std::string::npos, capture.Text().find(" MSIx vectors enabled by PCI-E 0x72 (EEPROM word 0x16)\n"));
+    for (uint32_t i = 0; i < config.size(); i++) {
+        uint32_t now = 0;
+        ASSERT_EQ(KEP_SUCCESS, _KepOsSpecReadPciConfigDword(&node->DeviceLocation, i, &now));
+        EXPECT_EQ(config[i], now) << "dword " << i;
+    }
+    for (uint32_t i = 0; i < table.size(); i++) {
+        uint32_t now = 0;
+        (void)KepReadMsixTable32(node->AdapterHandle, i, &now);
+        EXPECT_EQ(table[i], now) << "table dword " << i;
+    }
+    EXPECT_EQ(0u, node->MsixVectorCount);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 

@@ -36,6 +36,7 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestRegisters = _BroxDorvTestRegisters;
     f.FuncTestEeprom = _BroxDorvTestEeprom;
     f.FuncTestInterrupt = _BroxDorvTestAdapterInterrupt;
+    f.FuncTestMsixInterrupts = _BroxDorvTestAdapterMsiXInterrupts;
     if ((groups & DORV_DIAG_25G) != 0) {
         f.FuncTestFifo = _BroxDorvTestFifo;
     }

@@ -6,8 +6,8 @@
 #include "broxsupport.h"
 #include "devicegen_i.h"
 #include "devicegen_ops_i.h"
+#include "dorv_d_interrupt_mode.h"
 #include "dorv_d_selftests.h"
-#include "keposspec.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -27,10 +27,6 @@ constexpr uint32_t kSettleMs = 10;
 
 // The message data the test aims at its page.
 constexpr uint32_t kMessageData = 0xBEEF;
-// The enable bits of the MSI and MSI-X message-control words (bits 16 and
-// 31 of their capabilities' first dwords).
-constexpr uint32_t kMsiEnable = 0x00010000u;
-constexpr uint32_t kMsixEnable = 0x80000000u;
 // The MSI capability's dwords after its first: address low and high, data.
 constexpr uint32_t kMessageDwords = 3;
 
@@ -38,48 +34,6 @@ void Write(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
 {
     (void)KepWriteMacRegister32(Handle, Offset, Value);
 }
-
-// The function's interrupt mode through its configuration space: the two
-// capabilities' first dwords as they were, restored afterwards.
-class MsiMode {
-public:
-    explicit MsiMode(BROX_ADAPTER_NODE *Node) : node_(Node) {}
-    void Select()
-    {
-        msi_ = Dword(node_->MsiCapabilityOffset, &msiControl_);
-        msix_ = node_->MsixCapabilityOffset != 0 && Dword(node_->MsixCapabilityOffset, &msixControl_);
-        if (msix_) {
-            SetDword(node_->MsixCapabilityOffset, msixControl_ & ~kMsixEnable);
-        }
-        if (msi_) {
-            SetDword(node_->MsiCapabilityOffset, msiControl_ | kMsiEnable);
-        }
-    }
-    void Restore()
-    {
-        if (msi_) {
-            SetDword(node_->MsiCapabilityOffset, msiControl_);
-        }
-        if (msix_) {
-            SetDword(node_->MsixCapabilityOffset, msixControl_);
-        }
-    }
-    bool Dword(uint32_t Offset, uint32_t *Value)
-    {
-        return _KepOsSpecReadPciConfigDword(&node_->DeviceLocation, Offset / 4, Value) == KEP_SUCCESS;
-    }
-    void SetDword(uint32_t Offset, uint32_t Value)
-    {
-        (void)_KepOsSpecWritePciConfigDword(&node_->DeviceLocation, Offset / 4, Value);
-    }
-
-private:
-    BROX_ADAPTER_NODE *node_;
-    bool msi_ = false;
-    bool msix_ = false;
-    uint32_t msiControl_ = 0;
-    uint32_t msixControl_ = 0;
-};
 
 // Triggers the interrupt and judges what the registers show.
 KEP_STATUS TriggerAndCheck(KEP_ADAPTER_HANDLE Handle)
@@ -130,8 +84,8 @@ KEP_STATUS _BroxDorvTestAdapterInterrupt(BROX_ADAPTER_NODE *Node)
         KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "MSI test is unsupported.\n");
         status = BROX_STATUS_INTERRUPT_TEST_FAILED;
     } else {
-        MsiMode mode(Node);
-        mode.Select();
+        DorvInterruptMode mode(Node);
+        mode.Select(false);
         const uint32_t message = Node->MsiCapabilityOffset + 4;
         uint32_t saved[kMessageDwords] = {};
         for (uint32_t i = 0; i < kMessageDwords; i++) {

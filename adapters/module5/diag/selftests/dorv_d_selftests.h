@@ -1,6 +1,7 @@
 // The 40-gigabit self-tests: the register tests (through the register
 // window, the firmware's debug commands and the PHY's registers), the
-// MSI interrupt test, the FIFO backpressure test and the EEPROM test.
+// MSI and MSI-X interrupt tests, the FIFO backpressure test and the EEPROM
+// test.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@ KEP_STATUS _BroxDorvTestRegistersViaAq(BROX_ADAPTER_NODE *Node);
 KEP_STATUS _BroxDorvTestPhyRegisters(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 // Slot 25.
 KEP_STATUS _BroxDorvTestAdapterInterrupt(BROX_ADAPTER_NODE *Node);
+// Slot 88: 0xC86A2026 once its table could be saved.
+KEP_STATUS _BroxDorvTestAdapterMsiXInterrupts(BROX_ADAPTER_NODE *Node);
 // Slot 26 (25-gigabit boards).
 KEP_STATUS _BroxDorvTestFifo(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 // Slot 36.
