@@ -11,6 +11,7 @@
 #include "broxtestids.h"
 #include "broxtests.h"
 #include "debug_capture.h"
+#include "dorv_d_selftests.h"
 #include "dorv_d_shared.h"
 #include "dorvdiag_fixture.h"
 #include "kepdebugcategories.h"
@@ -191,6 +192,29 @@ TEST(DorvDiagRegisterRows, TheQueuePairAndMsixSizedRowsTakeTheFunctionsCounts)
         EXPECT_EQ(3u, table[DORV_DIAG_AQ_TEST_ROW].elements);
         EXPECT_EQ(0x38000u, table[DORV_DIAG_AQ_TEST_ROW].offset);
         EXPECT_EQ(0u, table[DORV_DIAG_REG_TEST_ROWS - 1].offset);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The admin queue test, which the hook table does not install: every peer
+// message of both phases comes back as its event; without the events the
+// test fails as a failed admin command.
+TEST_F(DorvDiagTest, TheAdminQueueTestGetsEachPeerMessageBackAsItsEvent)
+{
+    for (const bool withheld : {false, true}) {
+        SCOPED_TRACE(withheld);
+        ASSERT_NO_FATAL_FAILURE(
+            Start(withheld ? "dorv0.no_completion_event = 1000\ndorv0.fw_fault_opcode = 0x0803\n" : ""));
+        BROX_ADAPTER_NODE *node = Open(kDorvGen1);
+        ASSERT_NE(nullptr, node);
+        DebugCapture capture(BROX_DEBUG_ENGINE);
+        EXPECT_EQ(withheld ? KEP_STATUS_ADMINQ_COMMAND_FAILED : KEP_SUCCESS, _BroxDorvTestAdminQueue(node));
+        EXPECT_EQ(withheld, capture.Text().find("ERROR: AQ Loopback phase 1 test failed") != std::string::npos);
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+        TearDown();
     }
 }
 

@@ -1,7 +1,7 @@
 // The 40-gigabit self-tests: the register tests (through the register
 // window, the firmware's debug commands and the PHY's registers), the
-// MSI and MSI-X interrupt tests, the FIFO backpressure test and the EEPROM
-// test.
+// MSI and MSI-X interrupt tests, the FIFO backpressure test, the EEPROM
+// test and the admin queue test.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +18,7 @@ KEP_STATUS _BroxDorvTestAdapterInterrupt(BROX_ADAPTER_NODE *Node);
 KEP_STATUS _BroxDorvTestAdapterMsiXInterrupts(BROX_ADAPTER_NODE *Node);
 // Slot 26 (25-gigabit boards).
 KEP_STATUS _BroxDorvTestFifo(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// Not installed in the hook table: the admin queue's own test.
+KEP_STATUS _BroxDorvTestAdminQueue(BROX_ADAPTER_NODE *Node);
 // Slot 36.
 KEP_STATUS _BroxDorvTestEeprom(BROX_ADAPTER_NODE *Node);
