@@ -88,7 +88,8 @@ TEST_F(DorvDiagTest, TheSelfTestsFailWithTheirStatusUnderTheirFaults)
 namespace {
 
 // The FIFO test runs on the 25-gigabit boards, whose burst fills the
-// transmit FIFO; the other boards have none.
+// transmit FIFO, and leaves the adapter ready for the next test; the other
+// boards have none.
 TEST_F(DorvDiagTest, TheFifoTestSeesTheBackpressureOfA25GigabitBoardsBurst)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -100,6 +101,10 @@ TEST_F(DorvDiagTest, TheFifoTestSeesTheBackpressureOfA25GigabitBoardsBurst)
         DebugCapture capture(BROX_DEBUG_ENGINE);
         EXPECT_EQ(has ? KEP_SUCCESS : KEP_STATUS_NOT_IMPLEMENTED, Run(node, BROX_TEST_FIFO));
         EXPECT_EQ(has, capture.Text().find("FIFO test succeeded.\n") != std::string::npos);
+        if (has) {
+            // The transmit resources are the adapter's own again: a loopback runs.
+            EXPECT_EQ(KEP_SUCCESS, Run(node, BROX_TEST_MAC_LOOPBACK));
+        }
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }

@@ -34,6 +34,9 @@ constexpr uint32_t kOwnPortBit = 0x4;
 constexpr uint32_t kOtherPortBit = 0x1000;
 
 constexpr uint32_t kDescriptors = 256;
+// The transmit resources the adapter starts with (the module's default
+// amount), given back once the test's own are freed.
+constexpr uint32_t kDefaultAmount = 0xFFFFFFFFu;
 constexpr uint32_t kPacketSize = 1008;
 constexpr uint64_t kPacketFormat = 0xFF020000u;
 constexpr uint32_t kBufferBytes = 16384;
@@ -113,7 +116,7 @@ KEP_STATUS _BroxDorvTestFifo(BROX_ADAPTER_NODE *Node, int32_t *)
     }
     (void)KepResetLink(handle, &saved, nullptr);
     (void)KepFreeTransmitResources(handle);
-    (void)KepAllocateTransmitResources(handle, _KepDorvHw(handle)->tx_queue_count, 0);
+    (void)KepAllocateTransmitResources(handle, kDefaultAmount, 0);
     (void)KepStopAdapter(handle);
     return status;
 }

@@ -154,5 +154,6 @@ KEP_STATUS _BroxDorvTestAdapterMsiXInterrupts(BROX_ADAPTER_NODE *Node)
     }
     KEP_FREE(saved);
     _BroxFreeMsiTestMemory(Node);
+    (void)KepStopAdapter(handle);
     return KEP_STATUS_FEATURE_NOT_SUPPORTED;
 }
