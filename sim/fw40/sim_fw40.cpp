@@ -244,7 +244,8 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (SimFw40PhyReadRegister(fw, offset, value) || SimFw40I2cLinesRead(fw, offset, value) ||
         SimFw40FlashRegisterRead(fw, offset, value) || SimFw40PortReadRegister(fw, offset, value) ||
         SimFw40HmcReadRegister(fw, offset, value) || SimFw40QueueReadRegister(fw, offset, value) ||
-        SimFw40RdmaReadRegister(fw, offset, value)) {
+        SimFw40RdmaReadRegister(fw, offset, value) || SimFw40InterruptReadRegister(fw, offset, value) ||
+        SimFw40FifoReadRegister(fw, offset, value)) {
         return true;
     }
     uint32_t stored = SimDeviceStoredRegister(device, offset);
@@ -304,7 +305,8 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         SimFw40I2cWriteRegister(fw, offset, value) || SimFw40I2cLinesWrite(fw, offset, value) ||
         SimFw40FlashRegisterWrite(fw, offset, value) || SimFw40PortWriteRegister(fw, offset, value) ||
         SimFw40HmcWriteRegister(fw, offset, value) || SimFw40QueueWriteRegister(fw, offset, value) ||
-        SimFw40RdmaWriteRegister(fw, offset, value)) {
+        SimFw40RdmaWriteRegister(fw, offset, value) || SimFw40InterruptWriteRegister(fw, offset, value) ||
+        SimFw40FifoWriteRegister(fw, offset, value)) {
         return true;
     }
     switch (offset) {

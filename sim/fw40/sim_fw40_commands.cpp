@@ -23,6 +23,7 @@ enum : uint16_t {
     kNvmProgress = 0x0706,
     kMinRollbackRevision = 0x0707,
     kOemPostUpdate = 0x0720,
+    kPeerMessage = 0x0803,
     kDebugReadRegister = 0xFF03,
     kDebugWriteRegister = 0xFF04,
 };
@@ -167,6 +168,21 @@ bool FaultApplies(SimFw40 *fw, uint16_t opcode)
     return !SimFwFaultSet(fw->device, "fw_fault_opcode") || SimFwFaultNumber(fw->device, "fw_fault_opcode", 0) == opcode;
 }
 
+// A message to the function's peer comes back to it as an event of the same
+// opcode and parameters (the admin queue's loopback), unless
+// no_completion_event (narrowed by fw_fault_opcode) withholds it.
+uint16_t PeerMessage(SimFw40 *fw, SimFw40Call *call)
+{
+    if (FaultApplies(fw, kPeerMessage) && SimFwFaultCounted(fw->device, "no_completion_event")) {
+        return SIM_FW_RC_OK;
+    }
+    SimFw40Event event;
+    std::memcpy(event.descriptor, call->descriptor, SIM_FW_DESC_SIZE);
+    SimFwDescSetReturnValue(event.descriptor, SIM_FW_RC_OK);
+    call->events.push_back(event);
+    return SIM_FW_RC_OK;
+}
+
 const Command kCommands[] = {
     {kGetVersion, Version},
     {kQueueShutdown, Accept},
@@ -191,6 +207,7 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_SET_PHY_CONFIG, SimFw40SetPhyConfig},
     {SIM_FW40_OPC_SET_LOOPBACK_MODES, SimFw40SetLoopback},
     {SIM_FW40_OPC_SET_EVENT_MASK, SimFw40SetEventMask},
+    {kPeerMessage, PeerMessage},
     {kDebugReadRegister, DebugReadRegister},
     {kDebugWriteRegister, DebugWriteRegister},
     {SIM_FW40_OPC_ALT_RAM_WRITE, SimFw40AltRamWrite},

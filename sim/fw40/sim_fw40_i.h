@@ -222,6 +222,10 @@ struct SimFw40 {
     uint32_t firmwareVersion = 0; // major << 16 | minor, read from the EMP image at boot
     bool booted = false;          // the factory image and the version were looked at
     SimFw40Lock lock;
+    // The port's transmit FIFO backpressure (sim_fw40_fifo.cpp): the bits
+    // of the latch register a write armed, and those a burst latched.
+    uint32_t backpressureArmed = 0;
+    uint32_t backpressureLatched = 0;
     // Flash hardware (sim_fw40_flash.cpp): the firmware did not start (a
     // serial chip was blank at boot), the access bits of the flash control
     // register without a chip, the byte-programming registers, the SPI
@@ -462,6 +466,16 @@ uint16_t SimFw40MacAddressRead(SimFw40 *fw, SimFw40Call *call);
 // size and the port's packet counters.
 bool SimFw40QueueReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40QueueWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+// The transmit FIFO's backpressure (sim_fw40_fifo.cpp): the latch
+// register, and a burst of frames sent on a queue that fills the FIFO.
+bool SimFw40FifoReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40FifoWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+void SimFw40FifoBurst(SimFw40 *fw, size_t frames);
+// The PF's software-triggered interrupt (sim_fw40_interrupts.cpp): the
+// cause register cleared by reading it, the dynamic control register's
+// trigger raising the cause and sending the MSI message.
+bool SimFw40InterruptReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40InterruptWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
 // A frame from the port's cable (the family row's wireReceive): into
 // receive queue 0 as a looped frame.
 void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);

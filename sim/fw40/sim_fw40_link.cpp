@@ -36,6 +36,8 @@ constexpr uint8_t kFecMask = 0x1F;
 // Loopback types and what the link status reports for them.
 constexpr uint8_t kLoopbackOff = 0;
 constexpr uint8_t kLoopbackMac = 1;
+// The diagnostics' local loopback (the MAC at level 0, the PHY at level 1).
+constexpr uint8_t kLoopbackLocal = 3;
 constexpr uint8_t kLoopbackPhy = 5;
 constexpr uint8_t kLoopbackExternal101F = 6;
 constexpr uint8_t kLoopbackExternal = 8;
@@ -191,6 +193,7 @@ uint16_t SimFw40SetLoopback(SimFw40 *fw, SimFw40Call *call)
         fw->phyConfig.loopbackLevel = 0;
         return SIM_FW_RC_OK;
     case kLoopbackMac:
+    case kLoopbackLocal:
         break;
     case kLoopbackPhy:
     case kLoopbackExternal101F:

@@ -265,6 +265,7 @@ SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter)
     spec.flatOptionRom = false;
     spec.readOnlySeed = adapter.readOnlySeed;
     spec.keptWordsSeed = adapter.keptWordsSeed;
+    spec.checksumBroken = adapter.eepromChecksumBroken;
     char serial[16];
     std::snprintf(serial, sizeof serial, "AA%02X%02X%02X", adapter.bus, adapter.device, adapter.function);
     spec.vpdSerial = serial;
@@ -301,7 +302,7 @@ std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec)
     if (spec.oromCivd != 0 && (oromPointer & 0x8000) != 0) {
         BuildOptionRom(image.data() + (oromPointer & 0x7FFFu) * 0x1000u, spec.deviceId, spec.oromCivd);
     }
-    Put(bank, 0x3F, SimFw40Checksum(bank));
+    Put(bank, 0x3F, static_cast<uint16_t>(SimFw40Checksum(bank) + (spec.checksumBroken ? 1 : 0)));
     std::memcpy(image.data() + SIM_FW40_SR_BANK_SIZE, bank, SIM_FW40_SR_BANK_SIZE);
     if (SimFw40MacType(spec.deviceId) == SIM_FW40_MAC_SECOND) {
         BuildFlatSignedModules(&image, spec);

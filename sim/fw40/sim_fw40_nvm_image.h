@@ -81,6 +81,9 @@ struct SimFw40NvmImageSpec {
     // when non-zero, every area of SimFw40KeptWordAreas holds values of this
     // seed (sim_fw40_kept_words.h); 0 leaves the layout as it is.
     uint16_t keptWordsSeed = 0;
+    // The Shadow RAM checksum word (0x3F) one off, so that the words do not
+    // add up (the adapter's eeprom_checksum = broken).
+    bool checksumBroken = false;
 };
 
 SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void);

@@ -169,6 +169,7 @@ void Transmit(SimFw40 *fw, uint32_t queue)
     }
     const std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit);
     fw->txHeads[queue] = ring.head;
+    SimFw40FifoBurst(fw, frames.size());
     for (const std::vector<uint8_t> &frame : frames) {
         Count(frame, &fw->counters.txBytes, &fw->counters.txUnicast, &fw->counters.txMulticast,
               &fw->counters.txBroadcast);

@@ -396,6 +396,12 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"vlan_filter_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The 1g 2.5-gigabit port never enters low-power idle (sim_fw1_eee.h).
     {"eee_no_lpi", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 40g PF's software-triggered interrupt raises no cause and sends
+    // no MSI message (sim_fw40_interrupts.cpp).
+    {"msi_lost", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    // The 40g port's transmit FIFO never signals backpressure
+    // (sim_fw40_fifo.cpp).
+    {"fifo_no_backpressure", SIM_FW_FAULT_CHOICE, "yes", "40g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

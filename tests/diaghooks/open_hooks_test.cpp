@@ -1,5 +1,5 @@
 // Opening an adapter of each family and MAC generation with the test flags:
-// the hook slots its family fills for the open road (all others null), the
+// the hook slots its family fills (all others null), the
 // statistics buffer of the family's size from the post-initialization hook,
 // the preferred loopback mode of the init hook by device and flags, and a
 // release that frees what the open allocated.
@@ -25,9 +25,12 @@ const Slots kOpenRoad = {7, 8, 9, 13, 78, 79, 80, 108};
 const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
 // The J63 also gets its cable test (slot 44) with the test flags.
 const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
-// The 40-gigabit family also fills its RDMA tests (slots 99 and 100) and
-// the flash security test (75).
-const Slots kDorvOpenRoad = {7, 8, 9, 13, 75, 78, 79, 80, 99, 100, 108};
+// The 40-gigabit family adds its loopback engine and tests, its link poll
+// and its register, interrupt and EEPROM tests (the PCS PHY loopback and
+// the FIFO test only on some boards), its RDMA tests (99 and 100) and the
+// flash security test (75).
+const Slots kDorvSlots = {2,  7,  8,  9,  13, 18, 19, 21, 22, 23, 24,  25,
+                          36, 48, 49, 75, 78, 79, 80, 83, 88, 99, 100, 108};
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
 // and the generic engines of slots 3, 4, 27 and 77 join the open road.
 const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 24, 25, 27, 36, 77, 78, 79, 80, 83, 108};
@@ -55,9 +58,9 @@ struct FamilyRow {
 const FamilyRow kFamilies[] = {
     {"100G", kBusSivo, &kSivoSlots, reinterpret_cast<const void *>(_BroxSivoPostInitialize),
      reinterpret_cast<const void *>(_BroxSivoInitHook), reinterpret_cast<const void *>(_BroxSivoGetSupportedTests), 808},
-    {"40G generation 1", kBusDorvGen1, &kDorvOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
+    {"40G generation 1", kBusDorvGen1, &kDorvSlots, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
      reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
-    {"40G generation 2", kBusDorvGen2, &kDorvOpenRoad, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
+    {"40G generation 2", kBusDorvGen2, &kDorvSlots, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
      reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
     {"10G J21", kBusTeskJ21, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},

@@ -1,11 +1,14 @@
 // The 40-gigabit family's hook table: the slots of the open road, each
-// always installed. The loopback, register, interrupt and feature tests
-// and the library's generic engines join their slots with the tests
-// themselves; until then those slots stay null and the library's entries
-// answer "not implemented".
+// always installed, then the loopback engine and tests, the link poll and
+// the self-tests. The feature tests and the library's generic engines join
+// their slots with the tests themselves; until then those slots stay null
+// and the library's entries answer "not implemented".
 #include "dorv_d.h"
-#include "dorv_d_rdma.h"
 #include "broxfeatures.h"
+#include "dorv_d_facts.h"
+#include "dorv_d_loopback.h"
+#include "dorv_d_rdma.h"
+#include "dorv_d_selftests.h"
 
 KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -23,6 +26,27 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestIwarpLoopback = _BroxDorvPreconfiguredIwarpLoopbackTest;
     // The library's generic feature tests this family runs.
     f.FuncTestFlashSecurity = BroxGenericTestFlashSecurity;
+    // The loopback engine, its tests and the link poll; the self-tests.
+    const uint32_t groups = _BroxDorvDeviceGroups(_BroxDorvGetFacts(Node).DeviceId);
+    f.FuncLoopback = _BroxDorvLoopback;
+    f.FuncTestLoopback = _BroxDorvTestLoopback;
+    f.FuncTestPhyLoopback = _BroxDorvTestPhyLoopback;
+    if ((groups & (DORV_DIAG_25G | DORV_DIAG_LATER_BASE_T)) != 0) {
+        f.FuncTestPcsPhyLoopback = _BroxDorvTestPcsPhyLoopback;
+    }
+    f.FuncTestMacLoopback = _BroxDorvTestMacLoopback;
+    f.FuncTestSwitchLoopback = _BroxDorvTestSwitchLoopback;
+    f.FuncTestTcvrLoopback = _BroxDorvTestTcvrLoopback;
+    f.FuncPreconfiguredLoopback = _BroxDorvPreconfiguredLoopback;
+    f.FuncPreconfiguredExtendedLoopback = _BroxDorvPreconfiguredExtendedLoopback;
+    f.FuncPollForValidLink = _BroxDorvPollForValidLink;
+    f.FuncTestRegisters = _BroxDorvTestRegisters;
+    f.FuncTestEeprom = _BroxDorvTestEeprom;
+    f.FuncTestInterrupt = _BroxDorvTestAdapterInterrupt;
+    f.FuncTestMsixInterrupts = _BroxDorvTestAdapterMsiXInterrupts;
+    if ((groups & DORV_DIAG_25G) != 0) {
+        f.FuncTestFifo = _BroxDorvTestFifo;
+    }
     return KEP_SUCCESS;
 }
 

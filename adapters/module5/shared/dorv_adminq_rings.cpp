@@ -64,10 +64,12 @@ dorv_status CheckRing(const struct dorv_adminq_ring *ring, uint16_t entries, uin
     return DORV_SUCCESS;
 }
 
-// The descriptor ring of entries slots.
+// The descriptor ring of entries slots, used and cleaned from its first
+// (a ring set up again, with fewer entries too, keeps no index of the last).
 dorv_status AllocateDescriptors(struct dorv_hw *hw, struct dorv_adminq_ring *ring, uint16_t entries)
 {
     ring->next_to_use = 0;
+    ring->next_to_clean = 0;
     return dorv_alloc_dma_mem(hw, &ring->desc_buf, 0, static_cast<uint64_t>(entries) * KEP_ADMINQ_DESCRIPTOR_SIZE,
                               kRingAlignment);
 }

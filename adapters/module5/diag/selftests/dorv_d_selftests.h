@@ -1,0 +1,24 @@
+// The 40-gigabit self-tests: the register tests (through the register
+// window, the firmware's debug commands and the PHY's registers), the
+// MSI and MSI-X interrupt tests, the FIFO backpressure test, the EEPROM
+// test and the admin queue test.
+#pragma once
+
+#include <cstdint>
+
+#include "broxapi.h"
+
+// Slot 24.
+KEP_STATUS _BroxDorvTestRegisters(BROX_ADAPTER_NODE *Node, uint32_t *ResultWord, int32_t *StopFlag);
+KEP_STATUS _BroxDorvTestRegistersViaAq(BROX_ADAPTER_NODE *Node);
+KEP_STATUS _BroxDorvTestPhyRegisters(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// Slot 25.
+KEP_STATUS _BroxDorvTestAdapterInterrupt(BROX_ADAPTER_NODE *Node);
+// Slot 88: 0xC86A2026 once its table could be saved.
+KEP_STATUS _BroxDorvTestAdapterMsiXInterrupts(BROX_ADAPTER_NODE *Node);
+// Slot 26 (25-gigabit boards).
+KEP_STATUS _BroxDorvTestFifo(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// Not installed in the hook table: the admin queue's own test.
+KEP_STATUS _BroxDorvTestAdminQueue(BROX_ADAPTER_NODE *Node);
+// Slot 36.
+KEP_STATUS _BroxDorvTestEeprom(BROX_ADAPTER_NODE *Node);
