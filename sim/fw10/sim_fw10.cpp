@@ -498,6 +498,9 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         (facts.eeprom && WriteEeprom(fw, offset, value))) {
         return true;
     }
+    if (uint32_t kept = 0; SimFw10KeptBits(fw, offset, &kept)) {
+        return SimDeviceStoreRegister(device, offset, value & kept);
+    }
     if (offset == SIM_FW10_CTRL) {
         // A reset is over by the next read: its bits clear themselves,
         // unless the reset_stuck switch keeps them set.

@@ -7,7 +7,9 @@
 #include "tesk_d.h"
 
 #include "kepmactypes.h"
+#include "kepoffload.h"
 #include "tesk_d_facts.h"
+#include "tesk_d_selftests.h"
 #include "tesk_d_tdr.h"
 
 KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
@@ -22,6 +24,11 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetReceivedBytes = _BroxTeskGetRxByteCount;
     f.FuncGetSupportedTests = _BroxTeskGetSupportedTests;
     f.FuncGetHwStatistics = _BroxTeskGetHwStatistics;
+    // The hardware self-tests: the register script of the MAC generation.
+    const uint64_t macType = KepGetMacType(Node->AdapterHandle);
+    f.FuncTestRegisters = macType == KEP_MAC_TYPE_10G_J21   ? _BroxTeskTestRegistersGen1
+                          : macType == KEP_MAC_TYPE_10G_J23 ? _BroxTeskTestRegistersGen2
+                                                            : _BroxTeskTestRegistersGen3;
     // The J63's cable test, on openings for the test resources of a device
     // that is not a variant.
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
