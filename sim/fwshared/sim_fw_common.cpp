@@ -374,6 +374,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 10-gigabit packet buffer loses the Nth dword its window stores
     // (sim_fw10_fifo_window.cpp).
     {"fifo_drop", SIM_FW_FAULT_NTH, nullptr, "10g"},
+    // One dword of the 10-gigabit receive packet buffer (0-0xFFFF) has its
+    // bits 0 and 4 shorted (sim_fw10_fifo_window.cpp).
+    {"fifo_short", SIM_FW_FAULT_OPCODE, nullptr, "10g"},
+    // The 10-gigabit packet buffers' ECC test registers change nothing.
+    {"fifo_ecc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

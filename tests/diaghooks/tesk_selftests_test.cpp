@@ -8,8 +8,11 @@
 
 #include "broxtests.h"
 #include "broxtestids.h"
+#include "kepeeprom.h"
+#include "kepfunctiontable.h"
 #include "diaghooks_fixture.h"
 #include "kepstatus.h"
+#include "tesk_i.h"
 
 namespace {
 
@@ -24,6 +27,18 @@ constexpr Generation kGenerations[] = {
 // A register every generation's script writes whole: the interrupt
 // auto-clear register.
 constexpr uint32_t kWholeRegister = 0x810;
+
+// The packet buffers the packet-buffer tests cover: 16 KB of each, which
+// the tests walk in a fraction of the time the whole buffers take (the
+// emulator's buffers are the same everywhere).
+constexpr uint32_t kCoveredBufferBytes = 0x4000;
+void CoverPartOfTheBuffers(BROX_ADAPTER_NODE *Node)
+{
+    TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Node->AdapterHandle);
+    ASSERT_NE(nullptr, interface);
+    interface->RxPacketBufferSize = kCoveredBufferBytes;
+    interface->TxPacketBufferSize = kCoveredBufferBytes;
+}
 
 // The host with the fault lines given to every 10-gigabit adapter.
 class TeskSelfTests : public DiagHooksTest {
@@ -70,6 +85,106 @@ TEST_F(TeskSelfTests, RegisterScriptsPassOnEveryGenerationAndFailOnAStuckBit)
                       node->Functions.FuncTestRegisters(node, &failing, &stop));
             EXPECT_EQ(stuck ? kWholeRegister : 0u, failing);
             EXPECT_EQ(stuck ? BROX_STATUS_REGISTER_TEST_FAILED : KEP_SUCCESS, Run(node, BROX_TEST_REGISTER));
+            (void)BroxReleaseAdapter(node);
+        }
+    }
+}
+
+// The memory shorts and ECC tests through their own slots on every
+// generation: sound buffers pass; a short between two bits of one dword
+// fails the memory shorts test, ECC test registers without effect fail the
+// ECC test (which the first generation has not). The ECC test resets the
+// adapter first and so covers the whole buffers.
+TEST_F(TeskSelfTests, MemoryShortsAndEccTestsPassOnSoundBuffersAndFailUnderTheirFaults)
+{
+    const struct {
+        const char *fault;
+        bool shorts, ecc;  // whether each fails
+    } cases[] = {
+        {"", false, false},
+        {"fifo_short = 9", true, false},
+        {"fifo_ecc_off = yes", false, true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(Restart(c.fault));
+        for (const Generation &generation : kGenerations) {
+            SCOPED_TRACE(std::string(generation.Name) + " " + c.fault);
+            BROX_ADAPTER_NODE *node = Open(generation.Bus);
+            ASSERT_NE(nullptr, node);
+            ASSERT_NO_FATAL_FAILURE(CoverPartOfTheBuffers(node));
+            ASSERT_EQ(2 * kCoveredBufferBytes, KepGetFifoSize(node->AdapterHandle));
+            uint32_t result = 0;
+            EXPECT_EQ(c.shorts ? BROX_STATUS_FIFO_TEST_FAILED : KEP_SUCCESS,
+                      node->Functions.FuncTestMemoryShorts(node, &result));
+            if (generation.Bus == kBusTeskJ21) {
+                EXPECT_EQ(nullptr, node->Functions.FuncTestEcc);
+            } else {
+                EXPECT_EQ(c.ecc ? BROX_STATUS_FIFO_TEST_FAILED : KEP_SUCCESS,
+                          node->Functions.FuncTestEcc(node, &result));
+            }
+            (void)BroxReleaseAdapter(node);
+        }
+    }
+}
+
+// The FIFO test through the dispatcher on the whole buffers of a J46: the
+// pattern, memory shorts and ECC tests pass in turn; the shorted dword,
+// which the fixed patterns do not see, fails it.
+TEST_F(TeskSelfTests, FifoTestRunsThePatternShortsAndEccTestsOverTheWholeBuffers)
+{
+    for (const bool shorted : {false, true}) {
+        ASSERT_NO_FATAL_FAILURE(Restart(shorted ? "fifo_short = 9" : ""));
+        SCOPED_TRACE(shorted ? "a shorted dword" : "sound buffers");
+        BROX_ADAPTER_NODE *node = Open(kBusTeskJ46);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(shorted ? BROX_STATUS_FIFO_TEST_FAILED : KEP_SUCCESS, Run(node, BROX_TEST_FIFO));
+        (void)BroxReleaseAdapter(node);
+    }
+}
+
+// The EEPROM test on the generations with an EEPROM or a Shadow RAM behind
+// registers: it passes on the emulated NVM (a Shadow RAM kept in flash
+// also takes the write of its PXE word, which it gets back); a wrong
+// checksum word fails it, a word 0 without its signature bits makes the
+// EEPROM unconfigured.
+TEST_F(TeskSelfTests, EepromTestPassesOnTheNvmAndTellsABadChecksumFromAnUnconfiguredEeprom)
+{
+    constexpr uint32_t kChecksumWord = 0x3F;
+    constexpr uint32_t kPxeWord = 0x30;
+    const struct {
+        const char *name;
+        uint32_t word;      // the word spoiled (none: the NVM as it is)
+        uint16_t flip;      // the bits flipped
+        KEP_STATUS status;
+    } cases[] = {
+        {"sound", 0, 0, KEP_SUCCESS},
+        {"a wrong checksum word", kChecksumWord, 0x0001, BROX_STATUS_EEPROM_TEST_FAILED},
+        {"no signature in word 0", 0, 0x00C0, BROX_STATUS_EEPROM_UNCONFIGURED},
+    };
+    for (const Generation &generation : kGenerations) {
+        if (generation.Bus == kBusTeskJ63) {
+            continue;  // the J63's NVM is its firmware's
+        }
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(generation.Name) + ", " + c.name);
+            ASSERT_NO_FATAL_FAILURE(Restart(""));
+            BROX_ADAPTER_NODE *node = Open(generation.Bus);
+            ASSERT_NE(nullptr, node);
+            KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
+            uint16_t pxe = 0;
+            ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(handle, kPxeWord, &pxe));
+            if (c.flip != 0) {
+                uint16_t word = 0;
+                ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(handle, c.word, &word));
+                ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(handle, c.word, word ^ c.flip));
+                if (c.word != kChecksumWord) {
+                    ASSERT_EQ(KEP_SUCCESS, KepUpdateEepromChecksum(handle));
+                }
+            }
+            EXPECT_EQ(c.status, Run(node, BROX_TEST_EEPROM));
+            uint16_t after = 0;
+            ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(handle, kPxeWord, &after));
+            EXPECT_EQ(pxe, after);
             (void)BroxReleaseAdapter(node);
         }
     }

@@ -826,6 +826,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {77, "tdr_stuck", "1g", "40g"},
         {78, "rx_queue_stuck", "1g", "10g"},
         {79, "fifo_drop", "10g", "1g"},
+        {80, "fifo_short", "10g", "1g"},
+        {81, "fifo_ecc_off", "10g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -29,6 +29,16 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestRegisters = macType == KEP_MAC_TYPE_10G_J21   ? _BroxTeskTestRegistersGen1
                           : macType == KEP_MAC_TYPE_10G_J23 ? _BroxTeskTestRegistersGen2
                                                             : _BroxTeskTestRegistersGen3;
+    // The packet-buffer tests; the ECC test from the second generation on.
+    f.FuncTestFifo = _BroxTeskTestFifo;
+    f.FuncTestMemoryShorts = _BroxTeskTestMemoryShorts;
+    if (macType != KEP_MAC_TYPE_10G_J21) {
+        f.FuncTestEcc = _BroxTeskTestEcc;
+    }
+    // The EEPROM test of the register-driven generations.
+    if (macType != KEP_MAC_TYPE_10G_J63) {
+        f.FuncTestEeprom = _BroxTeskTestEeprom;
+    }
     // The J63's cable test, on openings for the test resources of a device
     // that is not a variant.
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
