@@ -431,6 +431,11 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     const SimFw10Facts &facts = *fw->facts;
     if (facts.nvmFacts && SimFw10J63Read(device, offset, value)) return true; // the J63 firmware
+    if (offset == SIM_FW10_FW_RESET_COUNT && facts.macType == tesk_mac_J47EM_x) {
+        // The NVM's autoload at power-up counts one firmware reset.
+        *value = SimFwFaultSet(device, "autoload_fail") ? 0u : FirmwareRegister(fw, offset, 1u);
+        return true;
+    }
     if (SimFw10StatisticsRead(fw, offset, value) || SimFw10TimesyncRead(fw, offset, value) ||
         SimFw10IpsecRead(fw, offset, value) || SimFw10BypassRead(fw, offset, value) ||
         SimFw10FifoWindowRead(fw, offset, value)) {
@@ -460,6 +465,7 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = FirmwareRegister(fw, offset, SIM_FW10_FWSM_VALID);
         return true;
     }
+
     if ((facts.flashInfo == Info::J23 && offset == SIM_FW10_FLASH_INFO_J23) ||
         (facts.flashInfo != Info::None && facts.flashInfo != Info::J23 && offset == SIM_FW10_FLASH_INFO_J47)) {
         *value = FirmwareRegister(fw, offset, FlashInfo(fw));

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "broxtests.h"
+#include "debug_capture.h"
+#include "kepdebugcategories.h"
 #include "broxtestids.h"
 #include "kepeeprom.h"
 #include "kepfunctiontable.h"
@@ -23,6 +25,15 @@ struct Generation {
 constexpr Generation kGenerations[] = {
     {"j21", kBusTeskJ21}, {"j23", kBusTeskJ23}, {"j46", kBusTeskJ46}, {"j47", kBusTeskJ47}, {"j63", kBusTeskJ63},
 };
+
+// A J47EM-X beside the fixture's adapters, and a J46 and a J47 with room
+// in their flash for two Shadow RAM banks.
+constexpr uint8_t kBusJ47EmX = 0x75;
+constexpr uint8_t kBusJ46Banks = 0x76;
+constexpr uint8_t kBusJ47Banks = 0x77;
+constexpr char kTwoBanks[] = "nvm_size = 0x120000\n";
+// A J46 of the first revision commits a Shadow RAM in sector 1 twice.
+constexpr char kLaterRevision[] = "revision = 0x01\n";
 
 // A register every generation's script writes whole: the interrupt
 // auto-clear register.
@@ -45,12 +56,19 @@ class TeskSelfTests : public DiagHooksTest {
 protected:
     std::string MoreAdapters() const override
     {
+        std::string text = DiagAdapterSection("j47emx", "10g", kBusJ47EmX, "0x15AB", "teskn") +
+                           DiagAdapterSection("j46banks", "10g", kBusJ46Banks, "0x1528", "teskn") + kTwoBanks +
+                           kLaterRevision +
+                           DiagAdapterSection("j47banks", "10g", kBusJ47Banks, "0x1563", "teskn") + kTwoBanks;
         if (fault_.empty()) {
-            return std::string();
+            return text;
         }
-        std::string text = "\n[faults]\n";
+        text += "\n[faults]\n";
         for (const Generation &generation : kGenerations) {
             text += std::string(generation.Name) + "." + fault_ + "\n";
+        }
+        for (const char *name : {"j47emx", "j46banks", "j47banks"}) {
+            text += std::string(name) + "." + fault_ + "\n";
         }
         return text;
     }
@@ -61,11 +79,16 @@ protected:
         fault_ = Fault;
         SetUp();
     }
+    // Runs a test through the dispatcher; its diagnostics output goes to text_.
     KEP_STATUS Run(BROX_ADAPTER_NODE *Node, uint64_t Id)
     {
         int32_t stop = 0;
-        return BroxPerformDiagnosticTest(Node, nullptr, 0, Id, &stop, nullptr, nullptr);
+        DebugCapture capture(KEP_DEBUG_DIAG);
+        const KEP_STATUS status = BroxPerformDiagnosticTest(Node, nullptr, 0, Id, &stop, nullptr, nullptr);
+        text_ = capture.Text();
+        return status;
     }
+    std::string text_;
     std::string fault_;
 };
 
@@ -187,6 +210,59 @@ TEST_F(TeskSelfTests, EepromTestPassesOnTheNvmAndTellsABadChecksumFromAnUnconfig
             EXPECT_EQ(pxe, after);
             (void)BroxReleaseAdapter(node);
         }
+    }
+}
+
+// The Shadow RAM test on the generations that keep it in flash: two
+// commits, each into the other bank, pass without a warning and leave the
+// bank where it was (with one bank only, they warn and pass); a Shadow RAM
+// whose commits never finish fails it.
+TEST_F(TeskSelfTests, ShadowRamTestCommitsTwiceIntoAlternateBanksAndFailsWhenCommitsHang)
+{
+    for (const bool silent : {false, true}) {
+        ASSERT_NO_FATAL_FAILURE(Restart(silent ? "eeprom_silent = high" : ""));
+        const struct {
+            uint8_t bus;
+            bool banks;  // two banks the commits alternate between
+        } adapters[] = {{kBusTeskJ46, false}, {kBusTeskJ47, false}, {kBusJ47EmX, false},
+                        {kBusJ46Banks, true}, {kBusJ47Banks, true}};
+        for (const auto &adapter : adapters) {
+            SCOPED_TRACE(std::to_string(adapter.bus) + (silent ? " with silent commits" : ""));
+            BROX_ADAPTER_NODE *node = Open(adapter.bus);
+            ASSERT_NE(nullptr, node);
+            EXPECT_EQ(silent ? BROX_STATUS_FLASH_TEST_FAILED : KEP_SUCCESS, Run(node, BROX_TEST_SHADOW_RAM)) << text_;
+            if (!silent) {
+                EXPECT_NE(std::string::npos, text_.find("Commiting Shadow RAM for the second time"));
+                // A flash without a second bank keeps its bank: a warning, not a failure.
+                EXPECT_EQ(!adapter.banks, text_.find("warning") != std::string::npos) << text_;
+            }
+            (void)BroxReleaseAdapter(node);
+        }
+    }
+    // J21 and J23 have no Shadow RAM test.
+    BROX_ADAPTER_NODE *node = Open(kBusTeskJ23);
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(nullptr, node->Functions.FuncTestShadowRam);
+}
+
+// The autoload check of the J47EM-X: the firmware status and reset counter
+// the NVM's autoload leaves pass it; a load that did not run fails it. The
+// other generations have no such test.
+TEST_F(TeskSelfTests, AutoloadTestPassesAfterTheNvmLoadAndFailsWithoutIt)
+{
+    for (const bool failed : {false, true}) {
+        ASSERT_NO_FATAL_FAILURE(Restart(failed ? "autoload_fail = yes" : ""));
+        BROX_ADAPTER_NODE *node = Open(kBusJ47EmX);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(failed ? BROX_STATUS_REGISTER_TEST_FAILED : KEP_SUCCESS, Run(node, BROX_TEST_NVM_AUTOLOAD)) << text_;
+        (void)BroxReleaseAdapter(node);
+    }
+    for (const Generation &generation : kGenerations) {
+        BROX_ADAPTER_NODE *node = Open(generation.Bus);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(nullptr, node->Functions.FuncTestAutoload) << generation.Name;
+        EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, Run(node, BROX_TEST_NVM_AUTOLOAD)) << generation.Name;
+        (void)BroxReleaseAdapter(node);
     }
 }
 

@@ -756,7 +756,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(83u, kSimFwFaultCount);
+    EXPECT_EQ(86u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -828,6 +828,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {79, "fifo_drop", "10g", "1g"},
         {80, "fifo_short", "10g", "1g"},
         {81, "fifo_ecc_off", "10g", "40g"},
+        {82, "autoload_fail", "10g", "1g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -39,6 +39,13 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType != KEP_MAC_TYPE_10G_J63) {
         f.FuncTestEeprom = _BroxTeskTestEeprom;
     }
+    // The Shadow RAM's double commit from J46 on; the autoload check of J47EM-X.
+    if (macType >= KEP_MAC_TYPE_10G_J46) {
+        f.FuncTestShadowRam = _BroxTeskTestShadowRam;
+    }
+    if (macType == KEP_MAC_TYPE_10G_J47EM_X) {
+        f.FuncTestAutoload = _BroxTeskTestAutoload;
+    }
     // The J63's cable test, on openings for the test resources of a device
     // that is not a variant.
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
