@@ -14,6 +14,9 @@
 #include "kepfunctiontable.h"
 #include "diaghooks_fixture.h"
 #include "kepstatus.h"
+#include "sim_device.h"
+#include "sim_fw10_j63.h"
+#include "sim_host.h"
 #include "tesk_i.h"
 
 namespace {
@@ -262,6 +265,35 @@ TEST_F(TeskSelfTests, AutoloadTestPassesAfterTheNvmLoadAndFailsWithoutIt)
         ASSERT_NE(nullptr, node);
         EXPECT_EQ(nullptr, node->Functions.FuncTestAutoload) << generation.Name;
         EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, Run(node, BROX_TEST_NVM_AUTOLOAD)) << generation.Name;
+        (void)BroxReleaseAdapter(node);
+    }
+}
+
+// The J63's EEPROM test asks its firmware to verify the Shadow RAM's
+// checksum: the emulated NVM passes, a wrong checksum word in the valid
+// bank fails it.
+TEST_F(TeskSelfTests, J63EepromTestHasTheFirmwareVerifyTheShadowRamChecksum)
+{
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "a wrong checksum word" : "sound");
+        ASSERT_NO_FATAL_FAILURE(Restart(""));
+        BROX_ADAPTER_NODE *node = Open(kBusTeskJ63);
+        ASSERT_NE(nullptr, node);
+        if (broken) {
+            SimDevice *device = nullptr;
+            for (const SimAdapter &adapter : SimHostCurrent().adapters) {
+                if (adapter.bus == kBusTeskJ63) {
+                    device = SimDeviceOf(adapter);
+                }
+            }
+            ASSERT_NE(nullptr, device);
+            uint8_t word[2] = {};
+            ASSERT_TRUE(SimDeviceReadNvm(device, 2 * SIM_FW10_J63_SR_CHECKSUM, word, 2));
+            word[0] ^= 0x01;
+            ASSERT_TRUE(SimDeviceWriteNvm(device, 2 * SIM_FW10_J63_SR_CHECKSUM, word, 2));
+        }
+        EXPECT_EQ(broken ? BROX_STATUS_EEPROM_TEST_FAILED : KEP_SUCCESS, Run(node, BROX_TEST_EEPROM)) << text_;
+        EXPECT_EQ(broken, text_.find("Checksum validation failed. Error: ") != std::string::npos) << text_;
         (void)BroxReleaseAdapter(node);
     }
 }

@@ -35,10 +35,8 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType != KEP_MAC_TYPE_10G_J21) {
         f.FuncTestEcc = _BroxTeskTestEcc;
     }
-    // The EEPROM test of the register-driven generations.
-    if (macType != KEP_MAC_TYPE_10G_J63) {
-        f.FuncTestEeprom = _BroxTeskTestEeprom;
-    }
+    // The EEPROM test: the J63's firmware checks its Shadow RAM.
+    f.FuncTestEeprom = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestEeprom : _BroxTeskTestEeprom;
     // The Shadow RAM's double commit from J46 on; the autoload check of J47EM-X.
     if (macType >= KEP_MAC_TYPE_10G_J46) {
         f.FuncTestShadowRam = _BroxTeskTestShadowRam;
