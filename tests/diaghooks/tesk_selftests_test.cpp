@@ -10,6 +10,7 @@
 #include "debug_capture.h"
 #include "kepdebugcategories.h"
 #include "broxtestids.h"
+#include "kepadminq.h"
 #include "kepeeprom.h"
 #include "kepfunctiontable.h"
 #include "diaghooks_fixture.h"
@@ -18,6 +19,7 @@
 #include "sim_fw10_j63.h"
 #include "sim_host.h"
 #include "tesk_i.h"
+#include "tesk_j63_security.h"
 
 namespace {
 
@@ -294,6 +296,38 @@ TEST_F(TeskSelfTests, J63EepromTestHasTheFirmwareVerifyTheShadowRamChecksum)
         }
         EXPECT_EQ(broken ? BROX_STATUS_EEPROM_TEST_FAILED : KEP_SUCCESS, Run(node, BROX_TEST_EEPROM)) << text_;
         EXPECT_EQ(broken, text_.find("Checksum validation failed. Error: ") != std::string::npos) << text_;
+        (void)BroxReleaseAdapter(node);
+    }
+}
+
+// The J63's flash security test: a part before its end-of-manufacturing
+// fuse passes in the normal flash mode and fails in the debug mode; once
+// the fuse is programmed the firmware's version answer decides.
+TEST_F(TeskSelfTests, J63FlashSecurityTestChecksTheFlashModeBeforeTheFuseAndTheFirmwareAfter)
+{
+    const struct {
+        const char *name;
+        bool debugMode, fused;
+        KEP_STATUS status;
+    } cases[] = {
+        {"normal mode", false, false, KEP_SUCCESS},
+        {"debug mode", true, false, BROX_STATUS_FLASH_SECURITY_TEST_FAILED},
+        {"fused, debug mode", true, true, KEP_SUCCESS},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Restart(""));
+        BROX_ADAPTER_NODE *node = Open(kBusTeskJ63);
+        ASSERT_NE(nullptr, node);
+        if (c.fused) {
+            // The manufacturing tool's end-of-manufacturing step, below the
+            // access layer: the EOM status fuse (0x1001) reads set from then on.
+            ASSERT_EQ(KEP_SUCCESS, _KepJ63PerformFuseEom(node->AdapterHandle));
+        }
+        TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(node->AdapterHandle);
+        ASSERT_NE(nullptr, interface);
+        interface->State.J63Nvm.FlashSizeBit = c.debugMode;
+        EXPECT_EQ(c.status, Run(node, BROX_TEST_NVM_SECURITY)) << text_;
         (void)BroxReleaseAdapter(node);
     }
 }

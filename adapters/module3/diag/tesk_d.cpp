@@ -37,6 +37,10 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The EEPROM test: the J63's firmware checks its Shadow RAM.
     f.FuncTestEeprom = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestEeprom : _BroxTeskTestEeprom;
+    // The J63's flash security test.
+    if (macType == KEP_MAC_TYPE_10G_J63) {
+        f.FuncTestFlashSecurity = _BroxJ63TestFlashSecurity;
+    }
     // The Shadow RAM's double commit from J46 on; the autoload check of J47EM-X.
     if (macType >= KEP_MAC_TYPE_10G_J46) {
         f.FuncTestShadowRam = _BroxTeskTestShadowRam;

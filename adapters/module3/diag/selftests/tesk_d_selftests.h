@@ -24,3 +24,5 @@ KEP_STATUS _BroxTeskTestShadowRam(BROX_ADAPTER_NODE *Node);
 KEP_STATUS _BroxTeskTestAutoload(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 // Slot 36 of the J63: the firmware's check of the Shadow RAM checksum.
 KEP_STATUS _BroxJ63TestEeprom(BROX_ADAPTER_NODE *Node);
+// Slot 75 of the J63: the fuse and flash-mode check of its flash security.
+KEP_STATUS _BroxJ63TestFlashSecurity(BROX_ADAPTER_NODE *Node);
