@@ -8,6 +8,7 @@
 
 #include "kepmactypes.h"
 #include "kepoffload.h"
+#include "tesk_d_checks.h"
 #include "tesk_d_facts.h"
 #include "tesk_d_selftests.h"
 #include "tesk_d_tdr.h"
@@ -48,6 +49,8 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType == KEP_MAC_TYPE_10G_J47EM_X) {
         f.FuncTestAutoload = _BroxTeskTestAutoload;
     }
+    // The receive-side check of the generic SCTP offload tests.
+    f.FuncCheckSctpCrc = _BroxTeskCheckSctpCrc;
     // The J63's cable test, on openings for the test resources of a device
     // that is not a variant.
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
