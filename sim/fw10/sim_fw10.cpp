@@ -431,9 +431,11 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     const SimFw10Facts &facts = *fw->facts;
     if (facts.nvmFacts && SimFw10J63Read(device, offset, value)) return true; // the J63 firmware
-    if (offset == SIM_FW10_FW_RESET_COUNT && facts.macType == tesk_mac_J47EM_x) {
-        // The NVM's autoload at power-up counts one firmware reset.
-        *value = SimFwFaultSet(device, "autoload_fail") ? 0u : FirmwareRegister(fw, offset, 1u);
+    if (offset == SIM_FW10_FWRESETCNT && facts.macType == tesk_mac_J47EM_x) {
+        // The NVM's autoload at power-up counts one firmware reset, before
+        // the restarts the register file counts.
+        const uint32_t autoload = SimFwFaultSet(device, "autoload_fail") ? 0u : 1u;
+        *value = SimDeviceStoredRegister(device, offset) + autoload;
         return true;
     }
     if (SimFw10StatisticsRead(fw, offset, value) || SimFw10TimesyncRead(fw, offset, value) ||

@@ -113,7 +113,6 @@ struct SimFw10Registers {
 #define SIM_FW10_SWSM_SWESMBI 0x2u
 #define SIM_FW10_SWFW_REGSMP 0x80000000u
 #define SIM_FW10_FWSM_VALID 0x8000u
-#define SIM_FW10_FW_RESET_COUNT 0x15F40u // J47EM-X: firmware resets since power-up
 #define SIM_FW10_HICR_ENABLE 0x1u
 #define SIM_FW10_HICR_COMMAND 0x2u
 #define SIM_FW10_HICR_STATUS_VALID 0x4u
