@@ -1,9 +1,9 @@
 // The 10-gigabit family's hook table: the slots of the open road, the same
-// for every MAC generation, and the J63's cable test. The family's tests,
-// the other PHY-dependent cable and loopback slots and the library's
-// generic engines join their slots with the tests themselves; until then
-// those slots stay null and the library's entries answer "not
-// implemented".
+// for every MAC generation, the hardware self-tests of each generation, the
+// SCTP receive check and the J63's cable test. The loopback, interrupt and
+// other PHY-dependent slots and the library's generic engines join their
+// slots with the tests themselves; until then those slots stay null and the
+// library's entries answer "not implemented".
 #include "tesk_d.h"
 
 #include "kepmactypes.h"
