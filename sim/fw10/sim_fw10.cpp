@@ -431,6 +431,13 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     const SimFw10Facts &facts = *fw->facts;
     if (facts.nvmFacts && SimFw10J63Read(device, offset, value)) return true; // the J63 firmware
+    if (offset == SIM_FW10_FWRESETCNT && facts.macType == tesk_mac_J47EM_x) {
+        // The NVM's autoload at power-up counts one firmware reset, before
+        // the restarts the register file counts.
+        const uint32_t autoload = SimFwFaultSet(device, "autoload_fail") ? 0u : 1u;
+        *value = SimDeviceStoredRegister(device, offset) + autoload;
+        return true;
+    }
     if (SimFw10StatisticsRead(fw, offset, value) || SimFw10TimesyncRead(fw, offset, value) ||
         SimFw10IpsecRead(fw, offset, value) || SimFw10BypassRead(fw, offset, value) ||
         SimFw10FifoWindowRead(fw, offset, value)) {
@@ -460,6 +467,7 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = FirmwareRegister(fw, offset, SIM_FW10_FWSM_VALID);
         return true;
     }
+
     if ((facts.flashInfo == Info::J23 && offset == SIM_FW10_FLASH_INFO_J23) ||
         (facts.flashInfo != Info::None && facts.flashInfo != Info::J23 && offset == SIM_FW10_FLASH_INFO_J47)) {
         *value = FirmwareRegister(fw, offset, FlashInfo(fw));
@@ -497,6 +505,9 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         (facts.hostInterface && SimFw10HostIfWrite(fw, offset, value)) ||
         (facts.eeprom && WriteEeprom(fw, offset, value))) {
         return true;
+    }
+    if (uint32_t kept = 0; SimFw10KeptBits(fw, offset, &kept)) {
+        return SimDeviceStoreRegister(device, offset, value & kept);
     }
     if (offset == SIM_FW10_CTRL) {
         // A reset is over by the next read: its bits clear themselves,

@@ -12,6 +12,10 @@ SimFw10Diag *SimFw10DiagOf(SimFw10 *fw)
         fw->diag = new SimFw10Diag();
         fw->diag->clock.since = SimFw10NowUs();
         fw->diag->fifo.dropAt = SimFwFaultNumber(fw->device, "fifo_drop", 0);
+        if (SimFwFaultSet(fw->device, "fifo_short")) {
+            fw->diag->fifo.shortedDword = static_cast<int64_t>(SimFwFaultNumber(fw->device, "fifo_short", 0));
+        }
+        fw->diag->fifo.eccIgnored = SimFwFaultSet(fw->device, "fifo_ecc_off");
     }
     return fw->diag;
 }

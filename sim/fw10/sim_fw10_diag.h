@@ -45,6 +45,9 @@ bool SimFw10PacketMemoryWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 // from J23 on, else 16): an address with the read bit loads the window from
 // the buffer, one with the write bit stores the window's dwords the host
 // wrote since into it. The buffers hold what was written, for the run.
+// While bit 0 of a buffer's ECC test register (receive 0x3F70, transmit
+// 0xCF70) is set, a read command loads the window with zeros: the data
+// path's check withholds the dwords.
 struct SimFw10FifoWindow {
     std::vector<uint32_t> buffer;  // dwords, made on first use
     uint32_t address = 0;          // the address register as it reads
@@ -55,6 +58,9 @@ struct SimFw10FifoWindows {
     SimFw10FifoWindow rx, tx;
     uint64_t stored = 0;           // dwords stored into a buffer (the fifo_drop switch counts them)
     uint64_t dropAt = 0;           // fifo_drop: the stored dword that is lost (0: none)
+    int64_t shortedDword = -1;     // fifo_short: the receive dword whose bits 0 and 4 are shorted (-1: none)
+    bool eccIgnored = false;       // fifo_ecc_off: the ECC test registers change nothing
+    uint32_t eccRx = 0, eccTx = 0; // the ECC test registers (0x3F70, 0xCF70)
 };
 bool SimFw10FifoWindowRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
 bool SimFw10FifoWindowWrite(SimFw10 *fw, uint32_t offset, uint32_t value);

@@ -8,7 +8,10 @@
 // at once: the address register reads back without its command bits.
 //
 // The fifo_drop switch loses the Nth dword a write command stores (counted
-// from the device's first use): the buffer keeps what it held there.
+// from the device's first use): the buffer keeps what it held there. The
+// fifo_short switch shorts bits 0 and 4 of one receive dword: each stores
+// as the OR of both. The fifo_ecc_off switch leaves the ECC test registers
+// without effect.
 #include "sim_fw10_diag.h"
 #include "sim_fw10_i.h"
 #include "sim_fw_common.h"
@@ -22,6 +25,25 @@ constexpr uint32_t kReadCommand = 0x40000000u, kWriteCommand = 0x80000000u;
 constexpr uint32_t kWideWindow = 32, kNarrowWindow = 16;
 // The buffer dwords an address of the mask reaches, with its window.
 constexpr size_t kBufferDwords = (kAddressMask + kWideWindow) / 4;
+constexpr uint32_t kRxEcc = 0x3F70, kTxEcc = 0xCF70;
+constexpr uint32_t kEccOn = 0x1u;
+constexpr uint32_t kShortedLow = 0x1u, kShortedHigh = 0x10u;
+
+// A dword as the buffer keeps it at its place.
+uint32_t Stored(const SimFw10FifoWindows &windows, const SimFw10FifoWindow &window, size_t dword, uint32_t value)
+{
+    if (&window != &windows.rx || windows.shortedDword < 0 || dword != static_cast<size_t>(windows.shortedDword)) {
+        return value;
+    }
+    return (value & (kShortedLow | kShortedHigh)) != 0 ? value | kShortedLow | kShortedHigh : value;
+}
+
+// Whether the side's ECC test register withholds its reads.
+bool EccWithholds(const SimFw10FifoWindows &windows, const SimFw10FifoWindow &window)
+{
+    const uint32_t ecc = &window == &windows.rx ? windows.eccRx : windows.eccTx;
+    return !windows.eccIgnored && (ecc & kEccOn) != 0;
+}
 
 struct Side {
     SimFw10FifoWindow *window;
@@ -65,14 +87,14 @@ void Command(SimFw10FifoWindows &windows, const Side &side, uint32_t value)
     if ((value & kWriteCommand) != 0) {
         for (uint32_t i = 0; i < dwords; i++) {
             if ((window.written & (1u << i)) != 0 && ++windows.stored != windows.dropAt) {
-                window.buffer[first + i] = window.data[i];
+                window.buffer[first + i] = Stored(windows, window, first + i, window.data[i]);
             }
         }
         window.written = 0;
     }
     if ((value & kReadCommand) != 0) {
         for (uint32_t i = 0; i < dwords; i++) {
-            window.data[i] = window.buffer[first + i];
+            window.data[i] = EccWithholds(windows, window) ? 0 : window.buffer[first + i];
         }
         window.written = 0;
     }
@@ -81,6 +103,11 @@ void Command(SimFw10FifoWindows &windows, const Side &side, uint32_t value)
 
 bool SimFw10FifoWindowRead(SimFw10 *fw, uint32_t offset, uint32_t *value)
 {
+    if (offset == kRxEcc || offset == kTxEcc) {
+        const SimFw10FifoWindows &windows = SimFw10DiagOf(fw)->fifo;
+        *value = offset == kRxEcc ? windows.eccRx : windows.eccTx;
+        return true;
+    }
     Side side = {};
     if (!SideOf(fw, offset, &side)) {
         return false;
@@ -91,6 +118,11 @@ bool SimFw10FifoWindowRead(SimFw10 *fw, uint32_t offset, uint32_t *value)
 
 bool SimFw10FifoWindowWrite(SimFw10 *fw, uint32_t offset, uint32_t value)
 {
+    if (offset == kRxEcc || offset == kTxEcc) {
+        SimFw10FifoWindows &windows = SimFw10DiagOf(fw)->fifo;
+        (offset == kRxEcc ? windows.eccRx : windows.eccTx) = value;
+        return true;
+    }
     Side side = {};
     if (!SideOf(fw, offset, &side)) {
         return false;

@@ -183,6 +183,10 @@ uint8_t SimFw10FirmwarePhyAnswer(SimFw10 *fw, const uint8_t *command, uint32_t l
 // (sim_fw10_gorlance.cpp): true when the offset is one of them.
 bool SimFw10GorlanceWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 
+// The bits a register with read-only or reserved bits keeps of a write
+// (sim_fw10_reg_bits.cpp): false for a register that keeps them all.
+bool SimFw10KeptBits(const SimFw10 *fw, uint32_t offset, uint32_t *bits);
+
 // The device reset (sim_fw10_reset.cpp): the registers of the reset domain
 // back to their power-on values.
 void SimFw10DeviceReset(SimFw10 *fw);

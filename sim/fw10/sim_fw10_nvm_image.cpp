@@ -395,10 +395,10 @@ std::vector<uint16_t> SimFw10GeneratedWords(const SimAdapter &adapter, bool fill
     std::vector<uint16_t> words(geometry.words, kAbsent);
     const uint16_t flashCode = FlashSizeCode(geometry.flashBytes);
     // Word 0: the EEPROM's size code, or on the Shadow RAM generations the
-    // flash's, with the bank signature.
-    words[0] = geometry.kind == SimFw10NvmKind::SerialEeprom
-                   ? static_cast<uint16_t>((geometry.exponent) << kSizeWordShift)
-                   : static_cast<uint16_t>((flashCode << kSizeWordShift) | SIM_FW10_NVM_BANK_VALID);
+    // flash's, with the signature (01 in bits 7-6) that marks the EEPROM,
+    // or the Shadow RAM's bank, valid.
+    const uint32_t sizeCode = geometry.kind == SimFw10NvmKind::SerialEeprom ? geometry.exponent : flashCode;
+    words[0] = static_cast<uint16_t>((sizeCode << kSizeWordShift) | SIM_FW10_NVM_BANK_VALID);
     words[1] = 0; // no LAN function swap
     words[0x2B] = 0;
 

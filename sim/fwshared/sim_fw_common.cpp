@@ -402,6 +402,13 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 40g port's transmit FIFO never signals backpressure
     // (sim_fw40_fifo.cpp).
     {"fifo_no_backpressure", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    // One dword of the 10-gigabit receive packet buffer (0-0xFFFF) has its
+    // bits 0 and 4 shorted (sim_fw10_fifo_window.cpp).
+    {"fifo_short", SIM_FW_FAULT_OPCODE, nullptr, "10g"},
+    // The 10-gigabit packet buffers' ECC test registers change nothing.
+    {"fifo_ecc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The J47EM-X's NVM autoload did not run: FWRESETCNT reads 0 (sim_fw10.cpp).
+    {"autoload_fail", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

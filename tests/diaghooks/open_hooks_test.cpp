@@ -19,12 +19,9 @@ namespace {
 
 using Slots = std::set<unsigned>;
 
-// The slots every family fills on the open road, and those the 1- and
-// 10-gigabit families add (their own IEEE statistics).
-const Slots kOpenRoad = {7, 8, 9, 13, 78, 79, 80, 108};
-const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
-// The J63 also gets its cable test (slot 44) with the test flags.
-const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
+// Every family fills the slots of the open road (7, 8, 9, 13, 78, 79, 80
+// and 108; the 1- and 10-gigabit families also 10, their own IEEE
+// statistics) and those of the tests it has.
 // The 40-gigabit family adds its loopback engine and tests, its link poll
 // and its register, interrupt and EEPROM tests (the PCS PHY loopback and
 // the FIFO test only on some boards), its RDMA tests (99 and 100) and the
@@ -39,6 +36,15 @@ const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 24, 25, 27, 36, 77, 78, 79, 80, 83,
 // and the generic transmit checksum (51), VLAN (52) and flash security (75)
 // tests.
 const Slots kOlviCopperOpenRoad = {2, 7, 8, 9, 10, 13, 18, 19, 21, 48, 49, 51, 52, 75, 78, 79, 80, 81, 108};
+// The 10-gigabit generations add their SCTP receive check (15) and their
+// hardware self-tests: registers (24), FIFO (26), memory shorts (94), the
+// EEPROM (36), ECC (95) from J23 on and the Shadow RAM (101) from J46 on;
+// the J63 also gets its flash security test (75) and its cable test (slot
+// 44) with the test flags.
+const Slots kTeskJ21 = {7, 8, 9, 10, 13, 15, 24, 26, 36, 78, 79, 80, 94, 108};
+const Slots kTeskJ23 = {7, 8, 9, 10, 13, 15, 24, 26, 36, 78, 79, 80, 94, 95, 108};
+const Slots kTeskJ46 = {7, 8, 9, 10, 13, 15, 24, 26, 36, 78, 79, 80, 94, 95, 101, 108};
+const Slots kTeskJ63 = {7, 8, 9, 10, 13, 15, 24, 26, 36, 44, 75, 78, 79, 80, 94, 95, 101, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {
@@ -62,13 +68,13 @@ const FamilyRow kFamilies[] = {
      reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
     {"40G generation 2", kBusDorvGen2, &kDorvSlots, reinterpret_cast<const void *>(_BroxDorvPostInitialize),
      reinterpret_cast<const void *>(_BroxDorvInitHook), reinterpret_cast<const void *>(_BroxDorvGetSupportedTests), 856},
-    {"10G J21", kBusTeskJ21, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
+    {"10G J21", kBusTeskJ21, &kTeskJ21, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
-    {"10G J23", kBusTeskJ23, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
+    {"10G J23", kBusTeskJ23, &kTeskJ23, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
-    {"10G J46", kBusTeskJ46, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
+    {"10G J46", kBusTeskJ46, &kTeskJ46, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
-    {"10G J63", kBusTeskJ63, &kOpenRoadWithCableTest, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
+    {"10G J63", kBusTeskJ63, &kTeskJ63, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
     {"1G Q61", kBusOlviQ61, &kOlviCopperOpenRoad, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
@@ -113,11 +119,11 @@ TEST_F(DiagHooksTest, ReopeningReplacesTheStatisticsBufferAndRefillsTheTable)
     BROX_ADAPTER_NODE *node = Open(kBusTeskJ46);
     ASSERT_NE(nullptr, node);
     // A slot the family does not fill, set by someone else, is cleared by the next open.
-    node->Functions.FuncTestEeprom = reinterpret_cast<KEP_STATUS (*)(BROX_ADAPTER_NODE *)>(SlotOf(node, 8));
+    node->Functions.FuncTestXrq = reinterpret_cast<KEP_STATUS (*)(BROX_ADAPTER_NODE *)>(SlotOf(node, 8));
     static_cast<uint8_t *>(node->HwStatistics)[0] = 0x5A;
     node = Open(kBusTeskJ46);
     ASSERT_NE(nullptr, node);
-    EXPECT_EQ(nullptr, node->Functions.FuncTestEeprom);
+    EXPECT_EQ(nullptr, node->Functions.FuncTestXrq);
     EXPECT_EQ(0, static_cast<uint8_t *>(node->HwStatistics)[0]);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }

@@ -756,7 +756,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(94u, kSimFwFaultCount);
+    EXPECT_EQ(97u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -837,6 +837,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {88, "eee_no_lpi", "1g", "10g"},
         {89, "msi_lost", "40g", "10g"},
         {90, "fifo_no_backpressure", "40g", "10g"},
+        {91, "fifo_short", "10g", "1g"},
+        {92, "fifo_ecc_off", "10g", "40g"},
+        {93, "autoload_fail", "10g", "1g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -194,20 +194,20 @@ TEST_F(SimFw10NvmTest, GeneratedContentHoldsTheHostsWordsWithTheGenerationsCheck
         std::string extra;
         Layout layout;
         uint32_t words;      // EEPROM or Shadow RAM words
-        uint16_t sizeWord;   // word 0
+        uint16_t sizeWord;   // word 0: the size code and the signature bits 7-6
         bool checksumValid;
         const char *pba;     // the string, or "" for the legacy number 0x12345678
         uint16_t version[2]; // words 41 and 42, or word 24 and 0
         bool manageability;  // a block with modules behind word 15
     };
     const Row rows[] = {
-        {"j21", 0x10C6, macs + "eeprom_version = 0x01020304\n", Layout::Generic, 16384, 0x0800, true, "G12345-000",
+        {"j21", 0x10C6, macs + "eeprom_version = 0x01020304\n", Layout::Generic, 16384, 0x0840, true, "G12345-000",
          {0x0102, 0x0304}, true},
-        {"j21small", 0x10C6, macs + "eeprom_address_bits = 8\neeprom_pba = 0x12345678\n", Layout::Generic, 256, 0x0200, true,
+        {"j21small", 0x10C6, macs + "eeprom_address_bits = 8\neeprom_pba = 0x12345678\n", Layout::Generic, 256, 0x0240, true,
          "", {0x0002, 0x0010}, true},
-        {"j23", 0x10FB, macs + "eeprom_pba = H98765-001\n", Layout::Generic, 16384, 0x0800, true, "H98765-001",
+        {"j23", 0x10FB, macs + "eeprom_pba = H98765-001\n", Layout::Generic, 16384, 0x0840, true, "H98765-001",
          {0x0002, 0x0010}, true},
-        {"j23broken", 0x10FB, macs + "eeprom_checksum = broken\n", Layout::Generic, 16384, 0x0800, false,
+        {"j23broken", 0x10FB, macs + "eeprom_checksum = broken\n", Layout::Generic, 16384, 0x0840, false,
          "G12345-000", {0x0002, 0x0010}, true},
         {"j46", 0x1528, macs + "eeprom_version = 0x2345\n", Layout::J46, 2048, 0x0040, true, "G12345-000", {0x2345, 0},
          false},

@@ -1,13 +1,16 @@
 // The 10-gigabit family's hook table: the slots of the open road, the same
-// for every MAC generation, and the J63's cable test. The family's tests,
-// the other PHY-dependent cable and loopback slots and the library's
-// generic engines join their slots with the tests themselves; until then
-// those slots stay null and the library's entries answer "not
-// implemented".
+// for every MAC generation, the hardware self-tests of each generation, the
+// SCTP receive check and the J63's cable test. The loopback, interrupt and
+// other PHY-dependent slots and the library's generic engines join their
+// slots with the tests themselves; until then those slots stay null and the
+// library's entries answer "not implemented".
 #include "tesk_d.h"
 
 #include "kepmactypes.h"
+#include "kepoffload.h"
+#include "tesk_d_checks.h"
 #include "tesk_d_facts.h"
+#include "tesk_d_selftests.h"
 #include "tesk_d_tdr.h"
 
 KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
@@ -22,6 +25,32 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetReceivedBytes = _BroxTeskGetRxByteCount;
     f.FuncGetSupportedTests = _BroxTeskGetSupportedTests;
     f.FuncGetHwStatistics = _BroxTeskGetHwStatistics;
+    // The hardware self-tests: the register script of the MAC generation.
+    const uint64_t macType = KepGetMacType(Node->AdapterHandle);
+    f.FuncTestRegisters = macType == KEP_MAC_TYPE_10G_J21   ? _BroxTeskTestRegistersGen1
+                          : macType == KEP_MAC_TYPE_10G_J23 ? _BroxTeskTestRegistersGen2
+                                                            : _BroxTeskTestRegistersGen3;
+    // The packet-buffer tests; the ECC test from the second generation on.
+    f.FuncTestFifo = _BroxTeskTestFifo;
+    f.FuncTestMemoryShorts = _BroxTeskTestMemoryShorts;
+    if (macType != KEP_MAC_TYPE_10G_J21) {
+        f.FuncTestEcc = _BroxTeskTestEcc;
+    }
+    // The EEPROM test: the J63's firmware checks its Shadow RAM.
+    f.FuncTestEeprom = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestEeprom : _BroxTeskTestEeprom;
+    // The J63's flash security test.
+    if (macType == KEP_MAC_TYPE_10G_J63) {
+        f.FuncTestFlashSecurity = _BroxJ63TestFlashSecurity;
+    }
+    // The Shadow RAM's double commit from J46 on; the autoload check of J47EM-X.
+    if (macType >= KEP_MAC_TYPE_10G_J46) {
+        f.FuncTestShadowRam = _BroxTeskTestShadowRam;
+    }
+    if (macType == KEP_MAC_TYPE_10G_J47EM_X) {
+        f.FuncTestAutoload = _BroxTeskTestAutoload;
+    }
+    // The receive-side check of the generic SCTP offload tests.
+    f.FuncCheckSctpCrc = _BroxTeskCheckSctpCrc;
     // The J63's cable test, on openings for the test resources of a device
     // that is not a variant.
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {

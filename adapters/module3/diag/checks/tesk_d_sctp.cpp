@@ -1,0 +1,76 @@
+// The 10-gigabit receive-side SCTP check of the generic SCTP offload tests:
+// the descriptor must show an SCTP packet; with the transmit CRC offload on,
+// the CRC the adapter put in the packet must be the expected one, and
+// without it the descriptor's CRC error bit must match the pass (pass 1
+// sends bad CRCs, pass 0 good ones).
+#include "kepdebugcategories.h"
+#include "kepmactypes.h"
+#include "kepoffload.h"
+#include "kepos_debug.h"
+#include "kepstatus.h"
+#include "tesk_d_checks.h"
+
+namespace {
+
+// The MAC types that check SCTP: J23 up to the virtual functions.
+constexpr uint64_t kFirstSctpMac = KEP_MAC_TYPE_10G_J23;
+constexpr uint64_t kLastSctpMac = 0x30063u;
+constexpr uint32_t kStatusSctp = 1u << 10;
+constexpr uint32_t kErrorSctpChecked = 1u << 5;
+constexpr uint32_t kErrorCrc = 1u << 30;
+// The offload bits: SCTP transmit CRC, and the two tunnels whose header
+// moves the SCTP header 20 bytes further.
+constexpr uint32_t kSctpTxCrcOffload = 0x200000u;
+constexpr uint32_t kTunnelOffloads = 0x10000000u | 0x40000000u;
+constexpr uint32_t kSctpHeader = 34;
+constexpr uint32_t kTunnelHeader = 20;
+constexpr uint32_t kCrcInHeader = 8;
+
+uint32_t BigEndian32(const uint8_t *Bytes)
+{
+    return uint32_t(Bytes[0]) << 24 | uint32_t(Bytes[1]) << 16 | uint32_t(Bytes[2]) << 8 | Bytes[3];
+}
+
+}  // namespace
+
+KEP_STATUS _BroxTeskCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorStatus, uint32_t DescriptorErrors,
+                                 uint32_t ExpectedCrc, const uint8_t *Packet, uint32_t Pass)
+{
+    if (Node == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
+    const uint64_t macType = KepGetMacType(handle);
+    if (macType < kFirstSctpMac || macType > kLastSctpMac) {
+        return BROX_STATUS_PACKET_VALIDATION_FAILED;
+    }
+    if ((DescriptorStatus & kStatusSctp) == 0 || (DescriptorErrors & kErrorSctpChecked) == 0) {
+        KepDebugPrint(KEP_DEBUG_DIAG, "SCTP packet is not recognized.\n");
+        return BROX_STATUS_PACKET_VALIDATION_FAILED;
+    }
+    const bool crcError = (DescriptorErrors & kErrorCrc) != 0;
+    const uint32_t mode = KepGetOffloadMode(handle);
+    if ((mode & kSctpTxCrcOffload) != 0) {
+        if (Packet == nullptr) {
+            return KEP_INVALID_PARAMETER;
+        }
+        const uint32_t header = kSctpHeader + ((mode & kTunnelOffloads) != 0 ? kTunnelHeader : 0);
+        const uint32_t crc = BigEndian32(Packet + header + kCrcInHeader);
+        KepDebugPrint(KEP_DEBUG_DIAG, "\nPacketChecksum in Rx'd buffer = %08X\n", crc);
+        if (!crcError && crc == ExpectedCrc) {
+            KepDebugPrint(KEP_DEBUG_DIAG, "SCTP Tx CRC offload passed.\n");
+            return KEP_SUCCESS;
+        }
+        KepDebugPrint(KEP_DEBUG_DIAG, "SCTP CRC offload failed.\n");
+        KepDebugPrint(KEP_DEBUG_DIAG, "Checksum = %08X.  Expected checksum = %08X.\n", crc, ExpectedCrc);
+        return BROX_STATUS_PACKET_VALIDATION_FAILED;
+    }
+    if (Pass == 1) {
+        KepDebugPrint(KEP_DEBUG_DIAG, crcError ? "TestPass1: SCTP CRC error bit set passed.\n"
+                                               : "TestPass1: SCTP CRC error bit set failed.\n");
+        return crcError ? KEP_SUCCESS : BROX_STATUS_PACKET_VALIDATION_FAILED;
+    }
+    KepDebugPrint(KEP_DEBUG_DIAG, !crcError ? "TestPass 0: SCTP CRC error bit not set passed.\n"
+                                            : "TestPass 0: SCTP CRC error bit not set failed.\n");
+    return !crcError ? KEP_SUCCESS : BROX_STATUS_PACKET_VALIDATION_FAILED;
+}
