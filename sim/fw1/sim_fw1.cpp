@@ -25,6 +25,7 @@
 #include "sim_fw1_q36.h"
 #include "sim_fw1_q66lan.h"
 #include "sim_fw1_queues.h"
+#include "sim_fw1_regbits.h"
 #include "sim_fw1_shadow.h"
 #include "sim_fw1_stats.h"
 #include "sim_fw1_sync.h"
@@ -333,6 +334,10 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
            SimFw1LomFlashRead(fw, offset, value);
 }
 
+namespace {
+bool ModelWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
+} // namespace
+
 bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
 {
     SimFw1 *fw = Modelled(device);
@@ -341,7 +346,22 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     }
     if (offset == SIM_FW1_CTRL && (value & kCtrlResets) != 0) {
         SimFwCableReset(device); // the link goes down on both ends of a cable
+        if (SimFw1ResetsRegisters(fw)) {
+            if (!ModelWrite(fw, offset, value)) {
+                (void)SimDeviceStoreRegister(device, offset, value);
+            }
+            SimFw1ApplyResetValues(fw);
+            return true;
+        }
     }
+    return ModelWrite(fw, offset, value);
+}
+
+namespace {
+bool ModelWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
+{
+    // A register of implemented bits keeps only those, whoever takes the write.
+    const bool bitsOnly = SimFw1RegbitsFilter(fw, offset, &value);
     if (offset == SIM_FW1_STATUS) {
         (void)SimFw1LomWriteStatus(fw, value);
         return true; // read-only but for the LOM chipsets' status bits
@@ -367,8 +387,9 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
            SimFw1ShadowWrite(fw, offset, value) ||
            SimFw1InvmWrite(fw, offset, value) ||
            SimFw1Q66lanWrite(fw, offset, value) || SimFw1LomWrite(fw, offset, value) ||
-           SimFw1LomFlashWrite(fw, offset, value);
+           SimFw1LomFlashWrite(fw, offset, value) || (bitsOnly && SimDeviceStoreRegister(fw->device, offset, value));
 }
+} // namespace
 
 bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value)
 {

@@ -374,6 +374,13 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 10-gigabit packet buffer loses the Nth dword its window stores
     // (sim_fw10_fifo_window.cpp).
     {"fifo_drop", SIM_FW_FAULT_NTH, nullptr, "10g"},
+    // A 1g server register of that offset reads the complement of its reset
+    // value after a reset (sim_fw1_regbits.h).
+    {"reset_value_wrong", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
+    // The 1g PHY loses every write of that register; its advertisement
+    // register reads without the 10/100 abilities (sim_fw1_phy.h).
+    {"phy_write_lost", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
+    {"phy_abilities_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

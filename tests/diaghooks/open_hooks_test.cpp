@@ -25,6 +25,8 @@ const Slots kOpenRoad = {7, 8, 9, 13, 78, 79, 80, 108};
 const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
 // The J63 also gets its cable test (slot 44) with the test flags.
 const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
+// The 1-gigabit family adds its register and interrupt self-tests.
+const Slots kOlviSlots = {7, 8, 9, 10, 13, 24, 78, 79, 80, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {
@@ -56,9 +58,9 @@ const FamilyRow kFamilies[] = {
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
     {"10G J63", kBusTeskJ63, &kOpenRoadWithCableTest, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
-    {"1G Q61", kBusOlviQ61, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
+    {"1G Q61", kBusOlviQ61, &kOlviSlots, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
-    {"1G LOM", kBusOlviLom, &kOpenRoadWithIeee, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
+    {"1G LOM", kBusOlviLom, &kOlviSlots, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
 };
 

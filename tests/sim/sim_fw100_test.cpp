@@ -756,7 +756,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(83u, kSimFwFaultCount);
+    EXPECT_EQ(86u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -826,6 +826,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {77, "tdr_stuck", "1g", "40g"},
         {78, "rx_queue_stuck", "1g", "10g"},
         {79, "fifo_drop", "10g", "1g"},
+        {80, "reset_value_wrong", "1g", "10g"},
+        {81, "phy_write_lost", "1g", "10g"},
+        {82, "phy_abilities_lost", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

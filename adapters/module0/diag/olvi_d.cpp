@@ -4,7 +4,10 @@
 // themselves; until then those slots stay null and the library's entries
 // answer "not implemented".
 #include "olvi_d.h"
+#include "olvi_d_selftest.h"
 #include "olvi_d_tdr.h"
+#include "kepmactypes.h"
+#include "kepoffload.h"
 
 KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -19,6 +22,9 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetSupportedTests = _BroxOlviGetSupportedTests;
     f.FuncGetHwStatistics = _BroxOlviGetHwStatistics;
     _BroxOlviInstallCableTests(Node);
+    // The register and interrupt self-tests.
+    f.FuncTestRegisters = KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62 ? _BroxOlviTestRegisters
+                                                                                   : _BroxOlviTestServerRegisters;
     return KEP_SUCCESS;
 }
 

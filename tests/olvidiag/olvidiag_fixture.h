@@ -1,0 +1,37 @@
+// A simulated host with one 1-gigabit adapter of a chosen device ID, medium
+// and fault switches, opened by the diagnostics library for its tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "broxapi.h"
+#include "sim_os_session.h"
+
+// The device IDs of the generations these tests run on, and their MAC ids.
+struct OlviDiagDevice {
+    const char *Name;
+    uint16_t DeviceId;
+    uint32_t MacId;
+};
+
+class OlviDiagTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+    // Starts the host with the adapter and opens it for the test resources;
+    // null (and a failure) when it cannot be opened.
+    BROX_ADAPTER_NODE *Start(uint16_t DeviceId, const std::string &AdapterKeys = std::string(),
+                             const std::string &Faults = std::string());
+    // The test of an id through the library's dispatcher.
+    KEP_STATUS Run(uint64_t TestId);
+
+    SimOsSession session_;
+    BROX_ADAPTER_LIST list_ = nullptr;
+    BROX_ADAPTER_NODE *node_ = nullptr;
+    bool started_ = false;
+};
+
+// The adapter's section name in fault switches ("olvi.<switch> = ...").
+inline constexpr char kOlviDiagAdapter[] = "olvi";
