@@ -17,6 +17,7 @@
 #include "sim_fw1_hostif.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_invm.h"
+#include "sim_fw1_irq.h"
 #include "sim_fw1_lom.h"
 #include "sim_fw1_lom_flash.h"
 #include "sim_fw1_mdio.h"
@@ -322,7 +323,8 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         SimFw1HostifRead(fw, offset, value)) {
         return true;
     }
-    if (SimFw1TimesyncRead(fw, offset, value) || SimFw1StatsRead(fw, offset, value) || SimFw1VfRead(fw, offset, value)) {
+    if (SimFw1TimesyncRead(fw, offset, value) || SimFw1StatsRead(fw, offset, value) || SimFw1VfRead(fw, offset, value) ||
+        SimFw1IrqRead(fw, offset, value)) {
         return true;
     }
     return SimFw1FlswRead(fw, offset, value) || SimFw1OtpRead(fw, offset, value) ||
@@ -378,7 +380,7 @@ bool ModelWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
         return true;
     }
     if (SimFw1TimesyncWrite(fw, offset, value) || SimFw1StatsWrite(fw, offset, value) ||
-        SimFw1VfWrite(fw, offset, value)) {
+        SimFw1VfWrite(fw, offset, value) || SimFw1IrqWrite(fw, offset, value)) {
         return true;
     }
     return SimFw1FlswWrite(fw, offset, value) || SimFw1OtpWrite(fw, offset, value) ||

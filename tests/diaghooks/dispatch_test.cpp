@@ -72,6 +72,7 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     ASSERT_NE(nullptr, node);
     // Without the family's self-test hooks, as the ids' answers assume.
     node->Functions.FuncTestRegisters = nullptr;
+    node->Functions.FuncTestInterrupt = nullptr;
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(node->AdapterHandle);
     ASSERT_NE(nullptr, record);
     const uint32_t offloads = record->ApiState.SupportedOffloads;

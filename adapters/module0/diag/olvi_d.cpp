@@ -25,6 +25,7 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The register and interrupt self-tests.
     f.FuncTestRegisters = KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62 ? _BroxOlviTestRegisters
                                                                                    : _BroxOlviTestServerRegisters;
+    f.FuncTestInterrupt = _BroxOlviTestInterrupts;
     return KEP_SUCCESS;
 }
 
