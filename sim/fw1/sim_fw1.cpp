@@ -406,7 +406,8 @@ bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *
     const uint32_t tableEnd = SIM_FW1_MSIX_VECTORS * SIM_FW1_MSIX_ENTRY_SIZE;
     if (offset >= tableEnd) {
         if (!write) {
-            *value = 0; // nothing pending: the model raises no interrupt
+            // The pending bits of the masked vectors that were raised.
+            *value = offset == SIM_FW1_MSIX_PENDING ? fw->msixPending : 0;
         }
         return true;
     }
@@ -414,6 +415,9 @@ bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *
     if (write) {
         const bool control = offset % SIM_FW1_MSIX_ENTRY_SIZE == SIM_FW1_MSIX_VECTOR_CONTROL;
         dword = control ? (*value & 1u) : *value;
+        if (control) {
+            SimFw1MsixVectorControlWritten(fw, offset / SIM_FW1_MSIX_ENTRY_SIZE);
+        }
     } else {
         *value = dword;
     }

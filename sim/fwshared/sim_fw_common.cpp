@@ -381,10 +381,15 @@ const SimFwFaultRow kSimFwFaults[] = {
     // register reads without the 10/100 abilities (sim_fw1_phy.h).
     {"phy_write_lost", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
     {"phy_abilities_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
-    // The 1g ICS never raises that cause bit; no MSI message is delivered
-    // (sim_fw1_irq.h).
+    // The 1g ICS never raises that cause bit; no MSI or MSI-X message is
+    // delivered (sim_fw1_irq.h).
     {"irq_cause_dead", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
     {"msi_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"msix_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // A masked 1g MSI-X vector drops its message; EIAC clears no extended
+    // cause (sim_fw1_irq.h).
+    {"msix_pending_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"eiac_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

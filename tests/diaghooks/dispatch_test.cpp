@@ -73,6 +73,7 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     // Without the family's self-test hooks, as the ids' answers assume.
     node->Functions.FuncTestRegisters = nullptr;
     node->Functions.FuncTestInterrupt = nullptr;
+    node->Functions.FuncTestMsixInterrupts = nullptr;
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(node->AdapterHandle);
     ASSERT_NE(nullptr, record);
     const uint32_t offloads = record->ApiState.SupportedOffloads;

@@ -756,7 +756,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(88u, kSimFwFaultCount);
+    EXPECT_EQ(91u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -831,6 +831,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {82, "phy_abilities_lost", "1g", "10g"},
         {83, "irq_cause_dead", "1g", "10g"},
         {84, "msi_lost", "1g", "10g"},
+        {85, "msix_lost", "1g", "10g"},
+        {86, "msix_pending_lost", "1g", "10g"},
+        {87, "eiac_ignored", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

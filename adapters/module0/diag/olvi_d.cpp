@@ -26,6 +26,7 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestRegisters = KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62 ? _BroxOlviTestRegisters
                                                                                    : _BroxOlviTestServerRegisters;
     f.FuncTestInterrupt = _BroxOlviTestInterrupts;
+    f.FuncTestMsixInterrupts = _BroxOlviTestMsixInterrupts;
     return KEP_SUCCESS;
 }
 

@@ -37,3 +37,10 @@ void _BroxOlviMaskAllInterrupts(KEP_ADAPTER_HANDLE Handle);
 // The debug category of failures the tests find.
 #define OLVI_DEBUG_TEST 0x100000u
 #define OLVI_DEBUG_FAILURE 0x900000u
+
+// Slot 88: the MSI-X test of the MAC id (Q39, Q60 or Q61 form).
+KEP_STATUS _BroxOlviTestMsixInterrupts(BROX_ADAPTER_NODE *Node);
+// Saves every vector's MSI-X table entry into Save (four dwords a vector)
+// and aims it at the vector's message slot (Program), or writes the saved
+// entries back, vector control first.
+void _BroxOlviSaveRestoreMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool Program);
