@@ -74,6 +74,8 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     node->Functions.FuncTestRegisters = nullptr;
     node->Functions.FuncTestInterrupt = nullptr;
     node->Functions.FuncTestMsixInterrupts = nullptr;
+    node->Functions.FuncTestFifo = nullptr;
+    node->Functions.FuncTestFirmwareInterface = nullptr;
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(node->AdapterHandle);
     ASSERT_NE(nullptr, record);
     const uint32_t offloads = record->ApiState.SupportedOffloads;

@@ -27,6 +27,9 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
                                                                                    : _BroxOlviTestServerRegisters;
     f.FuncTestInterrupt = _BroxOlviTestInterrupts;
     f.FuncTestMsixInterrupts = _BroxOlviTestMsixInterrupts;
+    // The FIFO test and the firmware interface test.
+    f.FuncTestFifo = _BroxOlviTestFifo;
+    f.FuncTestFirmwareInterface = _BroxOlviTestFirmwareInterface;
     return KEP_SUCCESS;
 }
 

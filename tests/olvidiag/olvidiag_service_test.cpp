@@ -1,0 +1,74 @@
+// The 1-gigabit FIFO test through the library's dispatcher and the
+// firmware interface test through its entry: each passes on a healthy
+// emulator and fails under the fault of what it checks.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "broxentries.h"
+#include "broxtestids.h"
+#include "kepstatus.h"
+#include "olvidiag_fixture.h"
+
+namespace {
+
+struct ServiceCase {
+    const char *Name;
+    uint16_t DeviceId;
+    const char *Faults;
+    KEP_STATUS Expected;
+    const char *Keys = "";  // further adapter keys
+};
+void PrintTo(const ServiceCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
+std::string FaultsOf(const ServiceCase &Case)
+{
+    return Case.Faults[0] != '\0' ? std::string(kOlviDiagAdapter) + "." + Case.Faults + "\n" : "";
+}
+
+// clang-format off
+constexpr ServiceCase kFifoCases[] = {
+    {"Q19", 0x1D10, "", KEP_SUCCESS},
+    {"Q39", 0x1DF0, "", KEP_SUCCESS},
+    {"Q36", 0x1DC0, "", KEP_SUCCESS},
+    // A packet-buffer dword with a stuck bit.
+    {"Q19StuckDword", 0x1D10, "stuck_register_bit = 0x10040", BROX_STATUS_FIFO_TEST_FAILED},
+    {"Q39StuckDword", 0x1DF0, "stuck_register_bit = 0x10000", BROX_STATUS_FIFO_TEST_FAILED},
+};
+// The manageability firmware running in pass-through mode.
+constexpr char kFirmware[] = "fw_mode = 2\n";
+constexpr ServiceCase kFirmwareCases[] = {
+    {"Q60", 0x1EE0, "", KEP_SUCCESS, kFirmware},
+    {"Q61", 0x1EF0, "", KEP_SUCCESS, kFirmware},
+    {"Q70", 0x1F30, "", KEP_SUCCESS, kFirmware},
+    // The firmware never answers the command.
+    {"Q60NoAnswer", 0x1EE0, "hi_no_answer = always", KEP_STATUS_HOST_INTERFACE_COMMAND_FAILED, kFirmware},
+    {"Q61NoAnswer", 0x1EF0, "hi_no_answer = always", KEP_STATUS_HOST_INTERFACE_COMMAND_FAILED, kFirmware},
+    // Without a running firmware there is no interface to test.
+    {"Q61NoFirmware", 0x1EF0, "hi_no_answer = always", KEP_SUCCESS},
+    {"Q19", 0x1D10, "", KEP_SUCCESS},
+};
+// clang-format on
+
+class OlviFifoTest : public OlviDiagTest, public ::testing::WithParamInterface<ServiceCase> {};
+class OlviFirmwareInterfaceTest : public OlviDiagTest, public ::testing::WithParamInterface<ServiceCase> {};
+
+TEST_P(OlviFifoTest, PassesHealthyAndFailsUnderItsFault)
+{
+    ASSERT_NE(nullptr, Start(GetParam().DeviceId, "", FaultsOf(GetParam())));
+    EXPECT_EQ(GetParam().Expected, Run(BROX_TEST_FIFO));
+}
+
+TEST_P(OlviFirmwareInterfaceTest, PassesHealthyAndFailsUnderItsFault)
+{
+    ASSERT_NE(nullptr, Start(GetParam().DeviceId, GetParam().Keys, FaultsOf(GetParam())));
+    EXPECT_EQ(GetParam().Expected, BroxTestFirmwareInterface(node_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, OlviFifoTest, ::testing::ValuesIn(kFifoCases),
+                         [](const ::testing::TestParamInfo<ServiceCase> &info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Generations, OlviFirmwareInterfaceTest, ::testing::ValuesIn(kFirmwareCases),
+                         [](const ::testing::TestParamInfo<ServiceCase> &info) { return info.param.Name; });
+
+} // namespace
