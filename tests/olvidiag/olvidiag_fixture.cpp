@@ -4,12 +4,15 @@
 #include <cstdio>
 
 #include "broxtests.h"
+#include "debug_capture.h"
 
 namespace {
 constexpr char kHostHead[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n";
 constexpr uint8_t kBus = 0x51;
 // The library's openings for its tests.
 constexpr uint32_t kTestFlags = 0xFF000000u;
+// The categories of the tests' progress and failure lines.
+constexpr uint32_t kTestMessages = 0x900000u | 0x100000u;
 } // namespace
 
 BROX_ADAPTER_NODE *OlviDiagTest::Start(uint16_t DeviceId, const std::string &AdapterKeys, const std::string &Faults)
@@ -39,6 +42,26 @@ BROX_ADAPTER_NODE *OlviDiagTest::Start(uint16_t DeviceId, const std::string &Ada
 KEP_STATUS OlviDiagTest::Run(uint64_t TestId)
 {
     return BroxPerformDiagnosticTest(node_, nullptr, 0, TestId, nullptr, nullptr, nullptr);
+}
+
+BROX_ADAPTER_NODE *OlviDiagTest::StartWithFault(uint16_t DeviceId, const char *Keys, const char *Fault)
+{
+    const std::string faults = Fault[0] != '\0' ? std::string(kOlviDiagAdapter) + "." + Fault + "\n" : "";
+    return Start(DeviceId, Keys, faults);
+}
+
+void OlviDiagTest::RunExpecting(uint64_t TestId, KEP_STATUS Expected, const char *Message)
+{
+    std::string text;
+    {
+        DebugCapture capture(kTestMessages);
+        const KEP_STATUS status = Run(TestId);
+        text = capture.Text();
+        EXPECT_EQ(Expected, status) << text;
+    }
+    if (Message != nullptr) {
+        EXPECT_NE(std::string::npos, text.find(Message)) << text;
+    }
 }
 
 void OlviDiagTest::TearDown()

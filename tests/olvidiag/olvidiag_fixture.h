@@ -26,6 +26,11 @@ protected:
                              const std::string &Faults = std::string());
     // The test of an id through the library's dispatcher.
     KEP_STATUS Run(uint64_t TestId);
+    // Start with one fault switch of the adapter ("<switch> = <value>", or empty).
+    BROX_ADAPTER_NODE *StartWithFault(uint16_t DeviceId, const char *Keys, const char *Fault);
+    // Runs the test of the id and checks its status and, when Message is
+    // given, that the test printed it.
+    void RunExpecting(uint64_t TestId, KEP_STATUS Expected, const char *Message);
 
     SimOsSession session_;
     BROX_ADAPTER_LIST list_ = nullptr;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "broxtestids.h"
-#include "debug_capture.h"
 #include "kepstatus.h"
 #include "olvidiag_fixture.h"
 #include "pci_i.h"
@@ -72,19 +71,9 @@ protected:
 TEST_P(OlviInterruptTest, PassesHealthyAndFailsUnderItsFault)
 {
     const InterruptCase &row = GetParam();
-    const std::string faults = row.Faults[0] != '\0' ? std::string(kOlviDiagAdapter) + "." + row.Faults + "\n" : "";
-    ASSERT_NE(nullptr, Start(row.DeviceId, "", faults));
+    ASSERT_NE(nullptr, StartWithFault(row.DeviceId, "", row.Faults));
     const std::vector<uint32_t> before = ConfigDwords();
-    std::string text;
-    {
-        DebugCapture capture(0x900000u | 0x100000u);
-        const KEP_STATUS status = Run(BROX_TEST_INTERRUPT);
-        text = capture.Text();
-        EXPECT_EQ(row.Expected, status) << text;
-    }
-    if (row.Message != nullptr) {
-        EXPECT_NE(std::string::npos, text.find(row.Message)) << text;
-    }
+    RunExpecting(BROX_TEST_INTERRUPT, row.Expected, row.Message);
     // The test leaves configuration space as it found it and the MSI work
     // area freed.
     EXPECT_EQ(before, ConfigDwords());

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "broxtestids.h"
-#include "debug_capture.h"
 #include "kepregister.h"
 #include "kepstatus.h"
 #include "olvidiag_fixture.h"
@@ -75,23 +74,13 @@ protected:
 TEST_P(OlviMsixTest, PassesHealthyAndFailsUnderItsFault)
 {
     const MsixCase &row = GetParam();
-    const std::string faults = row.Faults[0] != '\0' ? std::string(kOlviDiagAdapter) + "." + row.Faults + "\n" : "";
-    ASSERT_NE(nullptr, Start(row.DeviceId, "", faults));
+    ASSERT_NE(nullptr, StartWithFault(row.DeviceId, "", row.Faults));
     // An MSI-X table of several entries, as the driver left it.
     for (uint32_t i = 0; i < kTableDwords; i++) {
         (void)KepWriteMsixTable32(node_->AdapterHandle, i, (i % 4 == 3) ? 1u : 0x1000u + i);
     }
     const std::vector<uint32_t> before = Table();
-    std::string text;
-    {
-        DebugCapture capture(0x900000u | 0x100000u);
-        const KEP_STATUS status = Run(BROX_TEST_MSIX_INTERRUPTS);
-        text = capture.Text();
-        EXPECT_EQ(row.Expected, status) << text;
-    }
-    if (row.Message != nullptr) {
-        EXPECT_NE(std::string::npos, text.find(row.Message)) << text;
-    }
+    RunExpecting(BROX_TEST_MSIX_INTERRUPTS, row.Expected, row.Message);
     // Restored entry by entry as saved.
     EXPECT_EQ(before, Table());
     EXPECT_EQ(nullptr, node_->MsixVectors);

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "broxtestids.h"
-#include "debug_capture.h"
 #include "kepstatus.h"
 #include "olvidiag_fixture.h"
 
@@ -86,18 +85,8 @@ class OlviRegisterTest : public OlviDiagTest, public ::testing::WithParamInterfa
 TEST_P(OlviRegisterTest, PassesHealthyAndFailsUnderItsFault)
 {
     const RegisterCase &row = GetParam();
-    const std::string faults = row.Faults[0] != '\0' ? std::string(kOlviDiagAdapter) + "." + row.Faults + "\n" : "";
-    ASSERT_NE(nullptr, Start(row.DeviceId, row.Keys, faults));
-    std::string text;
-    {
-        DebugCapture capture(0x900000u | 0x100000u);
-        const KEP_STATUS status = Run(BROX_TEST_REGISTER);
-        text = capture.Text();
-        EXPECT_EQ(row.Expected, status) << text;
-    }
-    if (row.Message != nullptr) {
-        EXPECT_NE(std::string::npos, text.find(row.Message)) << text;
-    }
+    ASSERT_NE(nullptr, StartWithFault(row.DeviceId, row.Keys, row.Faults));
+    RunExpecting(BROX_TEST_REGISTER, row.Expected, row.Message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, OlviRegisterTest, ::testing::ValuesIn(kCases),
@@ -106,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Generations, OlviRegisterTest, ::testing::ValuesIn(kCas
 // The failing row's register goes to the out word; a pass leaves all ones.
 TEST_F(OlviDiagTest, TheRegisterTestReportsTheFailingRegister)
 {
-    ASSERT_NE(nullptr, Start(0x1DF0, "", std::string(kOlviDiagAdapter) + ".stuck_register_bit = 0x3804\n"));
+    ASSERT_NE(nullptr, StartWithFault(0x1DF0, "", "stuck_register_bit = 0x3804"));
     uint32_t last = 0;
     EXPECT_EQ(BROX_STATUS_REGISTER_TEST_FAILED, node_->Functions.FuncTestRegisters(node_, &last, nullptr));
     EXPECT_EQ(0x3804u, last);

@@ -22,11 +22,6 @@ struct ServiceCase {
 };
 void PrintTo(const ServiceCase &Case, std::ostream *Out) { *Out << Case.Name; }
 
-std::string FaultsOf(const ServiceCase &Case)
-{
-    return Case.Faults[0] != '\0' ? std::string(kOlviDiagAdapter) + "." + Case.Faults + "\n" : "";
-}
-
 // clang-format off
 constexpr ServiceCase kFifoCases[] = {
     {"Q19", 0x1D10, "", KEP_SUCCESS},
@@ -56,13 +51,13 @@ class OlviFirmwareInterfaceTest : public OlviDiagTest, public ::testing::WithPar
 
 TEST_P(OlviFifoTest, PassesHealthyAndFailsUnderItsFault)
 {
-    ASSERT_NE(nullptr, Start(GetParam().DeviceId, "", FaultsOf(GetParam())));
-    EXPECT_EQ(GetParam().Expected, Run(BROX_TEST_FIFO));
+    ASSERT_NE(nullptr, StartWithFault(GetParam().DeviceId, "", GetParam().Faults));
+    RunExpecting(BROX_TEST_FIFO, GetParam().Expected, nullptr);
 }
 
 TEST_P(OlviFirmwareInterfaceTest, PassesHealthyAndFailsUnderItsFault)
 {
-    ASSERT_NE(nullptr, Start(GetParam().DeviceId, GetParam().Keys, FaultsOf(GetParam())));
+    ASSERT_NE(nullptr, StartWithFault(GetParam().DeviceId, GetParam().Keys, GetParam().Faults));
     EXPECT_EQ(GetParam().Expected, BroxTestFirmwareInterface(node_));
 }
 

@@ -93,6 +93,13 @@ uint32_t EnabledVectors(BROX_ADAPTER_NODE *Node)
     return tableSize < Node->MsixVectorCount ? tableSize : Node->MsixVectorCount;
 }
 
+void ClearLegacyMasks(KEP_ADAPTER_HANDLE Handle)
+{
+    Write(Handle, OLVI_REG_IMS, 0);
+    Write(Handle, OLVI_REG_IMC, 0);
+    (void)Read(Handle, OLVI_REG_ICR);
+}
+
 // What each form shares: the save area, the switch to MSI-X and back.
 class MsixSession {
 public:
@@ -112,6 +119,15 @@ public:
     void Program() { _BroxOlviSaveRestoreMsixTable(m_node, m_save, true); }
     void RestoreMode() { (void)_BroxSelectMsiMode(m_node, false, false, &m_savedMsi, &m_savedMsix); }
     void RestoreTable() { _BroxOlviSaveRestoreMsixTable(m_node, m_save, false); }
+    // The end of the Q39 and Q61 forms: every cause masked, the mode, the
+    // legacy masks and the table as they were.
+    void Finish()
+    {
+        _BroxOlviMaskAllInterrupts(m_node->AdapterHandle);
+        RestoreMode();
+        ClearLegacyMasks(m_node->AdapterHandle);
+        RestoreTable();
+    }
 
 private:
     BROX_ADAPTER_NODE *m_node;
@@ -242,9 +258,7 @@ KEP_STATUS TestQ39(BROX_ADAPTER_NODE *Node)
     }
     const uint32_t vectors = EnabledVectors(Node);
     KepDebugPrint(OLVI_DEBUG_TEST, "%d MSIx vectors enabled by word 0x1B in EEPROM\n", vectors);
-    Write(handle, OLVI_REG_IMS, 0);
-    Write(handle, OLVI_REG_IMC, 0);
-    (void)Read(handle, OLVI_REG_ICR);
+    ClearLegacyMasks(handle);
     session.Program();
     KEP_STATUS status = KEP_SUCCESS;
     for (uint32_t v = 0; v < vectors && status == KEP_SUCCESS; v++) {
@@ -259,12 +273,7 @@ KEP_STATUS TestQ39(BROX_ADAPTER_NODE *Node)
             status = BROX_STATUS_INTERRUPT_TEST_FAILED;
         }
     }
-    _BroxOlviMaskAllInterrupts(handle);
-    session.RestoreMode();
-    Write(handle, OLVI_REG_IMS, 0);
-    Write(handle, OLVI_REG_IMC, 0);
-    (void)Read(handle, OLVI_REG_ICR);
-    session.RestoreTable();
+    session.Finish();
     return status;
 }
 
@@ -350,12 +359,7 @@ KEP_STATUS TestQ61(BROX_ADAPTER_NODE *Node)
                       passed, vectors, eicr);
         status = BROX_STATUS_INTERRUPT_TEST_FAILED;
     }
-    _BroxOlviMaskAllInterrupts(handle);
-    session.RestoreMode();
-    Write(handle, OLVI_REG_IMS, 0);
-    Write(handle, OLVI_REG_IMC, 0);
-    (void)Read(handle, OLVI_REG_ICR);
-    session.RestoreTable();
+    session.Finish();
     return status;
 }
 
