@@ -44,6 +44,8 @@ KEP_STATUS OlviDiagTest::Run(uint64_t TestId)
     return BroxPerformDiagnosticTest(node_, nullptr, 0, TestId, nullptr, nullptr, nullptr);
 }
 
+void PrintTo(const OlviDiagCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
 BROX_ADAPTER_NODE *OlviDiagTest::StartWithFault(uint16_t DeviceId, const char *Keys, const char *Fault)
 {
     const std::string faults = Fault[0] != '\0' ? std::string(kOlviDiagAdapter) + "." + Fault + "\n" : "";

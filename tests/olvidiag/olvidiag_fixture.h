@@ -5,17 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "broxapi.h"
 #include "sim_os_session.h"
 
-// The device IDs of the generations these tests run on, and their MAC ids.
-struct OlviDiagDevice {
+// One case of a test: the device, one fault switch ("<switch> = <value>",
+// or empty), the status the test must answer and a line it must print (or
+// null), further adapter keys.
+struct OlviDiagCase {
     const char *Name;
     uint16_t DeviceId;
-    uint32_t MacId;
+    const char *Faults;
+    KEP_STATUS Expected;
+    const char *Message = nullptr;
+    const char *Keys = "";
 };
+void PrintTo(const OlviDiagCase &Case, std::ostream *Out);
 
 class OlviDiagTest : public ::testing::Test {
 protected:

@@ -13,17 +13,9 @@
 
 namespace {
 
-struct InterruptCase {
-    const char *Name;
-    uint16_t DeviceId;
-    const char *Faults;
-    KEP_STATUS Expected;
-    const char *Message;
-};
-void PrintTo(const InterruptCase &Case, std::ostream *Out) { *Out << Case.Name; }
 
 // clang-format off
-constexpr InterruptCase kCases[] = {
+constexpr OlviDiagCase kCases[] = {
     {"Q19", 0x1D10, "", KEP_SUCCESS, " Pass 10, Read ICR: 400\n"},
     {"Q13", 0x1D30, "", KEP_SUCCESS, nullptr},
     {"Q36", 0x1DC0, "", KEP_SUCCESS, " MSI Interrupt Test: Pass 16, Read ICR: 10000\n"},
@@ -53,7 +45,7 @@ constexpr InterruptCase kCases[] = {
 };
 // clang-format on
 
-class OlviInterruptTest : public OlviDiagTest, public ::testing::WithParamInterface<InterruptCase> {
+class OlviInterruptTest : public OlviDiagTest, public ::testing::WithParamInterface<OlviDiagCase> {
 protected:
     std::vector<uint32_t> ConfigDwords()
     {
@@ -70,7 +62,7 @@ protected:
 
 TEST_P(OlviInterruptTest, PassesHealthyAndFailsUnderItsFault)
 {
-    const InterruptCase &row = GetParam();
+    const OlviDiagCase &row = GetParam();
     ASSERT_NE(nullptr, StartWithFault(row.DeviceId, "", row.Faults));
     const std::vector<uint32_t> before = ConfigDwords();
     RunExpecting(BROX_TEST_INTERRUPT, row.Expected, row.Message);
@@ -82,6 +74,6 @@ TEST_P(OlviInterruptTest, PassesHealthyAndFailsUnderItsFault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, OlviInterruptTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<InterruptCase> &info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<OlviDiagCase> &info) { return info.param.Name; });
 
 } // namespace

@@ -14,17 +14,9 @@
 
 namespace {
 
-struct MsixCase {
-    const char *Name;
-    uint16_t DeviceId;
-    const char *Faults;
-    KEP_STATUS Expected;
-    const char *Message;
-};
-void PrintTo(const MsixCase &Case, std::ostream *Out) { *Out << Case.Name; }
 
 // clang-format off
-constexpr MsixCase kCases[] = {
+constexpr OlviDiagCase kCases[] = {
     {"Q39", 0x1DF0, "", KEP_SUCCESS, " Bit 24, Received MSIx message buffer of 0xffffffef correctly\n"},
     {"Q60", 0x1EE0, "", KEP_SUCCESS, " MSI-X Interrupt Test: Pass 9, Read EICR: 80000000\n"},
     {"Q61", 0x1EF0, "", KEP_SUCCESS, " MSI-X Interrupt Test: OK. Message Received/Expected FFFFFDFF/FFFFFDFF\n"},
@@ -58,7 +50,7 @@ constexpr MsixCase kCases[] = {
 };
 // clang-format on
 
-class OlviMsixTest : public OlviDiagTest, public ::testing::WithParamInterface<MsixCase> {
+class OlviMsixTest : public OlviDiagTest, public ::testing::WithParamInterface<OlviDiagCase> {
 protected:
     std::vector<uint32_t> Table()
     {
@@ -73,7 +65,7 @@ protected:
 
 TEST_P(OlviMsixTest, PassesHealthyAndFailsUnderItsFault)
 {
-    const MsixCase &row = GetParam();
+    const OlviDiagCase &row = GetParam();
     ASSERT_NE(nullptr, StartWithFault(row.DeviceId, "", row.Faults));
     // An MSI-X table of several entries, as the driver left it.
     for (uint32_t i = 0; i < kTableDwords; i++) {
@@ -87,6 +79,6 @@ TEST_P(OlviMsixTest, PassesHealthyAndFailsUnderItsFault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, OlviMsixTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<MsixCase> &info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<OlviDiagCase> &info) { return info.param.Name; });
 
 } // namespace

@@ -13,17 +13,9 @@
 
 namespace {
 
-struct ServiceCase {
-    const char *Name;
-    uint16_t DeviceId;
-    const char *Faults;
-    KEP_STATUS Expected;
-    const char *Keys = "";  // further adapter keys
-};
-void PrintTo(const ServiceCase &Case, std::ostream *Out) { *Out << Case.Name; }
 
 // clang-format off
-constexpr ServiceCase kFifoCases[] = {
+constexpr OlviDiagCase kFifoCases[] = {
     {"Q19", 0x1D10, "", KEP_SUCCESS},
     {"Q39", 0x1DF0, "", KEP_SUCCESS},
     {"Q36", 0x1DC0, "", KEP_SUCCESS},
@@ -33,21 +25,21 @@ constexpr ServiceCase kFifoCases[] = {
 };
 // The manageability firmware running in pass-through mode.
 constexpr char kFirmware[] = "fw_mode = 2\n";
-constexpr ServiceCase kFirmwareCases[] = {
-    {"Q60", 0x1EE0, "", KEP_SUCCESS, kFirmware},
-    {"Q61", 0x1EF0, "", KEP_SUCCESS, kFirmware},
-    {"Q70", 0x1F30, "", KEP_SUCCESS, kFirmware},
+constexpr OlviDiagCase kFirmwareCases[] = {
+    {"Q60", 0x1EE0, "", KEP_SUCCESS, nullptr, kFirmware},
+    {"Q61", 0x1EF0, "", KEP_SUCCESS, nullptr, kFirmware},
+    {"Q70", 0x1F30, "", KEP_SUCCESS, nullptr, kFirmware},
     // The firmware never answers the command.
-    {"Q60NoAnswer", 0x1EE0, "hi_no_answer = always", KEP_STATUS_HOST_INTERFACE_COMMAND_FAILED, kFirmware},
-    {"Q61NoAnswer", 0x1EF0, "hi_no_answer = always", KEP_STATUS_HOST_INTERFACE_COMMAND_FAILED, kFirmware},
+    {"Q60NoAnswer", 0x1EE0, "hi_no_answer = always", KEP_STATUS_HOST_INTERFACE_COMMAND_FAILED, nullptr, kFirmware},
+    {"Q61NoAnswer", 0x1EF0, "hi_no_answer = always", KEP_STATUS_HOST_INTERFACE_COMMAND_FAILED, nullptr, kFirmware},
     // Without a running firmware there is no interface to test.
     {"Q61NoFirmware", 0x1EF0, "hi_no_answer = always", KEP_SUCCESS},
     {"Q19", 0x1D10, "", KEP_SUCCESS},
 };
 // clang-format on
 
-class OlviFifoTest : public OlviDiagTest, public ::testing::WithParamInterface<ServiceCase> {};
-class OlviFirmwareInterfaceTest : public OlviDiagTest, public ::testing::WithParamInterface<ServiceCase> {};
+class OlviFifoTest : public OlviDiagTest, public ::testing::WithParamInterface<OlviDiagCase> {};
+class OlviFirmwareInterfaceTest : public OlviDiagTest, public ::testing::WithParamInterface<OlviDiagCase> {};
 
 TEST_P(OlviFifoTest, PassesHealthyAndFailsUnderItsFault)
 {
@@ -62,8 +54,8 @@ TEST_P(OlviFirmwareInterfaceTest, PassesHealthyAndFailsUnderItsFault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, OlviFifoTest, ::testing::ValuesIn(kFifoCases),
-                         [](const ::testing::TestParamInfo<ServiceCase> &info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<OlviDiagCase> &info) { return info.param.Name; });
 INSTANTIATE_TEST_SUITE_P(Generations, OlviFirmwareInterfaceTest, ::testing::ValuesIn(kFirmwareCases),
-                         [](const ::testing::TestParamInfo<ServiceCase> &info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<OlviDiagCase> &info) { return info.param.Name; });
 
 } // namespace
