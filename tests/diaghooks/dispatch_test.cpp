@@ -75,6 +75,7 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     node->Functions.FuncTestInterrupt = nullptr;
     node->Functions.FuncTestMsixInterrupts = nullptr;
     node->Functions.FuncTestFifo = nullptr;
+    node->Functions.FuncTestLink = nullptr;
     node->Functions.FuncTestFirmwareInterface = nullptr;
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(node->AdapterHandle);
     ASSERT_NE(nullptr, record);

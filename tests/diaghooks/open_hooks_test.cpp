@@ -25,9 +25,9 @@ const Slots kOpenRoad = {7, 8, 9, 13, 78, 79, 80, 108};
 const Slots kOpenRoadWithIeee = {7, 8, 9, 10, 13, 78, 79, 80, 108};
 // The J63 also gets its cable test (slot 44) with the test flags.
 const Slots kOpenRoadWithCableTest = {7, 8, 9, 10, 13, 44, 78, 79, 80, 108};
-// The 1-gigabit family adds its register, interrupt, FIFO and firmware
-// interface self-tests.
-const Slots kOlviSlots = {7, 8, 9, 10, 13, 24, 25, 26, 45, 78, 79, 80, 88, 108};
+// The 1-gigabit family adds its register, interrupt, FIFO, link and
+// firmware interface tests.
+const Slots kOlviSlots = {7, 8, 9, 10, 13, 24, 25, 26, 27, 45, 78, 79, 80, 88, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

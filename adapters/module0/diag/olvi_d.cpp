@@ -4,6 +4,7 @@
 // themselves; until then those slots stay null and the library's entries
 // answer "not implemented".
 #include "olvi_d.h"
+#include "broxeng_txrx.h"
 #include "olvi_d_selftest.h"
 #include "olvi_d_tdr.h"
 #include "kepmactypes.h"
@@ -27,8 +28,9 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
                                                                                    : _BroxOlviTestServerRegisters;
     f.FuncTestInterrupt = _BroxOlviTestInterrupts;
     f.FuncTestMsixInterrupts = _BroxOlviTestMsixInterrupts;
-    // The FIFO test and the firmware interface test.
+    // The FIFO, link and firmware interface tests.
     f.FuncTestFifo = _BroxOlviTestFifo;
+    f.FuncTestLink = _BroxGenericTestLink;
     f.FuncTestFirmwareInterface = _BroxOlviTestFirmwareInterface;
     return KEP_SUCCESS;
 }
