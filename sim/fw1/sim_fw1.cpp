@@ -18,6 +18,7 @@
 #include "sim_fw1_hostif.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_invm.h"
+#include "sim_fw1_irq.h"
 #include "sim_fw1_lom.h"
 #include "sim_fw1_lom_flash.h"
 #include "sim_fw1_mdio.h"
@@ -26,6 +27,7 @@
 #include "sim_fw1_q36.h"
 #include "sim_fw1_q66lan.h"
 #include "sim_fw1_queues.h"
+#include "sim_fw1_regbits.h"
 #include "sim_fw1_shadow.h"
 #include "sim_fw1_stats.h"
 #include "sim_fw1_sync.h"
@@ -323,7 +325,7 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return true;
     }
     if (SimFw1TimesyncRead(fw, offset, value) || SimFw1StatsRead(fw, offset, value) || SimFw1VfRead(fw, offset, value) ||
-        SimFw1EeeRead(fw, offset, value)) {
+        SimFw1EeeRead(fw, offset, value) || SimFw1IrqRead(fw, offset, value)) {
         return true;
     }
     return SimFw1FlswRead(fw, offset, value) || SimFw1OtpRead(fw, offset, value) ||
@@ -335,6 +337,10 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
            SimFw1LomFlashRead(fw, offset, value);
 }
 
+namespace {
+bool ModelWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
+} // namespace
+
 bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
 {
     SimFw1 *fw = Modelled(device);
@@ -343,7 +349,22 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     }
     if (offset == SIM_FW1_CTRL && (value & kCtrlResets) != 0) {
         SimFwCableReset(device); // the link goes down on both ends of a cable
+        if (SimFw1ResetsRegisters(fw)) {
+            if (!ModelWrite(fw, offset, value)) {
+                (void)SimDeviceStoreRegister(device, offset, value);
+            }
+            SimFw1ApplyResetValues(fw);
+            return true;
+        }
     }
+    return ModelWrite(fw, offset, value);
+}
+
+namespace {
+bool ModelWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
+{
+    // A register of implemented bits keeps only those, whoever takes the write.
+    const bool bitsOnly = SimFw1RegbitsFilter(fw, offset, &value);
     if (offset == SIM_FW1_STATUS) {
         (void)SimFw1LomWriteStatus(fw, value);
         return true; // read-only but for the LOM chipsets' status bits
@@ -360,7 +381,7 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return true;
     }
     if (SimFw1TimesyncWrite(fw, offset, value) || SimFw1StatsWrite(fw, offset, value) ||
-        SimFw1VfWrite(fw, offset, value)) {
+        SimFw1VfWrite(fw, offset, value) || SimFw1IrqWrite(fw, offset, value)) {
         return true;
     }
     return SimFw1FlswWrite(fw, offset, value) || SimFw1OtpWrite(fw, offset, value) ||
@@ -369,8 +390,9 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
            SimFw1ShadowWrite(fw, offset, value) ||
            SimFw1InvmWrite(fw, offset, value) ||
            SimFw1Q66lanWrite(fw, offset, value) || SimFw1LomWrite(fw, offset, value) ||
-           SimFw1LomFlashWrite(fw, offset, value);
+           SimFw1LomFlashWrite(fw, offset, value) || (bitsOnly && SimDeviceStoreRegister(fw->device, offset, value));
 }
+} // namespace
 
 bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value)
 {
@@ -385,7 +407,8 @@ bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *
     const uint32_t tableEnd = SIM_FW1_MSIX_VECTORS * SIM_FW1_MSIX_ENTRY_SIZE;
     if (offset >= tableEnd) {
         if (!write) {
-            *value = 0; // nothing pending: the model raises no interrupt
+            // The pending bits of the masked vectors that were raised.
+            *value = offset == SIM_FW1_MSIX_PENDING ? fw->msixPending : 0;
         }
         return true;
     }
@@ -393,6 +416,9 @@ bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *
     if (write) {
         const bool control = offset % SIM_FW1_MSIX_ENTRY_SIZE == SIM_FW1_MSIX_VECTOR_CONTROL;
         dword = control ? (*value & 1u) : *value;
+        if (control) {
+            SimFw1MsixVectorControlWritten(fw, offset / SIM_FW1_MSIX_ENTRY_SIZE);
+        }
     } else {
         *value = dword;
     }

@@ -40,6 +40,8 @@ struct SimFw1 {
     uint32_t indirectCommand = 0;
     // The MSI-X table, per process (a function reset clears it on the hardware).
     uint32_t msix[SIM_FW1_MSIX_VECTORS * SIM_FW1_MSIX_ENTRY_SIZE / 4] = {};
+    // The vectors whose message waits for their vector control to unmask them.
+    uint32_t msixPending = 0;
     bool logWrites = false;
     std::vector<SimFw1RegisterWrite> writes;
     int logDescriptor = -1; // register_writes.txt, opened for appending on the first write

@@ -19,6 +19,8 @@ namespace {
 
 // PHY registers the model gives a meaning to.
 constexpr uint32_t kRegControl = 0;
+constexpr uint32_t kRegAdvertisement = 4;
+constexpr uint16_t kAdvertisedAbilities = 0x01E0; // 10/100 half and full
 constexpr uint32_t kRegStatus = 1;
 constexpr uint32_t kRegId1 = 2;
 constexpr uint32_t kRegId2 = 3;
@@ -273,6 +275,9 @@ uint16_t ReadPhy(SimFw1Phy &phy, uint32_t address, uint32_t reg)
         const uint16_t kept = Stored(phy, address, page, reg) & ~(kStatusLinkUp | kStatusAnComplete);
         return static_cast<uint16_t>(kept | link);
     }
+    if (reg == kRegAdvertisement && page == 0 && SimFwFaultSet(phy.device, "phy_abilities_lost")) {
+        return static_cast<uint16_t>(Stored(phy, address, page, reg) & ~kAdvertisedAbilities);
+    }
     return Stored(phy, address, page, reg);
 }
 
@@ -374,6 +379,9 @@ void WritePhy(SimFw1Phy &phy, uint32_t address, uint32_t reg, uint16_t value)
         return;
     }
     phy.writes.push_back({address, page, reg, value});
+    if (page == 0 && SimFwFaultNumber(phy.device, "phy_write_lost", UINT64_MAX) == reg) {
+        return;
+    }
     if (RunCableTest(phy, address, page, reg, value)) {
         return;
     }

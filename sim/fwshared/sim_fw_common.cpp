@@ -396,9 +396,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"vlan_filter_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The 1g 2.5-gigabit port never enters low-power idle (sim_fw1_eee.h).
     {"eee_no_lpi", SIM_FW_FAULT_CHOICE, "yes", "1g"},
-    // The 40g PF's software-triggered interrupt raises no cause and sends
-    // no MSI message (sim_fw40_interrupts.cpp).
-    {"msi_lost", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    // No MSI message is delivered: the 40g PF's software-triggered
+    // interrupt raises no cause and sends none (sim_fw40_interrupts.cpp);
+    // a 1g cause raised while unmasked sends none (sim_fw1_irq.h).
+    {"msi_lost", SIM_FW_FAULT_CHOICE, "yes", "40g|1g"},
     // The 40g port's transmit FIFO never signals backpressure
     // (sim_fw40_fifo.cpp).
     {"fifo_no_backpressure", SIM_FW_FAULT_CHOICE, "yes", "40g"},
@@ -409,6 +410,21 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"fifo_ecc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The J47EM-X's NVM autoload did not run: FWRESETCNT reads 0 (sim_fw10.cpp).
     {"autoload_fail", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // A 1g server register of that offset reads the complement of its reset
+    // value after a reset (sim_fw1_regbits.h).
+    {"reset_value_wrong", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
+    // The 1g PHY loses every write of that register; its advertisement
+    // register reads without the 10/100 abilities (sim_fw1_phy.h).
+    {"phy_write_lost", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
+    {"phy_abilities_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g ICS never raises that cause bit; no MSI or MSI-X message is
+    // delivered (sim_fw1_irq.h).
+    {"irq_cause_dead", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
+    {"msix_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // A masked 1g MSI-X vector drops its message; EIAC clears no extended
+    // cause (sim_fw1_irq.h).
+    {"msix_pending_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"eiac_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

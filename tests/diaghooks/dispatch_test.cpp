@@ -73,6 +73,13 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
 {
     BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
     ASSERT_NE(nullptr, node);
+    // Without the family's self-test hooks, as the ids' answers assume.
+    node->Functions.FuncTestRegisters = nullptr;
+    node->Functions.FuncTestInterrupt = nullptr;
+    node->Functions.FuncTestMsixInterrupts = nullptr;
+    node->Functions.FuncTestFifo = nullptr;
+    node->Functions.FuncTestLink = nullptr;
+    node->Functions.FuncTestFirmwareInterface = nullptr;
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(node->AdapterHandle);
     ASSERT_NE(nullptr, record);
     const uint32_t offloads = record->ApiState.SupportedOffloads;

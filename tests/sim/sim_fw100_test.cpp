@@ -756,7 +756,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(97u, kSimFwFaultCount);
+    EXPECT_EQ(104u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -840,6 +840,13 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {91, "fifo_short", "10g", "1g"},
         {92, "fifo_ecc_off", "10g", "40g"},
         {93, "autoload_fail", "10g", "1g"},
+        {94, "reset_value_wrong", "1g", "10g"},
+        {95, "phy_write_lost", "1g", "10g"},
+        {96, "phy_abilities_lost", "1g", "10g"},
+        {97, "irq_cause_dead", "1g", "10g"},
+        {98, "msix_lost", "1g", "10g"},
+        {99, "msix_pending_lost", "1g", "10g"},
+        {100, "eiac_ignored", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

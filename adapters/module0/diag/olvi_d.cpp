@@ -4,10 +4,14 @@
 // themselves; until then those slots stay null and the library's entries
 // answer "not implemented".
 #include "olvi_d.h"
+#include "broxeng_txrx.h"
 #include "broxfeatures.h"
-#include "olvi_d_tdr.h"
+#include "kepmactypes.h"
+#include "kepoffload.h"
 #include "olvi_d_linktests.h"
 #include "olvi_d_loopback.h"
+#include "olvi_d_selftest.h"
+#include "olvi_d_tdr.h"
 
 KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -30,6 +34,15 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     _BroxOlviInstallLoopbackTests(Node);
     // The EEE test of the 2.5-gigabit part.
     _BroxOlviInstallLinkTests(Node);
+    // The register and interrupt self-tests.
+    f.FuncTestRegisters = KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62 ? _BroxOlviTestRegisters
+                                                                                   : _BroxOlviTestServerRegisters;
+    f.FuncTestInterrupt = _BroxOlviTestInterrupts;
+    f.FuncTestMsixInterrupts = _BroxOlviTestMsixInterrupts;
+    // The FIFO, link and firmware interface tests.
+    f.FuncTestFifo = _BroxOlviTestFifo;
+    f.FuncTestLink = _BroxGenericTestLink;
+    f.FuncTestFirmwareInterface = _BroxOlviTestFirmwareInterface;
     return KEP_SUCCESS;
 }
 

@@ -24,5 +24,9 @@ KEP_STATUS _BroxOlviGetTxByteCount(BROX_ADAPTER_NODE *Node, uint64_t *Bytes);
 KEP_STATUS _BroxOlviGetRxByteCount(BROX_ADAPTER_NODE *Node, uint64_t *Bytes);
 KEP_STATUS _BroxOlviGetHwStatistics(BROX_ADAPTER_NODE *Node, uint64_t *Counters);
 
+// Slot 26: the library's FIFO test; slot 45: the firmware's host interface.
+KEP_STATUS _BroxOlviTestFifo(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+KEP_STATUS _BroxOlviTestFirmwareInterface(BROX_ADAPTER_NODE *Node);
+
 // The 1-gigabit statistics record the post-initialization hook makes room for.
 #define BROX_OLVI_HW_STATISTICS_BYTES 688u

@@ -1,0 +1,30 @@
+// The PCI Express MSI side of the families' interrupt tests: switching the
+// function between MSI and MSI-X in configuration space, and the generic
+// MSI test, which raises each selected cause and checks the message it
+// delivers.
+#pragma once
+
+#include <cstdint>
+
+#include "broxapi.h"
+#include "kepstatus.h"
+
+// The bits of a capability's first dword that enable MSI and MSI-X.
+#define BROX_MSI_ENABLE 0x00010000u
+#define BROX_MSIX_ENABLE 0x80000000u
+// The data word of the MSI test's message.
+#define BROX_MSI_TEST_MESSAGE 0xBEEFu
+
+// With Switch set: MSI on and MSI-X off (MsiFirst), or MSI off and MSI-X
+// on; the control dwords as they were go to SavedMsi and SavedMsix when
+// given. With Switch clear the given saved dwords are written back. Each
+// write is read back and retried up to five times. Always 0.
+KEP_STATUS _BroxSelectMsiMode(BROX_ADAPTER_NODE *Node, bool MsiFirst, bool Switch, uint32_t *SavedMsi,
+                              uint32_t *SavedMsix);
+
+// Raises each cause whose byte in Causes is non-zero through the cause-set
+// register with MSI on and the message aimed at the node's MSI page, and
+// checks that the cause register shows it and the page received 0xBEEF;
+// the capability is restored afterwards. 0 or 0xC86B8002.
+KEP_STATUS _BroxGenericTestMsiInterrupts(BROX_ADAPTER_NODE *Node, uint32_t CauseRead, uint32_t CauseSet,
+                                         uint32_t MaskClear, uint32_t MaskSet, const uint8_t Causes[32]);
