@@ -34,6 +34,9 @@ DORV_DIAG_FACTS _BroxDorvGetFacts(BROX_ADAPTER_NODE *Node)
 {
     DORV_DIAG_FACTS facts = {};
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
+    if (handle == nullptr) {
+        return facts; // a node whose adapter is not open yet has no facts to give
+    }
     facts.MacType = KepGetMacType(handle);
     const struct dorv_hw *hw = _KepDorvHw(handle);
     if (hw != nullptr) {
