@@ -6,6 +6,7 @@
 #include "dorv_d.h"
 #include "broxfeatures.h"
 #include "dorv_d_facts.h"
+#include "dorv_d_features.h"
 #include "dorv_d_loopback.h"
 #include "dorv_d_rdma.h"
 #include "dorv_d_selftests.h"
@@ -47,6 +48,8 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if ((groups & DORV_DIAG_25G) != 0) {
         f.FuncTestFifo = _BroxDorvTestFifo;
     }
+    // The IOV mailbox test.
+    f.FuncTestIov = _BroxDorvTestIov;
     return KEP_SUCCESS;
 }
 
