@@ -10,8 +10,10 @@
 // loopback mode, or the main VSI's loopback flag), every frame comes back
 // into receive queue 0: into the buffer of the descriptor at its head (16
 // or 32 bytes, as its context says), written back with done, end of packet
-// and the length in bits 63-38. Without a receive descriptor the frame is
-// gone. The port's good-packet counters count what passed.
+// and the length in bits 63-38, and the receive checks' report: the IPv4
+// header checksum error in bit 22, the TCP/UDP checksum or SCTP CRC error
+// in bit 23, and the packet type in bits 37-30 (24 for an IPv4 frame, 1 for
+// any other). Without a receive descriptor the frame is gone. The port's good-packet counters count what passed.
 #include <cstring>
 
 #include "kepbytes.h"
@@ -20,6 +22,7 @@
 #include "sim_moxdriver.h"
 #include "sim_fw_cable.h"
 #include "sim_fw_loopback_faults.h"
+#include "sim_fw_offload.h"
 
 namespace {
 constexpr uint32_t kTransmitEnable = 0x100000;
@@ -40,6 +43,15 @@ constexpr uint16_t kDefaultFrameSize = 0x2600;
 constexpr uint32_t kLoopbackQueue = 0;
 constexpr uint32_t kVsiSecurityFlags = 4;
 constexpr uint8_t kVsiAllowLoopback = 0x1;
+// The receive write-back quadword: done and end of packet, the checksum
+// error bits, the packet type and the length.
+constexpr uint64_t kRxDoneEop = 0x3;
+constexpr uint64_t kRxErrorIp = 1ull << 22;
+constexpr uint64_t kRxErrorL4 = 1ull << 23;
+constexpr uint32_t kRxPacketTypeShift = 30;
+constexpr uint64_t kPacketTypeIpv4 = 24;
+constexpr uint64_t kPacketTypeL2 = 1;
+constexpr uint32_t kRxLengthShift = 38;
 
 // Counter registers (+ 8 x port): 40-bit counters read low then high.
 struct Counter {
@@ -115,6 +127,21 @@ void Count(const std::vector<uint8_t> &frame, uint64_t *bytes, uint64_t *unicast
     }
 }
 
+// The write-back bits of the receive checks, which the device always runs.
+uint64_t ReceiveChecks(SimFw40 *fw, const std::vector<uint8_t> &frame)
+{
+    SimFwRxChecks checks;
+    checks.ipChecksum = true;
+    checks.l4Checksum = true;
+    checks.sctpCrc = true;
+    std::vector<uint8_t> checked = frame;
+    const SimFwRxReport report = SimFwCheckRxOffloads(fw->device, &checked, checks);
+    uint64_t bits = (report.ipChecked ? kPacketTypeIpv4 : kPacketTypeL2) << kRxPacketTypeShift;
+    bits |= report.ipBad ? kRxErrorIp : 0u;
+    bits |= report.l4Bad || report.sctpBad ? kRxErrorL4 : 0u;
+    return bits;
+}
+
 void Deliver(SimFw40 *fw, const std::vector<uint8_t> &frame)
 {
     RxRing ring;
@@ -138,8 +165,7 @@ void Deliver(SimFw40 *fw, const std::vector<uint8_t> &frame)
     }
     std::memcpy(buffer, frame.data(), length);
     std::memset(descriptor, 0, ring.descriptorBytes);
-    // Done, end of packet, the length in bits 63-38.
-    KepPutLe64(descriptor + 8, 0x3ull | static_cast<uint64_t>(length) << 38);
+    KepPutLe64(descriptor + 8, kRxDoneEop | ReceiveChecks(fw, frame) | static_cast<uint64_t>(length) << kRxLengthShift);
     head = head + 1 == ring.count ? 0 : head + 1;
     Count(frame, &fw->counters.rxBytes, &fw->counters.rxUnicast, &fw->counters.rxMulticast,
           &fw->counters.rxBroadcast);

@@ -25,8 +25,9 @@ using Slots = std::set<unsigned>;
 // The 40-gigabit family adds its loopback engine and tests, its link poll
 // and its register, interrupt and EEPROM tests (the PCS PHY loopback and
 // the FIFO test only on some boards), its RDMA tests (99 and 100) and the
-// flash security test (75), and its IOV mailbox test (67).
-const Slots kDorvSlots = {2,  7,  8,  9,  13, 18, 19, 21, 22, 23, 24, 25,
+// flash security test (75), its receive checks (12 and 15) and its IOV
+// mailbox test (67).
+const Slots kDorvSlots = {2,  7,  8,  9,  12, 13, 15, 18, 19, 21, 22, 23, 24, 25,
                           36, 48, 49, 67, 75, 78, 79, 80, 83, 88, 99, 100, 108};
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
 // and the generic engines of slots 3, 4, 27 and 77 join the open road.

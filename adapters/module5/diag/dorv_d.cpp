@@ -48,6 +48,9 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if ((groups & DORV_DIAG_25G) != 0) {
         f.FuncTestFifo = _BroxDorvTestFifo;
     }
+    // The receive checks of the generic offload tests.
+    f.FuncCheckRxIpv4Checksum = _BroxDorvReceiveAndCheckIpv4Checksum;
+    f.FuncCheckSctpCrc = _BroxDorvCheckSctpCrc;
     // The IOV mailbox test.
     f.FuncTestIov = _BroxDorvTestIov;
     return KEP_SUCCESS;

@@ -33,3 +33,8 @@ void dorv_pre_tx_queue_cfg(struct dorv_hw *hw, uint32_t queue, bool enable);
 // Logs every entry of the receive packet-type table whose low 8 bits are
 // not its own index.
 void dorv_internally_validate_ptype_table(void);
+// The packet-type table's entry of a receive packet type: bit 8 marks a
+// known type, bit 9 an outer IP header.
+uint32_t dorv_ptype_lookup(uint8_t ptype);
+#define DORV_PTYPE_KNOWN 0x100u
+#define DORV_PTYPE_OUTER_IP 0x200u

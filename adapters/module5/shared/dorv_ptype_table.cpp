@@ -61,3 +61,5 @@ void dorv_internally_validate_ptype_table(void)
         }
     }
 }
+
+uint32_t dorv_ptype_lookup(uint8_t ptype) { return kPacketTypes[ptype]; }

@@ -1,4 +1,5 @@
-// The 40-gigabit feature tests of the hook table: the IOV mailbox test.
+// The 40-gigabit feature tests of the hook table: the receive-side checks
+// of the generic offload tests and the IOV mailbox test.
 #pragma once
 
 #include <cstdint>
@@ -9,3 +10,16 @@
 // a message each way; 0 or 0xC86B8031.
 KEP_STATUS _BroxDorvTestIov(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 KEP_STATUS _BroxDorvTestIovMailbox(BROX_ADAPTER_NODE *Node);
+
+// Slot 12: receives one packet on the queue and stores in ChecksumGood
+// whether its descriptor shows no checksum error; 0, 0xC86B7014 (no packet
+// for this node) or 0x486B701A (no write-back).
+KEP_STATUS _BroxDorvReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Queue,
+                                                uint8_t *ChecksumGood);
+// Slot 15: the receive descriptor's status quadword, bits 31-0 in
+// DescriptorStatus and bits 63-32 in DescriptorErrors; the packet type must
+// be an IP one, and the checksum error bits must match the pass (1: set, 0:
+// clear), or with the SCTP transmit CRC offload on be clear with the CRC at
+// byte 42 of the packet the expected one. 0 or 0x486B701A.
+KEP_STATUS _BroxDorvCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorStatus, uint32_t DescriptorErrors,
+                                 uint32_t ExpectedCrc, const uint8_t *Packet, uint32_t Pass);
