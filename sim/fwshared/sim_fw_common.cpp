@@ -425,6 +425,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // cause (sim_fw1_irq.h).
     {"msix_pending_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"eiac_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The QEB PHY's over-temperature alarm bit (31.0xF705 bit 6) stays set
+    // through every read, or never comes on (sim_phy_qeb_fw.cpp).
+    {"phy_temp_alarm", SIM_FW_FAULT_CHOICE, "stuck|silent", "40g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

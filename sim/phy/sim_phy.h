@@ -103,6 +103,7 @@ struct SimPhyQeb {
     SimPhyQebCore sbus;
     SimPhyQebCore serdes;
     int32_t temperature = 40;      // degrees Celsius the sensor measures
+    bool temperatureAlarm = false; // latched by a reading above the threshold
 };
 
 // Per-process state of one adapter's PHY, kept in its device's state and

@@ -29,6 +29,10 @@
 // Temperature: a trigger pulse (F705 bit 5) with the sensor in reading mode
 // (F706 bits 15..14 = 10) puts the temperature + 75 into the low byte of
 // F707; its high byte is the alarm threshold + 75 (95 degrees at first).
+// The end of a trigger pulse latches the over-temperature alarm (F705 bit
+// 6) when that reading is above the threshold; reading F705 clears it.
+// Fault phy_temp_alarm: "stuck" keeps the bit set through every read,
+// "silent" never sets it.
 // The FEC ability registers (device 1, (lane << 13) | 0x10AA and | 0x00AA)
 // report both FEC kinds unless written. Counter blocks (devices 3 and 4)
 // finish a reset (control bits 14 and 6) at once.
@@ -51,6 +55,8 @@ constexpr uint16_t kTemperatureMode = 0xF706;
 constexpr uint16_t kTemperatureTrigger = 0xF705;
 constexpr uint16_t kTemperature = 0xF707;
 constexpr int32_t kTemperatureOffset = 75;
+constexpr uint16_t kTriggerPulse = 0x20;
+constexpr uint16_t kTemperatureAlarm = 0x40;
 constexpr int32_t kFirstThreshold = 95;
 constexpr uint16_t kFecBothKinds = 0x3;
 constexpr uint32_t kController = 0xFD00;
@@ -169,6 +175,15 @@ bool SimPhyQebFirmwareRead(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t 
         *value = TemperatureRegister(phy);
         return true;
     }
+    if (reg == kTemperatureTrigger) {
+        const std::string fault = SimHostFault(phy->adapter->name, "phy_temp_alarm");
+        SimPhyQeb &qeb = Qeb(phy);
+        const bool alarm = fault == "stuck" || (fault != "silent" && qeb.temperatureAlarm);
+        qeb.temperatureAlarm = false;
+        *value = static_cast<uint16_t>((SimPhyStored(phy, device, reg) & ~kTemperatureAlarm) |
+                                       (alarm ? kTemperatureAlarm : 0));
+        return true;
+    }
     return false;
 }
 
@@ -190,11 +205,16 @@ void SimPhyQebFirmwareWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t
     } else if (reg == kNimbCommand) {
         SimPhyStore(phy, device, reg, value);
         RunNimbCommand(phy, value);
-    } else if (reg == kTemperatureTrigger && (value & 0x20) != 0 &&
+    } else if (reg == kTemperatureTrigger && (value & kTriggerPulse) != 0 &&
                (SimPhyStored(phy, device, kTemperatureMode) & 0xC000) == 0x8000) {
         uint16_t current = TemperatureRegister(phy);
         SimPhyStore(phy, device, kTemperature,
                     static_cast<uint16_t>((current & 0xFF00) | ((qeb.temperature + kTemperatureOffset) & 0xFF)));
+    } else if (reg == kTemperatureTrigger && (value & kTriggerPulse) == 0 &&
+               (SimPhyStored(phy, device, reg) & kTriggerPulse) != 0) {
+        // The pulse ends: the reading is judged against the threshold.
+        const uint16_t reading = TemperatureRegister(phy);
+        qeb.temperatureAlarm = (reading & 0xFF) > (reading >> 8);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "broxtestids.h"
 #include "debug_capture.h"
 #include "devicegen_i.h"
+#include "dorv_phy_qeb.h"
 #include "dorvdiag_fixture.h"
 #include "kepdebugcategories.h"
 #include "kepeeprom.h"
@@ -218,6 +219,61 @@ TEST_F(DorvDiagTest, TheIovMailboxTestReportsTheStepThatFails)
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
         TearDown();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The overheating alarm test -------------------------------------------------------------
+
+struct AlarmCase {
+    const char *Name;
+    const char *Faults;
+    KEP_STATUS Status;
+    const char *Line;  // the failure line, or null
+};
+
+const AlarmCase kAlarmCases[] = {
+    {"a healthy sensor", "", KEP_SUCCESS, nullptr},
+    {"the alarm bit stuck", "dorv25.phy_temp_alarm = stuck\n", BROX_STATUS_INCORRECT_FAILURE_REPORTING,
+     "Alarm bit is not cleared in control register, despite that it was cleared and should be ceared on read\n"},
+    {"the alarm never comes", "dorv25.phy_temp_alarm = silent\n", BROX_STATUS_INCORRECT_FAILURE_REPORTING,
+     "Alarm bit is not set in control register, despite that Temperature threshold is below curent temperature "
+     "reading\n"},
+};
+
+TEST_F(DorvDiagTest, TheOverheatingAlarmTestLowersTheThresholdAndGivesItBack)
+{
+    for (const AlarmCase &c : kAlarmCases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(Start(c.Faults));
+        BROX_ADAPTER_NODE *node = Open(kDorv25G);
+        ASSERT_NE(nullptr, node);
+        ASSERT_NE(nullptr, node->Functions.FuncTestOverheatingAlarm);
+        int8_t before = 0;
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvQebGetPhyTemperatureThreshold(node->AdapterHandle, &before));
+        DebugCapture capture(0x800000u | 0x180u | BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(c.Status, Run(node, BROX_TEST_HW_ALARMS));
+        const std::string text = capture.Text();
+        if (c.Line != nullptr) {
+            EXPECT_NE(std::string::npos, text.find(c.Line)) << text;
+        } else {
+            EXPECT_EQ(std::string::npos, text.find("Alarm bit")) << text;
+        }
+        // The threshold is the one the test found.
+        int8_t after = 0;
+        ASSERT_EQ(KEP_SUCCESS, _KepDorvQebGetPhyTemperatureThreshold(node->AdapterHandle, &after));
+        EXPECT_EQ(before, after);
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+        TearDown();
+    }
+    // Boards without the on-board PHY have no such test.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    BROX_ADAPTER_NODE *node = Open(kDorvGen1);
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(nullptr, node->Functions.FuncTestOverheatingAlarm);
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
 }  // namespace

@@ -53,6 +53,10 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncCheckSctpCrc = _BroxDorvCheckSctpCrc;
     // The IOV mailbox test.
     f.FuncTestIov = _BroxDorvTestIov;
+    // The overheating alarm test of the 25-gigabit boards' PHY.
+    if ((groups & DORV_DIAG_25G) != 0) {
+        f.FuncTestOverheatingAlarm = _BroxDorvTestOverheatingAlarms;
+    }
     return KEP_SUCCESS;
 }
 

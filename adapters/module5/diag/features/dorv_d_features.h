@@ -1,5 +1,6 @@
 // The 40-gigabit feature tests of the hook table: the receive-side checks
-// of the generic offload tests and the IOV mailbox test.
+// of the generic offload tests, the IOV mailbox test and the overheating
+// alarm test.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,8 @@ KEP_STATUS _BroxDorvReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TX
 // byte 42 of the packet the expected one. 0 or 0x486B701A.
 KEP_STATUS _BroxDorvCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorStatus, uint32_t DescriptorErrors,
                                  uint32_t ExpectedCrc, const uint8_t *Packet, uint32_t Pass);
+
+// Slot 97 (25-gigabit boards): the on-board PHY's over-temperature alarm
+// comes on under a lowered threshold and goes with its read and with the
+// threshold given back; 0 or 0xC86B8021 (0 when the PHY cannot be taken).
+KEP_STATUS _BroxDorvTestOverheatingAlarms(BROX_ADAPTER_NODE *Node);
