@@ -835,7 +835,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {86, "vlan_strip_off", "1g", "40g"},
         {87, "vlan_filter_off", "1g", "40g"},
         {88, "eee_no_lpi", "1g", "10g"},
-        {89, "msi_lost", "40g", "10g"},
+        {89, "msi_lost", "10g", "100g"},
         {90, "fifo_no_backpressure", "40g", "10g"},
         {91, "fifo_short", "10g", "1g"},
         {92, "fifo_ecc_off", "10g", "40g"},
@@ -843,9 +843,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {94, "reset_value_wrong", "1g", "10g"},
         {95, "phy_write_lost", "1g", "10g"},
         {96, "phy_abilities_lost", "1g", "10g"},
-        {97, "irq_cause_dead", "1g", "10g"},
-        {98, "msix_lost", "1g", "10g"},
-        {99, "msix_pending_lost", "1g", "10g"},
+        {97, "irq_cause_dead", "10g", "40g"},
+        {98, "msix_lost", "10g", "40g"},
+        {99, "msix_pending_lost", "10g", "40g"},
         {100, "eiac_ignored", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
