@@ -27,8 +27,6 @@
 namespace {
 
 constexpr uint32_t kSaveAreaBytes = 2048;
-constexpr uint32_t kEntryDwords = 4;
-constexpr uint32_t kVectorControl = 3;
 constexpr uint32_t kTableSizeMask = 0x7FF;
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 constexpr uint8_t kAutoClearFillByte = 0x55; // every message slot 0x55555555
@@ -135,48 +133,6 @@ private:
     uint32_t m_savedMsix = 0;
 };
 
-void DumpVector(BROX_ADAPTER_NODE *Node, uint32_t Vector)
-{
-    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    KepDebugPrint(kDebugFailure, " MSI-X PCI-E message control word 0x%08x\n", CapabilityDword(Node));
-    for (uint32_t d = 0; d < kEntryDwords; d++) {
-        uint32_t value = 0;
-        (void)KepReadMsixTable32(handle, kEntryDwords * Vector + d, &value);
-        KepDebugPrint(kDebugFailure, " MSIx Table[%d] DWORD%d = 0x%08x\n", Vector, d, value);
-    }
-    KepDebugPrint(kDebugFailure, " PBACL (0x5b68) = 0x%08x\n", Read(handle, TESK_REG_PBACL));
-}
-
-// Each vector masked, raised and unmasked again; the number whose message
-// arrived (the first failure stops the loop).
-uint32_t RunMaskedVectors(BROX_ADAPTER_NODE *Node, uint32_t Count)
-{
-    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    uint32_t passed = 0;
-    for (uint32_t v = 0; v < Count; v++) {
-        const BROX_MSIX_VECTOR &vector = VectorsOf(Node)[v];
-        const uint32_t d = kEntryDwords * v + kVectorControl;
-        KepDebugPrint(KEP_DEBUG_DIAG, " Setting bit 0=1 in MSIx Vector control for DWORD %d\n", d);
-        (void)KepWriteMsixTable32(handle, d, 1);
-        uint32_t control = 0;
-        (void)KepReadMsixTable32(handle, d, &control);
-        KepDebugPrint(KEP_DEBUG_DIAG, " Reading vector control DWORD %d = 0x%08x\n", d, control);
-        KepDebugPrint(KEP_DEBUG_DIAG, " Triggering interrupt vector by writing 0x%08x to EICS (0x%08x)\n",
-                      vector.CauseBit, TESK_REG_EICS);
-        Write(handle, TESK_REG_EICS, vector.CauseBit, 500);
-        KepDebugPrint(KEP_DEBUG_DIAG, " Reading PBACL = 0x%08x\n", Read(handle, TESK_REG_PBACL));
-        KepDebugPrint(KEP_DEBUG_DIAG, " Setting bit 0=0 in MSIx Vector control for DWORD %d\n", d);
-        (void)KepWriteMsixTable32(handle, d, 0);
-        KepDelayMilliseconds(10);
-        if (!JudgeMessage(vector)) {
-            DumpVector(Node, v);
-            break;
-        }
-        passed++;
-    }
-    return passed;
-}
-
 KEP_STATUS TestLater(BROX_ADAPTER_NODE *Node)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
@@ -205,7 +161,7 @@ KEP_STATUS TestLater(BROX_ADAPTER_NODE *Node)
         KepDebugPrint(KEP_DEBUG_DIAG, "Starting MSIx auto-clear test\n");
         FillMessages(Node, kAutoClearFillByte);
         (void)KepWriteMacRegister32(handle, TESK_REG_EIAC, mask);
-        passed = RunMaskedVectors(Node, count);
+        passed = _BroxRunMaskedMsixVectors(Node, count, TESK_REG_EICS, TESK_REG_PBACL, "PBACL");
     }
     const KEP_STATUS status =
         AutoClearFailed(handle, passed < count, passed, count) ? BROX_STATUS_INTERRUPT_TEST_FAILED : KEP_SUCCESS;
@@ -292,39 +248,7 @@ KEP_STATUS TestFirstGeneration(BROX_ADAPTER_NODE *Node)
 
 void _BroxTeskSwapMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool SaveFlag)
 {
-    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    for (uint32_t v = 0; v < Node->MsixVectorCount; v++) {
-        uint32_t *entry = Save + kEntryDwords * v;
-        const uint32_t first = kEntryDwords * v;
-        if (!SaveFlag) {
-            // Vector control first, so that the entry is masked again before its address changes.
-            (void)KepWriteMsixTable32(handle, first + kVectorControl, entry[kVectorControl]);
-            KepDelayMicroseconds(1);
-            for (uint32_t d = 0; d < kVectorControl; d++) {
-                (void)KepWriteMsixTable32(handle, first + d, entry[d]);
-                KepDelayMicroseconds(1);
-            }
-            continue;
-        }
-        for (uint32_t d = 0; d < kEntryDwords; d++) {
-            (void)KepReadMsixTable32(handle, first + d, &entry[d]);
-            KepDelayMicroseconds(1);
-        }
-    }
-    if (!SaveFlag) {
-        return;
-    }
-    for (uint32_t v = 0; v < Node->MsixVectorCount; v++) {
-        const BROX_MSIX_VECTOR &vector = VectorsOf(Node)[v];
-        const uint32_t programmed[kEntryDwords] = {static_cast<uint32_t>(vector.MessageAddress),
-                                                   static_cast<uint32_t>(vector.MessageAddress >> 32),
-                                                   vector.ClearMask, 0};
-        for (uint32_t d = 0; d < kEntryDwords; d++) {
-            (void)KepWriteMsixTable32(handle, kEntryDwords * v + d, programmed[d]);
-            KepDelayMicroseconds(1);
-        }
-        (void)KepKMemset(vector.Slot, 0, sizeof(uint32_t));
-    }
+    _BroxSwapMsixTable(Node, Save, SaveFlag);
 }
 
 KEP_STATUS _BroxTeskTestAdapterMsiXInterrupts(BROX_ADAPTER_NODE *Node)
