@@ -19,6 +19,7 @@
 #include "sim_fw1_i.h"
 #include "sim_fw1_invm.h"
 #include "sim_fw1_irq.h"
+#include "sim_fw_msi.h"
 #include "sim_fw1_lom.h"
 #include "sim_fw1_lom_flash.h"
 #include "sim_fw1_mdio.h"
@@ -204,21 +205,7 @@ uint32_t SimFw1PmControlOffset(const SimFw1 &fw)
 
 bool SimFw1ReadConfigImage(const SimDevice *device, uint32_t offset, uint32_t *value)
 {
-    const SimAdapter &adapter = *device->adapter;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/bus/pci/%02x/%02x.%x", adapter.bus, adapter.device, adapter.function);
-    std::string bytes;
-    if (!SimReadFile(KepPlatHostPath(path), &bytes) &&
-        !SimReadFile(SimDeviceStateFile(adapter, "config.bin"), &bytes)) {
-        return false;
-    }
-    if (offset + 4 > bytes.size()) {
-        return false;
-    }
-    const auto *at = reinterpret_cast<const uint8_t *>(bytes.data()) + offset;
-    *value = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-             static_cast<uint32_t>(at[3]) << 24;
-    return true;
+    return SimFwReadConfigImage(device, offset, value);
 }
 
 void *SimFw1CreateState(SimDevice *device)

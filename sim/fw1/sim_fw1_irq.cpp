@@ -3,20 +3,12 @@
 #include "sim_fw1_irq.h"
 
 #include "fumo_mac_type.h"
-#include "kepbytes.h"
 #include "sim_device.h"
 #include "sim_fw1_i.h"
 #include "sim_fw_common.h"
-#include "sim_moxdriver.h"
+#include "sim_fw_msi.h"
 
 namespace {
-
-constexpr uint32_t kCapabilityPointer = 0x34;
-constexpr uint8_t kCapabilityMsi = 0x05;
-constexpr uint32_t kMsiEnable = 0x00010000u;
-constexpr uint32_t kCapabilityWalkLimit = 48;
-constexpr uint8_t kCapabilityMsix = 0x11;
-constexpr uint32_t kMsixEnable = 0x80000000u;
 
 constexpr uint32_t kEicr = 0x1580;
 constexpr uint32_t kEics = 0x1520;
@@ -31,52 +23,9 @@ constexpr uint32_t kIvarValid = 0x8;
 constexpr uint32_t kIvarVector = 0x7;
 constexpr uint32_t kOtherCauses = 0x80000000u;
 
-// The configuration image's offset of a capability, 0 without one.
-uint32_t Capability(const SimFw1 *fw, uint8_t Id)
-{
-    uint32_t dword = 0;
-    if (!SimFw1ReadConfigImage(fw->device, kCapabilityPointer, &dword)) {
-        return 0;
-    }
-    uint32_t at = dword & 0xFCu;
-    for (uint32_t steps = 0; at != 0 && steps < kCapabilityWalkLimit; steps++) {
-        if (!SimFw1ReadConfigImage(fw->device, at, &dword)) {
-            return 0;
-        }
-        if ((dword & 0xFFu) == Id) {
-            return at;
-        }
-        at = (dword >> 8) & 0xFCu;
-    }
-    return 0;
-}
-
-// Writes the MSI message when MSI is on: the 16-bit data at the 64-bit address.
-void DeliverMsi(SimFw1 *fw)
-{
-    if (SimFwFaultSet(fw->device, "msi_lost")) {
-        return;
-    }
-    const uint32_t at = Capability(fw, kCapabilityMsi);
-    uint32_t control = 0, low = 0, high = 0, data = 0;
-    if (at == 0 || !SimFw1ReadConfigImage(fw->device, at, &control) || (control & kMsiEnable) == 0 ||
-        !SimFw1ReadConfigImage(fw->device, at + 4, &low) || !SimFw1ReadConfigImage(fw->device, at + 8, &high) ||
-        !SimFw1ReadConfigImage(fw->device, at + 12, &data)) {
-        return;
-    }
-    const uint64_t address = static_cast<uint64_t>(high) << 32 | low;
-    uint8_t *target = SimMoxResolveMemory(address, sizeof(uint16_t));
-    if (target != nullptr) {
-        KepPutLe16(target, static_cast<uint16_t>(data));
-    }
-}
-
 bool MsixOn(const SimFw1 *fw)
 {
-    uint32_t control = 0;
-    const uint32_t at = Capability(fw, kCapabilityMsix);
-    return fw->generation->msix && at != 0 && SimFw1ReadConfigImage(fw->device, at, &control) &&
-           (control & kMsixEnable) != 0;
+    return fw->generation->msix && SimFwMsixEnabled(fw->device);
 }
 
 uint32_t &TableDword(SimFw1 *fw, uint32_t vector, uint32_t offset)
@@ -87,14 +36,7 @@ uint32_t &TableDword(SimFw1 *fw, uint32_t vector, uint32_t offset)
 // The vector's table entry: its data word to its address.
 void Deliver(SimFw1 *fw, uint32_t vector)
 {
-    if (SimFwFaultSet(fw->device, "msix_lost")) {
-        return;
-    }
-    const uint64_t address = static_cast<uint64_t>(TableDword(fw, vector, 4)) << 32 | TableDword(fw, vector, 0);
-    uint8_t *target = SimMoxResolveMemory(address, sizeof(uint32_t));
-    if (target != nullptr) {
-        KepPutLe32(target, TableDword(fw, vector, 8));
-    }
+    SimFwSendMsixMessage(fw->device, TableDword(fw, vector, 0), TableDword(fw, vector, 4), TableDword(fw, vector, 8));
 }
 
 void Fire(SimFw1 *fw, uint32_t vector)
@@ -165,7 +107,7 @@ void Raise(SimFw1 *fw, uint32_t causes)
     (void)SimDeviceStoreRegister(device, SIM_FW1_ICR, pending | causes);
     const uint32_t unmasked = causes & SimDeviceStoredRegister(device, SIM_FW1_IMS);
     if (unmasked != 0) {
-        DeliverMsi(fw);
+        SimFwSendMsi(device);
         RaiseMsixFromCauses(fw, unmasked);
     }
 }

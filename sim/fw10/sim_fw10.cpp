@@ -440,7 +440,7 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     if (SimFw10StatisticsRead(fw, offset, value) || SimFw10TimesyncRead(fw, offset, value) ||
         SimFw10IpsecRead(fw, offset, value) || SimFw10BypassRead(fw, offset, value) ||
-        SimFw10FifoWindowRead(fw, offset, value)) {
+        SimFw10FifoWindowRead(fw, offset, value) || SimFw10IrqRead(fw, offset, value)) {
         return true;
     }
     if (SimFw10LinksRead(fw, offset, value) || SimFw10SidebandRead(fw, offset, value) ||
@@ -497,7 +497,7 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return true;
     if (SimFw10TimesyncWrite(fw, offset, value) || SimFw10IpsecWrite(fw, offset, value) ||
         SimFw10BypassWrite(fw, offset, value) || SimFw10PacketMemoryWrite(fw, offset, value) ||
-        SimFw10FifoWindowWrite(fw, offset, value)) {
+        SimFw10FifoWindowWrite(fw, offset, value) || SimFw10IrqWrite(fw, offset, value)) {
         return true;
     }
     if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||

@@ -3,6 +3,7 @@
 // where the adapter's flash lives.
 #include "sim_family.h"
 #include "sim_fw10.h"
+#include "sim_fw10_irq.h"
 #include "sim_fw10_j63.h"
 #include "sim_fw10_nvm_layout.h"
 #include "sim_fw10_queues.h"
@@ -93,7 +94,7 @@ const SimFamilyModel kSimFw10Model = {
     .serialNumberOffset = SimFw10SerialNumberOffset,
     .putExtendedCapabilities = SimFw10PutSriovCapability,
     .registerBarBytes = 0,
-    .memoryAccess = nullptr,
+    .memoryAccess = SimFw10MsixMemoryAccess,
     .flashLayout = FlashLayout,
     .oromSigningStructure = nullptr,
     .wireReceive = SimFw10WireReceive,

@@ -18,6 +18,8 @@ const ResetRange kResetDomain[] = {
     {SIM_FW10_RX_CONTROL, SIM_FW10_RX_CONTROL, 0}, // receive off
     {SIM_FW10_RX_PACKET_BUFFER, SIM_FW10_RX_PACKET_BUFFER_LAST, SIM_FW10_RX_PACKET_BUFFER_POWER_ON},
     {SIM_FW10_MACC, SIM_FW10_MACC, 0}, // no link forced up
+    {SIM_FW10_EICR, SIM_FW10_EICR, 0}, // no cause raised
+    {SIM_FW10_EIMS, SIM_FW10_EIMS, 0}, // every cause masked
 };
 } // namespace
 

@@ -398,8 +398,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"eee_no_lpi", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // No MSI message is delivered: the 40g PF's software-triggered
     // interrupt raises no cause and sends none (sim_fw40_interrupts.cpp);
-    // a 1g cause raised while unmasked sends none (sim_fw1_irq.h).
-    {"msi_lost", SIM_FW_FAULT_CHOICE, "yes", "40g|1g"},
+    // a 1g or 10g cause raised while unmasked sends none (sim_fw1_irq.h,
+    // sim_fw10_irq.h).
+    {"msi_lost", SIM_FW_FAULT_CHOICE, "yes", "40g|10g|1g"},
     // The 40g port's transmit FIFO never signals backpressure
     // (sim_fw40_fifo.cpp).
     {"fifo_no_backpressure", SIM_FW_FAULT_CHOICE, "yes", "40g"},
@@ -417,13 +418,13 @@ const SimFwFaultRow kSimFwFaults[] = {
     // register reads without the 10/100 abilities (sim_fw1_phy.h).
     {"phy_write_lost", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
     {"phy_abilities_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
-    // The 1g ICS never raises that cause bit; no MSI or MSI-X message is
-    // delivered (sim_fw1_irq.h).
-    {"irq_cause_dead", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
-    {"msix_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
-    // A masked 1g MSI-X vector drops its message; EIAC clears no extended
-    // cause (sim_fw1_irq.h).
-    {"msix_pending_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g ICS (the 10g EICS) never raises that cause bit; no MSI-X
+    // message is delivered (sim_fw1_irq.h, sim_fw10_irq.h).
+    {"irq_cause_dead", SIM_FW_FAULT_OPCODE, nullptr, "10g|1g"},
+    {"msix_lost", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
+    // A masked 1g or 10g MSI-X vector drops its message; EIAC clears no
+    // 1g extended cause (sim_fw1_irq.h, sim_fw10_irq.h).
+    {"msix_pending_lost", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
     {"eiac_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The QEB PHY's over-temperature alarm bit (31.0xF705 bit 6) stays set
     // through every read, or never comes on (sim_phy_qeb_fw.cpp).

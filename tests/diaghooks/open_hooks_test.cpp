@@ -40,14 +40,14 @@ const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 24, 25, 27, 36, 77, 78, 79, 80, 83,
 const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 13, 18, 19, 21, 24, 25,  26, 27,
                                    45, 48, 49, 51, 52, 75, 78, 79, 80, 81, 88, 108};
 // The 10-gigabit generations add their SCTP receive check (15) and their
-// hardware self-tests: registers (24), FIFO (26), memory shorts (94), the
-// EEPROM (36), ECC (95) from J23 on and the Shadow RAM (101) from J46 on;
-// the J63 also gets its flash security test (75) and its cable test (slot
-// 44) with the test flags.
-const Slots kTeskJ21 = {7, 8, 9, 10, 13, 15, 24, 26, 36, 78, 79, 80, 94, 108};
-const Slots kTeskJ23 = {7, 8, 9, 10, 13, 15, 24, 26, 36, 78, 79, 80, 94, 95, 108};
-const Slots kTeskJ46 = {7, 8, 9, 10, 13, 15, 24, 26, 36, 78, 79, 80, 94, 95, 101, 108};
-const Slots kTeskJ63 = {7, 8, 9, 10, 13, 15, 24, 26, 36, 44, 75, 78, 79, 80, 94, 95, 101, 108};
+// hardware self-tests: registers (24), interrupts (25), FIFO (26), MSI-X
+// (88), memory shorts (94), the EEPROM (36), ECC (95) from J23 on and the
+// Shadow RAM (101) from J46 on; the J63 also gets its flash security test
+// (75) and its cable test (slot 44) with the test flags.
+const Slots kTeskJ21 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 108};
+const Slots kTeskJ23 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 95, 108};
+const Slots kTeskJ46 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 95, 101, 108};
+const Slots kTeskJ63 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 44, 75, 78, 79, 80, 88, 94, 95, 101, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

@@ -49,6 +49,9 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType == KEP_MAC_TYPE_10G_J47EM_X) {
         f.FuncTestAutoload = _BroxTeskTestAutoload;
     }
+    // The interrupt test's MSI messages and the MSI-X test's vectors.
+    f.FuncTestInterrupt = _BroxTeskTestInterrupts;
+    f.FuncTestMsixInterrupts = _BroxTeskTestAdapterMsiXInterrupts;
     // The receive-side check of the generic SCTP offload tests.
     f.FuncCheckSctpCrc = _BroxTeskCheckSctpCrc;
     // The J63's cable test, on openings for the test resources of a device

@@ -36,6 +36,7 @@
 #define TESK_CSR_WINDOW_SIZE_J47 0x40000u
 #define TESK_CSR_WINDOW_SIZE_J63 0x100000u
 #define TESK_MSIX_WINDOW_SIZE 0x4000u
+#define TESK_MSIX_CAUSE_MASK 0x0000FFFFu
 
 // Registers the module reads itself.
 #define TESK_REG_STATUS 0x00008u
@@ -206,6 +207,9 @@ KEP_STATUS _KepTeskStopAdapter(KEP_ADAPTER_HANDLE Handle);
 void *_KepTeskGetRegisterSetAddress(KEP_ADAPTER_HANDLE Handle, uint64_t *PhysicalAddress);
 uint16_t _KepTeskGetIoPortAddress(KEP_ADAPTER_HANDLE Handle);
 uint32_t _KepTeskGetMsixTableSize(KEP_ADAPTER_HANDLE Handle);
+// The MSI-X vectors' causes (slot 253): vector v takes EICR's queue cause
+// bit v, 0 to 15, on every generation.
+uint32_t _KepTeskGetOffloadCapabilityMask(KEP_ADAPTER_HANDLE Handle);
 uint32_t _KepTeskGetAdapterModuleId(KEP_ADAPTER_HANDLE Handle);
 
 // The operation table.

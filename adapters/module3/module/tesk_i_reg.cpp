@@ -136,4 +136,6 @@ uint16_t _KepTeskGetIoPortAddress(KEP_ADAPTER_HANDLE Handle)
 
 uint32_t _KepTeskGetMsixTableSize(KEP_ADAPTER_HANDLE) { return TESK_MSIX_WINDOW_SIZE; }
 
+uint32_t _KepTeskGetOffloadCapabilityMask(KEP_ADAPTER_HANDLE) { return TESK_MSIX_CAUSE_MASK; }
+
 uint32_t _KepTeskGetAdapterModuleId(KEP_ADAPTER_HANDLE) { return KEP_MODULE_ID_10G; }

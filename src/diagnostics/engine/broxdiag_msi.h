@@ -28,3 +28,15 @@ KEP_STATUS _BroxSelectMsiMode(BROX_ADAPTER_NODE *Node, bool MsiFirst, bool Switc
 // the capability is restored afterwards. 0 or 0xC86B8002.
 KEP_STATUS _BroxGenericTestMsiInterrupts(BROX_ADAPTER_NODE *Node, uint32_t CauseRead, uint32_t CauseSet,
                                          uint32_t MaskClear, uint32_t MaskSet, const uint8_t Causes[32]);
+
+// The node's MSI-X table entries: with SaveFlag each vector's four dwords
+// go to Save (four a vector) and the entry is aimed at the vector's message
+// slot with its expected data and unmasked, and the slots are cleared;
+// without it the saved dwords go back, vector control first. 1 µs apart.
+void _BroxSwapMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool SaveFlag);
+// The first Count vectors in turn: masked, raised through CauseSet, the
+// pending register read and logged under PendingName, unmasked, and the
+// message judged; the first failure logs the vector's state and stops.
+// The number of vectors whose message arrived.
+uint32_t _BroxRunMaskedMsixVectors(BROX_ADAPTER_NODE *Node, uint32_t Count, uint32_t CauseSet,
+                                   uint32_t PendingRegister, const char *PendingName);

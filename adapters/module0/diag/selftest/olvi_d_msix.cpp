@@ -40,8 +40,6 @@ constexpr uint32_t kQ39IvarValid = 0x88888u;
 constexpr uint32_t kQ39IvarFields = 5;
 constexpr uint8_t kAutoClearFillByte = 0x55;  // every message dword 0x55555555
 constexpr uint32_t kSaveAreaBytes = 2048;
-constexpr uint32_t kEntryDwords = 4;
-constexpr uint32_t kVectorControl = 3;
 constexpr uint32_t kTableSizeMask = 0x7FF;
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 
@@ -277,53 +275,6 @@ KEP_STATUS TestQ39(BROX_ADAPTER_NODE *Node)
     return status;
 }
 
-void DumpQ61Vector(BROX_ADAPTER_NODE *Node, uint32_t Vector)
-{
-    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    uint32_t control = 0;
-    (void)KepReadPciConfigDword(Node->DeviceLocation, Node->MsixCapabilityOffset / 4, &control);
-    KepDebugPrint(OLVI_DEBUG_TEST, " MSI-X PCI-E message control word 0x%08x\n", control);
-    for (uint32_t d = 0; d < kEntryDwords; d++) {
-        uint32_t value = 0;
-        (void)KepReadMsixTable32(handle, kEntryDwords * Vector + d, &value);
-        KepDebugPrint(OLVI_DEBUG_TEST, " MSIx Table[%d] DWORD%d = 0x%08x\n", Vector, d, value);
-    }
-    KepDebugPrint(OLVI_DEBUG_TEST, " PBACL (0x5b68) = 0x%08x\n", Read(handle, kPbacl));
-}
-
-// The Q61 form's vectors, each masked, triggered and unmasked again;
-// the number whose message arrived.
-uint32_t RunQ61Vectors(BROX_ADAPTER_NODE *Node, uint32_t Vectors)
-{
-    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    uint32_t passed = 0;
-    for (uint32_t j = 0; j < Vectors; j++) {
-        const BROX_MSIX_VECTOR &vector = VectorsOf(Node)[j];
-        const uint32_t d = kEntryDwords * j + kVectorControl;
-        KepDebugPrint(OLVI_DEBUG_TEST, " Setting bit 0=1 in MSIx Vector control for DWORD %d\n", d);
-        (void)KepWriteMsixTable32(handle, d, 1);
-        uint32_t control = 0;
-        (void)KepReadMsixTable32(handle, d, &control);
-        KepDebugPrint(OLVI_DEBUG_TEST, " Reading vector control DWORD %d = 0x%08x\n", d, control);
-        KepDebugPrint(OLVI_DEBUG_TEST, " Triggering interrupt vector by writing 0x%08x to EICS (0x%08x)\n",
-                      vector.CauseBit, kEics);
-        Write(handle, kEics, vector.CauseBit, 500);
-        KepDebugPrint(OLVI_DEBUG_TEST, " Reading PBACL (0x5b68) = 0x%08x\n", Read(handle, kPbacl));
-        KepDebugPrint(OLVI_DEBUG_TEST, " Setting bit 0=0 in MSIx Vector control for DWORD %d\n", d);
-        (void)KepWriteMsixTable32(handle, d, 0);
-        KepDelayMilliseconds(10);
-        if (!MessageArrived(vector)) {
-            LogWrongMessage(vector);
-            DumpQ61Vector(Node, j);
-            break;
-        }
-        KepDebugPrint(OLVI_DEBUG_TEST, " MSI-X Interrupt Test: OK. Message Received/Expected %8.8X/%8.8X\n",
-                      MessageOf(vector), ~vector.CauseBit);
-        passed++;
-    }
-    return passed;
-}
-
 KEP_STATUS TestQ61(BROX_ADAPTER_NODE *Node)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
@@ -350,7 +301,7 @@ KEP_STATUS TestQ61(BROX_ADAPTER_NODE *Node)
         FillMessage(VectorsOf(Node)[v], kAutoClearFillByte);
     }
     Write(handle, kEiac, mask);
-    const uint32_t passed = RunQ61Vectors(Node, vectors);
+    const uint32_t passed = _BroxRunMaskedMsixVectors(Node, vectors, kEics, kPbacl, "PBACL (0x5b68)");
     const uint32_t eicr = Read(handle, kEicr);
     KEP_STATUS status = KEP_SUCCESS;
     if (passed < vectors || (eicr & 0xFFFFu) != 0) {
@@ -382,37 +333,7 @@ KEP_STATUS SelectMsixTest(BROX_ADAPTER_NODE *Node)
 
 void _BroxOlviSaveRestoreMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool Program)
 {
-    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    const uint32_t count = Node->MsixVectorCount;
-    for (uint32_t v = 0; v < count; v++) {
-        uint32_t *entry = Save + kEntryDwords * v;
-        const uint32_t first = kEntryDwords * v;
-        if (!Program) {
-            // Vector control first, so that the entry is masked again before its address changes.
-            (void)KepWriteMsixTable32(handle, first + kVectorControl, entry[kVectorControl]);
-            KepDelayMicroseconds(1);
-            for (uint32_t d = 0; d < kVectorControl; d++) {
-                (void)KepWriteMsixTable32(handle, first + d, entry[d]);
-                KepDelayMicroseconds(1);
-            }
-            continue;
-        }
-        for (uint32_t d = 0; d < kEntryDwords; d++) {
-            (void)KepReadMsixTable32(handle, first + d, &entry[d]);
-            KepDelayMicroseconds(1);
-        }
-        const BROX_MSIX_VECTOR &vector = VectorsOf(Node)[v];
-        const uint32_t programmed[kEntryDwords] = {static_cast<uint32_t>(vector.MessageAddress),
-                                                   static_cast<uint32_t>(vector.MessageAddress >> 32),
-                                                   vector.ClearMask, 0};
-        for (uint32_t d = 0; d < kEntryDwords; d++) {
-            (void)KepWriteMsixTable32(handle, first + d, programmed[d]);
-            KepDelayMicroseconds(1);
-        }
-    }
-    if (Program) {
-        ClearMessages(Node);
-    }
+    _BroxSwapMsixTable(Node, Save, Program);
 }
 
 KEP_STATUS _BroxOlviTestMsixInterrupts(BROX_ADAPTER_NODE *Node)

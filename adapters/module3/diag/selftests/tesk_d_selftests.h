@@ -1,6 +1,7 @@
 // The 10-gigabit family's hardware self-tests: the register scripts of the
-// three MAC generations, the packet-buffer tests (FIFO, memory shorts,
-// ECC), and the EEPROM, Shadow RAM and NVM autoload checks.
+// three MAC generations, the interrupt and MSI-X tests, the packet-buffer
+// tests (FIFO, memory shorts, ECC), and the EEPROM, Shadow RAM and NVM
+// autoload checks.
 #pragma once
 
 #include "broxapi.h"
@@ -10,6 +11,11 @@
 KEP_STATUS _BroxTeskTestRegistersGen1(BROX_ADAPTER_NODE *Node, uint32_t *FailingOffset, int32_t *StopFlag);
 KEP_STATUS _BroxTeskTestRegistersGen2(BROX_ADAPTER_NODE *Node, uint32_t *FailingOffset, int32_t *StopFlag);
 KEP_STATUS _BroxTeskTestRegistersGen3(BROX_ADAPTER_NODE *Node, uint32_t *FailingOffset, int32_t *StopFlag);
+
+// Slots 25 and 88: the MSI test of the interrupt causes and the MSI-X test
+// of the vectors.
+KEP_STATUS _BroxTeskTestInterrupts(BROX_ADAPTER_NODE *Node);
+KEP_STATUS _BroxTeskTestAdapterMsiXInterrupts(BROX_ADAPTER_NODE *Node);
 
 // Slots 26, 94 and 95.
 KEP_STATUS _BroxTeskTestFifo(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
