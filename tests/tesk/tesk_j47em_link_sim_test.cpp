@@ -605,7 +605,9 @@ TEST_F(TeskJ47emLinkTest, LowPowerLinkUpOfTheCopperPhy)
 // the internal link again).
 TEST_F(TeskJ47emLinkTest, HasLinkChangedReadsCauseModuleSignalAndPhyAlarms)
 {
-    constexpr uint32_t kEicr = 0x800, kCauseLinkChange = 0x00100000u, kEsdp = 0x20;
+    // The cause is raised through the cause-set register (EICS): a write of
+    // the cause register itself clears the bits written.
+    constexpr uint32_t kEics = 0x808, kCauseLinkChange = 0x00100000u, kEsdp = 0x20;
     const struct {
         const char *Name;
         uint8_t Bus;
@@ -625,7 +627,7 @@ TEST_F(TeskJ47emLinkTest, HasLinkChangedReadsCauseModuleSignalAndPhyAlarms)
         SCOPED_TRACE(c.Name);
         tesk_hw *hw = Open(c.Bus);
         ASSERT_NE(nullptr, hw);
-        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter_->Handle, kEicr, c.Cause));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter_->Handle, kEics, c.Cause));
         ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter_->Handle, kEsdp, c.Esdp));
         hw->phy.multispeed_fiber = c.Multispeed;
         EXPECT_EQ(c.Changed, KepHasLinkChanged(adapter_->Handle));

@@ -600,7 +600,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(427u, built);
+    EXPECT_EQ(428u, built);
 }
 
 } // namespace
