@@ -425,6 +425,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // cause (sim_fw1_irq.h).
     {"msix_pending_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"eiac_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g receiver reports every checksum and CRC it verifies the other
+    // way round (sim_fw_offload.h).
+    {"rx_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -847,6 +847,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {98, "msix_lost", "1g", "10g"},
         {99, "msix_pending_lost", "1g", "10g"},
         {100, "eiac_ignored", "1g", "10g"},
+        {101, "rx_csum_wrong", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
