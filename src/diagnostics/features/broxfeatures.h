@@ -25,6 +25,7 @@
 #define BROX_OFFLOAD_IP_CHECKSUM 0x1u
 #define BROX_OFFLOAD_TCP_CHECKSUM 0x4u
 #define BROX_OFFLOAD_UDP_CHECKSUM 0x8u
+#define BROX_OFFLOAD_SCTP_CRC 0x200000u
 // EnableOffloads bits that select a tagged packet variant.
 #define BROX_OFFLOAD_VARIANT_CTS_L2 0x10000000u
 #define BROX_OFFLOAD_VARIANT_CTS_L3 0x20000000u
@@ -61,4 +62,10 @@ KEP_STATUS _BroxGenericTestVlan(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *P
                                 KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS _BroxGenericTestTxChecksumOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                              KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestRxChecksumOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                             KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestSctpTxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                            KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestSctpRxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                            KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS BroxGenericTestFlashSecurity(BROX_ADAPTER_NODE *Node);
