@@ -105,10 +105,6 @@ KEP_STATUS _BroxGenericTestRxChecksumOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_
         }
         KEP_FREE(buffer);
     }
-    (void)KepSetTransmitUnit(handle, false);
-    (void)KepSetReceiveUnit(handle, false);
-    _BroxFeatureLinkRestore(Node);
-    (void)KepSetOffloadMode(handle, 0);
-    (void)KepStopAdapter(handle);
+    _BroxFeatureShutdownWithLinkRestore(Node);
     return result;
 }

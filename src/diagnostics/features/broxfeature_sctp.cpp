@@ -14,6 +14,7 @@
 #include "devicegen_i.h"
 #include "kepfunctiontable.h"
 #include "kepoffload.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "keptxrx.h"
 
@@ -21,9 +22,8 @@ namespace {
 constexpr uint32_t kAdvancedDescriptors = 1;
 constexpr int32_t kProgressStarted = 1;
 constexpr int32_t kProgressSending = 5;
-constexpr uint32_t kProgressReceiving = 6;
+constexpr int32_t kProgressReceiving = 6;
 constexpr uint32_t kRounds = 100;
-constexpr uint32_t kPacketWait = 200;
 constexpr uint32_t kSctpCrcAt = 42;
 constexpr uint32_t kTaggedCrcAfterTag = 28;
 constexpr uint32_t kTagVariants = BROX_OFFLOAD_VARIANT_CTS_L2 | BROX_OFFLOAD_VARIANT_CTS_L3 | BROX_OFFLOAD_VARIANT_SIA;
@@ -47,9 +47,10 @@ uint32_t CrcOffset(BROX_ADAPTER_NODE *Node, uint32_t Offloads)
     return tags == 0 ? kSctpCrcAt : _BroxGetTagHeaderLength(Node, tags) + kTaggedCrcAfterTag;
 }
 
-// Receives packets until one passes the address check; false when none does.
+// Receives packets until one passes the address check (its length in
+// Received); false when none does.
 bool CatchOwnPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const SctpTest &Test,
-                    BROX_FEATURE_BUFFERS *Buffers, uint32_t Count, uint32_t *Descriptor)
+                    BROX_FEATURE_BUFFERS *Buffers, uint32_t Count, uint32_t *Descriptor, uint32_t *Received)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     const uint32_t queue = KepGetCurrentRxQueue(handle);
@@ -67,6 +68,7 @@ bool CatchOwnPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, c
         KepDebugPrint(BROX_DEBUG_ENGINE, Test.DescriptorLine, Descriptor[1], Descriptor[0], Descriptor[3],
                       Descriptor[2]);
         if (_BroxCheckPacketAddresses(Node, Buffers->Receive, Parameters, queue)) {
+            *Received = length;
             return true;
         }
     }
@@ -101,13 +103,14 @@ KEP_STATUS Round(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, cons
     (void)_BroxSendOnePacket(Node, Parameters, KepGetCurrentTxQueue(handle), Buffers->Transmit, length, &options);
     _BroxDumpPacket(Buffers->Transmit, length);
     Node->TestProgress = kProgressReceiving;
-    uint32_t waiting = _BroxPollForReceivedPackets(Node, KepGetCurrentRxQueue(handle), kPacketWait);
+    uint32_t waiting = _BroxPollForReceivedPackets(Node, KepGetCurrentRxQueue(handle), BROX_RECEIVE_POLL_TIMEOUT);
     if (waiting > Amount) {
         KepDebugPrint(BROX_DEBUG_ENGINE, "Too many (%u) packets in the receive queue\n", waiting);
         waiting = Amount;
     }
     uint32_t descriptor[kDescriptorBytes / sizeof(uint32_t)] = {};
-    if (waiting == 0 || !CatchOwnPacket(Node, Parameters, Test, Buffers, waiting, descriptor)) {
+    uint32_t received = 0;
+    if (waiting == 0 || !CatchOwnPacket(Node, Parameters, Test, Buffers, waiting, descriptor, &received)) {
         if (waiting == 0) {
             KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
                           Test.Transmit ? "No Packet in SCTP CRC offload test\n" : "No packet received \n");
@@ -116,7 +119,7 @@ KEP_STATUS Round(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, cons
         return BROX_STATUS_PACKET_VALIDATION_FAILED;
     }
     KepDebugPrint(BROX_DEBUG_ENGINE, "Received Packet: \n");
-    _BroxDumpPacket(Buffers->Receive, length);
+    _BroxDumpPacket(Buffers->Receive, received);
     if (Node->Functions.FuncCheckSctpCrc == nullptr) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
@@ -194,4 +197,28 @@ KEP_STATUS _BroxGenericTestSctpRxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_P
                                             KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag)
 {
     return RunSctpTest(Node, Parameters, LinkSettings, StopFlag, kReceiveTest);
+}
+
+KEP_STATUS _BroxJudgeSctpTxCrc(uint32_t PacketCrc, uint32_t ExpectedCrc, bool CrcError)
+{
+    KepDebugPrint(KEP_DEBUG_DIAG, "\nPacketChecksum in Rx'd buffer = %08X\n", PacketCrc);
+    if (!CrcError && PacketCrc == ExpectedCrc) {
+        KepDebugPrint(KEP_DEBUG_DIAG, "SCTP Tx CRC offload passed.\n");
+        return KEP_SUCCESS;
+    }
+    KepDebugPrint(KEP_DEBUG_DIAG, "SCTP CRC offload failed.\n");
+    KepDebugPrint(KEP_DEBUG_DIAG, "Checksum = %08X.  Expected checksum = %08X.\n", PacketCrc, ExpectedCrc);
+    return BROX_STATUS_PACKET_VALIDATION_FAILED;
+}
+
+KEP_STATUS _BroxJudgeSctpRxCrc(bool CrcError, uint32_t Pass)
+{
+    if (Pass == 1) {
+        KepDebugPrint(KEP_DEBUG_DIAG, CrcError ? "TestPass1: SCTP CRC error bit set passed.\n"
+                                               : "TestPass1: SCTP CRC error bit set failed.\n");
+        return CrcError ? KEP_SUCCESS : BROX_STATUS_PACKET_VALIDATION_FAILED;
+    }
+    KepDebugPrint(KEP_DEBUG_DIAG, !CrcError ? "TestPass 0: SCTP CRC error bit not set passed.\n"
+                                            : "TestPass 0: SCTP CRC error bit not set failed.\n");
+    return !CrcError ? KEP_SUCCESS : BROX_STATUS_PACKET_VALIDATION_FAILED;
 }

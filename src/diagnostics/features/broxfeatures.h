@@ -57,6 +57,9 @@ void _BroxFeatureLinkSetup(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parame
                                                   uint32_t *DescriptorWord);
 // Link restore: the default link settings without loopback.
 void _BroxFeatureLinkRestore(BROX_ADAPTER_NODE *Node);
+// Shutdown with link restore between the units and the offloads: units
+// off, link restore, offloads 0, adapter stopped.
+void _BroxFeatureShutdownWithLinkRestore(BROX_ADAPTER_NODE *Node);
 
 KEP_STATUS _BroxGenericTestVlan(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                 KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
@@ -64,6 +67,12 @@ KEP_STATUS _BroxGenericTestTxChecksumOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_
                                              KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS _BroxGenericTestRxChecksumOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                              KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The verdicts of the families' SCTP CRC checks: the transmit test's
+// (the CRC the adapter put in the packet, no CRC error reported) and the
+// receive test's (the CRC error bit set on pass 1 only); 0 or 0x486B701A,
+// each with its line.
+KEP_STATUS _BroxJudgeSctpTxCrc(uint32_t PacketCrc, uint32_t ExpectedCrc, bool CrcError);
+KEP_STATUS _BroxJudgeSctpRxCrc(bool CrcError, uint32_t Pass);
 KEP_STATUS _BroxGenericTestSctpTxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                             KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS _BroxGenericTestSctpRxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,

@@ -4,6 +4,7 @@
 
 #include "broxdiag_engine.h"
 #include "broxdiag_txrx.h"
+#include "broxfeatures.h"
 #include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr uint32_t kReceiveBufferBytes = 16384;
-constexpr uint32_t kPacketWaitSeconds = 200;
 constexpr uint32_t kDescriptorWords = 4;
 // Legacy write-back, word 3: the status byte's IPCS (IPv4 checksum
 // evaluated) and the error byte's IPE.
@@ -48,7 +48,7 @@ KEP_STATUS _BroxOlviReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TX
     }
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     const uint32_t queue = KepGetCurrentRxQueue(handle);
-    uint32_t waiting = _BroxPollForReceivedPackets(Node, queue, kPacketWaitSeconds);
+    uint32_t waiting = _BroxPollForReceivedPackets(Node, queue, BROX_RECEIVE_POLL_TIMEOUT);
     uint32_t w[kDescriptorWords] = {};
     bool accepted = false;
     for (; waiting > 0 && !accepted; waiting--) {
@@ -90,25 +90,11 @@ KEP_STATUS _BroxOlviCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorSta
             return KEP_INVALID_PARAMETER;
         }
         const uint32_t crc = BigEndian32(Packet + kCrcAt);
-        KepDebugPrint(KEP_DEBUG_DIAG, "\nPacketChecksum in Rx'd buffer = %08X\n", crc);
-        if (!crcError && crc == ExpectedCrc) {
-            KepDebugPrint(KEP_DEBUG_DIAG, "SCTP Tx CRC offload passed.\n");
-            return KEP_SUCCESS;
-        }
-        KepDebugPrint(KEP_DEBUG_DIAG, "SCTP CRC offload failed.\n");
-        KepDebugPrint(KEP_DEBUG_DIAG, "Checksum = %08X.  Expected checksum = %08X.\n", crc, ExpectedCrc);
-        return BROX_STATUS_PACKET_VALIDATION_FAILED;
+        return _BroxJudgeSctpTxCrc(crc, ExpectedCrc, crcError);
     }
     if ((DescriptorErrors & kErrorL4Checked) == 0) {
         KepDebugPrint(KEP_DEBUG_DIAG, "TestPass 0: SCTP Rx Checksum wasn't enabled.\n");
         return BROX_STATUS_PACKET_VALIDATION_FAILED;
     }
-    if (Pass == 1) {
-        KepDebugPrint(KEP_DEBUG_DIAG, crcError ? "TestPass1: SCTP CRC error bit set passed.\n"
-                                               : "TestPass1: SCTP CRC error bit set failed.\n");
-        return crcError ? KEP_SUCCESS : BROX_STATUS_PACKET_VALIDATION_FAILED;
-    }
-    KepDebugPrint(KEP_DEBUG_DIAG, !crcError ? "TestPass 0: SCTP CRC error bit not set passed.\n"
-                                            : "TestPass 0: SCTP CRC error bit not set failed.\n");
-    return !crcError ? KEP_SUCCESS : BROX_STATUS_PACKET_VALIDATION_FAILED;
+    return _BroxJudgeSctpRxCrc(crcError, Pass);
 }
