@@ -126,7 +126,7 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
 }
 
 bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const std::vector<uint8_t> &frame,
-                   uint32_t bufferBytes, uint32_t statusBits, uint32_t lengthWordBits)
+                   uint32_t bufferBytes, uint32_t statusBits, uint32_t lengthWordBits, uint32_t firstWordBits)
 {
     const uint32_t count = SimDmaRingCount(*ring);
     if (count == 0 || ring->head == ring->tail || ring->head >= count) {
@@ -147,6 +147,7 @@ bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const st
     if (layout.clearAddress) {
         descriptor.w[0] = 0;
         descriptor.w[1] = 0;
+        descriptor.w[0] = firstWordBits;
     }
     descriptor.w[layout.lengthWord] = length << layout.lengthShift | lengthWordBits;
     descriptor.w[layout.statusWord] = layout.doneBit | layout.endOfPacket | statusBits;

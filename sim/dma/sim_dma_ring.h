@@ -103,4 +103,5 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
 // statusBits and lengthWordBits are ORed into the written-back status and
 // length words (the family's offload results: checksum status, VLAN tag).
 bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const std::vector<uint8_t> &frame,
-                   uint32_t bufferBytes, uint32_t statusBits = 0, uint32_t lengthWordBits = 0);
+                   uint32_t bufferBytes, uint32_t statusBits = 0, uint32_t lengthWordBits = 0,
+                   uint32_t firstWordBits = 0);

@@ -23,6 +23,7 @@ constexpr uint32_t kLegacyErrorIp = 0x40u << 8;
 constexpr uint32_t kAdvancedErrorL4 = 1u << 29;
 constexpr uint32_t kAdvancedErrorIp = 1u << 30;
 constexpr uint32_t kTagShift = 16;
+constexpr uint32_t kPacketTypeSctp = 1u << 10;
 
 uint32_t Stored(SimFw1 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 
@@ -71,5 +72,6 @@ SimFw1RxResult SimFw1ReceiveOffloads(SimFw1 *fw, bool advanced, std::vector<uint
     const uint32_t tag = report.vlanSeen ? static_cast<uint32_t>(report.vlanTag) << kTagShift : 0u;
     result.statusBits = status | errors | (advanced ? 0u : tag);
     result.lengthWordBits = advanced ? tag : 0u;
+    result.firstWordBits = advanced && SimFwIsSctpFrame(*frame) ? kPacketTypeSctp : 0u;
     return result;
 }

@@ -7,7 +7,7 @@
 // VP 0x8, TCPCS 0x20, IPCS 0x40 and error byte TCPE 0x20, IPE 0x40 (w3),
 // the tag in w3 bits 31-16; advanced status VP, TCPCS and IPCS as in the
 // legacy byte, errors L4E bit 29 and IPE bit 30 (w2), the tag in w3 bits
-// 31-16 beside the length.
+// 31-16 beside the length, and an IPv4/SCTP frame's packet type bit 10 in w0.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,7 @@ struct SimFw1RxResult {
     bool drop = false;  // refused by the VLAN filter
     uint32_t statusBits = 0;
     uint32_t lengthWordBits = 0;
+    uint32_t firstWordBits = 0;  // advanced: the packet type (SCTP bit 10)
 };
 // Checks (and maybe strips) a frame for a queue of the given format.
 SimFw1RxResult SimFw1ReceiveOffloads(SimFw1 *fw, bool advanced, std::vector<uint8_t> *frame);

@@ -88,7 +88,7 @@ void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
         }
         SimDmaRing ring = SimDmaRingAt(fw->device, block, false);
         if (SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, taken, bytes, offloads.statusBits,
-                          offloads.lengthWordBits)) {
+                          offloads.lengthWordBits, offloads.firstWordBits)) {
             SimDmaStoreHead(fw->device, block, ring);
         }
         return; // the first enabled queue takes it or drops it

@@ -429,6 +429,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The QEB PHY's over-temperature alarm bit (31.0xF705 bit 6) stays set
     // through every read, or never comes on (sim_phy_qeb_fw.cpp).
     {"phy_temp_alarm", SIM_FW_FAULT_CHOICE, "stuck|silent", "40g"},
+    // The 1g receiver reports every checksum and CRC it verifies the other
+    // way round (sim_fw_offload.h).
+    {"rx_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -119,6 +119,7 @@ struct SimFwCommon {
     bool checksumBad = false;
     bool vlanStripOff = false;
     bool vlanFilterOff = false;
+    bool rxChecksumWrong = false;
     // The port's cable (sim_fw_cable.h), looked up on first use: the other
     // end's device, the cable_pull switch, the frames handed to the cable,
     // whether it is pulled, and until when (seam-clock nanoseconds) the link

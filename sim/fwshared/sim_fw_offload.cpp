@@ -40,6 +40,7 @@ void ReadFaults(SimDevice *device)
         common->checksumBad = SimFwFaultSet(device, "csum_bad");
         common->vlanStripOff = SimFwFaultSet(device, "vlan_strip_off");
         common->vlanFilterOff = SimFwFaultSet(device, "vlan_filter_off");
+        common->rxChecksumWrong = SimFwFaultSet(device, "rx_csum_wrong");
     }
 }
 
@@ -218,6 +219,12 @@ void SimFwApplyTxOffloads(SimDevice *device, std::vector<uint8_t> *frame, const 
     }
 }
 
+bool SimFwIsSctpFrame(const std::vector<uint8_t> &frame)
+{
+    const Ipv4Frame f = FindIpv4(frame);
+    return f.found && f.protocol == kProtocolSctp;
+}
+
 bool SimFwVlanFilterPasses(SimDevice *device, bool enabled)
 {
     ReadFaults(device);
@@ -248,6 +255,11 @@ SimFwRxReport SimFwCheckRxOffloads(SimDevice *device, std::vector<uint8_t> *fram
         if (checks.sctpCrc && f.protocol == kProtocolSctp && Fits(f, kSctpCommonHeader, 0)) {
             report.sctpChecked = true;
             report.sctpBad = SctpCrcOf(*frame, f) != SctpCrcStored(*frame, f.l4 + kSctpChecksumAt);
+        }
+        if (SimFwCommonOf(device)->rxChecksumWrong) {
+            report.ipBad = report.ipChecked && !report.ipBad;
+            report.l4Bad = report.l4Checked && !report.l4Bad;
+            report.sctpBad = report.sctpChecked && !report.sctpBad;
         }
     }
     if (checks.stripVlan && frame->size() >= kEtherTypeAt + kVlanBytes &&

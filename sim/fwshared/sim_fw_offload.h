@@ -7,7 +7,9 @@
 // Fault switches (read once per device): csum_bad makes every inserted
 // checksum or CRC one off, vlan_strip_off leaves the tag in the frame
 // (still reported as seen), vlan_filter_off lets the VLAN filter pass
-// every identifier.
+// every identifier,
+// rx_csum_wrong makes the receiver report every checksum or CRC it
+// verifies the other way round (a right one bad, a wrong one good).
 #pragma once
 
 #include <cstddef>
@@ -62,6 +64,9 @@ SimFwRxReport SimFwCheckRxOffloads(SimDevice *device, std::vector<uint8_t> *fram
 // Whether the receiver's VLAN filter lets a tagged frame through: its
 // identifier is enabled, or the vlan_filter_off switch lets every frame by.
 bool SimFwVlanFilterPasses(SimDevice *device, bool enabled);
+
+// Whether a frame is IPv4 (with or without one VLAN tag) carrying SCTP.
+bool SimFwIsSctpFrame(const std::vector<uint8_t> &frame);
 
 // The CRC-32C (Castagnoli, reflected) of bytes.
 uint32_t SimFwCrc32c(const uint8_t *data, size_t length);

@@ -89,6 +89,8 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     node->Functions.FuncTestTxChecksumOffload = nullptr;
     node->Functions.FuncTestVlan = nullptr;
     node->Functions.FuncTestFlashSecurity = nullptr;
+    node->Functions.FuncCheckRxIpv4Checksum = nullptr;
+    node->Functions.FuncTestRxChecksumOffload = nullptr;
     // The family's loopback hooks taken out: these are the ids without their hooks.
     BROX_FUNCTION_TABLE &f = node->Functions;
     f.FuncLoopback = nullptr;

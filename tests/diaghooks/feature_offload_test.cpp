@@ -5,8 +5,11 @@
 // the port leaves the tag in (vlan_strip_off) or lets disabled identifiers
 // through (vlan_filter_off); the frames the port sends with checksum
 // insertion are read back by tcpdump, which finds every checksum correct
-// (and, under csum_bad, finds them wrong); the flash security test judges
-// the flash mode of a 40-gigabit adapter.
+// (and, under csum_bad, finds them wrong); the receive checksum test and
+// the SCTP transmit and receive CRC tests pass on the 1-gigabit ports and
+// fail when the port's inserted checksums are off (csum_bad) or its
+// receiver reports them the other way round (rx_csum_wrong); the flash
+// security test judges the flash mode of a 40-gigabit adapter.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -26,6 +29,7 @@
 #include "devicegen_i.h"
 #include "diaghooks_fixture.h"
 #include "kepfunctiontable.h"
+#include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepoffload.h"
 #include "keptxrx.h"
@@ -39,11 +43,20 @@ namespace {
 constexpr uint64_t kTxChecksumTest = 20;
 constexpr uint64_t kFlashSecurityTest = 55;
 constexpr uint64_t kVlanTest = 22;
+constexpr uint64_t kRxChecksumTest = 21;
+constexpr uint64_t kSctpTxCrcTest = 33;
+constexpr uint64_t kSctpRxCrcTest = 40;
+// A later 1-gigabit port (MAC id 66), whose family checks SCTP CRCs.
+constexpr uint8_t kBusOlviQ64 = 0x5F;
 
 // The host of the fixture with [faults] lines behind its adapters.
 class FeatureOffloadTest : public DiagHooksTest {
 protected:
-    std::string MoreAdapters() const override { return faults_.empty() ? std::string() : "\n[faults]\n" + faults_; }
+    std::string MoreAdapters() const override
+    {
+        return DiagAdapterSection("olvi64", "1g", kBusOlviQ64, "0x1F00", "xoln") +
+               (faults_.empty() ? std::string() : "\n[faults]\n" + faults_);
+    }
     void Restart(const std::string &Faults)
     {
         TearDown();
@@ -89,6 +102,66 @@ TEST_F(FeatureOffloadTest, TxChecksumOffloadPassesOnThe1gPortAndFailsWhenItsInse
             EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
             EXPECT_EQ(0u, BroxReleaseAdapter(node));
         }
+    }
+}
+
+// ---- Receive checksum and SCTP CRC ------------------------------------------------------------
+
+// The receive checksum test and the two SCTP CRC tests through the
+// dispatcher: healthy ports pass; a port whose receiver reports checksums
+// the other way round fails each on its first packet, and one that
+// inserts wrong CRCs fails the SCTP transmit test.
+TEST_F(FeatureOffloadTest, RxChecksumAndSctpCrcTestsPassOnThe1gPortsAndFailWhenTheirChecksumsAreWrong)
+{
+    constexpr KEP_STATUS kFailed = BROX_STATUS_PACKET_VALIDATION_FAILED;
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+        uint64_t Test;
+        const char *Faults;
+        KEP_STATUS Expected;
+        const char *Line;  // a line the run prints
+    } rows[] = {
+        {"olvi0", kBusOlviQ61, kRxChecksumTest, "", KEP_SUCCESS, nullptr},
+        {"olvi64", kBusOlviQ64, kRxChecksumTest, "", KEP_SUCCESS, nullptr},
+        {"olvi0", kBusOlviQ61, kRxChecksumTest, "olvi0.rx_csum_wrong = yes\n", kFailed,
+         "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
+        {"olvi64", kBusOlviQ64, kSctpTxCrcTest, "", KEP_SUCCESS, "SCTP Tx CRC offload passed.\n"},
+        {"olvi64", kBusOlviQ64, kSctpTxCrcTest, "olvi64.csum_bad = yes\n", kFailed, "SCTP CRC offload failed.\n"},
+        {"olvi64", kBusOlviQ64, kSctpRxCrcTest, "", KEP_SUCCESS, "TestPass1: SCTP CRC error bit set passed.\n"},
+        {"olvi64", kBusOlviQ64, kSctpRxCrcTest, "olvi64.rx_csum_wrong = yes\n", kFailed,
+         "TestPass 0: SCTP CRC error bit not set failed.\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.Name) + " test " + std::to_string(row.Test) + " " + row.Faults);
+        Restart(row.Faults);
+        BROX_ADAPTER_NODE *node = Open(row.Bus);
+        ASSERT_NE(nullptr, node);
+        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+        DebugCapture capture(KEP_DEBUG_DIAG | BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, row.Test, nullptr, nullptr, nullptr));
+        const std::string text = capture.Text();
+        if (row.Line != nullptr) {
+            EXPECT_NE(std::string::npos, text.find(row.Line)) << text.substr(0, 4000);
+        }
+        // The tests leave the offloads off.
+        EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+// The SCTP check and tests are the later ports' only.
+TEST_F(FeatureOffloadTest, OnlyThe1gPortsFromMacId66OnGetTheSctpCheckAndTests)
+{
+    for (const uint8_t bus : {static_cast<uint8_t>(kBusOlviQ61), kBusOlviQ64}) {
+        BROX_ADAPTER_NODE *node = Open(bus);
+        ASSERT_NE(nullptr, node);
+        const bool later = bus == kBusOlviQ64;
+        EXPECT_EQ(later, node->Functions.FuncCheckSctpCrc != nullptr);
+        EXPECT_EQ(later ? _BroxGenericTestSctpTxCrcOffload : nullptr, node->Functions.FuncTestSctpTxCrcOffload);
+        EXPECT_EQ(later ? _BroxGenericTestSctpRxCrcOffload : nullptr, node->Functions.FuncTestSctpRxCrcOffload);
+        EXPECT_EQ(_BroxGenericTestRxChecksumOffload, node->Functions.FuncTestRxChecksumOffload);
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }
 

@@ -88,7 +88,7 @@ TEST_F(DorvDiagTest, TheIpv4ChecksumCheckReadsTheErrorBitsOfTheLoopedFramesDescr
             ASSERT_EQ(KEP_SUCCESS, KepStartAdapter(node->AdapterHandle));
         }
         uint8_t good = 0xEE;
-        EXPECT_EQ(c.Status, node->Functions.FuncCheckRxIpv4Checksum(node, &parameters, 0, &good));
+        EXPECT_EQ(c.Status, node->Functions.FuncCheckRxIpv4Checksum(node, &parameters, nullptr, &good));
         EXPECT_EQ(c.Good, good);
         StopPort(node);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));

@@ -8,6 +8,7 @@
 #include "broxfeatures.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
+#include "olvi_d_checks.h"
 #include "olvi_d_linktests.h"
 #include "olvi_d_loopback.h"
 #include "olvi_d_selftest.h"
@@ -43,6 +44,14 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestFifo = _BroxOlviTestFifo;
     f.FuncTestLink = _BroxGenericTestLink;
     f.FuncTestFirmwareInterface = _BroxOlviTestFirmwareInterface;
+    // The receive checks and the generic receive checksum and SCTP CRC tests (SCTP from MAC id 66 on).
+    f.FuncCheckRxIpv4Checksum = _BroxOlviReceiveAndCheckIpv4Checksum;
+    f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
+    if (KepGetMacType(Node->AdapterHandle) > KEP_MAC_TYPE_1G_65) {
+        f.FuncCheckSctpCrc = _BroxOlviCheckSctpCrc;
+        f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
+        f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
+    }
     return KEP_SUCCESS;
 }
 

@@ -8,6 +8,7 @@
 #include "kepeeprom.h"
 #include "keplink.h"
 #include "kepfunctiontable.h"
+#include "kepoffload.h"
 #include "kepos_memory.h"
 #include "keptxrx.h"
 
@@ -63,4 +64,14 @@ void _BroxFeatureLinkRestore(BROX_ADAPTER_NODE *Node)
     (void)_BroxGetDefaultLinkSettings(Node, &settings);
     settings.LoopbackMode = 0;
     (void)KepResetLink(Node->AdapterHandle, &settings, nullptr);
+}
+
+void _BroxFeatureShutdownWithLinkRestore(BROX_ADAPTER_NODE *Node)
+{
+    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
+    (void)KepSetTransmitUnit(handle, false);
+    (void)KepSetReceiveUnit(handle, false);
+    _BroxFeatureLinkRestore(Node);
+    (void)KepSetOffloadMode(handle, 0);
+    (void)KepStopAdapter(handle);
 }

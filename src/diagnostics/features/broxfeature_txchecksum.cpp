@@ -158,10 +158,6 @@ KEP_STATUS _BroxGenericTestTxChecksumOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_
             result = RunPasses(Node, Parameters, &buffers, StopFlag);
         }
     }
-    (void)KepSetTransmitUnit(handle, false);
-    (void)KepSetReceiveUnit(handle, false);
-    _BroxFeatureLinkRestore(Node);
-    (void)KepSetOffloadMode(handle, 0);
-    (void)KepStopAdapter(handle);
+    _BroxFeatureShutdownWithLinkRestore(Node);
     return result;
 }

@@ -25,6 +25,7 @@
 #define BROX_OFFLOAD_IP_CHECKSUM 0x1u
 #define BROX_OFFLOAD_TCP_CHECKSUM 0x4u
 #define BROX_OFFLOAD_UDP_CHECKSUM 0x8u
+#define BROX_OFFLOAD_SCTP_CRC 0x200000u
 // EnableOffloads bits that select a tagged packet variant.
 #define BROX_OFFLOAD_VARIANT_CTS_L2 0x10000000u
 #define BROX_OFFLOAD_VARIANT_CTS_L3 0x20000000u
@@ -56,9 +57,24 @@ void _BroxFeatureLinkSetup(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parame
                                                   uint32_t *DescriptorWord);
 // Link restore: the default link settings without loopback.
 void _BroxFeatureLinkRestore(BROX_ADAPTER_NODE *Node);
+// Shutdown with link restore between the units and the offloads: units
+// off, link restore, offloads 0, adapter stopped.
+void _BroxFeatureShutdownWithLinkRestore(BROX_ADAPTER_NODE *Node);
 
 KEP_STATUS _BroxGenericTestVlan(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                 KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS _BroxGenericTestTxChecksumOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                              KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestRxChecksumOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                             KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The verdicts of the families' SCTP CRC checks: the transmit test's
+// (the CRC the adapter put in the packet, no CRC error reported) and the
+// receive test's (the CRC error bit set on pass 1 only); 0 or 0x486B701A,
+// each with its line.
+KEP_STATUS _BroxJudgeSctpTxCrc(uint32_t PacketCrc, uint32_t ExpectedCrc, bool CrcError);
+KEP_STATUS _BroxJudgeSctpRxCrc(bool CrcError, uint32_t Pass);
+KEP_STATUS _BroxGenericTestSctpTxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                            KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestSctpRxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                            KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS BroxGenericTestFlashSecurity(BROX_ADAPTER_NODE *Node);

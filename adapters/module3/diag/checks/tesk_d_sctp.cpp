@@ -3,6 +3,7 @@
 // the CRC the adapter put in the packet must be the expected one, and
 // without it the descriptor's CRC error bit must match the pass (pass 1
 // sends bad CRCs, pass 0 good ones).
+#include "broxfeatures.h"
 #include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
@@ -56,21 +57,7 @@ KEP_STATUS _BroxTeskCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorSta
         }
         const uint32_t header = kSctpHeader + ((mode & kTunnelOffloads) != 0 ? kTunnelHeader : 0);
         const uint32_t crc = BigEndian32(Packet + header + kCrcInHeader);
-        KepDebugPrint(KEP_DEBUG_DIAG, "\nPacketChecksum in Rx'd buffer = %08X\n", crc);
-        if (!crcError && crc == ExpectedCrc) {
-            KepDebugPrint(KEP_DEBUG_DIAG, "SCTP Tx CRC offload passed.\n");
-            return KEP_SUCCESS;
-        }
-        KepDebugPrint(KEP_DEBUG_DIAG, "SCTP CRC offload failed.\n");
-        KepDebugPrint(KEP_DEBUG_DIAG, "Checksum = %08X.  Expected checksum = %08X.\n", crc, ExpectedCrc);
-        return BROX_STATUS_PACKET_VALIDATION_FAILED;
+        return _BroxJudgeSctpTxCrc(crc, ExpectedCrc, crcError);
     }
-    if (Pass == 1) {
-        KepDebugPrint(KEP_DEBUG_DIAG, crcError ? "TestPass1: SCTP CRC error bit set passed.\n"
-                                               : "TestPass1: SCTP CRC error bit set failed.\n");
-        return crcError ? KEP_SUCCESS : BROX_STATUS_PACKET_VALIDATION_FAILED;
-    }
-    KepDebugPrint(KEP_DEBUG_DIAG, !crcError ? "TestPass 0: SCTP CRC error bit not set passed.\n"
-                                            : "TestPass 0: SCTP CRC error bit not set failed.\n");
-    return !crcError ? KEP_SUCCESS : BROX_STATUS_PACKET_VALIDATION_FAILED;
+    return _BroxJudgeSctpRxCrc(crcError, Pass);
 }

@@ -12,11 +12,11 @@
 KEP_STATUS _BroxDorvTestIov(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 KEP_STATUS _BroxDorvTestIovMailbox(BROX_ADAPTER_NODE *Node);
 
-// Slot 12: receives one packet on the queue and stores in ChecksumGood
+// Slot 12: receives one packet on the current receive queue and stores in ChecksumGood
 // whether its descriptor shows no checksum error; 0, 0xC86B7014 (no packet
 // for this node) or 0x486B701A (no write-back).
-KEP_STATUS _BroxDorvReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Queue,
-                                                uint8_t *ChecksumGood);
+KEP_STATUS _BroxDorvReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                                int32_t *StopFlag, uint8_t *ChecksumGood);
 // Slot 15: the receive descriptor's status quadword, bits 31-0 in
 // DescriptorStatus and bits 63-32 in DescriptorErrors; the packet type must
 // be an IP one, and the checksum error bits must match the pass (1: set, 0:

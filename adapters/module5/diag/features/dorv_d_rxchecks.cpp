@@ -35,21 +35,23 @@ uint32_t BigEndian32(const uint8_t *Bytes)
 
 }  // namespace
 
-KEP_STATUS _BroxDorvReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Queue,
-                                                uint8_t *ChecksumGood)
+KEP_STATUS _BroxDorvReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                                int32_t *StopFlag, uint8_t *ChecksumGood)
 {
+    (void)StopFlag; // the wait is bounded by its own time-out
     if (Node == nullptr || ChecksumGood == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
+    const uint32_t queue = KepGetCurrentRxQueue(Node->AdapterHandle);
     std::vector<uint8_t> buffer(kBufferBytes, 0);
     uint8_t descriptor[kDescriptorBytes] = {};
-    if (_BroxPollForReceivedPackets(Node, Queue, BROX_RECEIVE_POLL_TIMEOUT) == 0) {
+    if (_BroxPollForReceivedPackets(Node, queue, BROX_RECEIVE_POLL_TIMEOUT) == 0) {
         return BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED;
     }
     uint32_t length = kBufferBytes;
-    if (KepReceiveDataAndDescriptorOnQueue(Node->AdapterHandle, Queue, buffer.data(), &length, descriptor, nullptr) !=
+    if (KepReceiveDataAndDescriptorOnQueue(Node->AdapterHandle, queue, buffer.data(), &length, descriptor, nullptr) !=
             KEP_SUCCESS ||
-        !_BroxCheckPacketAddresses(Node, buffer.data(), Parameters, Queue)) {
+        !_BroxCheckPacketAddresses(Node, buffer.data(), Parameters, queue)) {
         return BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED;
     }
     const uint64_t status = KepGetLe64(descriptor + kStatusQuadword);
