@@ -71,42 +71,42 @@ protected:
 
 uint64_t Count(BROX_ADAPTER_NODE *Node, uint32_t Counter) { return Node->Statistics.Counters[Counter]; }
 
-TEST_P(SivoLoopbackTests, TheLoopbackTestsEndWithTheStatusOfWhatTheLoopDidToTheirFrames)
+// Runs one test entry on the node and checks its status, that it reached
+// the family's test (Hook, a line it logs), the line of the case's road,
+// the verified packets of a pass and the port out of the loop afterwards.
+template <typename Entry>
+void ExpectLoopbackTest(const LoopbackCase &Row, BROX_ADAPTER_NODE *Node, const char *Hook, Entry Run)
 {
-    const LoopbackCase &row = GetParam();
-    BROX_ADAPTER_NODE *node = Node();
-    ASSERT_NE(nullptr, node);
+    ASSERT_NE(nullptr, Node);
     DebugCapture capture(0xFFFFFFFFu);
     int32_t stop = 0;
-    EXPECT_EQ(row.Status, BroxPerformDiagnosticTest(node, nullptr, 0, BROX_TEST_MAC_LOOPBACK, &stop, nullptr, nullptr));
+    EXPECT_EQ(Row.Status, Run(&stop));
     const std::string text = capture.Text();
-    EXPECT_NE(std::string::npos, text.find("Performing MAC Loopback test\n"));
-    EXPECT_NE(std::string::npos, text.find(row.Line)) << row.Line << "\n" << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
-    if (row.Status == KEP_SUCCESS) {
-        EXPECT_GE(Count(node, BROX_STATISTIC_VERIFICATION_SUCCESSES), SIVO_DIAG_LOOPBACK_PACKETS - 1);
-        EXPECT_EQ(0u, Count(node, BROX_STATISTIC_VERIFICATION_ERRORS));
+    EXPECT_NE(std::string::npos, text.find(Hook)) << Hook;
+    EXPECT_NE(std::string::npos, text.find(Row.Line)) << Row.Line;
+    if (Row.Status == KEP_SUCCESS) {
+        EXPECT_GE(Count(Node, BROX_STATISTIC_VERIFICATION_SUCCESSES), SIVO_DIAG_LOOPBACK_PACKETS - 1);
+        EXPECT_EQ(0u, Count(Node, BROX_STATISTIC_VERIFICATION_ERRORS));
     }
-    // The port is out of the loop afterwards.
     EXPECT_FALSE(SimFw100Of(SivoSimDevice())->macLoopback);
 }
 
+TEST_P(SivoLoopbackTests, TheMacLoopbackTestEndsWithTheStatusOfWhatTheLoopDidToItsFrames)
+{
+    BROX_ADAPTER_NODE *node = Node();
+    ExpectLoopbackTest(GetParam(), node, "Performing MAC Loopback test\n", [node](int32_t *Stop) {
+        return BroxPerformDiagnosticTest(node, nullptr, 0, BROX_TEST_MAC_LOOPBACK, Stop, nullptr, nullptr);
+    });
+}
+
 // The loopback test in the family's preferred mode (MAC) through its own
-// entry: the same loop, the same statuses, and the port out of the loop.
+// entry: the same loop, the same statuses.
 TEST_P(SivoLoopbackTests, TheLoopbackTestInThePreferredModeEndsTheSameWay)
 {
-    const LoopbackCase &row = GetParam();
     BROX_ADAPTER_NODE *node = Node();
-    ASSERT_NE(nullptr, node);
-    DebugCapture capture(0xFFFFFFFFu);
-    int32_t stop = 0;
-    EXPECT_EQ(row.Status, BroxTestLoopback(node, nullptr, 0, nullptr, &stop, BroxGenericLoopbackPreset()));
-    const std::string text = capture.Text();
-    EXPECT_NE(std::string::npos, text.find("Entering _BroxSivoTestLoopback\n"));
-    EXPECT_NE(std::string::npos, text.find(row.Line)) << row.Line;
-    if (row.Status == KEP_SUCCESS) {
-        EXPECT_GE(Count(node, BROX_STATISTIC_VERIFICATION_SUCCESSES), SIVO_DIAG_LOOPBACK_PACKETS - 1);
-    }
-    EXPECT_FALSE(SimFw100Of(SivoSimDevice())->macLoopback);
+    ExpectLoopbackTest(GetParam(), node, "Entering _BroxSivoTestLoopback\n", [node](int32_t *Stop) {
+        return BroxTestLoopback(node, nullptr, 0, nullptr, Stop, BroxGenericLoopbackPreset());
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SivoLoopbackTests, ::testing::ValuesIn(kCases),

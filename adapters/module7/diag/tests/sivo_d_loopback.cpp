@@ -6,7 +6,7 @@
 #include "sivo_d_loopback.h"
 
 #include "broxdiag_engine.h"
-#include "broxeng_lockstep.h"
+#include "broxdiag_family_loopback.h"
 #include "broxfamilyhooks.h"
 #include "broxtests.h"
 #include "devicegen_i.h"
@@ -29,100 +29,36 @@ constexpr uint32_t kMacLoopbackFailure = 0x900020u;
 
 #define SIVO_MAC_LOOPBACK_LOG(Mask, ...) KepDebugPrintWithLocation((Mask), kMacLoopbackTest, __LINE__, __VA_ARGS__)
 
-uint64_t &Counter(BROX_ADAPTER_NODE *Node, uint32_t Which) { return Node->Statistics.Counters[Which]; }
-
-// Whether a missed packet lets the engine start the run again: other
-// packets came back since the last start and the retries allow it.
-bool MayRetry(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters, uint64_t SentAtStart,
-              uint64_t Retry, uint64_t Limit)
+// Broadcast, or the port's own address through the switch loop.
+const uint8_t *Destination(BROX_ADAPTER_NODE *Node, const KEP_LINK_SETTINGS *LinkSettings)
 {
-    const uint64_t sent = Counter(Node, BROX_STATISTIC_PACKETS_SENT);
-    const bool moved = sent > SentAtStart && sent - SentAtStart > 1;
-    return moved && (Parameters->ContinueOnMissingPacket == 1 || Retry <= Limit);
+    return LinkSettings != nullptr && LinkSettings->LoopbackMode == BROX_LOOPBACK_SWITCH ? Node->MacAddress
+                                                                                          : kBroadcast;
 }
 
-bool TooManyReceiveErrors(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters)
-{
-    if (Parameters->StopOnHwStatError == 0) {
-        return false;
-    }
-    const uint64_t errors = KepGetReceiveErrorCount(Node->AdapterHandle);
-    KepDebugPrint(BROX_DEBUG_ENGINE, "Errors: %d\n", static_cast<int>(errors));
-    if (errors > Parameters->HwStatErrorThreshold) {
-        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "  Returning error due to HW errors (CRC or Alignment errors)\n");
-        return true;
-    }
-    return false;
-}
-
-// Starts the adapter for the next run; what was sent counts from what came back.
-void RestartRun(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings)
+void Restarting(uint64_t PacketsSent)
 {
     KepDebugPrint(BROX_DEBUG_ENGINE, "  Resetting and continuing. Packets Sent: %lld\n",
-                  static_cast<long long>(Counter(Node, BROX_STATISTIC_PACKETS_SENT)));
-    (void)_BroxStartAdapterForTest(Node, Parameters, LinkSettings, true);
-    KEP_LINK_STATE state = {};
-    (void)KepGetLinkState(Node->AdapterHandle, &state);
-    Counter(Node, BROX_STATISTIC_PACKETS_SENT) = Counter(Node, BROX_STATISTIC_PACKETS_RECEIVED);
+                  static_cast<long long>(PacketsSent));
 }
+
+// What was sent counts from what came back.
+void Recount(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *)
+{
+    Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] = Node->Statistics.Counters[BROX_STATISTIC_PACKETS_RECEIVED];
+}
+
+constexpr BROX_FAMILY_LOOPBACK kSivoLoopback = {"_BroxSivoLoopback", Destination, Restarting, Recount};
 
 } // namespace
 
-uint64_t _BroxSivoLoopbackRetryLimit(uint64_t PacketsToSend)
-{
-    return PacketsToSend >= SIVO_DIAG_LOOPBACK_SCALED_RETRIES_FROM ? PacketsToSend / SIVO_DIAG_LOOPBACK_PACKETS
-                                                                   : SIVO_DIAG_LOOPBACK_RETRIES;
-}
+uint64_t _BroxSivoLoopbackRetryLimit(uint64_t PacketsToSend) { return _BroxFamilyLoopbackRetryLimit(PacketsToSend); }
 
 KEP_STATUS _BroxSivoLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                              KEP_LINK_SETTINGS *LinkSettings, uint16_t PacketSize, const uint8_t *PacketData,
                              int32_t *StopFlag)
 {
-    KepDebugPrint(BROX_DEBUG_ENGINE, "Entering %s\n", "_BroxSivoLoopback");
-    if (Node == nullptr || Parameters == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    const uint64_t limit = _BroxSivoLoopbackRetryLimit(Parameters->PacketsToSend);
-    (void)KepReadAdapterMacAddress(handle, Node->MacAddress);
-    Parameters->PacketsToSend = SIVO_DIAG_LOOPBACK_PACKETS;
-    Parameters->ContinueOnMissingPacket = 0;
-    Parameters->AcceptBroadcastPackets = 1;
-    const uint8_t *destination = kBroadcast;
-    if (LinkSettings != nullptr && LinkSettings->LoopbackMode == BROX_LOOPBACK_SWITCH) {
-        destination = Node->MacAddress;
-        Parameters->IgnoreLinkStatus = 1;
-    }
-    (void)_BroxStartAdapterForTest(Node, Parameters, LinkSettings, true);
-    uint64_t sentAtStart = Counter(Node, BROX_STATISTIC_PACKETS_SENT);
-    KEP_STATUS status = KEP_SUCCESS;
-    for (uint64_t retry = 0;; retry++) {
-        status = _BroxGenericTestTransmitAndReceiveLockStep(Node, Parameters, destination, PacketSize, PacketData,
-                                                            StopFlag);
-        if (status != BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED) {
-            if (status == KEP_SUCCESS && Counter(Node, BROX_STATISTIC_PACKETS_SENT) == 0) {
-                KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "  Zero packets sent\n");
-                status = BROX_STATUS_NO_PACKETS_TRANSFERRED;
-            }
-            break;
-        }
-        if (BroxStopRequested(StopFlag) || !MayRetry(Node, Parameters, sentAtStart, retry, limit) ||
-            TooManyReceiveErrors(Node, Parameters)) {
-            break;
-        }
-        if (retry == limit) {
-            KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "  Too many times a packet was expected and not received.\n");
-            break;
-        }
-        RestartRun(Node, Parameters, LinkSettings);
-        sentAtStart = Counter(Node, BROX_STATISTIC_PACKETS_SENT);
-        if (sentAtStart >= Parameters->PacketsToSend) {
-            break;
-        }
-    }
-    (void)KepSetTransmitUnit(handle, false);
-    (void)KepSetReceiveUnit(handle, false);
-    return status;
+    return _BroxFamilyLoopback(kSivoLoopback, Node, Parameters, LinkSettings, PacketSize, PacketData, StopFlag);
 }
 
 KEP_STATUS _BroxSivoTestLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,

@@ -4,12 +4,10 @@
 #include <cstdint>
 
 #include "broxapi.h"
+#include "broxdiag_family_loopback.h"
 
-// The packets one loopback run sends, and the request from which on the
-// retry limit grows with it.
-#define SIVO_DIAG_LOOPBACK_PACKETS 5000u
-#define SIVO_DIAG_LOOPBACK_SCALED_RETRIES_FROM 20000u
-#define SIVO_DIAG_LOOPBACK_RETRIES 3u
+// The packets one loopback run sends.
+#define SIVO_DIAG_LOOPBACK_PACKETS BROX_FAMILY_LOOPBACK_PACKETS
 
 // How many times a run that missed a packet is started again.
 uint64_t _BroxSivoLoopbackRetryLimit(uint64_t PacketsToSend);
