@@ -112,7 +112,12 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
             if (data != nullptr) {
                 frame.insert(frame.end(), data, data + length);
             }
-            if ((control & layout.endOfPacket) != 0) {
+            if ((control & layout.endOfPacket) != 0 && frame.empty()) {
+                // A packet without a byte is no frame: the wire gets nothing.
+                if (firsts != nullptr && firsts->size() > frames.size()) {
+                    firsts->pop_back();
+                }
+            } else if ((control & layout.endOfPacket) != 0) {
                 frames.push_back(std::move(frame));
                 frame.clear();
             }

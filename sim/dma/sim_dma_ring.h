@@ -91,7 +91,8 @@ struct SimDmaReceiveLayout {
 // Handles every descriptor from head to tail: their buffers gathered into
 // whole frames (a frame ends at an end-of-packet descriptor), done bits
 // written, head advanced and written back. A descriptor the memory does not
-// hold stops the walk there. Returns the frames completed; with firsts,
+// hold stops the walk there. A packet of no bytes is done but sent nowhere.
+// Returns the frames completed; with firsts,
 // also each frame's first data descriptor (its offload bits), in order.
 std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaTransmitLayout &layout,
                                                  std::vector<SimDmaDescriptor> *firsts = nullptr);

@@ -51,6 +51,11 @@ uint16_t SimFw100WriteMac(SimFw100Command *command)
 
 uint16_t SimFw100SetPortIdLed(SimFw100Command *) { return SIM_FW_RC_OK; }
 
+// The PHY configuration a link reset sends and the autonegotiation restart
+// after it are taken; the emulated link keeps its state.
+uint16_t SimFw100SetPhyConfig(SimFw100Command *) { return SIM_FW_RC_OK; }
+uint16_t SimFw100RestartAutoneg(SimFw100Command *) { return SIM_FW_RC_OK; }
+
 // Byte 0 of the parameters: bit 0 turns the MAC loopback on.
 uint16_t SimFw100SetMacLoopback(SimFw100Command *command)
 {

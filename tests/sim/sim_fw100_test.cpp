@@ -707,7 +707,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(121u, kSimFw100CommandCount);
+    EXPECT_EQ(123u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -733,6 +733,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100GetPackageInfoList, kSimFw100Commands[42].handler);
     EXPECT_EQ(0x0C93, kSimFw100Commands[43].opcode);
     EXPECT_EQ(SimFw100GetSwitchConfig, SimFw100FindHandler(0x0200));
+    EXPECT_EQ(SimFw100SetPhyConfig, SimFw100FindHandler(0x0601));
+    EXPECT_EQ(SimFw100RestartAutoneg, SimFw100FindHandler(0x0605));
     EXPECT_EQ(SimFw100AllocResource, SimFw100FindHandler(0x0208));
     EXPECT_EQ(SimFw100FreeVsi, SimFw100FindHandler(0x0213));
     EXPECT_EQ(SimFw100RemoveSwitchRules, SimFw100FindHandler(0x02A2));

@@ -7,6 +7,7 @@
 
 #include "broxeng_feature.h"
 #include "broxeng_txrx.h"
+#include "sivo_d_loopback.h"
 #include "sivo_d_tests.h"
 
 KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
@@ -29,6 +30,9 @@ KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
     f.FuncTestLink = _BroxGenericTestLink;
     f.FuncUpdateThroughput = _BroxGenericUpdateThroughput;
+    // The loopback and MAC loopback tests on the family's loopback engine.
+    f.FuncTestLoopback = _BroxSivoTestLoopback;
+    f.FuncTestMacLoopback = _BroxSivoTestMacLoopback;
     return KEP_SUCCESS;
 }
 

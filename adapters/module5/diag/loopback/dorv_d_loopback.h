@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "broxapi.h"
+#include "broxdiag_family_loopback.h"
 
 // The packets one loopback run sends, and the request from which on the
-// retry limit grows with it.
-#define DORV_DIAG_LOOPBACK_PACKETS 5000u
-#define DORV_DIAG_LOOPBACK_SCALED_RETRIES_FROM 20000u
-#define DORV_DIAG_LOOPBACK_RETRIES 3u
+// retry limit grows with it (the engine the 100-gigabit family shares).
+#define DORV_DIAG_LOOPBACK_PACKETS BROX_FAMILY_LOOPBACK_PACKETS
+#define DORV_DIAG_LOOPBACK_SCALED_RETRIES_FROM BROX_FAMILY_LOOPBACK_SCALED_RETRIES_FROM
+#define DORV_DIAG_LOOPBACK_RETRIES BROX_FAMILY_LOOPBACK_RETRIES
 
 // How many times a run that missed a packet is started again.
 uint64_t _BroxDorvLoopbackRetryLimit(uint64_t PacketsToSend);
