@@ -40,3 +40,10 @@ void _BroxSwapMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool SaveFlag);
 // The number of vectors whose message arrived.
 uint32_t _BroxRunMaskedMsixVectors(BROX_ADAPTER_NODE *Node, uint32_t Count, uint32_t CauseSet,
                                    uint32_t PendingRegister, const char *PendingName);
+
+// The register helpers the interrupt tests share: a MAC register write
+// followed by a wait of WaitMicroseconds, and a MAC register read that
+// gives 0 when it fails.
+void _BroxWriteTestRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Value,
+                            uint32_t WaitMicroseconds = 1);
+uint32_t _BroxReadTestRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Register);

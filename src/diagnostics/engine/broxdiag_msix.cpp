@@ -19,24 +19,6 @@ constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 constexpr uint32_t kTriggerWaitUs = 500;
 constexpr uint32_t kUnmaskWaitMs = 10;
 
-const BROX_MSIX_VECTOR *VectorsOf(const BROX_ADAPTER_NODE *Node)
-{
-    return static_cast<const BROX_MSIX_VECTOR *>(Node->MsixVectors);
-}
-
-uint32_t MessageOf(const BROX_MSIX_VECTOR &Vector)
-{
-    uint32_t message = 0;
-    (void)KepKtoUMemcpy(&message, Vector.Slot, sizeof(message));
-    return message;
-}
-
-uint32_t Read(KEP_ADAPTER_HANDLE Handle, uint32_t Register)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Handle, Register, &value);
-    return value;
-}
 
 void DumpVector(BROX_ADAPTER_NODE *Node, uint32_t Vector, uint32_t PendingRegister)
 {
@@ -49,7 +31,7 @@ void DumpVector(BROX_ADAPTER_NODE *Node, uint32_t Vector, uint32_t PendingRegist
         (void)KepReadMsixTable32(handle, kEntryDwords * Vector + d, &value);
         KepDebugPrint(kDebugMsix, " MSIx Table[%d] DWORD%d = 0x%08x\n", Vector, d, value);
     }
-    KepDebugPrint(kDebugMsix, " PBACL (0x5b68) = 0x%08x\n", Read(handle, PendingRegister));
+    KepDebugPrint(kDebugMsix, " PBACL (0x5b68) = 0x%08x\n", _BroxReadTestRegister(handle, PendingRegister));
 }
 
 } // namespace
@@ -74,7 +56,7 @@ void _BroxSwapMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool SaveFlag)
             (void)KepReadMsixTable32(handle, first + d, &entry[d]);
             KepDelayMicroseconds(1);
         }
-        const BROX_MSIX_VECTOR &vector = VectorsOf(Node)[v];
+        const BROX_MSIX_VECTOR &vector = _BroxMsixVectorsOf(Node)[v];
         const uint32_t programmed[kEntryDwords] = {static_cast<uint32_t>(vector.MessageAddress),
                                                    static_cast<uint32_t>(vector.MessageAddress >> 32),
                                                    vector.ClearMask, 0};
@@ -85,7 +67,7 @@ void _BroxSwapMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool SaveFlag)
     }
     if (SaveFlag) {
         for (uint32_t v = 0; v < Node->MsixVectorCount; v++) {
-            (void)KepKMemset(VectorsOf(Node)[v].Slot, 0, sizeof(uint32_t));
+            (void)KepKMemset(_BroxMsixVectorsOf(Node)[v].Slot, 0, sizeof(uint32_t));
         }
     }
 }
@@ -96,7 +78,7 @@ uint32_t _BroxRunMaskedMsixVectors(BROX_ADAPTER_NODE *Node, uint32_t Count, uint
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     uint32_t passed = 0;
     for (uint32_t j = 0; j < Count; j++) {
-        const BROX_MSIX_VECTOR &vector = VectorsOf(Node)[j];
+        const BROX_MSIX_VECTOR &vector = _BroxMsixVectorsOf(Node)[j];
         const uint32_t d = kEntryDwords * j + kVectorControl;
         KepDebugPrint(kDebugMsix, " Setting bit 0=1 in MSIx Vector control for DWORD %d\n", d);
         (void)KepWriteMsixTable32(handle, d, 1);
@@ -107,11 +89,11 @@ uint32_t _BroxRunMaskedMsixVectors(BROX_ADAPTER_NODE *Node, uint32_t Count, uint
                       vector.CauseBit, CauseSet);
         (void)KepWriteMacRegister32(handle, CauseSet, vector.CauseBit);
         KepDelayMicroseconds(kTriggerWaitUs);
-        KepDebugPrint(kDebugMsix, " Reading %s = 0x%08x\n", PendingName, Read(handle, PendingRegister));
+        KepDebugPrint(kDebugMsix, " Reading %s = 0x%08x\n", PendingName, _BroxReadTestRegister(handle, PendingRegister));
         KepDebugPrint(kDebugMsix, " Setting bit 0=0 in MSIx Vector control for DWORD %d\n", d);
         (void)KepWriteMsixTable32(handle, d, 0);
         KepDelayMilliseconds(kUnmaskWaitMs);
-        const uint32_t message = MessageOf(vector);
+        const uint32_t message = _BroxMsixMessageOf(vector);
         if ((message | vector.CauseBit) != kAllOnes) {
             KepDebugPrint(kDebugMsixFailure, " MSI-X Interrupt Test: Failed. Message Received/Expected %8.8X/%8.8X\n",
                           message, ~vector.CauseBit);
@@ -123,4 +105,17 @@ uint32_t _BroxRunMaskedMsixVectors(BROX_ADAPTER_NODE *Node, uint32_t Count, uint
         passed++;
     }
     return passed;
+}
+
+void _BroxWriteTestRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Value, uint32_t WaitMicroseconds)
+{
+    (void)KepWriteMacRegister32(Handle, Register, Value);
+    KepDelayMicroseconds(WaitMicroseconds);
+}
+
+uint32_t _BroxReadTestRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Register)
+{
+    uint32_t value = 0;
+    (void)KepReadMacRegister32(Handle, Register, &value);
+    return value;
 }

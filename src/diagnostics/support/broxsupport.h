@@ -70,6 +70,10 @@ typedef struct {
     uint32_t CauseBit;
 } BROX_MSIX_VECTOR;
 static_assert(sizeof(BROX_MSIX_VECTOR) == 24);
+// The node's MSI-X vectors, and the message word a vector's slot holds (read
+// from the kernel driver's memory through its copy routine).
+BROX_MSIX_VECTOR *_BroxMsixVectorsOf(const BROX_ADAPTER_NODE *Node);
+uint32_t _BroxMsixMessageOf(const BROX_MSIX_VECTOR &Vector);
 
 // The size and alignment of each message page.
 #define BROX_MSI_MESSAGE_PAGE_SIZE 4096u

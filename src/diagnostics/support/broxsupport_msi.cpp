@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "broxsupport.h"
+#include "kepmemoryaccess.h"
 #include "kepos_memory.h"
 #include "kepregister.h"
 #include "keptxrx.h"
@@ -99,4 +100,16 @@ void _BroxFreeMsiTestMemory(BROX_ADAPTER_NODE *Node)
         Node->MsiMessagePage = nullptr;
         Node->MsiMessagePagePhysical = 0;
     }
+}
+
+BROX_MSIX_VECTOR *_BroxMsixVectorsOf(const BROX_ADAPTER_NODE *Node)
+{
+    return static_cast<BROX_MSIX_VECTOR *>(Node->MsixVectors);
+}
+
+uint32_t _BroxMsixMessageOf(const BROX_MSIX_VECTOR &Vector)
+{
+    uint32_t message = 0;
+    (void)KepKtoUMemcpy(&message, Vector.Slot, sizeof(message));
+    return message;
 }

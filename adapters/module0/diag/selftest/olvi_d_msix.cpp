@@ -43,43 +43,23 @@ constexpr uint32_t kSaveAreaBytes = 2048;
 constexpr uint32_t kTableSizeMask = 0x7FF;
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 
-void Write(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Value, uint32_t WaitMicroseconds = 1)
-{
-    (void)KepWriteMacRegister32(Handle, Register, Value);
-    KepDelayMicroseconds(WaitMicroseconds);
-}
-uint32_t Read(KEP_ADAPTER_HANDLE Handle, uint32_t Register)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Handle, Register, &value);
-    return value;
-}
-
-BROX_MSIX_VECTOR *VectorsOf(BROX_ADAPTER_NODE *Node) { return static_cast<BROX_MSIX_VECTOR *>(Node->MsixVectors); }
-
-// The message slots lie in the kernel driver's memory: read and written
-// through its copy routines.
-uint32_t MessageOf(const BROX_MSIX_VECTOR &Vector)
-{
-    uint32_t message = 0;
-    (void)KepKtoUMemcpy(&message, Vector.Slot, sizeof(message));
-    return message;
-}
+// The message slots lie in the kernel driver's memory, written through its
+// copy routines.
 void FillMessage(const BROX_MSIX_VECTOR &Vector, uint8_t Byte) { (void)KepKMemset(Vector.Slot, Byte, sizeof(uint32_t)); }
 
-bool MessageArrived(const BROX_MSIX_VECTOR &Vector) { return (MessageOf(Vector) | Vector.CauseBit) == kAllOnes; }
+bool MessageArrived(const BROX_MSIX_VECTOR &Vector) { return (_BroxMsixMessageOf(Vector) | Vector.CauseBit) == kAllOnes; }
 
 void ClearMessages(BROX_ADAPTER_NODE *Node)
 {
     for (uint32_t v = 0; v < Node->MsixVectorCount; v++) {
-        FillMessage(VectorsOf(Node)[v], 0);
+        FillMessage(_BroxMsixVectorsOf(Node)[v], 0);
     }
 }
 
 void LogWrongMessage(const BROX_MSIX_VECTOR &Vector)
 {
     KepDebugPrint(OLVI_DEBUG_FAILURE, " MSI-X Interrupt Test: Failed. Message Received/Expected %8.8X/%8.8X\n",
-                  MessageOf(Vector), ~Vector.CauseBit);
+                  _BroxMsixMessageOf(Vector), ~Vector.CauseBit);
 }
 
 // The vectors the table and the work area both have.
@@ -93,9 +73,9 @@ uint32_t EnabledVectors(BROX_ADAPTER_NODE *Node)
 
 void ClearLegacyMasks(KEP_ADAPTER_HANDLE Handle)
 {
-    Write(Handle, OLVI_REG_IMS, 0);
-    Write(Handle, OLVI_REG_IMC, 0);
-    (void)Read(Handle, OLVI_REG_ICR);
+    _BroxWriteTestRegister(Handle, OLVI_REG_IMS, 0);
+    _BroxWriteTestRegister(Handle, OLVI_REG_IMC, 0);
+    (void)_BroxReadTestRegister(Handle, OLVI_REG_ICR);
 }
 
 // What each form shares: the save area, the switch to MSI-X and back.
@@ -137,10 +117,10 @@ private:
 void TriggerQ60(KEP_ADAPTER_HANDLE Handle, uint32_t Bit)
 {
     if (Bit == kOtherCausesVector) {
-        Write(Handle, OLVI_REG_IMS, kOtherCausesIcr);
-        Write(Handle, OLVI_REG_ICS, kOtherCausesIcr);
+        _BroxWriteTestRegister(Handle, OLVI_REG_IMS, kOtherCausesIcr);
+        _BroxWriteTestRegister(Handle, OLVI_REG_ICS, kOtherCausesIcr);
     } else {
-        Write(Handle, kEics, Bit);
+        _BroxWriteTestRegister(Handle, kEics, Bit);
     }
 }
 
@@ -149,11 +129,11 @@ KEP_STATUS RunQ60Passes(BROX_ADAPTER_NODE *Node, uint32_t Mask)
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     const uint32_t count = Node->MsixVectorCount;
     for (uint32_t j = 0; j < count; j++) {
-        const BROX_MSIX_VECTOR &vector = VectorsOf(Node)[j];
+        const BROX_MSIX_VECTOR &vector = _BroxMsixVectorsOf(Node)[j];
         TriggerQ60(handle, vector.CauseBit);
         KepDebugPrint(OLVI_DEBUG_TEST, " MSI-X Interrupt Test: Pass %d, Setting EICS for bit %x\n", j, vector.CauseBit);
         KepDelayMicroseconds(50);
-        const uint32_t eicr = Read(handle, kEicr);
+        const uint32_t eicr = _BroxReadTestRegister(handle, kEicr);
         KepDebugPrint(OLVI_DEBUG_TEST, " MSI-X Interrupt Test: Pass %d, Read EICR: %x\n", j, eicr);
         if (!MessageArrived(vector)) {
             LogWrongMessage(vector);
@@ -164,20 +144,20 @@ KEP_STATUS RunQ60Passes(BROX_ADAPTER_NODE *Node, uint32_t Mask)
         }
     }
     ClearMessages(Node);
-    Write(handle, kEiac, Mask);
+    _BroxWriteTestRegister(handle, kEiac, Mask);
     if (count <= 1) {
         return KEP_SUCCESS;
     }
     uint32_t passed = 0;
     for (uint32_t j = 0; j + 1 < count; j++) {
-        TriggerQ60(handle, VectorsOf(Node)[j].CauseBit);
+        TriggerQ60(handle, _BroxMsixVectorsOf(Node)[j].CauseBit);
         KepDelayMicroseconds(50);
-        if (!MessageArrived(VectorsOf(Node)[j])) {
+        if (!MessageArrived(_BroxMsixVectorsOf(Node)[j])) {
             break;
         }
         passed++;
     }
-    const uint32_t eicr = Read(handle, kEicr);
+    const uint32_t eicr = _BroxReadTestRegister(handle, kEicr);
     return (eicr & ~kOtherCausesVector) == 0 && passed == count - 1 ? KEP_SUCCESS : BROX_STATUS_INTERRUPT_TEST_FAILED;
 }
 
@@ -191,23 +171,23 @@ KEP_STATUS TestQ60(BROX_ADAPTER_NODE *Node)
     }
     const uint32_t cleared[] = {kEicr, kEims, kEimc, kEiac, OLVI_REG_ICR, OLVI_REG_IMS, OLVI_REG_IMC};
     for (uint32_t reg : cleared) {
-        Write(handle, reg, 0);
+        _BroxWriteTestRegister(handle, reg, 0);
     }
     session.Program();
     uint32_t mask = 0;
     for (uint32_t j = 0; j < Node->MsixVectorCount; j++) {
-        Write(handle, kQ60VectorMap + 4 * j, VectorsOf(Node)[j].CauseBit);
-        mask |= VectorsOf(Node)[j].CauseBit;
+        _BroxWriteTestRegister(handle, kQ60VectorMap + 4 * j, _BroxMsixVectorsOf(Node)[j].CauseBit);
+        mask |= _BroxMsixVectorsOf(Node)[j].CauseBit;
     }
     ClearMessages(Node);
-    Write(handle, kEims, mask);
+    _BroxWriteTestRegister(handle, kEims, mask);
     const KEP_STATUS status = RunQ60Passes(Node, mask);
     session.RestoreMode();
     for (uint32_t reg : cleared) {
-        Write(handle, reg, 0);
+        _BroxWriteTestRegister(handle, reg, 0);
     }
     for (uint32_t j = 0; j < Node->MsixVectorCount; j++) {
-        Write(handle, kQ60VectorMap + 4 * j, 0);
+        _BroxWriteTestRegister(handle, kQ60VectorMap + 4 * j, 0);
     }
     session.RestoreTable();
     return status;
@@ -217,17 +197,17 @@ KEP_STATUS TestQ60(BROX_ADAPTER_NODE *Node)
 bool TestQ39Vector(BROX_ADAPTER_NODE *Node, uint32_t Vector)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    const BROX_MSIX_VECTOR &record = VectorsOf(Node)[Vector];
+    const BROX_MSIX_VECTOR &record = _BroxMsixVectorsOf(Node)[Vector];
     for (uint32_t i = kQ39FirstCause; i < kQ39FirstCause + Node->MsixVectorCount; i++) {
         const uint32_t bit = 1u << i;
         _BroxOlviMaskAllInterrupts(handle);
         FillMessage(record, 0);
         KepDebugPrint(OLVI_DEBUG_TEST, " Bit %d, Setting IMS for bit %x\n", i, bit);
-        Write(handle, OLVI_REG_IMS, bit, 0);
+        _BroxWriteTestRegister(handle, OLVI_REG_IMS, bit, 0);
         KepDebugPrint(OLVI_DEBUG_TEST, " Bit %d, Setting ICS for bit %x\n", i, bit);
-        Write(handle, OLVI_REG_ICS, bit, 0);
+        _BroxWriteTestRegister(handle, OLVI_REG_ICS, bit, 0);
         KepDelayMilliseconds(10);
-        const uint32_t icr = Read(handle, OLVI_REG_ICR);
+        const uint32_t icr = _BroxReadTestRegister(handle, OLVI_REG_ICR);
         KepDebugPrint(OLVI_DEBUG_TEST, " Bit %d, Read ICR: %x\n", i, icr);
         if ((icr & bit) == 0) {
             KepDebugPrint(OLVI_DEBUG_FAILURE, " Failed. The ICR did not respond to the ICS trigger for bit %d\n", bit);
@@ -237,9 +217,9 @@ bool TestQ39Vector(BROX_ADAPTER_NODE *Node, uint32_t Vector)
             LogWrongMessage(record);
             return false;
         }
-        KepDebugPrint(OLVI_DEBUG_TEST, " Bit %d, Received MSIx message buffer of 0x%08x correctly\n", i, MessageOf(record));
+        KepDebugPrint(OLVI_DEBUG_TEST, " Bit %d, Received MSIx message buffer of 0x%08x correctly\n", i, _BroxMsixMessageOf(record));
         KepDebugPrint(OLVI_DEBUG_TEST, " Pass %d, Clearing IMC for bit %x\n", i - kQ39FirstCause, bit);
-        Write(handle, OLVI_REG_IMC, bit, 0);
+        _BroxWriteTestRegister(handle, OLVI_REG_IMC, bit, 0);
         KepDelayMilliseconds(10);
     }
     return true;
@@ -249,7 +229,7 @@ KEP_STATUS TestQ39(BROX_ADAPTER_NODE *Node)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     KepDebugPrint(OLVI_DEBUG_TEST, "Entering Q39 MSI-X Interrupt Test\n");
-    Write(handle, kCtrlExt, Read(handle, kCtrlExt) | kCtrlExtPbaSupport, 0);
+    _BroxWriteTestRegister(handle, kCtrlExt, _BroxReadTestRegister(handle, kCtrlExt) | kCtrlExtPbaSupport, 0);
     MsixSession session(Node);
     if (!session.Ready()) {
         return BROX_STATUS_INTERRUPT_TEST_FAILED;
@@ -265,7 +245,7 @@ KEP_STATUS TestQ39(BROX_ADAPTER_NODE *Node)
             ivar |= v << (4 * field);
         }
         ivar |= kQ39IvarValid;
-        Write(handle, kQ39Ivar, ivar, 0);
+        _BroxWriteTestRegister(handle, kQ39Ivar, ivar, 0);
         KepDebugPrint(OLVI_DEBUG_TEST, "Testing MSIx for vector %d. Wrote 0x%08x to IVAR\n", v, ivar);
         if (!TestQ39Vector(Node, v)) {
             status = BROX_STATUS_INTERRUPT_TEST_FAILED;
@@ -285,24 +265,24 @@ KEP_STATUS TestQ61(BROX_ADAPTER_NODE *Node)
     }
     const uint32_t vectors = EnabledVectors(Node);
     KepDebugPrint(OLVI_DEBUG_TEST, "%d MSIx vectors enabled by PCI-E 0x72 (EEPROM word 0x16)\n", vectors);
-    Write(handle, kEims, 0);
-    Write(handle, kEimc, 0);
-    Write(handle, kEiac, 0);
-    (void)Read(handle, kEicr);
-    Write(handle, kGpie, kQ61Gpie);
+    _BroxWriteTestRegister(handle, kEims, 0);
+    _BroxWriteTestRegister(handle, kEimc, 0);
+    _BroxWriteTestRegister(handle, kEiac, 0);
+    (void)_BroxReadTestRegister(handle, kEicr);
+    _BroxWriteTestRegister(handle, kGpie, kQ61Gpie);
     session.Program();
     uint32_t mask = 0;
     for (uint32_t j = 0; j < vectors; j++) {
-        mask |= VectorsOf(Node)[j].CauseBit;
+        mask |= _BroxMsixVectorsOf(Node)[j].CauseBit;
     }
-    Write(handle, kEims, mask);
+    _BroxWriteTestRegister(handle, kEims, mask);
     KepDebugPrint(OLVI_DEBUG_TEST, "Starting MSIx auto-clear test\n");
     for (uint32_t v = 0; v < Node->MsixVectorCount; v++) {
-        FillMessage(VectorsOf(Node)[v], kAutoClearFillByte);
+        FillMessage(_BroxMsixVectorsOf(Node)[v], kAutoClearFillByte);
     }
-    Write(handle, kEiac, mask);
+    _BroxWriteTestRegister(handle, kEiac, mask);
     const uint32_t passed = _BroxRunMaskedMsixVectors(Node, vectors, kEics, kPbacl, "PBACL (0x5b68)");
-    const uint32_t eicr = Read(handle, kEicr);
+    const uint32_t eicr = _BroxReadTestRegister(handle, kEicr);
     KEP_STATUS status = KEP_SUCCESS;
     if (passed < vectors || (eicr & 0xFFFFu) != 0) {
         KepDebugPrint(OLVI_DEBUG_FAILURE, "MSI-X Interrupt Test:  Failed Auto-Clear test.");

@@ -35,32 +35,12 @@ constexpr uint32_t kLowCauses = 0xFFFF;      // the causes auto-clear must leave
 constexpr uint32_t kThrottle = 0x900;
 constexpr uint32_t kDebugFailure = 0x00900000u;
 
-void Write(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Value, uint32_t WaitMicroseconds = 1)
-{
-    (void)KepWriteMacRegister32(Handle, Register, Value);
-    KepDelayMicroseconds(WaitMicroseconds);
-}
-uint32_t Read(KEP_ADAPTER_HANDLE Handle, uint32_t Register)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Handle, Register, &value);
-    return value;
-}
-
-BROX_MSIX_VECTOR *VectorsOf(BROX_ADAPTER_NODE *Node) { return static_cast<BROX_MSIX_VECTOR *>(Node->MsixVectors); }
-
-// The message slots lie in the kernel driver's memory: read and written
-// through its copy routines.
-uint32_t MessageOf(const BROX_MSIX_VECTOR &Vector)
-{
-    uint32_t message = 0;
-    (void)KepKtoUMemcpy(&message, Vector.Slot, sizeof(message));
-    return message;
-}
+// The message slots lie in the kernel driver's memory, written through its
+// copy routines.
 void FillMessages(BROX_ADAPTER_NODE *Node, uint8_t Byte)
 {
     for (uint32_t v = 0; v < Node->MsixVectorCount; v++) {
-        (void)KepKMemset(VectorsOf(Node)[v].Slot, Byte, sizeof(uint32_t));
+        (void)KepKMemset(_BroxMsixVectorsOf(Node)[v].Slot, Byte, sizeof(uint32_t));
     }
 }
 
@@ -68,7 +48,7 @@ uint32_t CauseMask(BROX_ADAPTER_NODE *Node)
 {
     uint32_t mask = 0;
     for (uint32_t v = 0; v < Node->MsixVectorCount; v++) {
-        mask |= VectorsOf(Node)[v].CauseBit;
+        mask |= _BroxMsixVectorsOf(Node)[v].CauseBit;
     }
     return mask;
 }
@@ -76,7 +56,7 @@ uint32_t CauseMask(BROX_ADAPTER_NODE *Node)
 // The slot holds the complement of the cause bit once the message arrived.
 bool JudgeMessage(const BROX_MSIX_VECTOR &Vector)
 {
-    const uint32_t message = MessageOf(Vector);
+    const uint32_t message = _BroxMsixMessageOf(Vector);
     const bool arrived = (message | Vector.CauseBit) == kAllOnes;
     KepDebugPrint(arrived ? KEP_DEBUG_DIAG : kDebugFailure,
                   arrived ? " MSI-X Interrupt Test: OK. Message Received/Expected %8.8X/%8.8X\n"
@@ -94,7 +74,7 @@ uint32_t CapabilityDword(BROX_ADAPTER_NODE *Node)
 
 bool AutoClearFailed(KEP_ADAPTER_HANDLE Handle, bool Stopped, uint32_t Passed, uint32_t Count)
 {
-    const uint32_t low = Read(Handle, TESK_REG_EICR) & kLowCauses;
+    const uint32_t low = _BroxReadTestRegister(Handle, TESK_REG_EICR) & kLowCauses;
     if (!Stopped && low == 0) {
         return false;
     }
@@ -143,10 +123,10 @@ KEP_STATUS TestLater(BROX_ADAPTER_NODE *Node)
     const uint32_t tableSize = ((CapabilityDword(Node) >> 16) & kTableSizeMask) + 1;
     const uint32_t count = tableSize < Node->MsixVectorCount ? tableSize : Node->MsixVectorCount;
     KepDebugPrint(KEP_DEBUG_DIAG, "%d MSIx vectors enabled by PCI-E 0x72 (EEPROM word 0x16)\n", count);
-    Write(handle, TESK_REG_EIMS, 0);
-    Write(handle, TESK_REG_EIMC, 0);
-    Write(handle, TESK_REG_EIAC, 0);
-    (void)Read(handle, TESK_REG_EICR);
+    _BroxWriteTestRegister(handle, TESK_REG_EIMS, 0);
+    _BroxWriteTestRegister(handle, TESK_REG_EIMC, 0);
+    _BroxWriteTestRegister(handle, TESK_REG_EIAC, 0);
+    (void)_BroxReadTestRegister(handle, TESK_REG_EICR);
     (void)KepWriteMacRegister32(handle, TESK_REG_GPIE, TESK_GPIE_MSIX);
     session.Save();
     uint32_t passed = 0;
@@ -167,9 +147,9 @@ KEP_STATUS TestLater(BROX_ADAPTER_NODE *Node)
         AutoClearFailed(handle, passed < count, passed, count) ? BROX_STATUS_INTERRUPT_TEST_FAILED : KEP_SUCCESS;
     _BroxTeskMaskAndClearInterrupts(handle);
     session.RestoreMode();
-    Write(handle, TESK_REG_EIMS, 0);
-    Write(handle, TESK_REG_EIMC, 0);
-    (void)Read(handle, TESK_REG_EICR);
+    _BroxWriteTestRegister(handle, TESK_REG_EIMS, 0);
+    _BroxWriteTestRegister(handle, TESK_REG_EIMC, 0);
+    (void)_BroxReadTestRegister(handle, TESK_REG_EICR);
     session.Restore();
     return status;
 }
@@ -180,13 +160,13 @@ bool RunFirstGenerationPasses(BROX_ADAPTER_NODE *Node)
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     bool failed = false;
     for (uint32_t v = 0; v < Node->MsixVectorCount; v++) {
-        const BROX_MSIX_VECTOR &vector = VectorsOf(Node)[v];
+        const BROX_MSIX_VECTOR &vector = _BroxMsixVectorsOf(Node)[v];
         KepDebugPrint(KEP_DEBUG_DIAG, "Entry %d VirtAddr = 0x%p, PHYS = 0x%08x\n", v, static_cast<void *>(vector.Slot),
                       static_cast<uint32_t>(vector.MessageAddress));
         (void)KepWriteMacRegister32(handle, TESK_REG_EICS, vector.CauseBit);
         KepDebugPrint(KEP_DEBUG_DIAG, " MSI-X Interrupt Test: Pass %d, Setting EICS for bit %x\n", v, vector.CauseBit);
         KepDelayMicroseconds(50);
-        const uint32_t eicr = Read(handle, TESK_REG_EICR);
+        const uint32_t eicr = _BroxReadTestRegister(handle, TESK_REG_EICR);
         KepDebugPrint(KEP_DEBUG_DIAG, " MSI-X Interrupt Test: Pass %d, Read EICR: 0x%x = 0x%x\n", v, vector.CauseBit,
                       eicr);
         if ((eicr & vector.CauseBit) == 0) {
@@ -208,7 +188,7 @@ KEP_STATUS RunFirstGenerationAutoClear(BROX_ADAPTER_NODE *Node)
     (void)KepWriteMacRegister32(handle, TESK_REG_EIAC, CauseMask(Node));
     uint32_t passed = 0;
     for (uint32_t v = 0; v < Node->MsixVectorCount; v++) {
-        const BROX_MSIX_VECTOR &vector = VectorsOf(Node)[v];
+        const BROX_MSIX_VECTOR &vector = _BroxMsixVectorsOf(Node)[v];
         (void)KepWriteMacRegister32(handle, TESK_REG_EICS, vector.CauseBit);
         KepDelayMicroseconds(50);
         if (!JudgeMessage(vector)) {
@@ -228,7 +208,7 @@ KEP_STATUS TestFirstGeneration(BROX_ADAPTER_NODE *Node)
         return BROX_STATUS_INTERRUPT_TEST_FAILED;
     }
     for (uint32_t reg : {TESK_REG_EICR, TESK_REG_EIMS, TESK_REG_EIMC, TESK_REG_EIAC}) {
-        Write(handle, reg, 0);
+        _BroxWriteTestRegister(handle, reg, 0);
     }
     session.Save();
     (void)KepWriteMacRegister32(handle, TESK_REG_EIMS, CauseMask(Node));
@@ -261,9 +241,9 @@ KEP_STATUS _BroxTeskTestAdapterMsiXInterrupts(BROX_ADAPTER_NODE *Node)
         _BroxFreeMsiTestMemory(Node);
         return KEP_STATUS_FEATURE_NOT_SUPPORTED;
     }
-    (void)KepWriteMacRegister32(handle, TESK_REG_GPIE, Read(handle, TESK_REG_GPIE) | TESK_GPIE_MSIX);
+    (void)KepWriteMacRegister32(handle, TESK_REG_GPIE, _BroxReadTestRegister(handle, TESK_REG_GPIE) | TESK_GPIE_MSIX);
     const KEP_STATUS status = macType == KEP_MAC_TYPE_10G_J21 ? TestFirstGeneration(Node) : TestLater(Node);
-    (void)KepWriteMacRegister32(handle, TESK_REG_GPIE, Read(handle, TESK_REG_GPIE) & ~TESK_GPIE_MSIX);
+    (void)KepWriteMacRegister32(handle, TESK_REG_GPIE, _BroxReadTestRegister(handle, TESK_REG_GPIE) & ~TESK_GPIE_MSIX);
     _BroxFreeMsiTestMemory(Node);
     return status;
 }
