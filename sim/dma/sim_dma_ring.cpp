@@ -131,7 +131,8 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
 }
 
 bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const std::vector<uint8_t> &frame,
-                   uint32_t bufferBytes, uint32_t statusBits, uint32_t lengthWordBits, uint32_t firstWordBits)
+                   uint32_t bufferBytes, uint32_t statusBits, uint32_t lengthWordBits, uint32_t firstWordBits,
+                   uint32_t secondWordBits)
 {
     const uint32_t count = SimDmaRingCount(*ring);
     if (count == 0 || ring->head == ring->tail || ring->head >= count) {
@@ -150,9 +151,8 @@ bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const st
         std::memcpy(buffer, frame.data(), length);
     }
     if (layout.clearAddress) {
-        descriptor.w[0] = 0;
-        descriptor.w[1] = 0;
         descriptor.w[0] = firstWordBits;
+        descriptor.w[1] = secondWordBits;
     }
     descriptor.w[layout.lengthWord] = length << layout.lengthShift | lengthWordBits;
     descriptor.w[layout.statusWord] = layout.doneBit | layout.endOfPacket | statusBits;

@@ -102,7 +102,9 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
 // (head equals tail) or the buffer is not in the driver's memory: the frame
 // is dropped, as a device without receive descriptors drops it.
 // statusBits and lengthWordBits are ORed into the written-back status and
-// length words (the family's offload results: checksum status, VLAN tag).
+// length words (the family's offload results: checksum status, VLAN tag);
+// firstWordBits and secondWordBits fill the two overwritten address words
+// of a write-back format (packet and RSS type, RSS hash).
 bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const std::vector<uint8_t> &frame,
                    uint32_t bufferBytes, uint32_t statusBits = 0, uint32_t lengthWordBits = 0,
-                   uint32_t firstWordBits = 0);
+                   uint32_t firstWordBits = 0, uint32_t secondWordBits = 0);

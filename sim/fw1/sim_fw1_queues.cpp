@@ -8,6 +8,7 @@
 #include "sim_fw1_offload.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q66lan.h"
+#include "sim_fw1_rss.h"
 #include "sim_fw_cable.h"
 #include "sim_fw1_steering.h"
 #include "sim_fw_loopback_faults.h"
@@ -65,7 +66,11 @@ void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
     if ((rctl & SIM_FW1_RCTL_ENABLE) == 0) {
         return;
     }
-    const uint32_t steered = SimFw1SteeredQueue(fw, frame);
+    uint32_t steered = SimFw1SteeredQueue(fw, frame);
+    const SimFw1Rss rss = steered == SIM_FW1_QUEUES ? SimFw1RssOf(fw, frame) : SimFw1Rss();
+    if (rss.on) {
+        steered = rss.queue;
+    }
     for (uint32_t queue = 0; queue < SIM_FW1_QUEUES; queue++) {
         const uint32_t block = SimFw1RxRing(queue);
         if ((steered != SIM_FW1_QUEUES && queue != steered) || !Enabled(fw, block, queue)) {
@@ -88,7 +93,7 @@ void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
         }
         SimDmaRing ring = SimDmaRingAt(fw->device, block, false);
         if (SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, taken, bytes, offloads.statusBits,
-                          offloads.lengthWordBits, offloads.firstWordBits)) {
+                          offloads.lengthWordBits, offloads.firstWordBits | rss.typeBits, rss.hash)) {
             SimDmaStoreHead(fw->device, block, ring);
         }
         return; // the first enabled queue takes it or drops it

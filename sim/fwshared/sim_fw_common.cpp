@@ -432,6 +432,12 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g receiver reports every checksum and CRC it verifies the other
     // way round (sim_fw_offload.h).
     {"rx_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // Receive-side scaling: the hash the port reports is one off, the
+    // frame lands on the neighbour of its queue, or the RSS type reported
+    // is the other one of the frame's IP version (sim_fw_rss.h).
+    {"rss_hash_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"rss_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"rss_type_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

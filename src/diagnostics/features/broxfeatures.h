@@ -78,3 +78,26 @@ KEP_STATUS _BroxGenericTestSctpTxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_P
 KEP_STATUS _BroxGenericTestSctpRxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                             KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS BroxGenericTestFlashSecurity(BROX_ADAPTER_NODE *Node);
+
+// One row of the receive-side scaling test: the packet's addresses (an
+// IPv4 address in the last word as a host value, an IPv6 address as four
+// words of two 16-bit groups each, the low half first) and ports, the hash
+// the adapter must report and the RSS type of its headers (1 TCP over
+// IPv4, 2 IPv4, 3 TCP over IPv6, 5 IPv6). The packet builder reads the
+// rows as its RSS tuples.
+struct BROX_RSS_TEST_ROW {
+    uint32_t Source[4];
+    uint32_t Destination[4];
+    uint16_t SourcePort;
+    uint16_t DestinationPort;
+    uint32_t Hash;
+    uint8_t Type;
+};
+#define BROX_RSS_TEST_ROWS 88u
+extern const BROX_RSS_TEST_ROW BroxRssTestTable[BROX_RSS_TEST_ROWS];
+// The queue the redirection table must give a hash: the low eight bits of
+// the hash under the table's index mask (127 for tables of up to 128
+// entries, else 511), modulo the queue count (a count of 0 taken as 1).
+uint32_t _BroxRssExpectedQueue(uint32_t Hash, uint32_t TableSize, uint32_t QueueCount);
+KEP_STATUS _BroxGenericTestRssOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                      KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);

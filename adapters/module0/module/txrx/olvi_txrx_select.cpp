@@ -74,6 +74,12 @@ KEP_STATUS _KepOlviSetCurrentRxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
         status = _KepOlviAllocateReceiveResources(Handle, OLVI_DEFAULT_COUNT, Queue);
         if (status == KEP_SUCCESS) {
             _KepOlviSetupReceiveStructuresPerQueue(adapter, queue, Queue);
+            // From MAC id 66 on the structure set-up leaves the queue's
+            // receive control alone: program it here, or the queue keeps
+            // the legacy format while its record says otherwise.
+            if (adapter->MacType > KEP_MAC_TYPE_1G_65) {
+                _KepOlviSetupReceiveControl(adapter, Queue);
+            }
         }
     }
     return status;
