@@ -8,10 +8,10 @@
 #include "sim_fw1_offload.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q66lan.h"
-#include "sim_fw1_rss.h"
 #include "sim_fw_cable.h"
 #include "sim_fw1_steering.h"
 #include "sim_fw_loopback_faults.h"
+#include "sim_fw_rss.h"
 
 namespace {
 // Legacy, extended and advanced transmit data descriptors: length in w2
@@ -28,6 +28,10 @@ constexpr uint32_t kSrrctlTypeMask = 0x0E000000u;
 constexpr uint32_t kSrrctlSizeMask = 0x7Fu;
 constexpr uint32_t kRctlSizeShift = 16;
 constexpr uint32_t kRctlSizeExtension = 0x02000000u;
+// The multiple-receive-queue control: bits 2-0 010 is RSS.
+constexpr uint32_t kMultipleQueues = 0x5818u;
+constexpr uint32_t kQueueModeBits = 0x7u;
+constexpr uint32_t kQueueModeRss = 0x2u;
 
 uint32_t Stored(SimFw1 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 
@@ -67,7 +71,10 @@ void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
         return;
     }
     uint32_t steered = SimFw1SteeredQueue(fw, frame);
-    const SimFw1Rss rss = steered == SIM_FW1_QUEUES ? SimFw1RssOf(fw, frame) : SimFw1Rss();
+    const uint32_t queueing = Stored(fw, kMultipleQueues);
+    const SimFwRssSteering rss = steered == SIM_FW1_QUEUES && (queueing & kQueueModeBits) == kQueueModeRss
+                                     ? SimFwRssSteer(fw->device, queueing, frame)
+                                     : SimFwRssSteering();
     if (rss.on) {
         steered = rss.queue;
     }
@@ -93,7 +100,7 @@ void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
         }
         SimDmaRing ring = SimDmaRingAt(fw->device, block, false);
         if (SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, taken, bytes, offloads.statusBits,
-                          offloads.lengthWordBits, offloads.firstWordBits | rss.typeBits, rss.hash)) {
+                          offloads.lengthWordBits, offloads.firstWordBits | rss.type, rss.hash)) {
             SimDmaStoreHead(fw->device, block, ring);
         }
         return; // the first enabled queue takes it or drops it

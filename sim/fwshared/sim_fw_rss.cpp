@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "sim_device.h"
 #include "sim_fw_common.h"
 
 namespace {
@@ -21,6 +22,15 @@ constexpr size_t kIpv6Header = 40;
 constexpr size_t kIpv6NextHeader = 6;
 constexpr size_t kIpv6Addresses = 8;
 constexpr size_t kPorts = 4;
+constexpr uint32_t kFieldTcpIpv4 = 1u << 16;
+constexpr uint32_t kFieldIpv4 = 1u << 17;
+constexpr uint32_t kFieldIpv6 = 1u << 20;
+constexpr uint32_t kFieldTcpIpv6 = 1u << 21;
+constexpr uint32_t kKey = 0x5C80u;
+constexpr uint32_t kTable = 0x5C00u;
+constexpr uint32_t kTableEntries = 128;
+constexpr uint32_t kEntriesPerRegister = 4;
+constexpr uint32_t kQueueBits = 0xFu;
 
 uint16_t Get16(const std::vector<uint8_t> &frame, size_t at)
 {
@@ -115,7 +125,31 @@ SimFwRssResult SimFwRssHash(SimDevice *device, const uint8_t (&key)[SIM_FW_RSS_K
     return result;
 }
 
-uint32_t SimFwRssQueue(SimDevice *device, uint32_t queue)
+SimFwRssSteering SimFwRssSteer(SimDevice *device, uint32_t control, const std::vector<uint8_t> &frame)
 {
-    return SimFwFaultSet(device, "rss_queue_wrong") ? queue ^ 1u : queue;
+    SimFwRssFields fields;
+    fields.tcpIpv4 = (control & kFieldTcpIpv4) != 0;
+    fields.ipv4 = (control & kFieldIpv4) != 0;
+    fields.tcpIpv6 = (control & kFieldTcpIpv6) != 0;
+    fields.ipv6 = (control & kFieldIpv6) != 0;
+    uint8_t key[SIM_FW_RSS_KEY_BYTES];
+    for (uint32_t r = 0; r < SIM_FW_RSS_KEY_BYTES / 4; r++) {
+        const uint32_t word = SimDeviceStoredRegister(device, kKey + 4 * r);
+        for (uint32_t b = 0; b < 4; b++) {
+            key[4 * r + b] = static_cast<uint8_t>(word >> (8 * b));
+        }
+    }
+    SimFwRssSteering steering;
+    const SimFwRssResult result = SimFwRssHash(device, key, fields, frame);
+    if (!result.hashed) {
+        return steering;
+    }
+    const uint32_t entry = result.hash % kTableEntries;
+    const uint32_t word = SimDeviceStoredRegister(device, kTable + 4 * (entry / kEntriesPerRegister));
+    const uint32_t queue = (word >> (8 * (entry % kEntriesPerRegister))) & kQueueBits;
+    steering.on = true;
+    steering.queue = SimFwFaultSet(device, "rss_queue_wrong") ? queue ^ 1u : queue;
+    steering.type = result.type;
+    steering.hash = result.reported;
+    return steering;
 }

@@ -1,8 +1,12 @@
 // Receive-side scaling of the emulated ports: the Toeplitz hash of a
 // received frame's addresses (and TCP ports) under the port's key, over
 // the fields its configuration enables, and the RSS type reported beside
-// it. A family reads its key and field bits from its own registers and
-// steers the frame by its own redirection table.
+// it. The 1g and 10g MACs share the register layout: the field bits of the
+// multiple-receive-queue control (0x5818 bits 16, 17, 20 and 21: TCP/IPv4,
+// IPv4, IPv6, TCP/IPv6), the key at 0x5C80-0x5CA4 (four bytes a register,
+// the first lowest) and the 128-entry redirection table at 0x5C00 (four
+// entries a register, the first lowest); each family decides from its own
+// mode bits whether RSS is on.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +50,13 @@ uint32_t SimFwToeplitz(const uint8_t *key, size_t keyBytes, const uint8_t *data,
 SimFwRssResult SimFwRssHash(SimDevice *device, const uint8_t (&key)[SIM_FW_RSS_KEY_BYTES],
                             const SimFwRssFields &fields, const std::vector<uint8_t> &frame);
 
-// The queue the redirection table gave, moved to its neighbour (queue
-// XOR 1) under the fault switch rss_queue_wrong.
-uint32_t SimFwRssQueue(SimDevice *device, uint32_t queue);
+// A frame hashed and steered by the shared registers.
+struct SimFwRssSteering {
+    bool on = false;    // a hashed frame
+    uint32_t queue = 0; // the redirection table's queue (0-15)
+    uint32_t type = 0;  // for the write-back's w0 bits 3-0
+    uint32_t hash = 0;  // for the write-back's w1
+};
+// Under the fault switch rss_queue_wrong the frame goes to the neighbour
+// (queue XOR 1) of the table's queue.
+SimFwRssSteering SimFwRssSteer(SimDevice *device, uint32_t control, const std::vector<uint8_t> &frame);
