@@ -23,6 +23,19 @@ std::string DiagAdapterSection(const char *Name, const char *Family, uint8_t Bus
            "\ndevice = " + Device + "\ndriver = " + Driver + "\nproc_listed = yes\n";
 }
 
+std::string DiagHooksFaultsTest::MoreAdapters() const
+{
+    return DiagAdapterSection("olvi64", "1g", kBusOlviQ64, "0x1F00", "xoln") +
+           (faults_.empty() ? std::string() : "\n[faults]\n" + faults_);
+}
+
+void DiagHooksFaultsTest::Restart(const std::string &Faults)
+{
+    TearDown();
+    faults_ = Faults;
+    SetUp();
+}
+
 std::string DiagHooksTest::HostText(const std::string &Extra)
 {
     return std::string(kHostHead) + DiagAdapterSection("sivo0", "100g", kBusSivo, "0x1592", "sivon") +

@@ -57,6 +57,16 @@ protected:
 std::string DiagAdapterSection(const char *Name, const char *Family, uint8_t Bus, const char *Device,
                                const char *Driver);
 
+// The host with a later 1-gigabit port (MAC id 66) behind its adapters and
+// [faults] lines after them; Restart brings the host up again with others.
+inline constexpr uint8_t kBusOlviQ64 = 0x5F;
+class DiagHooksFaultsTest : public DiagHooksTest {
+protected:
+    std::string MoreAdapters() const override;
+    void Restart(const std::string &Faults);
+    std::string faults_;
+};
+
 // The allocated size of a heap block (exact under AddressSanitizer, at
 // least the requested size otherwise).
 size_t AllocatedSize(const void *Block);

@@ -46,25 +46,9 @@ constexpr uint64_t kVlanTest = 22;
 constexpr uint64_t kRxChecksumTest = 21;
 constexpr uint64_t kSctpTxCrcTest = 33;
 constexpr uint64_t kSctpRxCrcTest = 40;
-// A later 1-gigabit port (MAC id 66), whose family checks SCTP CRCs.
-constexpr uint8_t kBusOlviQ64 = 0x5F;
-
-// The host of the fixture with [faults] lines behind its adapters.
-class FeatureOffloadTest : public DiagHooksTest {
-protected:
-    std::string MoreAdapters() const override
-    {
-        return DiagAdapterSection("olvi64", "1g", kBusOlviQ64, "0x1F00", "xoln") +
-               (faults_.empty() ? std::string() : "\n[faults]\n" + faults_);
-    }
-    void Restart(const std::string &Faults)
-    {
-        TearDown();
-        faults_ = Faults;
-        SetUp();
-    }
-    std::string faults_;
-};
+// The host of the fixture with the later 1-gigabit port (MAC id 66, whose
+// family checks SCTP CRCs) and [faults] lines behind its adapters.
+using FeatureOffloadTest = DiagHooksFaultsTest;
 
 SimDevice *DeviceOnBus(uint8_t Bus)
 {

@@ -25,9 +25,6 @@
 namespace {
 
 constexpr uint64_t kRssTest = 41;
-// A later 1-gigabit port (MAC id 66), whose receive operation reports the
-// RSS type and hash.
-constexpr uint8_t kBusOlviQ64 = 0x5F;
 
 // The published default key of the hash.
 const uint8_t kKey[40] = {0x6d, 0x5a, 0x56, 0xda, 0x25, 0x5b, 0x0e, 0xc2, 0x41, 0x67, 0x25, 0x3d, 0x43, 0xa3,
@@ -177,22 +174,7 @@ TEST(RssTable, TheExpectedQueueTakesTheLowEightBitsUnderTheTablesMask)
     }
 }
 
-// The host of the fixture with [faults] lines behind its adapters.
-class RssOffloadTest : public DiagHooksTest {
-protected:
-    std::string MoreAdapters() const override
-    {
-        return DiagAdapterSection("olvi64", "1g", kBusOlviQ64, "0x1F00", "xoln") +
-               (faults_.empty() ? std::string() : "\n[faults]\n" + faults_);
-    }
-    void Restart(const std::string &Faults)
-    {
-        TearDown();
-        faults_ = Faults;
-        SetUp();
-    }
-    std::string faults_;
-};
+using RssOffloadTest = DiagHooksFaultsTest;
 
 TEST_F(RssOffloadTest, PassesOnThe1gPortAndFailsWhenItsHashTypeOrQueueIsWrong)
 {
