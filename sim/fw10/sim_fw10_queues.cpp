@@ -108,7 +108,11 @@ void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
         if (inverted) {
             InvertRing(ring);
         }
-        const bool taken = SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, frame, kb * 1024u);
+        const SimDmaReceiveLayout &layout = advanced ? kReceiveAdvanced : kReceiveLegacy;
+        bool taken = false;
+        if (!SimFw10RscReceive(fw, queue, &ring, layout, frame, kb * 1024u, &taken)) {
+            taken = SimDmaReceive(&ring, layout, frame, kb * 1024u);
+        }
         if (inverted) {
             InvertRing(ring);
         }

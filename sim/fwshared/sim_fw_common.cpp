@@ -432,6 +432,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g receiver reports every checksum and CRC it verifies the other
     // way round (sim_fw_offload.h).
     {"rx_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 10g receiver delivers every TCP segment on its own, or inverts the
+    // last payload byte of every segment it joins to a flow (sim_fw_rsc.h).
+    {"rsc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"rsc_corrupt", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

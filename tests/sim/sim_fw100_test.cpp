@@ -851,6 +851,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {100, "eiac_ignored", "1g", "10g"},
         {101, "phy_temp_alarm", "40g", "10g"},
         {102, "rx_csum_wrong", "1g", "10g"},
+        {103, "rsc_off", "10g", "1g"},
+        {104, "rsc_corrupt", "10g", "1g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
