@@ -59,6 +59,11 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType >= KEP_MAC_TYPE_10G_J23) {
         f.FuncTestRscOffload = _BroxGenericTestRscOffload;
     }
+    // The IOV test and its PF-to-VF mailbox test, from J23 on.
+    f.FuncTestIovMailbox = _BroxTeskTestIovMailbox;
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestIov = _BroxGenericTestIov;
+    }
     // The J63's cable test, on openings for the test resources of a device
     // that is not a variant.
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
