@@ -6,9 +6,11 @@
 // the first of the functions the host already enabled and fails on another.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "broxdiag_engine.h"
+#include "broxpacket_list.h"
 #include "broxfeatures.h"
 #include "broxtests.h"
 #include "debug_capture.h"
@@ -16,6 +18,7 @@
 #include "devicegen_i.h"
 #include "kepdebugcategories.h"
 #include "kepdevicelocation.h"
+#include "kepeeprom.h"
 #include "kepmactypes.h"
 #include "kepstatus.h"
 #include "sim_fw10_vf.h"
@@ -25,14 +28,23 @@ namespace {
 
 constexpr uint64_t kIovTest = 38;
 constexpr uint8_t kBusTeskJ23Vfs = 0x75;
-constexpr uint32_t kVfInitFlags = 0x01000000u;
+// A function opened for tests: with its transmit and receive rings.
+constexpr uint32_t kVfInitFlags = 0x81000000u;
 
 class FeatureIovTest : public DiagHooksTest {
 protected:
     std::string MoreAdapters() const override
     {
-        return DiagAdapterSection("j23vf", "10g", kBusTeskJ23Vfs, "0x10FB", "teskn") + "virtual_functions = 2\n";
+        return DiagAdapterSection("j23vf", "10g", kBusTeskJ23Vfs, "0x10FB", "teskn") + "virtual_functions = 2\n" +
+               (faults_.empty() ? std::string() : "\n[faults]\n" + faults_);
     }
+    void Restart(const std::string &Faults)
+    {
+        TearDown();
+        faults_ = Faults;
+        SetUp();
+    }
+    std::string faults_;
 };
 
 TEST_F(FeatureIovTest, APfWithoutFunctionsIsRefusedAndAFailedEnablingEndsTheTest)
@@ -95,10 +107,14 @@ struct VirtualNode {
         location.NativeFlag = KEP_MODULE_ID_10G;
         location.VirtualFunction = 1;
         Status = KepInitializeAdapter(location, nullptr, &Node.AdapterHandle, kVfInitFlags);
+        if (Status == KEP_SUCCESS) {
+            Status = _BroxAllocatePacketHeaderList(&Node);
+        }
     }
     ~VirtualNode()
     {
-        if (Status == KEP_SUCCESS) {
+        _BroxFreePacketHeaderList(&Node);
+        if (Node.AdapterHandle != nullptr) {
             (void)KepReleaseAdapter(Node.AdapterHandle);
         }
     }
@@ -149,6 +165,42 @@ TEST_F(FeatureIovTest, ThePfsMailboxWordReachesTheFirstFunctionOnly)
         EXPECT_NE(std::string::npos, capture.Text().find(" Mail sent successfully\n")) << capture.Text();
     }
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+TEST_F(FeatureIovTest, APacketOfTheFirstFunctionReachesTheSecondThroughTheSwitch)
+{
+    for (const bool dead : {false, true}) {
+        SCOPED_TRACE(dead ? "vf_queue_dead" : "healthy");
+        Restart(dead ? "j23vf.vf_queue_dead = yes\n" : "");
+        BROX_ADAPTER_NODE *node = Open(kBusTeskJ23Vfs);
+        ASSERT_NE(nullptr, node);
+        {
+            VirtualNode first(kBusTeskJ23Vfs, 0);
+            VirtualNode second(kBusTeskJ23Vfs, 1);
+            ASSERT_EQ(KEP_SUCCESS, first.Status);
+            ASSERT_EQ(KEP_SUCCESS, second.Status);
+            // The functions' addresses, as their openings in the library take them.
+            for (VirtualNode *vf : {&first, &second}) {
+                ASSERT_EQ(KEP_SUCCESS, KepStartAdapter(vf->Node.AdapterHandle));
+                ASSERT_EQ(KEP_SUCCESS, KepReadAdapterMacAddress(vf->Node.AdapterHandle, vf->Node.MacAddress));
+            }
+            ASSERT_NE(0, std::memcmp(first.Node.MacAddress, second.Node.MacAddress, 6));
+            DebugCapture capture(BROX_DEBUG_ENGINE);
+            const KEP_STATUS status = _BroxTestIovTwoVfTxRx(&first.Node, &second.Node);
+            const std::string text = capture.Text();
+            EXPECT_NE(std::string::npos,
+                      text.find(" _BroxTestIovTwoVfTxRx: Transmitting packet from VF1 to VF2\n")) << text;
+            if (dead) {
+                EXPECT_NE(KEP_SUCCESS, status);
+                EXPECT_EQ(std::string::npos, text.find("Packet received")) << text;
+            } else {
+                EXPECT_EQ(KEP_SUCCESS, status);
+                EXPECT_NE(std::string::npos, text.find(" _BroxTestIovTwoVfTxRx:Packet validated correctly.\n"))
+                    << text;
+            }
+        }
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
 }
 
 }  // namespace
