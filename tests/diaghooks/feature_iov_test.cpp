@@ -122,26 +122,7 @@ struct VirtualNode {
     VirtualNode &operator=(const VirtualNode &) = delete;
 };
 
-TEST_F(FeatureIovTest, TheMailboxRoutineChecksItsArgumentsAndTheHook)
-{
-    BROX_ADAPTER_NODE *node = Open(kBusTeskJ23Vfs);
-    ASSERT_NE(nullptr, node);
-    VirtualNode vf(kBusTeskJ23Vfs, 0);
-    ASSERT_EQ(KEP_SUCCESS, vf.Status);
-    int32_t stop = 0;
-    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTestIovMailbox(nullptr, &vf.Node, &stop));
-    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTestIovMailbox(node, nullptr, &stop));
-    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTestIovMailbox(node, &vf.Node, nullptr));
-    node->Functions.FuncTestIovMailbox = nullptr;
-    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _BroxTestIovMailbox(node, &vf.Node, &stop));
-    node->Functions.FuncTestIovMailbox = RecordingMailbox;
-    EXPECT_EQ(0x1234u, _BroxTestIovMailbox(node, &vf.Node, &stop));
-    EXPECT_EQ(&vf.Node, g_seenVirtual);
-    EXPECT_EQ(1u, g_seenPeer);
-    EXPECT_EQ(0u, BroxReleaseAdapter(node));
-}
-
-TEST_F(FeatureIovTest, ThePfsMailboxWordReachesTheFirstFunctionOnly)
+TEST_F(FeatureIovTest, ThePfsMailboxWordReachesTheFirstFunctionOnlyAndTheRoutineChecksItsArguments)
 {
     BROX_ADAPTER_NODE *node = Open(kBusTeskJ23Vfs);
     ASSERT_NE(nullptr, node);
@@ -163,6 +144,17 @@ TEST_F(FeatureIovTest, ThePfsMailboxWordReachesTheFirstFunctionOnly)
         DebugCapture capture(KEP_DEBUG_DIAG);
         EXPECT_EQ(KEP_SUCCESS, _BroxTestIovMailbox(node, &first.Node, &stop));
         EXPECT_NE(std::string::npos, capture.Text().find(" Mail sent successfully\n")) << capture.Text();
+        // The routine's own checks: null arguments, then a node without the hook.
+        EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTestIovMailbox(nullptr, &first.Node, &stop));
+        EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTestIovMailbox(node, nullptr, &stop));
+        EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTestIovMailbox(node, &first.Node, nullptr));
+        node->Functions.FuncTestIovMailbox = nullptr;
+        EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _BroxTestIovMailbox(node, &first.Node, &stop));
+        // The hook is called with the function's node and the peer-present flag.
+        node->Functions.FuncTestIovMailbox = RecordingMailbox;
+        EXPECT_EQ(0x1234u, _BroxTestIovMailbox(node, &first.Node, &stop));
+        EXPECT_EQ(&first.Node, g_seenVirtual);
+        EXPECT_EQ(1u, g_seenPeer);
     }
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }

@@ -200,13 +200,9 @@ KEP_STATUS _BroxGenericTestRscOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMET
     (void)KepSetRxDescriptorType(handle, kAdvancedDescriptors);
     KEP_STATUS result = _BroxStartAdapterForTest(Node, Parameters, LinkSettings, true);
     if (result == KEP_SUCCESS) {
-        uint32_t ready = 0;
         bool built = true;
-        for (; ready < kSources && built; ready++) {
-            built = SetUpSource(Node, Parameters, ready, &sources[ready], &result);
-            if (!built) {
-                break;
-            }
+        for (uint32_t j = 0; j < kSources && built; j++) {
+            built = SetUpSource(Node, Parameters, j, &sources[j], &result);
         }
         // A source that could not be allocated ends the test with 0xC86A0002;
         // a failed segmentation of the last source with its status.
