@@ -31,20 +31,12 @@ constexpr uint8_t kBusTeskJ23Vfs = 0x75;
 // A function opened for tests: with its transmit and receive rings.
 constexpr uint32_t kVfInitFlags = 0x81000000u;
 
-class FeatureIovTest : public DiagHooksTest {
+class FeatureIovTest : public DiagHooksFaultTest {
 protected:
-    std::string MoreAdapters() const override
+    std::string ExtraAdapters() const override
     {
-        return DiagAdapterSection("j23vf", "10g", kBusTeskJ23Vfs, "0x10FB", "teskn") + "virtual_functions = 2\n" +
-               (faults_.empty() ? std::string() : "\n[faults]\n" + faults_);
+        return DiagAdapterSection("j23vf", "10g", kBusTeskJ23Vfs, "0x10FB", "teskn") + "virtual_functions = 2\n";
     }
-    void Restart(const std::string &Faults)
-    {
-        TearDown();
-        faults_ = Faults;
-        SetUp();
-    }
-    std::string faults_;
 };
 
 TEST_F(FeatureIovTest, APfWithoutFunctionsIsRefusedAndAFailedEnablingEndsTheTest)

@@ -20,17 +20,7 @@ namespace {
 
 constexpr uint64_t kRscTest = 37;
 
-class FeatureRscTest : public DiagHooksTest {
-protected:
-    std::string MoreAdapters() const override { return faults_.empty() ? std::string() : "\n[faults]\n" + faults_; }
-    void Restart(const std::string &Faults)
-    {
-        TearDown();
-        faults_ = Faults;
-        SetUp();
-    }
-    std::string faults_;
-};
+using FeatureRscTest = DiagHooksFaultTest;
 
 size_t Count(const std::string &Text, const std::string &Line)
 {
