@@ -11,6 +11,7 @@
 #include "sim_device.h"
 #include "sim_fw10.h"
 #include "sim_fw10_irq.h"
+#include "sim_fw_rsc.h"
 #include "sim_fw_semaphores.h"
 
 // How a generation tells the size of the flash behind its BAR.
@@ -97,6 +98,7 @@ struct SimFw10 {
     std::vector<SimFw10RegisterWrite> writes;
     SimFw10Diag *diag = nullptr; // the IEEE 1588 clock and IPsec tables (sim_fw10_diag.h), made on first use
     SimFw10Msix msix;            // the MSI-X table (sim_fw10_irq.h)
+    std::vector<SimFwRscFlow> rscFlows; // the receive flows being coalesced (sim_fw10_rsc.cpp)
 };
 
 SimFw10 *SimFw10Of(SimDevice *device);

@@ -5,6 +5,8 @@
 #include "sim_dma_ring.h"
 #include "sim_fw10_diag.h"
 #include "sim_fw10_i.h"
+#include "sim_fw10_vf.h"
+#include "sim_fw_common.h"
 #include "tesk_devids.h"
 #include "sim_fw_cable.h"
 #include "sim_fw_loopback_faults.h"
@@ -89,36 +91,66 @@ uint32_t AliasedSrrctlQueue(uint32_t offset)
     return queue < SIM_FW10_QUEUES ? queue : kSrrctlAliasedQueues;
 }
 
+// Puts a frame into receive queue `queue`; false when that queue is not
+// enabled (the frame is not taken).
+bool ReceiveOn(SimFw10 *fw, uint32_t queue, const std::vector<uint8_t> &frame)
+{
+    const uint32_t block = SimFw10RxRing(queue);
+    if (!Enabled(fw, block)) {
+        return false;
+    }
+    SimDmaRing ring = SimDmaRingAt(fw->device, block, false);
+    const uint32_t control = Stored(fw, SimFw10Srrctl(queue));
+    uint32_t kb = control & SIM_FW10_SRRCTL_SIZE_MASK;
+    kb = kb == 0 ? kDefaultBufferKb : kb;
+    const bool advanced = ((control & SIM_FW10_SRRCTL_TYPE_MASK) >> SIM_FW10_SRRCTL_TYPE_SHIFT) != 0;
+    const bool inverted = InvertedRings(fw);
+    if (inverted) {
+        InvertRing(ring);
+    }
+    const SimDmaReceiveLayout &layout = advanced ? kReceiveAdvanced : kReceiveLegacy;
+    bool taken = false;
+    if (!SimFw10RscReceive(fw, queue, &ring, layout, frame, kb * 1024u, &taken)) {
+        taken = SimDmaReceive(&ring, layout, frame, kb * 1024u);
+    }
+    if (inverted) {
+        InvertRing(ring);
+    }
+    if (taken) {
+        SimDmaStoreHead(fw->device, block, ring);
+        SimFw10CountFrame(fw, false);
+        SimFw10TimesyncFrame(fw, frame, false);
+    }
+    return true;
+}
+
 void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
 {
     if ((Stored(fw, SIM_FW10_RX_CONTROL) & SIM_FW10_RX_ENABLE) == 0) {
         return;
     }
     for (uint32_t queue = 0; queue < SIM_FW10_QUEUES; queue++) {
-        const uint32_t block = SimFw10RxRing(queue);
-        if (!Enabled(fw, block)) {
-            continue;
+        if (ReceiveOn(fw, queue, frame)) {
+            return; // the first enabled queue takes it or drops it
         }
-        SimDmaRing ring = SimDmaRingAt(fw->device, block, false);
-        const uint32_t control = Stored(fw, SimFw10Srrctl(queue));
-        uint32_t kb = control & SIM_FW10_SRRCTL_SIZE_MASK;
-        kb = kb == 0 ? kDefaultBufferKb : kb;
-        const bool advanced = ((control & SIM_FW10_SRRCTL_TYPE_MASK) >> SIM_FW10_SRRCTL_TYPE_SHIFT) != 0;
-        const bool inverted = InvertedRings(fw);
-        if (inverted) {
-            InvertRing(ring);
-        }
-        const bool taken = SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, frame, kb * 1024u);
-        if (inverted) {
-            InvertRing(ring);
-        }
-        if (taken) {
-            SimDmaStoreHead(fw->device, block, ring);
-            SimFw10CountFrame(fw, false);
-            SimFw10TimesyncFrame(fw, frame, false);
-        }
-        return; // the first enabled queue takes it or drops it
     }
+}
+
+// The adapter's switch: a frame to the address of a virtual function goes
+// to that function's first receive queue, whatever the loopback; true when
+// the frame was for a function (taken or lost there).
+bool SwitchToFunction(SimFw10 *fw, const std::vector<uint8_t> &frame)
+{
+    const uint32_t vf = frame.size() >= SIM_FW10_ADDRESS_BYTES ? SimFw10VfOfAddress(fw, frame.data())
+                                                               : SIM_FW10_MAX_VFS;
+    if (vf >= SIM_FW10_MAX_VFS) {
+        return false;
+    }
+    if (!SimFwFaultSet(fw->device, "vf_queue_dead") &&
+        (Stored(fw, SIM_FW10_RX_CONTROL) & SIM_FW10_RX_ENABLE) != 0) {
+        (void)ReceiveOn(fw, vf * SIM_FW10_VF_QUEUES, frame);
+    }
+    return true;
 }
 
 void Transmit(SimFw10 *fw, uint32_t queue)
@@ -143,6 +175,9 @@ void Transmit(SimFw10 *fw, uint32_t queue)
     for (auto &frame : frames) {
         SimFw10CountFrame(fw, true);
         SimFw10TimesyncFrame(fw, frame, true);
+        if (SwitchToFunction(fw, frame)) {
+            continue;
+        }
         if (loopback) {
             if (SimFwLoopbackFrame(fw->device, &frame)) {
                 Receive(fw, frame);

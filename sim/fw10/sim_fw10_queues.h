@@ -40,6 +40,8 @@
 #define SIM_FW10_SRRCTL_SIZE_MASK 0x3Fu   // buffer size in KB
 #define SIM_FW10_SRRCTL_TYPE_SHIFT 25u
 #define SIM_FW10_SRRCTL_TYPE_MASK 0x0E000000u
+#define SIM_FW10_RSCCTL 0x2Cu // in the receive ring's block
+#define SIM_FW10_RSCCTL_ENABLE 0x1u
 
 // Register offsets of queue n.
 uint32_t SimFw10TxRing(uint32_t queue);
@@ -50,6 +52,14 @@ struct SimFw10;
 // A host write the queue model takes (stored, then acted on); false for
 // other offsets.
 bool SimFw10QueueWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+// Receive coalescing (sim_fw10_rsc.cpp): false when the queue does not
+// coalesce or the frame is no TCP segment (the caller delivers it);
+// otherwise the frame was joined to its flow or delivered and its flow
+// opened, taken telling whether it reached the host's memory.
+struct SimDmaRing;
+struct SimDmaReceiveLayout;
+bool SimFw10RscReceive(SimFw10 *fw, uint32_t queue, SimDmaRing *ring, const SimDmaReceiveLayout &layout,
+                       const std::vector<uint8_t> &frame, uint32_t bufferBytes, bool *taken);
 // A frame from the port's cable (the family row's wireReceive): received
 // as a looped frame is.
 void SimFw10WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);

@@ -38,6 +38,8 @@ constexpr uint32_t kResetEventsJ23High = 0x1C0;
 constexpr uint32_t kResetEventsClear = 0x700;
 // The receive-address table whose entry n + 1 names VF n's address.
 constexpr uint32_t kRal = 0xA200;
+constexpr uint32_t kRalAlias = 0x5400;
+constexpr uint32_t kRalAliasedEntries = 16;
 constexpr uint32_t kRahValid = 0x80000000u;
 constexpr uint32_t kLinksUp = 0x40000000u;
 
@@ -115,6 +117,22 @@ void AddressOf(SimFw10 *fw, uint32_t n, VfMailbox &box, uint8_t *mac)
     std::memcpy(mac, bytes, 6);
 }
 
+// The PF's driver programs the address it gives VF n into the PF's
+// receive-address entry n + 1, where the VF reads it and the switch finds it.
+void ProgramAddress(SimFw10 *fw, uint32_t n, const uint8_t *mac)
+{
+    const uint32_t low = static_cast<uint32_t>(mac[0]) | static_cast<uint32_t>(mac[1]) << 8 |
+                         static_cast<uint32_t>(mac[2]) << 16 | static_cast<uint32_t>(mac[3]) << 24;
+    const uint32_t high = static_cast<uint32_t>(mac[4]) | static_cast<uint32_t>(mac[5]) << 8 | kRahValid;
+    (void)SimDeviceStoreRegister(fw->device, kRal + 8 * (n + 1), low);
+    (void)SimDeviceStoreRegister(fw->device, kRal + 8 * (n + 1) + 4, high);
+    // The first 16 entries answer at their second address too.
+    if (n + 1 < kRalAliasedEntries) {
+        (void)SimDeviceStoreRegister(fw->device, kRalAlias + 8 * (n + 1), low);
+        (void)SimDeviceStoreRegister(fw->device, kRalAlias + 8 * (n + 1) + 4, high);
+    }
+}
+
 bool LinkUp(SimFw10 *fw)
 {
     uint32_t links = 0;
@@ -134,6 +152,9 @@ void Answer(SimFw10 *fw, uint32_t n, VfMailbox &box, bool refuse)
         uint8_t mac[6] = {};
         AddressOf(fw, n, box, mac);
         std::memcpy(box.view.mac, mac, 6);
+        if (!refuse) {
+            ProgramAddress(fw, n, mac);
+        }
         uint32_t words[2] = {};
         std::memcpy(words, mac, 6);
         PutWord(fw, n, 0, kReset | (refuse ? kNack : kAck));
@@ -318,4 +339,18 @@ SimFw10VfView SimFw10VfOf(SimDevice *device, uint32_t vf)
         return {};
     }
     return fw->vf->vf[vf].view;
+}
+
+uint32_t SimFw10VfOfAddress(SimFw10 *fw, const uint8_t *mac)
+{
+    if (fw == nullptr || fw->vf == nullptr) {
+        return SIM_FW10_MAX_VFS;
+    }
+    for (uint32_t n = 0; n < SIM_FW10_MAX_VFS; n++) {
+        const SimFw10VfView &view = fw->vf->vf[n].view;
+        if (view.resetDone && std::memcmp(view.mac, mac, SIM_FW10_ADDRESS_BYTES) == 0) {
+            return n;
+        }
+    }
+    return SIM_FW10_MAX_VFS;
 }

@@ -50,3 +50,9 @@ struct SimFw10VfView {
     uint8_t mac[6] = {};
 };
 SimFw10VfView SimFw10VfOf(SimDevice *device, uint32_t vf);
+// The adapter's switch: the VF whose address the PF's driver gave (at its
+// reset) is the 6 bytes at mac, or SIM_FW10_MAX_VFS. VF n's first queue is
+// the PF's queue SIM_FW10_VF_QUEUES * n.
+#define SIM_FW10_ADDRESS_BYTES 6u
+#define SIM_FW10_VF_QUEUES 4u
+uint32_t SimFw10VfOfAddress(SimFw10 *fw, const uint8_t *mac);

@@ -438,6 +438,13 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"rss_hash_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"rss_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"rss_type_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 10g receiver delivers every TCP segment on its own, or inverts the
+    // last payload byte of every segment it joins to a flow (sim_fw_rsc.h).
+    {"rsc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"rsc_corrupt", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 10g switch hands no frame to a virtual function's receive queue
+    // (sim_fw10_vf.h).
+    {"vf_queue_dead", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -53,6 +53,24 @@ protected:
     BROX_ADAPTER_LIST list_ = nullptr;
 };
 
+// The host with further adapters and [faults] lines behind its own;
+// Restart brings it up again with other faults.
+class DiagHooksFaultTest : public DiagHooksTest {
+protected:
+    std::string MoreAdapters() const override
+    {
+        return ExtraAdapters() + (faults_.empty() ? std::string() : "\n[faults]\n" + faults_);
+    }
+    virtual std::string ExtraAdapters() const { return std::string(); }
+    void Restart(const std::string &Faults)
+    {
+        TearDown();
+        faults_ = Faults;
+        SetUp();
+    }
+    std::string faults_;
+};
+
 // A host description's section of one adapter at function 0 of a bus.
 std::string DiagAdapterSection(const char *Name, const char *Family, uint8_t Bus, const char *Device,
                                const char *Driver);

@@ -42,15 +42,17 @@ const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 18, 21, 24, 25, 27, 36, 77, 78, 79,
 // id 66 on.
 const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 18, 19, 21, 24, 25, 26,  27,
                                    45, 48, 49, 51, 52, 57, 75, 78, 79, 80, 81, 86, 88, 108};
-// The 10-gigabit generations add their SCTP receive check (15) and their
+// The 10-gigabit generations add their SCTP receive check (15), their IOV
+// mailbox test (14), the IOV test (67) from J23 on, and their
 // hardware self-tests: registers (24), interrupts (25), FIFO (26), MSI-X
 // (88), memory shorts (94), the EEPROM (36), ECC (95) from J23 on and the
-// Shadow RAM (101) from J46 on; the J63 also gets its flash security test
+// Shadow RAM (101) from J46 on, the receive coalescing test (73) from J23 on;
+// the J63 also gets its flash security test
 // (75) and its cable test (slot 44) with the test flags.
-const Slots kTeskJ21 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 108};
-const Slots kTeskJ23 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 95, 108};
-const Slots kTeskJ46 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 95, 101, 108};
-const Slots kTeskJ63 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 44, 75, 78, 79, 80, 88, 94, 95, 101, 108};
+const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 108};
+const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 67, 73, 78, 79, 80, 88, 94, 95, 108};
+const Slots kTeskJ46 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 67, 73, 78, 79, 80, 88, 94, 95, 101, 108};
+const Slots kTeskJ63 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 44, 67, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

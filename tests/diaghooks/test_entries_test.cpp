@@ -461,6 +461,8 @@ TEST_F(TestEntriesTest, TheRscAndTupleTestsLoopTheDefaultLinkWithoutCallerSettin
     rsc.GenerateRandomPacketData = 1;
     rsc.GenerateRandomPayloadData = 1;
     rsc.StopOnHwStatError = 1;
+    // The segmented packets take the builder's default headers.
+    rsc.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
     EXPECT_EQ(0, std::memcmp(&rsc, &g_recorder.Parameters[0], sizeof rsc));
     SetOffloads(0);
     EXPECT_EQ(BROX_STATUS_TEST_NOT_SUPPORTED, BroxTestRscOffload(node_, nullptr, &stop));

@@ -7,6 +7,7 @@
 #include "tesk_d.h"
 
 #include "kepmactypes.h"
+#include "broxfeatures.h"
 #include "kepoffload.h"
 #include "tesk_d_checks.h"
 #include "tesk_d_facts.h"
@@ -54,6 +55,15 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestMsixInterrupts = _BroxTeskTestAdapterMsiXInterrupts;
     // The receive-side check of the generic SCTP offload tests.
     f.FuncCheckSctpCrc = _BroxTeskCheckSctpCrc;
+    // The generic receive coalescing test, from J23 on.
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestRscOffload = _BroxGenericTestRscOffload;
+    }
+    // The IOV test and its PF-to-VF mailbox test, from J23 on.
+    f.FuncTestIovMailbox = _BroxTeskTestIovMailbox;
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestIov = _BroxGenericTestIov;
+    }
     // The J63's cable test, on openings for the test resources of a device
     // that is not a variant.
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {

@@ -24,5 +24,9 @@ KEP_STATUS _BroxTeskGetTxByteCount(BROX_ADAPTER_NODE *Node, uint64_t *Bytes);
 KEP_STATUS _BroxTeskGetRxByteCount(BROX_ADAPTER_NODE *Node, uint64_t *Bytes);
 KEP_STATUS _BroxTeskGetHwStatistics(BROX_ADAPTER_NODE *Node, uint64_t *Counters);
 
+// Slot 14: the PF-to-VF mailbox test of the IOV test.
+KEP_STATUS _BroxTeskTestIovMailbox(BROX_ADAPTER_NODE *Node, BROX_ADAPTER_NODE *VirtualNode, int32_t *StopFlag,
+                                   uint32_t PeerPresent);
+
 // The 10-gigabit statistics record the post-initialization hook makes room for.
 #define BROX_TESK_HW_STATISTICS_BYTES 1600u

@@ -349,6 +349,9 @@ KEP_STATUS BroxTestRscOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSe
     parameters.GenerateRandomPacketData = 1;
     parameters.GenerateRandomPayloadData = 1;
     parameters.StopOnHwStatError = 1;
+    // The segmented packets carry the builder's default headers (a zeroed
+    // custom block would give IPv4 protocol 0, which the builder refuses).
+    parameters.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
     KEP_LINK_SETTINGS looped = {};
     if (LinkSettings == nullptr) {
         (void)_BroxGetDefaultLinkSettings(Node, &looped);

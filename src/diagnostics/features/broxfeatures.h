@@ -101,3 +101,12 @@ extern const BROX_RSS_TEST_ROW BroxRssTestTable[BROX_RSS_TEST_ROWS];
 uint32_t _BroxRssExpectedQueue(uint32_t Hash, uint32_t TableSize, uint32_t QueueCount);
 KEP_STATUS _BroxGenericTestRssOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                       KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestRscOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                      KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestIov(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// The family's mailbox test between the node and a virtual function's node:
+// 1 for a null argument, 0xC86A0003 without the family's hook.
+KEP_STATUS _BroxTestIovMailbox(BROX_ADAPTER_NODE *Node, BROX_ADAPTER_NODE *VirtualNode, int32_t *StopFlag);
+// One packet from the first virtual function to the second through the
+// adapter's switch.
+KEP_STATUS _BroxTestIovTwoVfTxRx(BROX_ADAPTER_NODE *First, BROX_ADAPTER_NODE *Second);

@@ -1,0 +1,190 @@
+// The IOV test and its routines on simulated 10-gigabit PFs: a PF without
+// virtual functions is refused untouched; the simulated host maps no PCI
+// Express configuration window, so the enabling of two functions fails and
+// ends the test with its status; the mailbox routine checks its arguments
+// and the family's hook; the family's mailbox test passes the PF's word to
+// the first of the functions the host already enabled and fails on another.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "broxdiag_engine.h"
+#include "broxpacket_list.h"
+#include "broxfeatures.h"
+#include "broxtests.h"
+#include "debug_capture.h"
+#include "diaghooks_fixture.h"
+#include "devicegen_i.h"
+#include "kepdebugcategories.h"
+#include "kepdevicelocation.h"
+#include "kepeeprom.h"
+#include "kepmactypes.h"
+#include "kepstatus.h"
+#include "sim_fw10_vf.h"
+#include "tesk_d.h"
+
+namespace {
+
+constexpr uint64_t kIovTest = 38;
+constexpr uint8_t kBusTeskJ23Vfs = 0x75;
+// A function opened for tests: with its transmit and receive rings.
+constexpr uint32_t kVfInitFlags = 0x81000000u;
+
+class FeatureIovTest : public DiagHooksFaultTest {
+protected:
+    std::string ExtraAdapters() const override
+    {
+        return DiagAdapterSection("j23vf", "10g", kBusTeskJ23Vfs, "0x10FB", "teskn") + "virtual_functions = 2\n";
+    }
+};
+
+TEST_F(FeatureIovTest, APfWithoutFunctionsIsRefusedAndAFailedEnablingEndsTheTest)
+{
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+        KEP_STATUS Expected;
+        const char *Line;
+    } cases[] = {
+        {"J47: no SR-IOV capability", kBusTeskJ47, BROX_STATUS_TEST_NOT_SUPPORTED,
+         " _BroxGenericTestIov: Error no supported VF's.\n"},
+        {"J23 with functions: no configuration window", kBusTeskJ23Vfs, KEP_STATUS_ACPI_TABLE_NOT_FOUND,
+         " _BroxGenericTestIov: Could not enable VFs error code 0xc86a1002 - ACPI BIOS Table was not found\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        BROX_ADAPTER_NODE *node = Open(c.Bus);
+        ASSERT_NE(nullptr, node);
+        ASSERT_EQ(_BroxGenericTestIov, node->Functions.FuncTestIov);
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        int32_t stop = 0;
+        EXPECT_EQ(c.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kIovTest, nullptr, &stop, nullptr));
+        const std::string text = capture.Text();
+        EXPECT_NE(std::string::npos, text.find(c.Line)) << text;
+        // Nothing was opened, so nothing is released or disabled.
+        EXPECT_EQ(std::string::npos, text.find("Releasing virtual adapter")) << text;
+        EXPECT_EQ(std::string::npos, text.find("Disabling virtual functions")) << text;
+        char last[96];
+        std::snprintf(last, sizeof last, "_BroxGenericTestIov: returning code 0x%08x - ", c.Expected);
+        EXPECT_NE(std::string::npos, text.find(last)) << text;
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+// The node a recording hook saw, and what it answers.
+BROX_ADAPTER_NODE *g_seenVirtual = nullptr;
+uint32_t g_seenPeer = 0;
+KEP_STATUS RecordingMailbox(BROX_ADAPTER_NODE *, BROX_ADAPTER_NODE *VirtualNode, int32_t *, uint32_t PeerPresent)
+{
+    g_seenVirtual = VirtualNode;
+    g_seenPeer = PeerPresent;
+    return 0x1234u;
+}
+
+// A node of virtual function n of the PF on a bus, opened past the
+// library's listing (which lists only the functions the library enabled).
+struct VirtualNode {
+    BROX_ADAPTER_NODE Node{};
+    KEP_STATUS Status = KEP_STATUS_NOT_IMPLEMENTED;
+    VirtualNode(uint8_t Bus, uint32_t Function)
+    {
+        KEP_DEVICE_LOCATION location = {};
+        location.Bus = Bus;
+        const uint32_t offsetStride = SIM_FW10_SRIOV_FIRST_VF_OFFSET | SIM_FW10_SRIOV_VF_STRIDE << 16;
+        location.DeviceFunction =
+            static_cast<uint8_t>((Function * SIM_FW10_SRIOV_VF_STRIDE + offsetStride / 8) & 0x7F);
+        location.KindTag = KEP_DEVICE_KIND_TAG;
+        location.AccessRoute = Bus;
+        location.NativeFlag = KEP_MODULE_ID_10G;
+        location.VirtualFunction = 1;
+        Status = KepInitializeAdapter(location, nullptr, &Node.AdapterHandle, kVfInitFlags);
+        if (Status == KEP_SUCCESS) {
+            Status = _BroxAllocatePacketHeaderList(&Node);
+        }
+    }
+    ~VirtualNode()
+    {
+        _BroxFreePacketHeaderList(&Node);
+        if (Node.AdapterHandle != nullptr) {
+            (void)KepReleaseAdapter(Node.AdapterHandle);
+        }
+    }
+    VirtualNode(const VirtualNode &) = delete;
+    VirtualNode &operator=(const VirtualNode &) = delete;
+};
+
+TEST_F(FeatureIovTest, ThePfsMailboxWordReachesTheFirstFunctionOnlyAndTheRoutineChecksItsArguments)
+{
+    BROX_ADAPTER_NODE *node = Open(kBusTeskJ23Vfs);
+    ASSERT_NE(nullptr, node);
+    ASSERT_EQ(_BroxTeskTestIovMailbox, node->Functions.FuncTestIovMailbox);
+    int32_t stop = 0;
+    {
+        // The word went to the first function's mailbox: the second finds none.
+        VirtualNode second(kBusTeskJ23Vfs, 1);
+        ASSERT_EQ(KEP_SUCCESS, second.Status);
+        DebugCapture capture(KEP_DEBUG_DIAG);
+        EXPECT_EQ(BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, _BroxTestIovMailbox(node, &second.Node, &stop));
+        EXPECT_NE(std::string::npos,
+                  capture.Text().find(" Message was not correct. Received nothing or 0x00000000 instead of 0xDEADBEEF\n"))
+            << capture.Text();
+    }
+    {
+        VirtualNode first(kBusTeskJ23Vfs, 0);
+        ASSERT_EQ(KEP_SUCCESS, first.Status);
+        DebugCapture capture(KEP_DEBUG_DIAG);
+        EXPECT_EQ(KEP_SUCCESS, _BroxTestIovMailbox(node, &first.Node, &stop));
+        EXPECT_NE(std::string::npos, capture.Text().find(" Mail sent successfully\n")) << capture.Text();
+        // The routine's own checks: null arguments, then a node without the hook.
+        EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTestIovMailbox(nullptr, &first.Node, &stop));
+        EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTestIovMailbox(node, nullptr, &stop));
+        EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTestIovMailbox(node, &first.Node, nullptr));
+        node->Functions.FuncTestIovMailbox = nullptr;
+        EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _BroxTestIovMailbox(node, &first.Node, &stop));
+        // The hook is called with the function's node and the peer-present flag.
+        node->Functions.FuncTestIovMailbox = RecordingMailbox;
+        EXPECT_EQ(0x1234u, _BroxTestIovMailbox(node, &first.Node, &stop));
+        EXPECT_EQ(&first.Node, g_seenVirtual);
+        EXPECT_EQ(1u, g_seenPeer);
+    }
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+TEST_F(FeatureIovTest, APacketOfTheFirstFunctionReachesTheSecondThroughTheSwitch)
+{
+    for (const bool dead : {false, true}) {
+        SCOPED_TRACE(dead ? "vf_queue_dead" : "healthy");
+        Restart(dead ? "j23vf.vf_queue_dead = yes\n" : "");
+        BROX_ADAPTER_NODE *node = Open(kBusTeskJ23Vfs);
+        ASSERT_NE(nullptr, node);
+        {
+            VirtualNode first(kBusTeskJ23Vfs, 0);
+            VirtualNode second(kBusTeskJ23Vfs, 1);
+            ASSERT_EQ(KEP_SUCCESS, first.Status);
+            ASSERT_EQ(KEP_SUCCESS, second.Status);
+            // The functions' addresses, as their openings in the library take them.
+            for (VirtualNode *vf : {&first, &second}) {
+                ASSERT_EQ(KEP_SUCCESS, KepStartAdapter(vf->Node.AdapterHandle));
+                ASSERT_EQ(KEP_SUCCESS, KepReadAdapterMacAddress(vf->Node.AdapterHandle, vf->Node.MacAddress));
+            }
+            ASSERT_NE(0, std::memcmp(first.Node.MacAddress, second.Node.MacAddress, 6));
+            DebugCapture capture(BROX_DEBUG_ENGINE);
+            const KEP_STATUS status = _BroxTestIovTwoVfTxRx(&first.Node, &second.Node);
+            const std::string text = capture.Text();
+            EXPECT_NE(std::string::npos,
+                      text.find(" _BroxTestIovTwoVfTxRx: Transmitting packet from VF1 to VF2\n")) << text;
+            if (dead) {
+                EXPECT_NE(KEP_SUCCESS, status);
+                EXPECT_EQ(std::string::npos, text.find("Packet received")) << text;
+            } else {
+                EXPECT_EQ(KEP_SUCCESS, status);
+                EXPECT_NE(std::string::npos, text.find(" _BroxTestIovTwoVfTxRx:Packet validated correctly.\n"))
+                    << text;
+            }
+        }
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+}  // namespace
