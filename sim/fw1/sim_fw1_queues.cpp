@@ -62,7 +62,7 @@ uint32_t QueueOfTail(uint32_t offset, uint32_t (*Ring)(uint32_t))
 void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
 {
     const uint32_t rctl = Stored(fw, SIM_FW1_RCTL);
-    if ((rctl & SIM_FW1_RCTL_ENABLE) == 0) {
+    if ((rctl & SIM_FW1_RCTL_ENABLE) == 0 || !SimFw1AddressFilterPasses(fw, frame)) {
         return;
     }
     const uint32_t steered = SimFw1SteeredQueue(fw, frame);

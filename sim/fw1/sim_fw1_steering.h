@@ -13,6 +13,12 @@ struct SimFw1;
 // queue then takes it).
 uint32_t SimFw1SteeredQueue(SimFw1 *fw, const std::vector<uint8_t> &frame);
 
+// True when the receiver's address filter takes the frame: a valid
+// receive address entry holds its destination, or the promiscuous or
+// broadcast bit of RCTL for its kind of destination is on (the fault
+// switches rx_filter_open and rx_promisc_off break it).
+bool SimFw1AddressFilterPasses(SimFw1 *fw, const std::vector<uint8_t> &frame);
+
 // True for the queue that the fault switch rx_queue_stuck names: it takes
 // no frame, as if its descriptors were never returned.
 bool SimFw1QueueStuck(SimFw1 *fw, uint32_t queue);

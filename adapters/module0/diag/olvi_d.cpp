@@ -52,6 +52,8 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
         f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
         f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
     }
+    // The generic receive address filter test.
+    f.FuncTestRxFilters = _BroxGenericTestRxFilters;
     return KEP_SUCCESS;
 }
 

@@ -1,0 +1,92 @@
+// The generic receive filter, queue pool, arbiter and congestion tag tests
+// through the dispatcher on simulated adapters whose emulators filter,
+// steer and tag frames: each passes on a healthy port and fails with its
+// status when the emulator's switch breaks the behaviour the test checks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "broxdiag_engine.h"
+#include "broxfeatures.h"
+#include "broxtests.h"
+#include "debug_capture.h"
+#include "diaghooks_fixture.h"
+#include "kepdebugcategories.h"
+#include "kepoffload.h"
+#include "keplink.h"
+#include "kepeeprom.h"
+#include "keptxrx.h"
+
+namespace {
+
+constexpr uint64_t kRxFiltersTest = 31;
+
+// The host of the fixture with [faults] lines behind its adapters.
+class FeatureSteeringTest : public DiagHooksTest {
+protected:
+    std::string MoreAdapters() const override
+    {
+        return faults_.empty() ? std::string() : "\n[faults]\n" + faults_;
+    }
+    void Restart(const std::string &Faults)
+    {
+        TearDown();
+        faults_ = Faults;
+        SetUp();
+    }
+    std::string faults_;
+};
+
+// The receive filter test on the 1-gigabit port: a healthy receiver takes
+// the six programmed addresses of each round, drops the seventh until its
+// promiscuous mode is on, and the test passes, leaving the multicast
+// round's addresses programmed; a receiver that
+// drops nothing fails with "Received an unexpected packet", one that
+// ignores its promiscuous mode with "Expected packet was not received".
+TEST_F(FeatureSteeringTest, RxFiltersPassOnThe1gPortAndFailWhenItsAddressFilterIsBroken)
+{
+    const struct {
+        const char *Faults;
+        KEP_STATUS Expected;
+        const char *Line;
+    } rows[] = {
+        {"", KEP_SUCCESS, "_BroxGenericTestRxFilters: All expected dropped packets dropped.\n"},
+        {"olvi0.rx_filter_open = yes\n", BROX_STATUS_UNEXPECTED_PACKET,
+         "_BroxGenericTestRxFilters: Error: Received unexpected packets. Negative test failure\n"},
+        {"olvi0.rx_promisc_off = yes\n", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED,
+         "_BroxGenericTestRxFilters: Error: Sent 7 packets but only received 6 packets\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Faults);
+        Restart(row.Faults);
+        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
+        ASSERT_NE(nullptr, node);
+        ASSERT_EQ(_BroxGenericTestRxFilters, node->Functions.FuncTestRxFilters);
+        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(row.Expected,
+                  BroxPerformDiagnosticTest(node, nullptr, 0, kRxFiltersTest, nullptr, nullptr, nullptr));
+        const std::string text = capture.Text();
+        EXPECT_NE(std::string::npos, text.find(row.Line)) << text.substr(0, 4000);
+        if (row.Expected == KEP_SUCCESS) {
+            EXPECT_NE(std::string::npos, text.find("_BroxGenericTestRxFilters: Starting Multicast RX Filter Test\n"));
+            EXPECT_NE(std::string::npos, text.find("_BroxGenericTestRxFilters: Debug: Sent 7 packets received 7 "
+                                                   "packets\n"));
+            // The multicast round's entries and promiscuous mode stay programmed.
+            uint8_t mac[6] = {};
+            ASSERT_EQ(KEP_SUCCESS, KepReadAdapterMacAddress(node->AdapterHandle, mac));
+            for (uint32_t entry = 0; entry < 6; entry++) {
+                uint8_t address[6] = {};
+                uint32_t pool = 0;
+                bool valid = false;
+                (void)KepGetReceiveAddress(node->AdapterHandle, entry, address, &pool, &valid);
+                const uint8_t expected[6] = {0x01, mac[1], mac[2], mac[3], mac[4], static_cast<uint8_t>(entry)};
+                EXPECT_EQ(0, std::memcmp(expected, address, 6)) << "entry " << entry;
+            }
+        }
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+} // namespace
