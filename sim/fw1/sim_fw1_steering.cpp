@@ -24,11 +24,12 @@ constexpr uint8_t kGroupBit = 0x01u;
 uint32_t Stored(SimFw1 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 uint32_t AddressLow(uint32_t entry) { return entry < 16 ? 0x5400u + 8u * entry : 0x5460u + 8u * entry; }
 
-// The pool of an address entry: a bit mask from the Q64 on, a number before.
+// The pool of an address entry: a bit mask from the Q61 (MAC id 64) on, a
+// number before.
 uint32_t PoolOf(SimFw1 *fw, uint32_t high)
 {
     const uint32_t field = (high >> kPoolShift) & kPoolBits;
-    if (fw->macType < fumo_Q64) {
+    if (fw->macType < fumo_Q61) {
         return field;
     }
     for (uint32_t bit = 0; bit < 8; bit++) {
@@ -69,7 +70,10 @@ uint32_t SimFw1SteeredQueue(SimFw1 *fw, const std::vector<uint8_t> &frame)
     if (high == 0) {
         return SIM_FW1_QUEUES;
     }
-    const uint32_t queue = PoolOf(fw, high);
+    uint32_t queue = PoolOf(fw, high);
+    if (SimFwFaultSet(fw->device, "pool_steer_wrong")) {
+        queue++;
+    }
     return queue < SIM_FW1_QUEUES ? queue : SIM_FW1_QUEUES;
 }
 

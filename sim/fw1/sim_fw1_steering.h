@@ -1,6 +1,7 @@
 // Receive steering of the simulated 1-gigabit controller: with its receive
 // pools on, a frame goes to the queue of the pool whose receive address
-// matches its destination; and the stuck-queue fault switch.
+// matches its destination (the next pool's under pool_steer_wrong); the
+// address filter; and the stuck-queue fault switch.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr uint64_t kRxFiltersTest = 31;
+constexpr uint64_t kQorvixTest = 23;
 
 // The host of the fixture with [faults] lines behind its adapters.
 class FeatureSteeringTest : public DiagHooksTest {
@@ -85,6 +86,39 @@ TEST_F(FeatureSteeringTest, RxFiltersPassOnThe1gPortAndFailWhenItsAddressFilterI
                 EXPECT_EQ(0, std::memcmp(expected, address, 6)) << "entry " << entry;
             }
         }
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+// The Qorvix test on the 1-gigabit port (eight pools, one per receive
+// address in turn): a healthy port steers every packet to its address's
+// pool and the test passes, leaving Qorvix off and no per-pool records; a
+// port that steers frames to the wrong pool fails it on the first packet
+// not for pool 0.
+TEST_F(FeatureSteeringTest, QorvixPassesOnThe1gPortAndFailsWhenItSteersToTheWrongPool)
+{
+    const struct {
+        const char *Faults;
+        KEP_STATUS Expected;
+        const char *Line;
+    } rows[] = {
+        {"", KEP_SUCCESS, "Qorvix support test passed.\n"},
+        {"olvi0.pool_steer_wrong = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+         "Packet was not received or bad packet on expected queue in Qorvix test.\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Faults);
+        Restart(row.Faults);
+        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
+        ASSERT_NE(nullptr, node);
+        ASSERT_EQ(_BroxGenericTestQorvix, node->Functions.FuncTestQorvix);
+        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kQorvixTest, nullptr, nullptr, nullptr));
+        const std::string text = capture.Text();
+        EXPECT_NE(std::string::npos, text.find(row.Line)) << text.substr(0, 4000);
+        EXPECT_NE(std::string::npos, text.find("Running Qorvix support test\n"));
+        EXPECT_EQ(nullptr, node->PerQueueThreadData);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }

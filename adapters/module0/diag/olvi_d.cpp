@@ -54,6 +54,9 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The generic receive address filter test.
     f.FuncTestRxFilters = _BroxGenericTestRxFilters;
+    // The generic Qorvix set-up and pool test.
+    f.FuncSetupQorvixForTest = _BroxGenericSetupQorvix;
+    f.FuncTestQorvix = _BroxGenericTestQorvix;
     return KEP_SUCCESS;
 }
 

@@ -76,7 +76,7 @@ KEP_STATUS ConfigureRound(BROX_ADAPTER_NODE *Node, uint32_t Round)
     for (uint32_t entry = 0; entry < kFilterEntries; entry++) {
         uint8_t address[6];
         RoundAddress(Node, Round, entry, address);
-        const KEP_STATUS status = KepSetReceiveAddress(handle, address, entry);
+        const KEP_STATUS status = KepSetMacAddress(handle, entry, address);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(BROX_DEBUG_ENGINE, "KepSetMacAddress: Unable to set MAC - %s\n", Text(status));
             return BROX_STATUS_HW_CONFIGURATION_FAILURE;

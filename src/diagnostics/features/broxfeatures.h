@@ -78,5 +78,10 @@ KEP_STATUS _BroxGenericTestSctpTxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_P
 KEP_STATUS _BroxGenericTestSctpRxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                             KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS BroxGenericTestFlashSecurity(BROX_ADAPTER_NODE *Node);
+// The Qorvix pool test and the generic Qorvix set-up of its families.
+KEP_STATUS _BroxGenericSetupQorvix(BROX_ADAPTER_NODE *Node, uint32_t *AddressCount, uint32_t *PoolCount,
+                                   uint32_t *QueueStride, bool *StrideFlag, uint8_t Enable);
+KEP_STATUS _BroxGenericTestQorvix(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                  KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 // The receive address filter test (no parameters, the stop flag unread).
 KEP_STATUS _BroxGenericTestRxFilters(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
