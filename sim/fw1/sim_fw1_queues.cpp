@@ -3,6 +3,7 @@
 #include "sim_fw1_queues.h"
 
 #include "sim_dma_ring.h"
+#include "sim_fw1_bcn.h"
 #include "sim_fw1_eee.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_offload.h"
@@ -121,6 +122,7 @@ void Transmit(SimFw1 *fw, uint32_t queue)
     SimDmaStoreHead(fw->device, block, ring);
     for (size_t i = 0; i < frames.size() && i < firsts.size(); i++) {
         SimFw1TransmitOffloads(fw, firsts[i], &frames[i]);
+        SimFw1InsertCongestionTag(fw, queue, firsts[i], &frames[i]);
     }
     if (!frames.empty()) {
         SimFw1EeeTransmitted(fw);

@@ -438,6 +438,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"rx_promisc_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The 1g receive pools steer a frame to the pool after its own.
     {"pool_steer_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g congestion-management tag carries its transmit queue's byte
+    // uncomplemented (sim_fw1_bcn.h).
+    {"bcn_tag_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -93,6 +93,7 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     node->Functions.FuncTestRxChecksumOffload = nullptr;
     node->Functions.FuncTestRxFilters = nullptr;
     node->Functions.FuncTestQorvix = nullptr;
+    node->Functions.FuncTestBcnTx = nullptr;
     // The family's loopback hooks taken out: these are the ids without their hooks.
     BROX_FUNCTION_TABLE &f = node->Functions;
     f.FuncLoopback = nullptr;

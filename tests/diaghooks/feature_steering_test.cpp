@@ -22,6 +22,7 @@ namespace {
 
 constexpr uint64_t kRxFiltersTest = 31;
 constexpr uint64_t kQorvixTest = 23;
+constexpr uint64_t kBcnTxTest = 34;
 
 // The host of the fixture with [faults] lines behind its adapters.
 class FeatureSteeringTest : public DiagHooksTest {
@@ -119,6 +120,39 @@ TEST_F(FeatureSteeringTest, QorvixPassesOnThe1gPortAndFailsWhenItSteersToTheWron
         EXPECT_NE(std::string::npos, text.find(row.Line)) << text.substr(0, 4000);
         EXPECT_NE(std::string::npos, text.find("Running Qorvix support test\n"));
         EXPECT_EQ(nullptr, node->PerQueueThreadData);
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+// The BCN transmit test on the 1-gigabit port (MAC id 64, whose tag
+// offload inserts the congestion-management tag): a healthy port tags the
+// packets of both tested transmit queues (0xFF and 0xFE) and the test
+// passes, leaving the offloads off; a port whose tag carries the queue byte
+// uncomplemented fails it on the first packet of each queue.
+TEST_F(FeatureSteeringTest, BcnTxPassesOnThe1gPortAndFailsWhenItsTagIsWrong)
+{
+    const struct {
+        const char *Faults;
+        KEP_STATUS Expected;
+        const char *Line;
+    } rows[] = {
+        {"", KEP_SUCCESS, "BCN Tx test passed: CM tag inserted correctly.\n"},
+        {"olvi0.bcn_tag_wrong = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+         "  BCN tag Received: 88 86 0 1  Expected: 88 86 0 FE \n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Faults);
+        Restart(row.Faults);
+        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
+        ASSERT_NE(nullptr, node);
+        ASSERT_EQ(_BroxGenericTestBcnTx, node->Functions.FuncTestBcnTx);
+        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kBcnTxTest, nullptr, nullptr, nullptr));
+        const std::string text = capture.Text();
+        EXPECT_NE(std::string::npos, text.find(row.Line)) << text.substr(0, 6000);
+        EXPECT_NE(std::string::npos, text.find("BCN Tx Test Info: Test Started.\n"));
+        EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }

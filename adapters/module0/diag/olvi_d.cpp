@@ -57,6 +57,8 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The generic Qorvix set-up and pool test.
     f.FuncSetupQorvixForTest = _BroxGenericSetupQorvix;
     f.FuncTestQorvix = _BroxGenericTestQorvix;
+    // The generic BCN transmit test (the tag offload is the MAC id 64's).
+    f.FuncTestBcnTx = _BroxGenericTestBcnTx;
     return KEP_SUCCESS;
 }
 

@@ -83,5 +83,8 @@ KEP_STATUS _BroxGenericSetupQorvix(BROX_ADAPTER_NODE *Node, uint32_t *AddressCou
                                    uint32_t *QueueStride, bool *StrideFlag, uint8_t Enable);
 KEP_STATUS _BroxGenericTestQorvix(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                   KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The BCN transmit test: the congestion-management tag on every queue.
+KEP_STATUS _BroxGenericTestBcnTx(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                 KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 // The receive address filter test (no parameters, the stop flag unread).
 KEP_STATUS _BroxGenericTestRxFilters(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
