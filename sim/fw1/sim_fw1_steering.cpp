@@ -20,6 +20,12 @@ constexpr uint32_t kRctlUnicastPromiscuous = 1u << 3;
 constexpr uint32_t kRctlMulticastPromiscuous = 1u << 4;
 constexpr uint32_t kRctlBroadcastAccept = 1u << 15;
 constexpr uint8_t kGroupBit = 0x01u;
+constexpr uint32_t kPoolsMask = 0x3u;
+constexpr uint32_t kDceMode = 0x1u;                     // pool control: classes without pools
+constexpr uint32_t kTrafficClassControl = 0x18u;
+constexpr uint32_t kTrafficClassesOn = 1u << 29;
+constexpr uint32_t kTrafficClasses = 2;
+constexpr uint32_t kPriorityShift = 13;
 
 uint32_t Stored(SimFw1 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 uint32_t AddressLow(uint32_t entry) { return entry < 16 ? 0x5400u + 8u * entry : 0x5460u + 8u * entry; }
@@ -61,9 +67,25 @@ uint32_t MatchingEntryHigh(SimFw1 *fw, const std::vector<uint8_t> &frame)
 }
 } // namespace
 
+// With the traffic classes on, a tagged frame's priority picks its class
+// (the last class takes the priorities above it), whose first queue is the
+// class times the class count.
+uint32_t ClassQueue(SimFw1 *fw, const std::vector<uint8_t> &frame)
+{
+    if (frame.size() < 16 || frame[12] != 0x81 || frame[13] != 0x00 || SimFwFaultSet(fw->device, "dce_class_wrong")) {
+        return 0;
+    }
+    const uint32_t priority = static_cast<uint32_t>(frame[14] << 8 | frame[15]) >> kPriorityShift;
+    return std::min(priority, kTrafficClasses - 1) * kTrafficClasses;
+}
+
 uint32_t SimFw1SteeredQueue(SimFw1 *fw, const std::vector<uint8_t> &frame)
 {
-    if ((Stored(fw, kPoolControl) & kPoolsOn) != kPoolsOn || frame.size() < 6) {
+    const uint32_t pools = Stored(fw, kPoolControl) & kPoolsMask;
+    if (pools == kDceMode && (Stored(fw, kTrafficClassControl) & kTrafficClassesOn) != 0) {
+        return ClassQueue(fw, frame);
+    }
+    if (pools != kPoolsOn || frame.size() < 6) {
         return SIM_FW1_QUEUES;
     }
     const uint32_t high = MatchingEntryHigh(fw, frame);

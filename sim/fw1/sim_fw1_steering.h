@@ -1,7 +1,9 @@
 // Receive steering of the simulated 1-gigabit controller: with its receive
 // pools on, a frame goes to the queue of the pool whose receive address
-// matches its destination (the next pool's under pool_steer_wrong); the
-// address filter; and the stuck-queue fault switch.
+// matches its destination (the next pool's under pool_steer_wrong); with
+// its traffic classes on (DCE mode), a tagged frame goes to the first queue
+// of its priority's class (queue 0 under dce_class_wrong); the address
+// filter; and the stuck-queue fault switch.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +11,9 @@
 
 struct SimFw1;
 
-// The queue the frame's destination selects, or SIM_FW1_QUEUES when the
-// pools are off or no valid receive address matches (the first enabled
-// queue then takes it).
+// The queue the frame's class or destination selects, or SIM_FW1_QUEUES
+// when classes and pools are off or no valid receive address matches (the
+// first enabled queue then takes it).
 uint32_t SimFw1SteeredQueue(SimFw1 *fw, const std::vector<uint8_t> &frame);
 
 // True when the receiver's address filter takes the frame: a valid

@@ -23,6 +23,7 @@ namespace {
 constexpr uint64_t kRxFiltersTest = 31;
 constexpr uint64_t kQorvixTest = 23;
 constexpr uint64_t kBcnTxTest = 34;
+constexpr uint64_t kDceTest = 25;
 
 // The host of the fixture with [faults] lines behind its adapters.
 class FeatureSteeringTest : public DiagHooksTest {
@@ -153,6 +154,38 @@ TEST_F(FeatureSteeringTest, BcnTxPassesOnThe1gPortAndFailsWhenItsTagIsWrong)
         EXPECT_NE(std::string::npos, text.find(row.Line)) << text.substr(0, 6000);
         EXPECT_NE(std::string::npos, text.find("BCN Tx Test Info: Test Started.\n"));
         EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+// The DCE arbiter test on the 1-gigabit port (MAC id 64, two traffic
+// classes): a healthy port puts each priority's packets on its class's
+// first queue (0 and 2) for all 500 rounds and the test passes; a port
+// whose classes send everything to queue 0 fails it on the first class 1
+// packet.
+TEST_F(FeatureSteeringTest, DceArbitersPassOnThe1gPortAndFailWhenItsClassesAreWrong)
+{
+    const struct {
+        const char *Faults;
+        KEP_STATUS Expected;
+    } rows[] = {
+        {"", KEP_SUCCESS},
+        {"olvi0.dce_class_wrong = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Faults);
+        Restart(row.Faults);
+        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
+        ASSERT_NE(nullptr, node);
+        ASSERT_EQ(_BroxGenericTestDceArbiters, node->Functions.FuncTestDceArbiters);
+        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kDceTest, nullptr, nullptr, nullptr));
+        const std::string text = capture.Text();
+        EXPECT_NE(std::string::npos, text.find("Running DCE Arbiter test\n"));
+        EXPECT_EQ(row.Expected != KEP_SUCCESS,
+                  text.find("Packet was not received on expected queue in DCE arbiter test.\n") != std::string::npos)
+            << text.substr(0, 6000);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }

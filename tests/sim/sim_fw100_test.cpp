@@ -758,7 +758,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(110u, kSimFwFaultCount);
+    EXPECT_EQ(111u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -855,6 +855,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {104, "rx_promisc_off", "1g", "10g"},
         {105, "pool_steer_wrong", "1g", "10g"},
         {106, "bcn_tag_wrong", "1g", "10g"},
+        {107, "dce_class_wrong", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

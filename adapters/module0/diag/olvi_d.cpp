@@ -59,6 +59,10 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestQorvix = _BroxGenericTestQorvix;
     // The generic BCN transmit test (the tag offload is the MAC id 64's).
     f.FuncTestBcnTx = _BroxGenericTestBcnTx;
+    // The generic DCE arbiter test where the module turns the traffic classes on (MAC id 64).
+    if (KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_64) {
+        f.FuncTestDceArbiters = _BroxGenericTestDceArbiters;
+    }
     return KEP_SUCCESS;
 }
 

@@ -83,6 +83,9 @@ KEP_STATUS _BroxGenericSetupQorvix(BROX_ADAPTER_NODE *Node, uint32_t *AddressCou
                                    uint32_t *QueueStride, bool *StrideFlag, uint8_t Enable);
 KEP_STATUS _BroxGenericTestQorvix(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                   KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The DCE arbiter test: each priority on its class's first queue.
+KEP_STATUS _BroxGenericTestDceArbiters(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                       KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 // The BCN transmit test: the congestion-management tag on every queue.
 KEP_STATUS _BroxGenericTestBcnTx(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                  KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
