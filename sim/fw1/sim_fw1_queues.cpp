@@ -3,6 +3,7 @@
 #include "sim_fw1_queues.h"
 
 #include "sim_dma_ring.h"
+#include "sim_fw1_bcn.h"
 #include "sim_fw1_eee.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_offload.h"
@@ -67,7 +68,7 @@ uint32_t QueueOfTail(uint32_t offset, uint32_t (*Ring)(uint32_t))
 void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
 {
     const uint32_t rctl = Stored(fw, SIM_FW1_RCTL);
-    if ((rctl & SIM_FW1_RCTL_ENABLE) == 0) {
+    if ((rctl & SIM_FW1_RCTL_ENABLE) == 0 || !SimFw1AddressFilterPasses(fw, frame)) {
         return;
     }
     uint32_t steered = SimFw1SteeredQueue(fw, frame);
@@ -133,6 +134,7 @@ void Transmit(SimFw1 *fw, uint32_t queue)
     SimDmaStoreHead(fw->device, block, ring);
     for (size_t i = 0; i < frames.size() && i < firsts.size(); i++) {
         SimFw1TransmitOffloads(fw, firsts[i], &frames[i]);
+        SimFw1InsertCongestionTag(fw, queue, firsts[i], &frames[i]);
     }
     if (!frames.empty()) {
         SimFw1EeeTransmitted(fw);

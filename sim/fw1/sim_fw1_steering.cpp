@@ -16,15 +16,26 @@ constexpr uint32_t kPoolShift = 18;
 constexpr uint32_t kPoolBits = 0xFFu;
 constexpr uint32_t kAddressEntries = 24;
 constexpr uint64_t kNoStuckQueue = ~0ull;
+constexpr uint32_t kRctlUnicastPromiscuous = 1u << 3;
+constexpr uint32_t kRctlMulticastPromiscuous = 1u << 4;
+constexpr uint32_t kRctlBroadcastAccept = 1u << 15;
+constexpr uint8_t kGroupBit = 0x01u;
+constexpr uint32_t kPoolsMask = 0x3u;
+constexpr uint32_t kDceMode = 0x1u;                     // pool control: classes without pools
+constexpr uint32_t kTrafficClassControl = 0x18u;
+constexpr uint32_t kTrafficClassesOn = 1u << 29;
+constexpr uint32_t kTrafficClasses = 2;
+constexpr uint32_t kPriorityShift = 13;
 
 uint32_t Stored(SimFw1 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 uint32_t AddressLow(uint32_t entry) { return entry < 16 ? 0x5400u + 8u * entry : 0x5460u + 8u * entry; }
 
-// The pool of an address entry: a bit mask from the Q64 on, a number before.
+// The pool of an address entry: a bit mask from the Q61 (MAC id 64) on, a
+// number before.
 uint32_t PoolOf(SimFw1 *fw, uint32_t high)
 {
     const uint32_t field = (high >> kPoolShift) & kPoolBits;
-    if (fw->macType < fumo_Q64) {
+    if (fw->macType < fumo_Q61) {
         return field;
     }
     for (uint32_t bit = 0; bit < 8; bit++) {
@@ -34,13 +45,11 @@ uint32_t PoolOf(SimFw1 *fw, uint32_t high)
     }
     return 0;
 }
-} // namespace
 
-uint32_t SimFw1SteeredQueue(SimFw1 *fw, const std::vector<uint8_t> &frame)
+// The high word of the valid receive address entry that holds the frame's
+// destination, or 0 when none does.
+uint32_t MatchingEntryHigh(SimFw1 *fw, const std::vector<uint8_t> &frame)
 {
-    if ((Stored(fw, kPoolControl) & kPoolsOn) != kPoolsOn || frame.size() < 6) {
-        return SIM_FW1_QUEUES;
-    }
     for (uint32_t entry = 0; entry < kAddressEntries; entry++) {
         const uint32_t low = Stored(fw, AddressLow(entry));
         const uint32_t high = Stored(fw, AddressLow(entry) + 4);
@@ -51,11 +60,58 @@ uint32_t SimFw1SteeredQueue(SimFw1 *fw, const std::vector<uint8_t> &frame)
                                     static_cast<uint8_t>(low >> 16), static_cast<uint8_t>(low >> 24),
                                     static_cast<uint8_t>(high),      static_cast<uint8_t>(high >> 8)};
         if (std::equal(address, address + 6, frame.begin())) {
-            const uint32_t queue = PoolOf(fw, high);
-            return queue < SIM_FW1_QUEUES ? queue : SIM_FW1_QUEUES;
+            return high;
         }
     }
-    return SIM_FW1_QUEUES;
+    return 0;
+}
+} // namespace
+
+// With the traffic classes on, a tagged frame's priority picks its class
+// (the last class takes the priorities above it), whose first queue is the
+// class times the class count.
+uint32_t ClassQueue(SimFw1 *fw, const std::vector<uint8_t> &frame)
+{
+    if (frame.size() < 16 || frame[12] != 0x81 || frame[13] != 0x00 || SimFwFaultSet(fw->device, "dce_class_wrong")) {
+        return 0;
+    }
+    const uint32_t priority = static_cast<uint32_t>(frame[14] << 8 | frame[15]) >> kPriorityShift;
+    return std::min(priority, kTrafficClasses - 1) * kTrafficClasses;
+}
+
+uint32_t SimFw1SteeredQueue(SimFw1 *fw, const std::vector<uint8_t> &frame)
+{
+    const uint32_t pools = Stored(fw, kPoolControl) & kPoolsMask;
+    if (pools == kDceMode && (Stored(fw, kTrafficClassControl) & kTrafficClassesOn) != 0) {
+        return ClassQueue(fw, frame);
+    }
+    if (pools != kPoolsOn || frame.size() < 6) {
+        return SIM_FW1_QUEUES;
+    }
+    const uint32_t high = MatchingEntryHigh(fw, frame);
+    if (high == 0) {
+        return SIM_FW1_QUEUES;
+    }
+    uint32_t queue = PoolOf(fw, high);
+    if (SimFwFaultSet(fw->device, "pool_steer_wrong")) {
+        queue++;
+    }
+    return queue < SIM_FW1_QUEUES ? queue : SIM_FW1_QUEUES;
+}
+
+bool SimFw1AddressFilterPasses(SimFw1 *fw, const std::vector<uint8_t> &frame)
+{
+    if (frame.size() < 6 || SimFwFaultSet(fw->device, "rx_filter_open")) {
+        return true;
+    }
+    const uint32_t rctl = SimFwFaultSet(fw->device, "rx_promisc_off")
+                              ? Stored(fw, SIM_FW1_RCTL) & ~(kRctlUnicastPromiscuous | kRctlMulticastPromiscuous)
+                              : Stored(fw, SIM_FW1_RCTL);
+    if (std::all_of(frame.begin(), frame.begin() + 6, [](uint8_t b) { return b == 0xFFu; })) {
+        return (rctl & kRctlBroadcastAccept) != 0 || MatchingEntryHigh(fw, frame) != 0;
+    }
+    const uint32_t promiscuous = (frame[0] & kGroupBit) != 0 ? kRctlMulticastPromiscuous : kRctlUnicastPromiscuous;
+    return (rctl & promiscuous) != 0 || MatchingEntryHigh(fw, frame) != 0;
 }
 
 bool SimFw1QueueStuck(SimFw1 *fw, uint32_t queue)

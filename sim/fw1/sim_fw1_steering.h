@@ -1,6 +1,9 @@
 // Receive steering of the simulated 1-gigabit controller: with its receive
 // pools on, a frame goes to the queue of the pool whose receive address
-// matches its destination; and the stuck-queue fault switch.
+// matches its destination (the next pool's under pool_steer_wrong); with
+// its traffic classes on (DCE mode), a tagged frame goes to the first queue
+// of its priority's class (queue 0 under dce_class_wrong); the address
+// filter; and the stuck-queue fault switch.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +11,16 @@
 
 struct SimFw1;
 
-// The queue the frame's destination selects, or SIM_FW1_QUEUES when the
-// pools are off or no valid receive address matches (the first enabled
-// queue then takes it).
+// The queue the frame's class or destination selects, or SIM_FW1_QUEUES
+// when classes and pools are off or no valid receive address matches (the
+// first enabled queue then takes it).
 uint32_t SimFw1SteeredQueue(SimFw1 *fw, const std::vector<uint8_t> &frame);
+
+// True when the receiver's address filter takes the frame: a valid
+// receive address entry holds its destination, or the promiscuous or
+// broadcast bit of RCTL for its kind of destination is on (the fault
+// switches rx_filter_open and rx_promisc_off break it).
+bool SimFw1AddressFilterPasses(SimFw1 *fw, const std::vector<uint8_t> &frame);
 
 // True for the queue that the fault switch rx_queue_stuck names: it takes
 // no frame, as if its descriptors were never returned.

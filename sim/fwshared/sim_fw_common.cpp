@@ -445,6 +445,17 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 10g switch hands no frame to a virtual function's receive queue
     // (sim_fw10_vf.h).
     {"vf_queue_dead", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 1g receiver's address filter lets every frame through, or ignores
+    // the promiscuous bits and keeps filtering (sim_fw1_steering.h).
+    {"rx_filter_open", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"rx_promisc_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g receive pools steer a frame to the pool after its own.
+    {"pool_steer_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g congestion-management tag carries its transmit queue's byte
+    // uncomplemented (sim_fw1_bcn.h).
+    {"bcn_tag_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g traffic classes send every frame to queue 0 (sim_fw1_steering.h).
+    {"dce_class_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

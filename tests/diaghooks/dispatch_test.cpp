@@ -91,6 +91,10 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     node->Functions.FuncTestFlashSecurity = nullptr;
     node->Functions.FuncCheckRxIpv4Checksum = nullptr;
     node->Functions.FuncTestRxChecksumOffload = nullptr;
+    node->Functions.FuncTestRxFilters = nullptr;
+    node->Functions.FuncTestQorvix = nullptr;
+    node->Functions.FuncTestBcnTx = nullptr;
+    node->Functions.FuncTestDceArbiters = nullptr;
     // The family's loopback hooks taken out: these are the ids without their hooks.
     BROX_FUNCTION_TABLE &f = node->Functions;
     f.FuncLoopback = nullptr;

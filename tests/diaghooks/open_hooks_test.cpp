@@ -37,11 +37,17 @@ const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 18, 21, 24, 25, 27, 36, 77, 78, 79,
 // (slots 2, 18, 19, 21, 48, 49 and 81; no transceiver loopback on copper),
 // its register, interrupt, FIFO, link, MSI-X and firmware interface tests
 // (24, 25, 26, 27, 88 and 45), its receive IPv4 checksum check (12) and the
-// generic transmit checksum (51), VLAN (52), receive checksum (57) and flash
-// security (75) and RSS (86) tests; the SCTP check and tests come from MAC
-// id 66 on.
-const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 18, 19, 21, 24, 25, 26,  27,
-                                   45, 48, 49, 51, 52, 57, 75, 78, 79, 80, 81, 86, 88, 108};
+// generic transmit checksum (51), VLAN (52), receive checksum (57), flash
+// security (75), receive filter (72), Qorvix (54, with its set-up 17), BCN
+// transmit (66) and RSS (86) tests; the SCTP check and tests come from MAC id
+// 66 on, the DCE arbiter test (55) is MAC id 64's.
+const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 17, 18, 19, 21, 24, 25, 26,  27,
+                                   45, 48, 49, 51, 52, 54, 57, 66, 72, 75, 78, 79, 80, 81, 86, 88, 108};
+const Slots kOlviQ61Slots = [] {
+    Slots slots = kOlviCopperOpenRoad;
+    slots.insert(55);
+    return slots;
+}();
 // The 10-gigabit generations add their SCTP receive check (15), their IOV
 // mailbox test (14), the IOV test (67) from J23 on, and their
 // hardware self-tests: registers (24), interrupts (25), FIFO (26), MSI-X
@@ -84,7 +90,7 @@ const FamilyRow kFamilies[] = {
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
     {"10G J63", kBusTeskJ63, &kTeskJ63, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
-    {"1G Q61", kBusOlviQ61, &kOlviCopperOpenRoad, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
+    {"1G Q61", kBusOlviQ61, &kOlviQ61Slots, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
     {"1G LOM", kBusOlviLom, &kOlviCopperOpenRoad, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},

@@ -245,6 +245,14 @@ TEST_F(OlviOffloadSim, SmallFilterOperations)
     uint8_t address[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepSetMacAddress(Handle(), 24, address));
     EXPECT_EQ(KEP_SUCCESS, KepSetMacAddress(Handle(), 8, address));
+    // The written entry is valid in pool 0, found there (and by the pool
+    // modulo the stride of 2) and nowhere else; an address no entry holds is
+    // not present.
+    EXPECT_TRUE(KepIsReceiveAddressPresent(Handle(), address, 0));
+    EXPECT_TRUE(KepIsReceiveAddressPresent(Handle(), address, 2));
+    EXPECT_FALSE(KepIsReceiveAddressPresent(Handle(), address, 1));
+    uint8_t other[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x56};
+    EXPECT_FALSE(KepIsReceiveAddressPresent(Handle(), other, 0));
     // Wake-up filters and status.
     ASSERT_EQ(KEP_SUCCESS, _KepOlviSetWakeUpFilters(Handle(), 0x5A));
     EXPECT_EQ(0x5Au, m_host.Register(OLVI_REG_WAKEUP_FILTERS));

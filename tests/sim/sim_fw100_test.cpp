@@ -758,7 +758,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(112u, kSimFwFaultCount);
+    EXPECT_EQ(117u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -857,6 +857,11 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {106, "rsc_off", "10g", "1g"},
         {107, "rsc_corrupt", "10g", "1g"},
         {108, "vf_queue_dead", "10g", "40g"},
+        {109, "rx_filter_open", "1g", "10g"},
+        {110, "rx_promisc_off", "1g", "10g"},
+        {111, "pool_steer_wrong", "1g", "10g"},
+        {112, "bcn_tag_wrong", "1g", "10g"},
+        {113, "dce_class_wrong", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -54,6 +54,17 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The generic receive-side scaling test.
     f.FuncTestRssOffload = _BroxGenericTestRssOffload;
+    // The generic receive address filter test.
+    f.FuncTestRxFilters = _BroxGenericTestRxFilters;
+    // The generic Qorvix set-up and pool test.
+    f.FuncSetupQorvixForTest = _BroxGenericSetupQorvix;
+    f.FuncTestQorvix = _BroxGenericTestQorvix;
+    // The generic BCN transmit test (the tag offload is the MAC id 64's).
+    f.FuncTestBcnTx = _BroxGenericTestBcnTx;
+    // The generic DCE arbiter test where the module turns the traffic classes on (MAC id 64).
+    if (KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_64) {
+        f.FuncTestDceArbiters = _BroxGenericTestDceArbiters;
+    }
     return KEP_SUCCESS;
 }
 

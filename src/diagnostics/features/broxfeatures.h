@@ -110,3 +110,16 @@ KEP_STATUS _BroxTestIovMailbox(BROX_ADAPTER_NODE *Node, BROX_ADAPTER_NODE *Virtu
 // One packet from the first virtual function to the second through the
 // adapter's switch.
 KEP_STATUS _BroxTestIovTwoVfTxRx(BROX_ADAPTER_NODE *First, BROX_ADAPTER_NODE *Second);
+// The Qorvix pool test and the generic Qorvix set-up of its families.
+KEP_STATUS _BroxGenericSetupQorvix(BROX_ADAPTER_NODE *Node, uint32_t *AddressCount, uint32_t *PoolCount,
+                                   uint32_t *QueueStride, bool *StrideFlag, uint8_t Enable);
+KEP_STATUS _BroxGenericTestQorvix(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                  KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The DCE arbiter test: each priority on its class's first queue.
+KEP_STATUS _BroxGenericTestDceArbiters(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                       KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The BCN transmit test: the congestion-management tag on every queue.
+KEP_STATUS _BroxGenericTestBcnTx(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                 KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The receive address filter test (no parameters, the stop flag unread).
+KEP_STATUS _BroxGenericTestRxFilters(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);

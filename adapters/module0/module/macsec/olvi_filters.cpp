@@ -250,7 +250,10 @@ bool _KepOlviIsReceiveAddressPresent(KEP_ADAPTER_HANDLE Handle, void *Address, u
         uint8_t mac[6] = {};
         uint32_t pool = 0;
         bool valid = false;
-        if (KepGetReceiveAddress(Handle, i, mac, &pool, &valid) != KEP_SUCCESS || !valid) {
+        // The read answers 1 after a successful read as well: only its
+        // outputs count.
+        (void)KepGetReceiveAddress(Handle, i, mac, &pool, &valid);
+        if (!valid) {
             continue;
         }
         const bool samePool = pool == Pool || (stride != 0 && pool == Pool % stride);
