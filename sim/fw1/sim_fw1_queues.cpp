@@ -10,6 +10,7 @@
 #include "sim_fw1_q66lan.h"
 #include "sim_fw_cable.h"
 #include "sim_fw1_steering.h"
+#include "sim_fw1_timesync.h"
 #include "sim_fw_loopback_faults.h"
 
 namespace {
@@ -65,6 +66,7 @@ void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
     if ((rctl & SIM_FW1_RCTL_ENABLE) == 0) {
         return;
     }
+    SimFw1TimesyncFrame(fw, frame, false);
     const uint32_t steered = SimFw1SteeredQueue(fw, frame);
     for (uint32_t queue = 0; queue < SIM_FW1_QUEUES; queue++) {
         const uint32_t block = SimFw1RxRing(queue);
@@ -128,6 +130,7 @@ void Transmit(SimFw1 *fw, uint32_t queue)
     const bool loopback = (Stored(fw, SIM_FW1_RCTL) & SIM_FW1_RCTL_LOOPBACK_MASK) == SIM_FW1_RCTL_MAC_LOOPBACK ||
                           SimFw1PhyLoopsBack(fw) || InterconnectLoopsBack(fw);
     for (auto &frame : frames) {
+        SimFw1TimesyncFrame(fw, frame, true);
         if (loopback) {
             if (SimFwLoopbackFrame(fw->device, &frame)) {
                 Receive(fw, frame);

@@ -432,6 +432,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g receiver reports every checksum and CRC it verifies the other
     // way round (sim_fw_offload.h).
     {"rx_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g and 10g IEEE 1588 clocks: no transmit time stamp is ever
+    // latched; the system time does not run (sim_fw_ptp.h).
+    {"ptp_no_tx_stamp", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
+    {"ptp_clock_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
