@@ -39,17 +39,24 @@ const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 18, 21, 24, 25, 27, 36, 77, 78, 79,
 // (24, 25, 26, 27, 88 and 45), its receive IPv4 checksum check (12) and the
 // generic transmit checksum (51), VLAN (52), receive checksum (57) and flash
 // security (75) tests; the SCTP check and tests come from MAC id 66 on.
+// Every port has the generic time-sync support test (68); a port with an
+// IEEE 1588 clock (the Q61, not the LOM part) the time-sync primary and
+// secondary engines (37, 38).
 const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 18, 19, 21, 24, 25, 26,  27,
-                                   45, 48, 49, 51, 52, 57, 75, 78, 79, 80, 81, 88, 108};
+                                   45, 48, 49, 51, 52, 57, 68, 75, 78, 79, 80, 81, 88, 108};
+const Slots kOlviQ61 = {2,  7,  8,  9,  10, 12, 13, 18, 19, 21, 24, 25, 26, 27, 37,
+                        38, 45, 48, 49, 51, 52, 57, 68, 75, 78, 79, 80, 81, 88, 108};
 // The 10-gigabit generations add their SCTP receive check (15) and their
 // hardware self-tests: registers (24), interrupts (25), FIFO (26), MSI-X
 // (88), memory shorts (94), the EEPROM (36), ECC (95) from J23 on and the
 // Shadow RAM (101) from J46 on; the J63 also gets its flash security test
-// (75) and its cable test (slot 44) with the test flags.
+// (75) and its cable test (slot 44) with the test flags. From J23 on, with
+// the IEEE 1588 clock, the time-sync primary and secondary engines (37,
+// 38); the J23 and J46 the generic time-sync support test (68).
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 108};
-const Slots kTeskJ23 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 95, 108};
-const Slots kTeskJ46 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 95, 101, 108};
-const Slots kTeskJ63 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 44, 75, 78, 79, 80, 88, 94, 95, 101, 108};
+const Slots kTeskJ23 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 37, 38, 68, 78, 79, 80, 88, 94, 95, 108};
+const Slots kTeskJ46 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 37, 38, 68, 78, 79, 80, 88, 94, 95, 101, 108};
+const Slots kTeskJ63 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 37, 38, 44, 75, 78, 79, 80, 88, 94, 95, 101, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {
@@ -81,7 +88,7 @@ const FamilyRow kFamilies[] = {
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
     {"10G J63", kBusTeskJ63, &kTeskJ63, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
-    {"1G Q61", kBusOlviQ61, &kOlviCopperOpenRoad, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
+    {"1G Q61", kBusOlviQ61, &kOlviQ61, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
     {"1G LOM", kBusOlviLom, &kOlviCopperOpenRoad, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
