@@ -153,13 +153,13 @@ void TakeSample(BROX_ADAPTER_NODE *Node, BROX_TIMESYNC_PARAMETERS *Parameters)
     }
 }
 
-// The latched sequence id (the message's own when the adapter latches
-// none) and the receive time stamp of the message just received.
-uint16_t LatchedSequence(KEP_ADAPTER_HANDLE Handle, const PtpMessage &Message, bool *Latching)
+// The sequence id of the last stamped message (the message's own when the
+// adapter latches none).
+uint16_t LatchedSequence(KEP_ADAPTER_HANDLE Handle, const PtpMessage &Message)
 {
     uint16_t latched = 0;
-    *Latching = KepReadRxTimestampSequenceId(Handle, &latched) != KEP_STATUS_NOT_IMPLEMENTED;
-    return *Latching ? latched : Message.SequenceId;
+    return KepReadRxTimestampSequenceId(Handle, &latched) != KEP_STATUS_NOT_IMPLEMENTED ? latched
+                                                                                         : Message.SequenceId;
 }
 
 using Pass = bool (*)(BROX_ADAPTER_NODE *, BROX_TIMESYNC_PARAMETERS *, BROX_TIMESYNC_RUN *);
@@ -189,8 +189,7 @@ bool PrimaryPass(BROX_ADAPTER_NODE *Node, BROX_TIMESYNC_PARAMETERS *Parameters, 
     if (received && _BroxValidateReceivedPacket(Node, &Parameters->TxRx, Run->Buffer, length, nullptr, 0)) {
         PtpMessage message;
         if (ParsePtp(Run->Buffer, length, &message)) {
-            bool latching = false;
-            const uint16_t latched = LatchedSequence(handle, message, &latching);
+            const uint16_t latched = LatchedSequence(handle, message);
             uint64_t stamp = 0;
             (void)KepReadRxTimestamp(handle, &stamp);
             Parameters->LastRxTimestamp = stamp;
@@ -230,8 +229,7 @@ bool SecondaryPass(BROX_ADAPTER_NODE *Node, BROX_TIMESYNC_PARAMETERS *Parameters
         !ParsePtp(Run->Buffer, length, &message)) {
         return true;
     }
-    bool latching = false;
-    const uint16_t latched = LatchedSequence(handle, message, &latching);
+    const uint16_t latched = LatchedSequence(handle, message);
     uint64_t stamp = 0;
     (void)KepReadRxTimestamp(handle, &stamp);
     Parameters->LastRxTimestamp = stamp;
