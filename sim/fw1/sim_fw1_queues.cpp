@@ -11,6 +11,7 @@
 #include "sim_fw1_q66lan.h"
 #include "sim_fw_cable.h"
 #include "sim_fw1_steering.h"
+#include "sim_fw1_timesync.h"
 #include "sim_fw_loopback_faults.h"
 #include "sim_fw_rss.h"
 
@@ -71,6 +72,7 @@ void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
     if ((rctl & SIM_FW1_RCTL_ENABLE) == 0 || !SimFw1AddressFilterPasses(fw, frame)) {
         return;
     }
+    SimFw1TimesyncFrame(fw, frame, false);
     uint32_t steered = SimFw1SteeredQueue(fw, frame);
     const uint32_t queueing = Stored(fw, kMultipleQueues);
     const SimFwRssSteering rss = steered == SIM_FW1_QUEUES && (queueing & kQueueModeBits) == kQueueModeRss
@@ -142,6 +144,7 @@ void Transmit(SimFw1 *fw, uint32_t queue)
     const bool loopback = (Stored(fw, SIM_FW1_RCTL) & SIM_FW1_RCTL_LOOPBACK_MASK) == SIM_FW1_RCTL_MAC_LOOPBACK ||
                           SimFw1PhyLoopsBack(fw) || InterconnectLoopsBack(fw);
     for (auto &frame : frames) {
+        SimFw1TimesyncFrame(fw, frame, true);
         if (loopback) {
             if (SimFwLoopbackFrame(fw->device, &frame)) {
                 Receive(fw, frame);

@@ -5,6 +5,7 @@
 #include "sim_device.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_mdio.h"
+#include "sim_fw_ptp.h"
 
 struct SimFw1Timesync {
     bool nanosecondClock = false;   // Q64 .. Q71: nanoseconds with a rate correction
@@ -42,7 +43,7 @@ void Advance(SimFw1 *fw)
     const uint64_t now = SimClockNow();
     const uint64_t elapsed = now > ts->lastNs ? now - ts->lastNs : 0;
     ts->lastNs = now;
-    if ((ts->aux & SIM_FW1_TS_AUX_HOLD) == 0 && elapsed != 0) {
+    if ((ts->aux & SIM_FW1_TS_AUX_HOLD) == 0 && elapsed != 0 && !SimFwPtpClockStuck(fw->device)) {
         if (ts->nanosecondClock) {
             const uint64_t correction = static_cast<uint64_t>(ts->increment & kMagnitude) * elapsed + ts->fraction;
             const uint64_t whole = correction >> 32;
@@ -168,15 +169,16 @@ bool SimFw1TimesyncWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
     }
 }
 
-void SimFw1LatchTimestamps(SimDevice *device, bool Transmit, bool Receive, uint16_t SequenceId)
+namespace {
+void Latch(SimFw1 *fw, bool Transmit, bool Receive, uint16_t SequenceId)
 {
-    SimFw1 *fw = SimFw1Of(device);
     SimFw1Timesync *ts = Of(fw);
     if (ts == nullptr) {
         return;
     }
     Advance(fw);
-    if (Transmit && (ts->txControl & (SIM_FW1_TS_ENABLE | SIM_FW1_TS_VALID)) == SIM_FW1_TS_ENABLE) {
+    if (Transmit && (ts->txControl & (SIM_FW1_TS_ENABLE | SIM_FW1_TS_VALID)) == SIM_FW1_TS_ENABLE &&
+        !SimFwPtpTxStampLost(fw->device)) {
         ts->txStamp = ts->time;
         ts->txControl |= SIM_FW1_TS_VALID;
     }
@@ -184,6 +186,20 @@ void SimFw1LatchTimestamps(SimDevice *device, bool Transmit, bool Receive, uint1
         ts->rxStamp = ts->time;
         ts->sequence = SequenceId;
         ts->rxControl |= SIM_FW1_TS_VALID;
+    }
+}
+} // namespace
+
+void SimFw1LatchTimestamps(SimDevice *device, bool Transmit, bool Receive, uint16_t SequenceId)
+{
+    Latch(SimFw1Of(device), Transmit, Receive, SequenceId);
+}
+
+void SimFw1TimesyncFrame(SimFw1 *fw, const std::vector<uint8_t> &frame, bool transmitted)
+{
+    uint16_t sequence = 0;
+    if (SimFwPtpEventFrame(frame, &sequence)) {
+        Latch(fw, transmitted, !transmitted, sequence);
     }
 }
 

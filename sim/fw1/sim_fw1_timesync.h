@@ -13,9 +13,12 @@
 //   write of 0xB60C alone adds its bits 0-29, bit 31 the sign.
 // - Time stamps: transmit 0xB614 (control: bit 0 valid, bit 4 enable), 0xB618
 //   / 0xB61C; receive 0xB620, 0xB624 / 0xB628, the sequence id in bits 16-31
-//   of 0xB630. SimFw1LatchTimestamps stands in for a PTP frame crossing the
-//   wire: an enabled stamp register that holds no stamp takes the present
-//   time and sets its valid bit. A read of the high word releases the stamp
+//   of 0xB630. A PTP event message sent or received (SimFw1TimesyncFrame, from the
+//   queues; SimFw1LatchTimestamps for tests) latches its direction's stamp:
+//   an enabled stamp register that holds no stamp takes the present time
+//   and sets its valid bit. The faults ptp_no_tx_stamp and ptp_clock_stuck
+//   (sim_fw_ptp.h) keep the transmit stamp from latching and the clock from
+//   running. A read of the high word releases the stamp
 //   (the valid bit clears; the stamp words keep their value).
 // - Target time 0 (0xB644 / 0xB648), armed by bit 0 of 0xB640: when the time
 //   reaches it, the SDP pin (device control bit 18) toggles and the arm bit
@@ -24,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct SimDevice;
 struct SimFw1;
@@ -56,6 +60,8 @@ SimFw1Timesync *SimFw1TimesyncCreate(uint32_t macType);
 void SimFw1TimesyncRelease(SimFw1Timesync *timesync);
 bool SimFw1TimesyncRead(SimFw1 *fw, uint32_t offset, uint32_t *value);
 bool SimFw1TimesyncWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
+// A frame the MAC sends (transmitted) or receives: a PTP frame latches its stamp.
+void SimFw1TimesyncFrame(SimFw1 *fw, const std::vector<uint8_t> &frame, bool transmitted);
 
 // What tests drive and look at.
 // A PTP frame sent (Transmit) and / or received with SequenceId.

@@ -3,13 +3,16 @@
 // (0x8C14 bits 23-0) every microsecond while the increment period (bits
 // 31-24) is non-zero and the clock is not stopped (0x8C20 bit 31). Reading
 // the low half fixes the high half for the next read. With stamping on
-// (bit 4 of 0x8C00 or 0x5188), an IEEE 1588 frame latches the time into
+// (bit 4 of 0x8C00 or 0x5188), an IEEE 1588 event message latches the time into
 // its direction's stamp registers and sets the control's bit 0 until the
 // stamp's high half is read; a received stamp also keeps the message's
-// sequence ID in bits 31-16 of 0x51A8.
+// sequence ID in bits 31-16 of 0x51A8. The faults ptp_no_tx_stamp and
+// ptp_clock_stuck (sim_fw_ptp.h) keep the transmit stamp from latching and
+// the clock from running.
 #include "sim_fw10_diag.h"
 
 #include "sim_fw10_i.h"
+#include "sim_fw_ptp.h"
 #include "tesk_devids.h"
 
 namespace {
@@ -20,8 +23,6 @@ constexpr uint32_t kRxControl = 0x5188, kRxLow = 0x51E8, kRxHigh = 0x51A4, kRxSe
 constexpr uint32_t kLatched = 0x1, kStamping = 0x10, kStopped = 0x80000000u;
 constexpr uint32_t kIncrementValue = 0xFFFFFFu, kIncrementPeriod = 0xFF000000u;
 constexpr uint32_t kNegative = 0x80000000u, kAdjustMaskJ47 = 0x3FFFFFFFu;
-constexpr uint16_t kPtpEthertype = 0x88F7;
-constexpr size_t kEthertypeOffset = 12, kSequenceOffset = 14 + 30;
 } // namespace
 
 namespace {
@@ -38,7 +39,7 @@ uint64_t Now(SimFw10 *fw)
 {
     SimFw10Clock *clock = &SimFw10DiagOf(fw)->clock;
     const uint64_t now = SimFw10NowUs();
-    if (Running(fw) && now > clock->since) {
+    if (Running(fw) && now > clock->since && !SimFwPtpClockStuck(fw->device)) {
         clock->time += (now - clock->since) * (Stored(fw, kIncrement) & kIncrementValue);
     }
     clock->since = now;
@@ -55,11 +56,6 @@ void Adjust(SimFw10 *fw, uint64_t magnitude, bool negative)
 {
     const uint64_t time = Now(fw);
     Set(fw, negative ? time - magnitude : time + magnitude);
-}
-
-uint16_t Be16(const std::vector<uint8_t> &frame, size_t at)
-{
-    return frame.size() >= at + 2 ? static_cast<uint16_t>(frame[at] << 8 | frame[at + 1]) : 0;
 }
 } // namespace
 
@@ -128,14 +124,16 @@ void SimFw10TimesyncFrame(SimFw10 *fw, const std::vector<uint8_t> &frame, bool t
 {
     const uint32_t control = transmitted ? kTxControl : kRxControl;
     const uint32_t state = Stored(fw, control);
-    if (Be16(frame, kEthertypeOffset) != kPtpEthertype || (state & kStamping) == 0 || (state & kLatched) != 0) {
+    uint16_t sequence = 0;
+    if (!SimFwPtpEventFrame(frame, &sequence) || (state & kStamping) == 0 || (state & kLatched) != 0 ||
+        (transmitted && SimFwPtpTxStampLost(fw->device))) {
         return;
     }
     const uint64_t time = Now(fw);
     Store(fw, transmitted ? kTxLow : kRxLow, static_cast<uint32_t>(time));
     Store(fw, transmitted ? kTxHigh : kRxHigh, static_cast<uint32_t>(time >> 32));
     if (!transmitted) {
-        Store(fw, kRxSequence, static_cast<uint32_t>(Be16(frame, kSequenceOffset)) << 16);
+        Store(fw, kRxSequence, static_cast<uint32_t>(sequence) << 16);
     }
     Store(fw, control, state | kLatched);
 }

@@ -456,6 +456,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"bcn_tag_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The 1g traffic classes send every frame to queue 0 (sim_fw1_steering.h).
     {"dce_class_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g and 10g IEEE 1588 clocks: no transmit time stamp is ever
+    // latched; the system time does not run (sim_fw_ptp.h).
+    {"ptp_no_tx_stamp", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
+    {"ptp_clock_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

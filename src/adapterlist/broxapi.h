@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "broxcable.h"
+#include "broxtimesync_parameters.h"
 #include "broxtxrx_parameters.h"
 #include "device_i.h"
 #include "kepadapter.h"

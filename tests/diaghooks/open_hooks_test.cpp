@@ -40,12 +40,14 @@ const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 18, 21, 24, 25, 27, 36, 77, 78, 79,
 // generic transmit checksum (51), VLAN (52), receive checksum (57), flash
 // security (75), receive filter (72), Qorvix (54, with its set-up 17), BCN
 // transmit (66) and RSS (86) tests; the SCTP check and tests come from MAC id
-// 66 on, the DCE arbiter test (55) is MAC id 64's.
+// 66 on, the DCE arbiter test (55) is MAC id 64's. Every port has the generic
+// time-sync support test (68); a port with an IEEE 1588 clock (the Q61, not
+// the LOM part) the time-sync primary and secondary engines (37, 38).
 const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 17, 18, 19, 21, 24, 25, 26,  27,
-                                   45, 48, 49, 51, 52, 54, 57, 66, 72, 75, 78, 79, 80, 81, 86, 88, 108};
+                                   45, 48, 49, 51, 52, 54, 57, 66, 68, 72, 75, 78, 79, 80, 81, 86, 88, 108};
 const Slots kOlviQ61Slots = [] {
     Slots slots = kOlviCopperOpenRoad;
-    slots.insert(55);
+    slots.insert({37, 38, 55});
     return slots;
 }();
 // The 10-gigabit generations add their SCTP receive check (15), their IOV
@@ -54,11 +56,13 @@ const Slots kOlviQ61Slots = [] {
 // (88), memory shorts (94), the EEPROM (36), ECC (95) from J23 on and the
 // Shadow RAM (101) from J46 on, the receive coalescing test (73) from J23 on;
 // the J63 also gets its flash security test
-// (75) and its cable test (slot 44) with the test flags.
+// (75) and its cable test (slot 44) with the test flags. From J23 on, with
+// the IEEE 1588 clock, the time-sync primary and secondary engines (37,
+// 38); the J23 and J46 the generic time-sync support test (68).
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 108};
-const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 67, 73, 78, 79, 80, 88, 94, 95, 108};
-const Slots kTeskJ46 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 67, 73, 78, 79, 80, 88, 94, 95, 101, 108};
-const Slots kTeskJ63 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 44, 67, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108};
+const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 37, 38, 67, 68, 73, 78, 79, 80, 88, 94, 95, 108};
+const Slots kTeskJ46 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 37, 38, 67, 68, 73, 78, 79, 80, 88, 94, 95, 101, 108};
+const Slots kTeskJ63 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 37, 38, 44, 67, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

@@ -758,7 +758,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(117u, kSimFwFaultCount);
+    EXPECT_EQ(119u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -862,6 +862,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {111, "pool_steer_wrong", "1g", "10g"},
         {112, "bcn_tag_wrong", "1g", "10g"},
         {113, "dce_class_wrong", "1g", "10g"},
+        {114, "ptp_no_tx_stamp", "1g", "40g"},
+        {115, "ptp_clock_stuck", "10g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

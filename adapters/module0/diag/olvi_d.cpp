@@ -4,6 +4,7 @@
 // themselves; until then those slots stay null and the library's entries
 // answer "not implemented".
 #include "olvi_d.h"
+#include "broxeng_timesync.h"
 #include "broxeng_txrx.h"
 #include "broxfeatures.h"
 #include "kepmactypes.h"
@@ -64,6 +65,12 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The generic DCE arbiter test where the module turns the traffic classes on (MAC id 64).
     if (KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_64) {
         f.FuncTestDceArbiters = _BroxGenericTestDceArbiters;
+    }
+    // The time-sync support test; the primary and secondary engines where the clock and stamps are.
+    f.FuncTestTimeSyncOffload = _BroxGenericTestTimeSync;
+    if (KepIsOffloadSupported(Node->AdapterHandle, BROX_TIMESYNC_OFFLOADS)) {
+        f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
+        f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
     }
     return KEP_SUCCESS;
 }

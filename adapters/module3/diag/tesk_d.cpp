@@ -6,6 +6,8 @@
 // library's entries answer "not implemented".
 #include "tesk_d.h"
 
+#include "broxeng_timesync.h"
+#include "broxfeatures.h"
 #include "kepmactypes.h"
 #include "broxfeatures.h"
 #include "kepoffload.h"
@@ -71,6 +73,14 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
         if (facts.MacType == KEP_MAC_TYPE_10G_J63 && !facts.Variant) {
             f.FuncGetCableQuality = _BroxJ63GetCableQuality;
         }
+    }
+    // The time-sync support test of the J23 and J46; the primary and secondary engines where the clock and stamps are.
+    if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
+        f.FuncTestTimeSyncOffload = _BroxGenericTestTimeSync;
+    }
+    if (KepIsOffloadSupported(Node->AdapterHandle, BROX_TIMESYNC_OFFLOADS)) {
+        f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
+        f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
     }
     return KEP_SUCCESS;
 }

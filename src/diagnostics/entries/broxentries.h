@@ -209,3 +209,13 @@ KEP_STATUS BroxTestMultipleAdapterTxRx(BROX_TXRX_PARAMETERS *Parameters, KEP_LIN
 KEP_STATUS BroxTestDualAdapterSenderResponder(BROX_ADAPTER_NODE *Node, BROX_ADAPTER_NODE *Peer,
                                               BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,
                                               uint32_t PacketSize, const uint8_t *Payload, int32_t *StopFlag);
+
+// ---- Time-sync and time-to-link tests ---------------------------------------------------
+
+// The time-sync set-up (queues, mode, clock period, SDP output) and the
+// family's primary or secondary engine; 1 for a null node, 0xC86B8014
+// without the time-sync offloads.
+KEP_STATUS BroxTestTimesync(BROX_ADAPTER_NODE *Node, BROX_TIMESYNC_PARAMETERS *Parameters, int32_t *StopFlag);
+// The time to link in milliseconds (0xFFFFFFFF: none), from the family's
+// hook or the library's measurement; 0 for a null node.
+uint32_t BroxTestTimeToLink(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t Timeout);

@@ -123,3 +123,11 @@ KEP_STATUS _BroxGenericTestBcnTx(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *
                                  KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 // The receive address filter test (no parameters, the stop flag unread).
 KEP_STATUS _BroxGenericTestRxFilters(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
+// The time-sync support test in loopback: 0, the first failing status, or
+// 0xC86B8017 when a frame's time stamps were not captured.
+KEP_STATUS _BroxGenericTestTimeSync(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                    KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// What the time-to-link test answers when the link never settled.
+#define BROX_TIME_TO_LINK_FAILED 0xFFFFFFFFu
+// The milliseconds from the link reset until a link that stays up.
+uint32_t _BroxGenericTestTimeToLink(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
