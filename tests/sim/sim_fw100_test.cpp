@@ -758,7 +758,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(109u, kSimFwFaultCount);
+    EXPECT_EQ(112u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -854,6 +854,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {103, "rss_hash_wrong", "1g", "40g"},
         {104, "rss_queue_wrong", "1g", "40g"},
         {105, "rss_type_wrong", "1g", "40g"},
+        {106, "thermal_overheat", "1g", "10g"},
+        {107, "thermal_sensor_stuck", "1g", "10g"},
+        {108, "thermal_alarm_early", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

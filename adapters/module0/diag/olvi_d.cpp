@@ -9,6 +9,7 @@
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "olvi_d_checks.h"
+#include "olvi_d_hwtests.h"
 #include "olvi_d_linktests.h"
 #include "olvi_d_loopback.h"
 #include "olvi_d_selftest.h"
@@ -54,6 +55,8 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The generic receive-side scaling test.
     f.FuncTestRssOffload = _BroxGenericTestRssOffload;
+    // The overheating-alarm test of the thermal sensor.
+    _BroxOlviInstallHardwareTests(Node);
     return KEP_SUCCESS;
 }
 
