@@ -13,7 +13,6 @@
 #include "kepstatus.h"
 #include "olvi_d_hwtests.h"
 #include "olvi_d_selftest.h"
-#include "olvi_i.h"
 
 namespace {
 
@@ -55,12 +54,6 @@ constexpr ThermalState kStates[] = {
 constexpr size_t kStateCount = sizeof kStates / sizeof kStates[0];
 // The last state reached on the way up; the walk turns down after it.
 constexpr size_t kLastRisingState = 3;
-
-fumo_hw *HwOf(BROX_ADAPTER_NODE *Node)
-{
-    KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(_KepOlviValidAdapter(Node->AdapterHandle));
-    return interface != nullptr ? &interface->Hw : nullptr;
-}
 
 bool TakeSemaphore(fumo_hw *Hw) { return Hw != nullptr && fumo_get_hw_semaphore_generic(Hw) == FUMO_SUCCESS; }
 
@@ -132,7 +125,7 @@ bool WalkTheStates(BROX_ADAPTER_NODE *Node, fumo_hw *Hw, int Current)
 KEP_STATUS _BroxOlviTestOverheatingAlarms(BROX_ADAPTER_NODE *Node)
 {
     KepDebugPrint(OLVI_DEBUG_TEST, "Entering _BroxOlviTestOverheatingAlarms Test\n");
-    fumo_hw *hw = HwOf(Node);
+    fumo_hw *hw = _BroxOlviHwOf(Node);
     KEP_STATUS status = KEP_SUCCESS;
     const bool held = TakeSemaphore(hw);
     if (!held) {
