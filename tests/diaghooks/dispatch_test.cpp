@@ -81,6 +81,7 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     node->Functions.FuncTestLink = nullptr;
     node->Functions.FuncTestFirmwareInterface = nullptr;
     node->Functions.FuncTestEeprom = nullptr;
+    node->Functions.FuncTestXrq = nullptr;
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(node->AdapterHandle);
     ASSERT_NE(nullptr, record);
     const uint32_t offloads = record->ApiState.SupportedOffloads;

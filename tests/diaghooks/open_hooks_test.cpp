@@ -38,10 +38,11 @@ const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 18, 21, 24, 25, 27, 36, 77, 78, 79,
 // its register, interrupt, FIFO, link, MSI-X and firmware interface tests
 // (24, 25, 26, 27, 88 and 45), its receive IPv4 checksum check (12) and the
 // generic transmit checksum (51), VLAN (52), receive checksum (57) and flash
-// security (75) and RSS (86) tests and its EEPROM test (36); the SCTP
-// check and tests come from MAC id 66 on.
-const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 18, 19, 21, 24, 25, 26, 27, 36,
-                                   45, 48, 49, 51, 52, 57, 75, 78, 79, 80, 81, 86, 88, 108};
+// security (75) and RSS (86) tests, its EEPROM test (36) and its
+// manageability test and status (46, 47); the SCTP check and tests come
+// from MAC id 66 on.
+const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 18, 19, 21, 24, 25, 26, 27, 36, 45,
+                                   46, 47, 48, 49, 51, 52, 57, 75, 78, 79, 80, 81, 86, 88, 108};
 // The 10-gigabit generations add their SCTP receive check (15) and their
 // hardware self-tests: registers (24), interrupts (25), FIFO (26), MSI-X
 // (88), memory shorts (94), the EEPROM (36), ECC (95) from J23 on and the

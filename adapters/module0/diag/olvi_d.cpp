@@ -55,7 +55,7 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The generic receive-side scaling test.
     f.FuncTestRssOffload = _BroxGenericTestRssOffload;
-    // The EEPROM test and the overheating-alarm test of the thermal sensor.
+    // The EEPROM, manageability and overheating-alarm tests.
     _BroxOlviInstallHardwareTests(Node);
     return KEP_SUCCESS;
 }

@@ -30,6 +30,19 @@ KEP_STATUS _BroxOlviCheckChipsetFlashConfiguration(BROX_ADAPTER_NODE *Node);
 // and fall at exactly the temperatures the thresholds set.
 KEP_STATUS _BroxOlviTestOverheatingAlarms(BROX_ADAPTER_NODE *Node);
 
+// Slot 46: the firmware's null command and its self test (result 0x0119);
+// 0xC86A0003 where the test is not supported.
+KEP_STATUS _BroxOlviTestXrq(BROX_ADAPTER_NODE *Node);
+// Slot 47: the manageability state (0 not available, 1 passed, 2 failed),
+// its code and the firmware state; the last two arguments are not used.
+KEP_STATUS _BroxOlviGetXrqStatus(BROX_ADAPTER_NODE *Node, uint32_t *State, uint32_t *Code, uint32_t *Firmware,
+                                 uint32_t Unused1, uint32_t Unused2);
+// Command 0x42 and up to 40 polls of its result word (left untouched when none comes).
+KEP_STATUS _BroxOlviRunXrqSelfTest(BROX_ADAPTER_NODE *Node, uint32_t *Result);
+void _BroxOlviGetXrqFirmwareState(BROX_ADAPTER_NODE *Node, uint32_t *State);
+// The device whose manageability depends on its NVM type.
+bool _BroxOlviIsXrqNvmCheckDevice(uint16_t DeviceId);
+
 // The shared code's record of the node's adapter, or null.
 fumo_hw *_BroxOlviHwOf(BROX_ADAPTER_NODE *Node);
 

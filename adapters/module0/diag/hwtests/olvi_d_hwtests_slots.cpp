@@ -26,6 +26,8 @@ void _BroxOlviInstallHardwareTests(BROX_ADAPTER_NODE *Node)
         (macId == KEP_MAC_TYPE_1G_70 && KepGetFlashMode(Node->AdapterHandle) == kFlashModeWithoutEepromTest)) {
         f.FuncTestEeprom = nullptr;
     }
+    f.FuncTestXrq = _BroxOlviTestXrq;
+    f.FuncGetXrqStatus = _BroxOlviGetXrqStatus;
     if (macId == KEP_MAC_TYPE_1G_67 || macId == KEP_MAC_TYPE_1G_69) {
         f.FuncTestOverheatingAlarm = _BroxOlviTestOverheatingAlarms;
     }
