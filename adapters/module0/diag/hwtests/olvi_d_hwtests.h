@@ -43,6 +43,10 @@ void _BroxOlviGetXrqFirmwareState(BROX_ADAPTER_NODE *Node, uint32_t *State);
 // The device whose manageability depends on its NVM type.
 bool _BroxOlviIsXrqNvmCheckDevice(uint16_t DeviceId);
 
+// Slot 102 on MAC ids 70 and 72: the library's queue transmit test in MAC
+// loopback with DMA coalescing on; its status.
+KEP_STATUS _BroxQ70TestDmac(BROX_ADAPTER_NODE *Node);
+
 // The shared code's record of the node's adapter, or null.
 fumo_hw *_BroxOlviHwOf(BROX_ADAPTER_NODE *Node);
 

@@ -28,6 +28,9 @@ void _BroxOlviInstallHardwareTests(BROX_ADAPTER_NODE *Node)
     }
     f.FuncTestXrq = _BroxOlviTestXrq;
     f.FuncGetXrqStatus = _BroxOlviGetXrqStatus;
+    if (macId == KEP_MAC_TYPE_1G_70 || macId == KEP_MAC_TYPE_1G_72) {
+        f.FuncTestDmac = _BroxQ70TestDmac;
+    }
     if (macId == KEP_MAC_TYPE_1G_67 || macId == KEP_MAC_TYPE_1G_69) {
         f.FuncTestOverheatingAlarm = _BroxOlviTestOverheatingAlarms;
     }
