@@ -1,6 +1,7 @@
 // The DMA coalescing test of MAC ids 70 and 72: with coalescing switched on
 // the library's queue transmit test sends 100 packets in MAC loopback,
 // paced by the coalescing watchdog, and its status is the test's.
+#include "broxdiag_msi.h"
 #include "broxentries.h"
 #include "kepregister.h"
 #include "kepstatus.h"
@@ -18,13 +19,6 @@ constexpr uint32_t kGigabitFullDuplex = 0x20;
 constexpr uint32_t kPacketsToSend = 100;
 constexpr uint64_t kPacketFormat = 0xFF010000u;
 
-uint32_t Read(BROX_ADAPTER_NODE *Node, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Node->AdapterHandle, Offset, &value);
-    return value;
-}
-
 } // namespace
 
 KEP_STATUS _BroxQ70TestDmac(BROX_ADAPTER_NODE *Node)
@@ -40,7 +34,7 @@ KEP_STATUS _BroxQ70TestDmac(BROX_ADAPTER_NODE *Node)
     BROX_TXRX_PARAMETERS parameters = {};
     parameters.PacketsToSend = kPacketsToSend;
     parameters.PacketFormat = kPacketFormat;
-    const uint32_t coalescing = Read(Node, kDmaCoalescing);
+    const uint32_t coalescing = _BroxReadTestRegister(Node->AdapterHandle, kDmaCoalescing);
     parameters.PacketPacingMicrosecondValue = (coalescing & kWatchdogMask) * kWatchdogStepUs;
     parameters.IgnoreLinkStatus = 1;
     parameters.DontResetAdapter = 1;
@@ -48,11 +42,11 @@ KEP_STATUS _BroxQ70TestDmac(BROX_ADAPTER_NODE *Node)
     (void)KepWriteMacRegister32(Node->AdapterHandle, kDmaCoalescing, coalescing | kCoalescingEnable);
     // The coalescing counter is read around the traffic, as the hardware
     // expects of a coalescing run; the test does not judge it.
-    (void)Read(Node, kCoalescingCounter);
+    (void)_BroxReadTestRegister(Node->AdapterHandle, kCoalescingCounter);
     int32_t stop = 0;
     const KEP_STATUS status = BroxTestTransmitOnQueues(Node, &settings, nullptr, 0, 0, &stop, parameters);
     if (status == KEP_SUCCESS) {
-        (void)Read(Node, kCoalescingCounter);
+        (void)_BroxReadTestRegister(Node->AdapterHandle, kCoalescingCounter);
     }
     return status;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "fumo_mac.h"
+#include "broxdiag_msi.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -64,13 +65,6 @@ void ReleaseSemaphore(fumo_hw *Hw)
     }
 }
 
-uint32_t Read(BROX_ADAPTER_NODE *Node, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Node->AdapterHandle, Offset, &value);
-    return value;
-}
-
 void Write(BROX_ADAPTER_NODE *Node, uint32_t Offset, uint32_t Value)
 {
     (void)KepWriteMacRegister32(Node->AdapterHandle, Offset, Value);
@@ -96,7 +90,7 @@ bool WalkTheStates(BROX_ADAPTER_NODE *Node, fumo_hw *Hw, int Current)
         }
         Write(Node, kOverride, (static_cast<uint32_t>(temperature) & kValueMask) | kOverrideOn);
         KepDelayMilliseconds(kStepMs);
-        const uint32_t alarms = Read(Node, kAlarms) & kAlarmMask;
+        const uint32_t alarms = _BroxReadTestRegister(Node->AdapterHandle, kAlarms) & kAlarmMask;
         ReleaseSemaphore(Hw);
         KepDebugPrint(OLVI_DEBUG_TEST, "Thermal state : %d\t%03d\t%s\t%s\t%s\n", static_cast<int>(state), temperature,
                       Flag(alarms, kFirstAlarm), Flag(alarms, kSecondAlarm), Flag(alarms, kThirdAlarm));
@@ -131,11 +125,11 @@ KEP_STATUS _BroxOlviTestOverheatingAlarms(BROX_ADAPTER_NODE *Node)
     if (!held) {
         status = BROX_STATUS_INCORRECT_FAILURE_REPORTING;
     }
-    if ((Read(Node, kOverride) & kOverrideOn) != 0) {
-        Write(Node, kOverride, Read(Node, kOverride) & ~kOverrideOn);
+    if ((_BroxReadTestRegister(Node->AdapterHandle, kOverride) & kOverrideOn) != 0) {
+        Write(Node, kOverride, _BroxReadTestRegister(Node->AdapterHandle, kOverride) & ~kOverrideOn);
         KepDelayMilliseconds(kOverrideOffMs);
     }
-    const int current = SignedTemperature(Read(Node, kTemperature));
+    const int current = SignedTemperature(_BroxReadTestRegister(Node->AdapterHandle, kTemperature));
     bool holding = held;
     if (current > kHottestToTest) {
         status = BROX_STATUS_OVERHEATED;
@@ -156,7 +150,7 @@ KEP_STATUS _BroxOlviTestOverheatingAlarms(BROX_ADAPTER_NODE *Node)
     // The override goes off whatever happened, once the semaphore is ours
     // (an overheated adapter still holds the one taken first).
     if (holding || TakeSemaphore(hw)) {
-        Write(Node, kOverride, Read(Node, kOverride) & ~kOverrideOn);
+        Write(Node, kOverride, _BroxReadTestRegister(Node->AdapterHandle, kOverride) & ~kOverrideOn);
         ReleaseSemaphore(hw);
     }
     return status;

@@ -4,6 +4,7 @@
 // about a manageability that does not pass.
 #include "broxfamilyhooks.h"
 #include "broxtestids.h"
+#include "broxdiag_msi.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -56,14 +57,7 @@ constexpr uint32_t kStateNotAvailable = 0;
 constexpr uint32_t kStatePassed = 1;
 constexpr uint32_t kStateFailed = 2;
 
-uint32_t Read(BROX_ADAPTER_NODE *Node, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Node->AdapterHandle, Offset, &value);
-    return value;
-}
-
-bool ManageabilityPresent(BROX_ADAPTER_NODE *Node) { return (Read(Node, kManageability) & kManageabilityPresent) != 0; }
+bool ManageabilityPresent(BROX_ADAPTER_NODE *Node) { return (_BroxReadTestRegister(Node->AdapterHandle, kManageability) & kManageabilityPresent) != 0; }
 
 } // namespace
 
@@ -71,13 +65,13 @@ bool _BroxOlviIsXrqNvmCheckDevice(uint16_t DeviceId) { return DeviceId == kXrqNv
 
 void _BroxOlviGetXrqFirmwareState(BROX_ADAPTER_NODE *Node, uint32_t *State)
 {
-    *State = (Read(Node, kFirmwareState) >> kFirmwareStateShift) & kFirmwareStateMask;
+    *State = (_BroxReadTestRegister(Node->AdapterHandle, kFirmwareState) >> kFirmwareStateShift) & kFirmwareStateMask;
 }
 
 KEP_STATUS _BroxOlviRunXrqSelfTest(BROX_ADAPTER_NODE *Node, uint32_t *Result)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    (void)KepWriteMacRegister32(handle, kSelfTestResult, Read(Node, kSelfTestResult) & ~kResultMask);
+    (void)KepWriteMacRegister32(handle, kSelfTestResult, _BroxReadTestRegister(Node->AdapterHandle, kSelfTestResult) & ~kResultMask);
     const KEP_STATUS status = _KepOlviSendHostInterfaceCommand(handle, kSelfTestCommand);
     KepDebugPrint(OLVI_DEBUG_TEST, "_BroxOlviRunXrqSelfTest: _KepOlviHostInterfaceCommand returned 0x%08x - %s\n",
                   status, KepGetStatusCodeText(status));
@@ -86,7 +80,7 @@ KEP_STATUS _BroxOlviRunXrqSelfTest(BROX_ADAPTER_NODE *Node, uint32_t *Result)
     }
     for (uint32_t i = 0; i < kSelfTestPolls; i++) {
         KepDelayMilliseconds(kSelfTestPollMs);
-        const uint32_t result = Read(Node, kSelfTestResult) & kResultMask;
+        const uint32_t result = _BroxReadTestRegister(Node->AdapterHandle, kSelfTestResult) & kResultMask;
         if (result != 0) {
             *Result = result;
             KepDebugPrint(OLVI_DEBUG_TEST, "_BroxOlviRunXrqSelfTest: Result from self test 0x%04x\n", result);
@@ -158,7 +152,7 @@ KEP_STATUS _BroxOlviGetXrqStatus(BROX_ADAPTER_NODE *Node, uint32_t *State, uint3
             KepDebugPrint(OLVI_DEBUG_TEST, "_BroxOlviGetXrqStatus: XRQ Pass - Setting BIST result\n");
             *Code = result;
         } else {
-            const uint32_t filters = Read(Node, kFilters);
+            const uint32_t filters = _BroxReadTestRegister(Node->AdapterHandle, kFilters);
             if ((filters & kLanConnectivity) != kLanConnectivity) {
                 KepDebugPrint(OLVI_DEBUG_TEST,
                               "_BroxOlviGetXrqStatus: XRQ Pass - Setting BROX_XRQ_LAN_CONNECTIVITY_ERROR\n");
@@ -179,7 +173,7 @@ KEP_STATUS _BroxOlviGetXrqStatus(BROX_ADAPTER_NODE *Node, uint32_t *State, uint3
         *Code = BROX_XRQ_ADAPTER_NOT_XRQ;
         return KEP_SUCCESS;
     }
-    const uint32_t first = Read(Node, kFirmwareState);
+    const uint32_t first = _BroxReadTestRegister(Node->AdapterHandle, kFirmwareState);
     if ((first & kModeMask) != kModeRunning) {
         KepDebugPrint(OLVI_DEBUG_TEST, "_BroxOlviGetXrqStatus: XRQ Fail - Setting BROX_XRQ_DISABLED\n");
         *Code = BROX_XRQ_DISABLED;
@@ -187,15 +181,15 @@ KEP_STATUS _BroxOlviGetXrqStatus(BROX_ADAPTER_NODE *Node, uint32_t *State, uint3
     }
     for (uint32_t i = 0; i < kResetLoopReads; i++) {
         KepDelayMilliseconds(kResetLoopMs);
-        if ((Read(Node, kFirmwareState) & kResetCounterMask) != (first & kResetCounterMask)) {
+        if ((_BroxReadTestRegister(Node->AdapterHandle, kFirmwareState) & kResetCounterMask) != (first & kResetCounterMask)) {
             KepDebugPrint(OLVI_DEBUG_TEST, "_BroxOlviGetXrqStatus: XRQ Fail - Setting BROX_XRQ_FW_RESET_LOOP\n");
             *Code = BROX_XRQ_FW_RESET_LOOP;
             return KEP_SUCCESS;
         }
     }
-    const uint32_t clock = Read(Node, kFirmwareClock);
+    const uint32_t clock = _BroxReadTestRegister(Node->AdapterHandle, kFirmwareClock);
     KepDelayMilliseconds(kClockMs);
-    if (Read(Node, kFirmwareClock) == clock) {
+    if (_BroxReadTestRegister(Node->AdapterHandle, kFirmwareClock) == clock) {
         KepDebugPrint(OLVI_DEBUG_TEST, "_BroxOlviGetXrqStatus: XRQ Fail - Setting BROX_XRQ_FW_CLOCK_ERROR\n");
         *Code = BROX_XRQ_FW_CLOCK_ERROR;
         return KEP_SUCCESS;

@@ -1,6 +1,7 @@
 // Programming the credit-based shaper: the global modes and the parameters
 // of each transmit queue, checked against their ranges before anything is
 // written, and the saved register set the tests put back.
+#include "broxdiag_msi.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
 #include "kepstatus.h"
@@ -63,13 +64,6 @@ struct SavedSet {
 };
 SavedSet g_saved;
 
-uint32_t Read(BROX_ADAPTER_NODE *Node, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Node->AdapterHandle, Offset, &value);
-    return value;
-}
-
 void Write(BROX_ADAPTER_NODE *Node, uint32_t Offset, uint32_t Value)
 {
     (void)KepWriteMacRegister32(Node->AdapterHandle, Offset, Value);
@@ -106,7 +100,7 @@ KEP_STATUS _BroxSetQavConfigurationGlobalParameters(BROX_ADAPTER_NODE *Node, con
                   c.QueueCount, YesNo(c.QavModeActive), c.FetchingPolicy != 0 ? "Most Empty First" : "Round Robin",
                   c.LaunchPolicy != 0 ? "SR" : "SP", YesNo(c.FetchTimerEnabled), YesNo(c.LaunchTimerEnabled),
                   c.MaxPacketSize);
-    uint32_t control = Read(Node, kQavControl) & ~kControlBits;
+    uint32_t control = _BroxReadTestRegister(Node->AdapterHandle, kQavControl) & ~kControlBits;
     if (c.FetchingPolicy == 1) {
         control |= kMostEmptyFirst;
     } else if (c.FetchingPolicy != 0) {
@@ -152,8 +146,8 @@ KEP_STATUS _BroxSetQavConfigurationQueueParameters(BROX_ADAPTER_NODE *Node, uint
     }
     const uint32_t shift = kBufferFieldBits * Queue;
     Write(Node, kTxBufferSizes,
-          (Read(Node, kTxBufferSizes) & ~(kBufferFieldMask << shift)) | (q.TxBufferSize & kBufferFieldMask) << shift);
-    uint32_t control = Read(Node, QueueControl(Queue)) & ~(kPrefetchMask | kQueueEnable | kQueueBit27);
+          (_BroxReadTestRegister(Node->AdapterHandle, kTxBufferSizes) & ~(kBufferFieldMask << shift)) | (q.TxBufferSize & kBufferFieldMask) << shift);
+    uint32_t control = _BroxReadTestRegister(Node->AdapterHandle, QueueControl(Queue)) & ~(kPrefetchMask | kQueueEnable | kQueueBit27);
     control |= (q.TxPrefetchThreshold | q.MainQueuePriority) & kPrefetchMask;
     if (q.Enabled != 0) {
         control |= kQueueEnable;
@@ -165,13 +159,13 @@ KEP_STATUS _BroxSetQavConfigurationQueueParameters(BROX_ADAPTER_NODE *Node, uint
         }
         const uint32_t slope = kIdleSlopeBase + kShaperStride * Queue;
         Write(Node, slope,
-              (Read(Node, slope) & kKeptSlopeBits) | (q.SrModeEnabled != 0 ? kSrMode : 0) | (q.IdleSlope & kLowHalf));
+              (_BroxReadTestRegister(Node->AdapterHandle, slope) & kKeptSlopeBits) | (q.SrModeEnabled != 0 ? kSrMode : 0) | (q.IdleSlope & kLowHalf));
         const uint32_t credit = kCreditBase + kShaperStride * Queue;
-        Write(Node, credit, (Read(Node, credit) & ~kLowHalf) | (q.CreditMax & kLowHalf));
+        Write(Node, credit, (_BroxReadTestRegister(Node->AdapterHandle, credit) & ~kLowHalf) | (q.CreditMax & kLowHalf));
     }
     const uint32_t priority = kPriorityFieldBits * Queue;
     Write(Node, kQavPriorities,
-          (Read(Node, kQavPriorities) & ~(kPriorityFieldMask << priority)) |
+          (_BroxReadTestRegister(Node->AdapterHandle, kQavPriorities) & ~(kPriorityFieldMask << priority)) |
               (q.QavQueuePriority & kPriorityFieldMask) << priority);
     return KEP_SUCCESS;
 }
@@ -180,7 +174,7 @@ void _BroxOlviSaveQavRegisters(BROX_ADAPTER_NODE *Node, uint32_t Restore)
 {
     if (Restore == BROX_QAV_SAVE) {
         for (uint32_t i = 0; i < kSavedCount; i++) {
-            g_saved.Values[i] = Read(Node, kSavedRegisters[i]);
+            g_saved.Values[i] = _BroxReadTestRegister(Node->AdapterHandle, kSavedRegisters[i]);
         }
         g_saved.Saved = true;
         KepDebugPrint(kSavedCategory, "MAC registers being changed in QAV test SAVED !\n");
