@@ -32,6 +32,7 @@
 #include "sim_fw1_shadow.h"
 #include "sim_fw1_stats.h"
 #include "sim_fw1_sync.h"
+#include "sim_fw1_thermal.h"
 #include "sim_fw1_timesync.h"
 #include "sim_fw1_vf.h"
 #include "sim_fw_cable.h"
@@ -312,7 +313,7 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return true;
     }
     if (SimFw1TimesyncRead(fw, offset, value) || SimFw1StatsRead(fw, offset, value) || SimFw1VfRead(fw, offset, value) ||
-        SimFw1EeeRead(fw, offset, value) || SimFw1IrqRead(fw, offset, value)) {
+        SimFw1EeeRead(fw, offset, value) || SimFw1IrqRead(fw, offset, value) || SimFw1ThermalRead(fw, offset, value)) {
         return true;
     }
     return SimFw1FlswRead(fw, offset, value) || SimFw1OtpRead(fw, offset, value) ||
@@ -368,7 +369,8 @@ bool ModelWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
         return true;
     }
     if (SimFw1TimesyncWrite(fw, offset, value) || SimFw1StatsWrite(fw, offset, value) ||
-        SimFw1VfWrite(fw, offset, value) || SimFw1IrqWrite(fw, offset, value)) {
+        SimFw1VfWrite(fw, offset, value) || SimFw1IrqWrite(fw, offset, value) ||
+        SimFw1ThermalWrite(fw, offset, value)) {
         return true;
     }
     return SimFw1FlswWrite(fw, offset, value) || SimFw1OtpWrite(fw, offset, value) ||

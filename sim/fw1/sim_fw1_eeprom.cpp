@@ -17,6 +17,8 @@
 #include "sim_fw_flash_faults.h"
 
 namespace {
+// The configuration word of the oldest generations that also carries the signature.
+constexpr uint32_t kOldSignatureWord = 0x0A;
 
 // ---- The part of a generation --------------------------------------------------------------
 struct GenerationPart {
@@ -321,6 +323,11 @@ std::vector<uint16_t> GeneratedWords(const SimAdapter &adapter, const SimFw1Eepr
         sizeWord = static_cast<uint16_t>(sizeWord | (n - 6) << 10 | 0x0011);
     }
     words[SIM_FW1_SIZE_WORD] = sizeWord;
+    // Word 0x0A: the oldest generations (before Q36) keep the signature 01
+    // in its bits 15-14 as well.
+    if (SimFw1MacType(adapter.deviceId) < fumo_Q36) {
+        words[kOldSignatureWord] = 0x4000;
+    }
     if (shape.words > 0x43) {
         // ETrack: with 8 in its top four bits the high half is word 0x43,
         // otherwise word 0x42.

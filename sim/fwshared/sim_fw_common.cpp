@@ -460,6 +460,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // latched; the system time does not run (sim_fw_ptp.h).
     {"ptp_no_tx_stamp", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
     {"ptp_clock_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
+    // The 1g thermal sensor: the die at N degrees, the override ignored, the
+    // alarms raised at their thresholds already (sim_fw1_thermal.h).
+    {"thermal_overheat", SIM_FW_FAULT_NTH, nullptr, "1g"},
+    {"thermal_sensor_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"thermal_alarm_early", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -80,6 +80,8 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     node->Functions.FuncTestFifo = nullptr;
     node->Functions.FuncTestLink = nullptr;
     node->Functions.FuncTestFirmwareInterface = nullptr;
+    node->Functions.FuncTestEeprom = nullptr;
+    node->Functions.FuncTestXrq = nullptr;
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(node->AdapterHandle);
     ASSERT_NE(nullptr, record);
     const uint32_t offloads = record->ApiState.SupportedOffloads;

@@ -39,12 +39,13 @@ const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 18, 21, 24, 25, 27, 36, 77, 78, 79,
 // (24, 25, 26, 27, 88 and 45), its receive IPv4 checksum check (12) and the
 // generic transmit checksum (51), VLAN (52), receive checksum (57), flash
 // security (75), receive filter (72), Qorvix (54, with its set-up 17), BCN
-// transmit (66) and RSS (86) tests; the SCTP check and tests come from MAC id
-// 66 on, the DCE arbiter test (55) is MAC id 64's. Every port has the generic
-// time-sync support test (68); a port with an IEEE 1588 clock (the Q61, not
-// the LOM part) the time-sync primary and secondary engines (37, 38).
-const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 17, 18, 19, 21, 24, 25, 26,  27,
-                                   45, 48, 49, 51, 52, 54, 57, 66, 68, 72, 75, 78, 79, 80, 81, 86, 88, 108};
+// transmit (66) and RSS (86) tests, its EEPROM test (36) and its
+// manageability test and status (46, 47); the SCTP check and tests come from
+// MAC id 66 on, the DCE arbiter test (55) is MAC id 64's. Every port has the
+// generic time-sync support test (68); a port with an IEEE 1588 clock (the
+// Q61, not the LOM part) the time-sync primary and secondary engines (37, 38).
+const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 17, 18, 19, 21, 24, 25, 26, 27, 36, 45, 46,
+                                   47, 48, 49, 51, 52, 54, 57, 66, 68, 72, 75, 78, 79, 80, 81, 86, 88, 108};
 const Slots kOlviQ61Slots = [] {
     Slots slots = kOlviCopperOpenRoad;
     slots.insert({37, 38, 55});

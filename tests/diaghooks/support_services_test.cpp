@@ -515,6 +515,10 @@ TEST_F(DiagHooksTest, TheXrqStatusWithoutItsHookIsNotImplementedWithZeroOneZero)
         SCOPED_TRACE(static_cast<int>(bus));
         BROX_ADAPTER_NODE *node = Open(bus);
         ASSERT_NE(nullptr, node);
+        if (bus == kBusOlviQ61) {
+            // The 1-gigabit family has the hook: taken out.
+            node->Functions.FuncGetXrqStatus = nullptr;
+        }
         ASSERT_EQ(nullptr, node->Functions.FuncGetXrqStatus);
         uint32_t first = 7;
         uint32_t second = 7;

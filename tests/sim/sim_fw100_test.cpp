@@ -758,7 +758,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(119u, kSimFwFaultCount);
+    EXPECT_EQ(122u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -864,6 +864,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {113, "dce_class_wrong", "1g", "10g"},
         {114, "ptp_no_tx_stamp", "1g", "40g"},
         {115, "ptp_clock_stuck", "10g", "40g"},
+        {116, "thermal_overheat", "1g", "10g"},
+        {117, "thermal_sensor_stuck", "1g", "10g"},
+        {118, "thermal_alarm_early", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

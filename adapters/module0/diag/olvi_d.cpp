@@ -10,6 +10,7 @@
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "olvi_d_checks.h"
+#include "olvi_d_hwtests.h"
 #include "olvi_d_linktests.h"
 #include "olvi_d_loopback.h"
 #include "olvi_d_selftest.h"
@@ -72,6 +73,8 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
         f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
         f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
     }
+    // The EEPROM, manageability and overheating-alarm tests.
+    _BroxOlviInstallHardwareTests(Node);
     return KEP_SUCCESS;
 }
 

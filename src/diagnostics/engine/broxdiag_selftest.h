@@ -45,3 +45,9 @@ uint32_t _BroxRegisterPatternTest(BROX_ADAPTER_NODE *Node, uint32_t Offset, uint
 [[nodiscard]] KEP_STATUS _BroxPhyRegisterTableTest(BROX_ADAPTER_NODE *Node, BROX_REGISTER_TEST_ENTRY *Table,
                                                    uint32_t Rows, const int32_t *StopFlag);
 [[nodiscard]] KEP_STATUS _BroxGenericTestEeprom(BROX_ADAPTER_NODE *Node, uint32_t ChecksumWord);
+// The EEPROM write test of the 1- and 10-gigabit families: logs Entering
+// (category 0x110000), writes 0xDEAD to the PXE word 0x30, updates the
+// checksum, waits 100 ms and reads it back, then puts the saved value back
+// the same way; a mismatch logs under FailureCategory and gives 0xC86B8006.
+[[nodiscard]] KEP_STATUS _BroxTestEepromWordWrite(BROX_ADAPTER_NODE *Node, const char *Entering,
+                                                  uint32_t FailureCategory);

@@ -2,6 +2,7 @@
 // checksum, the size word and the signature bits, the hardware's view of
 // the EEPROM (EEC bit 8), and, on a Shadow RAM kept in flash, a write of
 // one word that is put back afterwards.
+#include "broxdiag_selftest.h"
 #include "kepdebugcategories.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
@@ -21,11 +22,6 @@ constexpr uint16_t kSignature = 0x0040;
 // EEC bit 8: the hardware found an EEPROM and took its contents.
 constexpr uint32_t kEepromPresent = 0x100;
 constexpr uint32_t kEecRereadUs = 100;
-// The write test's word (the PXE word) and its value.
-constexpr uint32_t kWriteWord = 0x30;
-constexpr uint16_t kWriteValue = 0xDEAD;
-constexpr uint32_t kWriteSettleMs = 100;
-constexpr uint32_t kWriteCategory = 0x110000u;
 
 bool EepromPresent(KEP_ADAPTER_HANDLE Handle, uint32_t Eec)
 {
@@ -67,17 +63,6 @@ KEP_STATUS CheckConfiguration(KEP_ADAPTER_HANDLE Handle)
     return KEP_SUCCESS;
 }
 
-// Writes the word, updates the checksum, waits and reads it back.
-uint16_t WriteAndReadBack(KEP_ADAPTER_HANDLE Handle, uint16_t Value)
-{
-    (void)KepWriteEeprom16(Handle, kWriteWord, Value);
-    (void)KepUpdateEepromChecksum(Handle);
-    KepDelayMilliseconds(kWriteSettleMs);
-    uint16_t read = 0;
-    (void)KepReadEeprom16(Handle, kWriteWord, &read);
-    return read;
-}
-
 }  // namespace
 
 KEP_STATUS _BroxTeskTestEeprom(BROX_ADAPTER_NODE *Node)
@@ -110,26 +95,6 @@ KEP_STATUS _BroxTeskTestEeprom(BROX_ADAPTER_NODE *Node)
 
 KEP_STATUS _BroxTeskTestEepromWrite(BROX_ADAPTER_NODE *Node)
 {
-    if (Node == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    KepDebugPrint(kWriteCategory, "Entering _BroxTeskTestEepromWrite to test EEPROM writes for ZUM\n");
-    uint16_t saved = 0;
-    (void)KepReadEeprom16(handle, kWriteWord, &saved);
-    KEP_STATUS result = KEP_SUCCESS;
-    uint16_t read = WriteAndReadBack(handle, kWriteValue);
-    if (read != kWriteValue) {
-        KepDebugPrint(KEP_DEBUG_DIAG, "Eeprom write test failed. Wrote 0x%04x and read 0x%04x\n", kWriteValue, read);
-        result = BROX_STATUS_EEPROM_TEST_FAILED;
-    }
-    read = WriteAndReadBack(handle, saved);
-    if (read != saved) {
-        KepDebugPrint(KEP_DEBUG_DIAG,
-                      "Eeprom write test failed. Wrote 0x%04x and read 0x%04x. Eeprom PXE word 0x%04x may be "
-                      "corrupted.\n",
-                      saved, read, kWriteWord);
-        return BROX_STATUS_EEPROM_TEST_FAILED;
-    }
-    return result;
+    return _BroxTestEepromWordWrite(Node, "Entering _BroxTeskTestEepromWrite to test EEPROM writes for ZUM\n",
+                                    KEP_DEBUG_DIAG);
 }

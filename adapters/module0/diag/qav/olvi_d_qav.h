@@ -1,0 +1,46 @@
+// The credit-based shaper (QAV) of the 1-gigabit MAC ids 70 and 72: its
+// configuration records, programming the global and per-queue parameters,
+// and the saving and restoring of the registers a QAV test changes.
+#pragma once
+
+#include <cstdint>
+
+#include "broxapi.h"
+
+typedef struct {
+    uint8_t Enabled;
+    uint32_t TxBufferSize;        // at most 60
+    uint8_t TxPrefetchThreshold;  // at most 16
+    uint8_t MainQueuePriority;    // at most 1
+    uint8_t QavQueuePriority;     // at most 3
+    uint8_t SrModeEnabled;
+    uint32_t IdleSlope;           // at most 0xEE6A
+    uint32_t CreditMax;
+} BROX_QAV_QUEUE_CONFIGURATION;
+
+typedef struct {
+    uint32_t MaxPacketSize;       // at most 9,727
+    uint8_t QavModeActive;
+    uint32_t FetchingPolicy;      // 0 round robin, 1 most empty first
+    uint32_t LaunchPolicy;        // 0 SP, 1 SR
+    uint8_t FetchTimerEnabled;
+    uint8_t LaunchTimerEnabled;
+    BROX_QAV_QUEUE_CONFIGURATION *Queues;  // QueueCount records
+    uint8_t QueueCount;
+} BROX_QAV_CONFIGURATION;
+
+// What the configuration routines answer for a value out of range.
+#define BROX_QAV_OUT_OF_RANGE 1u
+
+// The maximum packet size and the control register's modes; 0 or 1.
+KEP_STATUS _BroxSetQavConfigurationGlobalParameters(BROX_ADAPTER_NODE *Node, const BROX_QAV_CONFIGURATION *Configuration);
+// Queue Queue's buffer size, control register, idle slope and credit (queues
+// 0 and 1) and QAV priority; 0 or 1.
+KEP_STATUS _BroxSetQavConfigurationQueueParameters(BROX_ADAPTER_NODE *Node, uint32_t Queue,
+                                                   const BROX_QAV_CONFIGURATION *Configuration);
+
+#define BROX_QAV_SAVE 0u
+#define BROX_QAV_RESTORE 1u
+// Saves the registers a QAV test changes (one process-wide set), or writes
+// a saved set back; a restore without a saved set changes nothing.
+void _BroxOlviSaveQavRegisters(BROX_ADAPTER_NODE *Node, uint32_t Restore);
