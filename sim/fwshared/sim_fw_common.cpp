@@ -432,6 +432,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g receiver reports every checksum and CRC it verifies the other
     // way round (sim_fw_offload.h).
     {"rx_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // Every wake-up filter a port has enabled reports a match, whatever the
+    // received frame holds (sim_fw_wakeup.h).
+    {"wol_false_match", SIM_FW_FAULT_CHOICE, "yes", "100g|10g|1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -31,8 +31,8 @@ const Slots kDorvSlots = {2,  7,  8,  9,  12, 13, 15, 18, 19, 21, 22, 23, 24, 25
                           36, 48, 49, 67, 75, 78, 79, 80, 83, 88, 99, 100, 108};
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
 // and the generic engines of slots 3, 4, 27 and 77 join the open road, then its
-// loopback and MAC loopback tests (18, 21).
-const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 18, 21, 24, 25, 27, 36, 77, 78, 79, 80, 83, 108};
+// loopback and MAC loopback tests (18, 21) and the generic wake-up filter test (69).
+const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 18, 21, 24, 25, 27, 36, 69, 77, 78, 79, 80, 83, 108};
 // A copper 1-gigabit port adds its loopback engine and loopback tests
 // (slots 2, 18, 19, 21, 48, 49 and 81; no transceiver loopback on copper),
 // its register, interrupt, FIFO, link, MSI-X and firmware interface tests
@@ -45,11 +45,12 @@ const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 18, 19, 21, 24, 2
 // hardware self-tests: registers (24), interrupts (25), FIFO (26), MSI-X
 // (88), memory shorts (94), the EEPROM (36), ECC (95) from J23 on and the
 // Shadow RAM (101) from J46 on; the J63 also gets its flash security test
-// (75) and its cable test (slot 44) with the test flags.
+// (75) and its cable test (slot 44) with the test flags; the generic
+// wake-up filter test (69) from J23 on.
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 108};
-const Slots kTeskJ23 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 95, 108};
-const Slots kTeskJ46 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 95, 101, 108};
-const Slots kTeskJ63 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 44, 75, 78, 79, 80, 88, 94, 95, 101, 108};
+const Slots kTeskJ23 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 69, 78, 79, 80, 88, 94, 95, 108};
+const Slots kTeskJ46 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 69, 78, 79, 80, 88, 94, 95, 101, 108};
+const Slots kTeskJ63 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 44, 69, 75, 78, 79, 80, 88, 94, 95, 101, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

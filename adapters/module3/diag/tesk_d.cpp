@@ -6,6 +6,7 @@
 // library's entries answer "not implemented".
 #include "tesk_d.h"
 
+#include "broxfeatures.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "tesk_d_checks.h"
@@ -61,6 +62,10 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
         if (facts.MacType == KEP_MAC_TYPE_10G_J63 && !facts.Variant) {
             f.FuncGetCableQuality = _BroxJ63GetCableQuality;
         }
+    }
+    // The library's wake-up filter test, from the second generation on.
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
     }
     return KEP_SUCCESS;
 }

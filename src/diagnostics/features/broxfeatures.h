@@ -78,3 +78,10 @@ KEP_STATUS _BroxGenericTestSctpTxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_P
 KEP_STATUS _BroxGenericTestSctpRxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                             KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS BroxGenericTestFlashSecurity(BROX_ADAPTER_NODE *Node);
+// The wake-up filter test: a broadcast magic packet, a magic packet to the
+// port's own address and a plain broadcast frame, each in loopback with
+// every wake-up filter on; a wake-up status bit the frame cannot raise
+// fails with 0xC86B8020. The filters stay programmed.
+KEP_STATUS BroxTestWakeUpFilters(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                 KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+
