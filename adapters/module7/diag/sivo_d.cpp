@@ -36,6 +36,8 @@ KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestMacLoopback = _BroxSivoTestMacLoopback;
     // The library's wake-up filter test.
     f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
+    // The library's statistics summary from the hardware statistics.
+    f.FuncGetHwStatisticsSummary = _BroxGenericGetHwStatisticsSummary;
     return KEP_SUCCESS;
 }
 

@@ -85,3 +85,14 @@ KEP_STATUS BroxGenericTestFlashSecurity(BROX_ADAPTER_NODE *Node);
 KEP_STATUS BroxTestWakeUpFilters(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                  KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 
+// The four counters of the generic statistics summary.
+enum BROX_HW_SUMMARY_COUNTER : uint32_t {
+    BROX_HW_SUMMARY_PACKETS_RECEIVED = 0,
+    BROX_HW_SUMMARY_CRC_ERRORS = 1,
+    BROX_HW_SUMMARY_PACKETS_DISCARDED = 2,
+    BROX_HW_SUMMARY_PACKETS_TRANSMITTED = 3,
+    BROX_HW_SUMMARY_COUNT = 4,
+};
+// The summary (four counters) from the node's hardware statistics hook;
+// that hook's failure as it stands, 1 for a null node or summary.
+KEP_STATUS _BroxGenericGetHwStatisticsSummary(BROX_ADAPTER_NODE *Node, uint64_t *Summary);
