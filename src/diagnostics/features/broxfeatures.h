@@ -96,3 +96,7 @@ enum BROX_HW_SUMMARY_COUNTER : uint32_t {
 // The summary (four counters) from the node's hardware statistics hook;
 // that hook's failure as it stands, 1 for a null node or summary.
 KEP_STATUS _BroxGenericGetHwStatisticsSummary(BROX_ADAPTER_NODE *Node, uint64_t *Summary);
+// The generic EEE test: low-power idle before, during and after traffic in
+// PHY loopback (LinkSettings null) or the given loopback; 0xC86B8022 when
+// the state was missing. The port's EEE support is restored.
+KEP_STATUS BroxGenericTestEee(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
