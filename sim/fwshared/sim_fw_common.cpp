@@ -438,6 +438,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g Q70's PHY never agrees EEE with its partner, so the port never
     // enters low-power idle (sim_fw1_eee.h).
     {"eee_not_negotiated", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The plain clause-45 external PHY's cable test never finishes
+    // (sim_phy_mdio.cpp).
+    {"phy_tdr_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g|10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -758,7 +758,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(108u, kSimFwFaultCount);
+    EXPECT_EQ(109u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -853,6 +853,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {102, "rx_csum_wrong", "1g", "10g"},
         {103, "wol_false_match", "1g", "40g"},
         {104, "eee_not_negotiated", "1g", "10g"},
+        {105, "phy_tdr_stuck", "40g", "1g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

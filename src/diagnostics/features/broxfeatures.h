@@ -100,3 +100,9 @@ KEP_STATUS _BroxGenericGetHwStatisticsSummary(BROX_ADAPTER_NODE *Node, uint64_t 
 // PHY loopback (LinkSettings null) or the given loopback; 0xC86B8022 when
 // the state was missing. The port's EEE support is restored.
 KEP_STATUS BroxGenericTestEee(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+
+// The external PHY's cable test: the four pairs' worst reflections in
+// meters (pair A in Distances[3], D in Distances[0]) and whether the cable
+// is good; 1 when the measurement finished, 0 when it did not within 20 s.
+#define BROX_TDR_PAIRS 4u
+uint32_t _BroxRunExternalPhyTdr(BROX_ADAPTER_NODE *Node, uint32_t *Distances, uint8_t *CableGood);
