@@ -16,34 +16,10 @@
 #include "debug_capture.h"
 #include "kepstatus.h"
 #include "olvi_link.h"
+#include "olvitraffic_eee.h"
 #include "olvitraffic_fixture.h"
 
 namespace {
-
-// The node's transmit-and-receive slot belongs to the family table's block
-// of the library's generic engines; where it is still empty the test puts a
-// stand-in there that keeps frames flowing in lock-step until the stop flag.
-KEP_STATUS LockStepTransmitAndReceive(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *,
-                                      const uint8_t *Destination, uint16_t PayloadSize, uint32_t, int32_t *StopFlag)
-{
-    // The EEE test names no destination: the frames go to the port itself.
-    const uint8_t *destination = Destination != nullptr ? Destination : Node->MacAddress;
-    const KEP_STATUS status =
-        _BroxGenericTestTransmitAndReceiveLockStep(Node, Parameters, destination, PayloadSize, nullptr, StopFlag);
-    return BroxStopRequested(StopFlag) ? KEP_SUCCESS : status;
-}
-
-// The port's EEE support: transmit, receive and flow-control LPI enabled.
-bool Supported(BROX_ADAPTER_NODE *Node)
-{
-    bool all = true;
-    for (uint32_t field : {1u, 2u, 3u}) {
-        uint32_t value = 0;
-        EXPECT_EQ(KEP_SUCCESS, _KepOlviGetEeeParameter(Node->AdapterHandle, field, &value));
-        all = all && value != 0;
-    }
-    return all;
-}
 
 struct EeeCase {
     const char *Name;
@@ -62,9 +38,9 @@ TEST_P(OlviGenericEee, LowPowerIdleAroundTheTrafficInPhyLoopback)
     ASSERT_NE(nullptr, node);
     ASSERT_EQ(BroxGenericTestEee, node->Functions.FuncTestEee);
     if (node->Functions.FuncTestTransmitAndReceive == nullptr) {
-        node->Functions.FuncTestTransmitAndReceive = LockStepTransmitAndReceive;
+        node->Functions.FuncTestTransmitAndReceive = EeeLockStepTransmitAndReceive;
     }
-    const bool before = Supported(node);
+    const bool before = EeeSupported(node);
     DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
     EXPECT_EQ(row.Expected, Run(node, BROX_TEST_EEE));
     const std::string text = capture.Text();
@@ -82,7 +58,7 @@ TEST_P(OlviGenericEee, LowPowerIdleAroundTheTrafficInPhyLoopback)
         EXPECT_GT(node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT], 0u) << text;
         EXPECT_EQ(std::string::npos, text.find("test took too much time")) << text;
     }
-    EXPECT_EQ(before, Supported(node));
+    EXPECT_EQ(before, EeeSupported(node));
     // The forced autonegotiation is off again and the callback removed.
     uint32_t forced = 1;
     EXPECT_EQ(KEP_SUCCESS, _KepOlviGetEeeParameter(node->AdapterHandle, 5, &forced));
