@@ -37,6 +37,7 @@
 #include "sim_fw1_vf.h"
 #include "sim_fw_cable.h"
 #include "sim_fw_common.h"
+#include "sim_fw_wakeup.h"
 #include "sim_host.h"
 
 // The family's generations by shared-code MAC type. The PM capability sits
@@ -370,7 +371,8 @@ bool ModelWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
     }
     if (SimFw1TimesyncWrite(fw, offset, value) || SimFw1StatsWrite(fw, offset, value) ||
         SimFw1VfWrite(fw, offset, value) || SimFw1IrqWrite(fw, offset, value) ||
-        SimFw1ThermalWrite(fw, offset, value)) {
+        SimFw1ThermalWrite(fw, offset, value) ||
+        SimFwWakeUpStatusWrite(fw->device, SIM_FW_WAKE_STATUS, offset, value)) {
         return true;
     }
     return SimFw1FlswWrite(fw, offset, value) || SimFw1OtpWrite(fw, offset, value) ||

@@ -6,14 +6,35 @@
 #include "sim_fw1_i.h"
 #include "sim_fw_common.h"
 
+namespace {
+// The integrated-NVM server generation, which negotiates EEE through its
+// internal PHY.
+bool NegotiatingGeneration(uint32_t macType) { return macType == fumo_Q70 || macType == fumo_Q70_flashless; }
+
+// Whether the port's PHY agreed EEE with its partner: the advertisement
+// names a speed, or the autonegotiation was forced (in loopback the port
+// is its own partner); never under eee_not_negotiated.
+bool Negotiated(SimFw1 *fw, uint32_t control)
+{
+    if (SimFwFaultSet(fw->device, "eee_not_negotiated")) {
+        return false;
+    }
+    const uint32_t advertised = SimDeviceStoredRegister(fw->device, SIM_FW1_EEE_ADVERTISE);
+    return (control & SIM_FW1_EEER_FORCE_AUTONEG) != 0 || (advertised & SIM_FW1_EEE_ADVERTISED_SPEEDS) != 0;
+}
+} // namespace
+
 bool SimFw1EeeRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
 {
-    if (offset != SIM_FW1_EEER || fw->macType != fumo_Q71) {
+    const bool negotiating = NegotiatingGeneration(fw->macType);
+    if (offset != SIM_FW1_EEER || (fw->macType != fumo_Q71 && !negotiating)) {
         return false;
     }
     uint32_t stored = SimDeviceStoredRegister(fw->device, offset) & ~SIM_FW1_EEER_LPI_STATE;
-    const bool idle = SimClockSeamNow() - fw->lastTransmitNs >= SIM_FW1_EEE_IDLE_NS;
-    if ((stored & SIM_FW1_EEER_TX_LPI) != 0 && idle && !SimFwFaultSet(fw->device, "eee_no_lpi")) {
+    const uint64_t idleNs = negotiating ? SIM_FW1_EEE_Q70_IDLE_NS : SIM_FW1_EEE_IDLE_NS;
+    const bool idle = SimClockSeamNow() - fw->lastTransmitNs >= idleNs;
+    if ((stored & SIM_FW1_EEER_TX_LPI) != 0 && idle && !SimFwFaultSet(fw->device, "eee_no_lpi") &&
+        (!negotiating || Negotiated(fw, stored))) {
         stored |= SIM_FW1_EEER_LPI_STATE;
     }
     *value = stored;

@@ -14,6 +14,7 @@
 #include "sim_fw1_timesync.h"
 #include "sim_fw_loopback_faults.h"
 #include "sim_fw_rss.h"
+#include "sim_fw_wakeup.h"
 
 namespace {
 // Legacy, extended and advanced transmit data descriptors: length in w2
@@ -68,6 +69,8 @@ uint32_t QueueOfTail(uint32_t offset, uint32_t (*Ring)(uint32_t))
 
 void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
 {
+    constexpr uint32_t kAddressLow = 0x5400u; // receive address 0
+    SimFwWakeUpReceive(fw->device, frame, kAddressLow);
     const uint32_t rctl = Stored(fw, SIM_FW1_RCTL);
     if ((rctl & SIM_FW1_RCTL_ENABLE) == 0 || !SimFw1AddressFilterPasses(fw, frame)) {
         return;

@@ -16,6 +16,7 @@
 #include "sim_fw10_vf.h"
 #include "sim_fw_cable.h"
 #include "sim_fw_common.h"
+#include "sim_fw_wakeup.h"
 #include "tesk_devids.h"
 
 namespace {
@@ -491,6 +492,7 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         fw->writes.push_back({offset, value});
     }
     if (SimFw10QueueWrite(fw, offset, value)) return true;
+    if (SimFwWakeUpStatusWrite(device, SIM_FW_WAKE_STATUS, offset, value)) return true;
     if (facts.nvmFacts && SimFw10J63Write(device, offset, value)) return true; // the J63 firmware
     if (SimFw10SidebandWrite(fw, offset, value) || SimFw10GorlanceWrite(fw, offset, value) ||
         SimFw10VfWrite(fw, offset, value) || SimFw10AnalogWrite(fw, offset, value))

@@ -10,6 +10,7 @@
 #include "tesk_devids.h"
 #include "sim_fw_cable.h"
 #include "sim_fw_loopback_faults.h"
+#include "sim_fw_wakeup.h"
 
 namespace {
 // Legacy and advanced transmit data descriptors: length in w2 bits 15-0,
@@ -126,6 +127,8 @@ bool ReceiveOn(SimFw10 *fw, uint32_t queue, const std::vector<uint8_t> &frame)
 
 void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
 {
+    constexpr uint32_t kAddressLow = 0xA200u; // receive address 0
+    SimFwWakeUpReceive(fw->device, frame, kAddressLow);
     if ((Stored(fw, SIM_FW10_RX_CONTROL) & SIM_FW10_RX_ENABLE) == 0) {
         return;
     }

@@ -8,6 +8,7 @@
 #include "sim_family.h"
 #include "sim_fw100_diag.h"
 #include "sim_fw100_i.h"
+#include "sim_fw100_wakeup.h"
 #include "sim_fw_cable.h"
 
 namespace {
@@ -188,7 +189,7 @@ bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (SimFw100ReadsZero(firmware, offset) || SimFw100DiagWrite(firmware, offset, value) ||
         SimFw100CsrWrite(firmware, offset, value) || SimFw100RingWrite(firmware, offset, value) ||
         SimFw100SpiWrite(firmware, offset, value) || SimFw100PtpWrite(firmware, offset, value) ||
-        SimFw100TxRxWrite(firmware, offset, value)) {
+        SimFw100TxRxWrite(firmware, offset, value) || SimFw100WakeUpWrite(firmware, offset, value)) {
         return true;
     }
     switch (offset) {

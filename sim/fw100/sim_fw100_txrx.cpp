@@ -27,6 +27,7 @@
 #include "sim_dma_ring.h"
 #include "sim_fw100_i.h"
 #include "sim_fw_cable.h"
+#include "sim_fw100_wakeup.h"
 #include "sim_fw_loopback_faults.h"
 
 namespace {
@@ -138,6 +139,7 @@ void Count(SimFw100 *firmware, uint16_t vsi, bool transmit, size_t bytes)
 // A frame into receive queue 0 (looped back, or from the cable).
 void Receive(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &frame)
 {
+    SimFw100WakeUpFrame(firmware, frame);
     auto found = firmware->rxQueues.find(kLoopbackQueue);
     if (found == firmware->rxQueues.end() || !found->second.enabled || found->second.count == 0) {
         firmware->portCounters[firmware->device->adapter->function & 7u].rxNoDescriptor++;

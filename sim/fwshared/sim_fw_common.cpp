@@ -465,6 +465,15 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"thermal_overheat", SIM_FW_FAULT_NTH, nullptr, "1g"},
     {"thermal_sensor_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"thermal_alarm_early", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // Every wake-up filter a port has enabled reports a match, whatever the
+    // received frame holds (sim_fw_wakeup.h).
+    {"wol_false_match", SIM_FW_FAULT_CHOICE, "yes", "100g|10g|1g"},
+    // The 1g Q70's PHY never agrees EEE with its partner, so the port never
+    // enters low-power idle (sim_fw1_eee.h).
+    {"eee_not_negotiated", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The plain clause-45 external PHY's cable test never finishes
+    // (sim_phy_mdio.cpp).
+    {"phy_tdr_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g|10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -54,3 +54,24 @@ uint8_t SimPhyTdrLength(const SimCablePair &pair)
 {
     return static_cast<uint8_t>(pair.meters > SIM_CABLE_MAX_METERS ? SIM_CABLE_MAX_METERS : pair.meters);
 }
+
+uint16_t SimPhyTdrExternalStatus(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS])
+{
+    constexpr uint16_t kStatusShort = 4;
+    constexpr uint16_t kStatusOpen = 7;
+    constexpr uint32_t kBitsPerPair = 4;
+    uint16_t status = 0;
+    for (uint32_t pair = 0; pair < SIM_CABLE_PAIRS; pair++) {
+        const uint16_t code = Pairs[pair].state == SIM_CABLE_SHORT  ? kStatusShort
+                              : Pairs[pair].state == SIM_CABLE_OPEN ? kStatusOpen
+                                                                    : 0;
+        status = static_cast<uint16_t>(status | code << (kBitsPerPair * pair));
+    }
+    return status;
+}
+
+uint16_t SimPhyTdrExternalDistance(const SimCablePair &Pair)
+{
+    constexpr uint32_t kMetersShift = 8;
+    return Pair.state == SIM_CABLE_GOOD ? 0 : static_cast<uint16_t>((Pair.meters & 0xFFu) << kMetersShift);
+}

@@ -29,3 +29,10 @@ uint16_t SimPhyTdrM88Distance(const SimCablePair &pair);
 // (1 okay, 2 open, 3 short within the pair) and a length byte in meters.
 uint8_t SimPhyTdrTerminationCode(const SimCablePair &pair);
 uint8_t SimPhyTdrLength(const SimCablePair &pair);
+
+// The cable test of the plain clause-45 PHY ("mdio"), in device 30: a
+// 3-bit status per pair, four bits apart (pair A in bits 2-0 of the status
+// register: 0 good, 4 short, 7 open), and a word per pair whose high byte
+// is the distance in meters of its worst reflection (0 for a good pair).
+uint16_t SimPhyTdrExternalStatus(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS]);
+uint16_t SimPhyTdrExternalDistance(const SimCablePair &Pair);

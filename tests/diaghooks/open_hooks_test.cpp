@@ -26,13 +26,14 @@ using Slots = std::set<unsigned>;
 // and its register, interrupt and EEPROM tests (the PCS PHY loopback and
 // the FIFO test only on some boards), its RDMA tests (99 and 100) and the
 // flash security test (75), its receive checks (12 and 15) and its IOV
-// mailbox test (67).
-const Slots kDorvSlots = {2,  7,  8,  9,  12, 13, 15, 18, 19, 21, 22, 23, 24, 25,
+// mailbox test (67), and the generic statistics summary (10).
+const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 18, 19, 21, 22, 23, 24, 25,
                           36, 48, 49, 67, 75, 78, 79, 80, 83, 88, 99, 100, 108};
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
 // and the generic engines of slots 3, 4, 27 and 77 join the open road, then its
-// loopback and MAC loopback tests (18, 21).
-const Slots kSivoSlots = {3, 4, 7, 8, 9, 13, 18, 21, 24, 25, 27, 36, 77, 78, 79, 80, 83, 108};
+// loopback and MAC loopback tests (18, 21), the generic wake-up filter test (69)
+// and the generic statistics summary (10).
+const Slots kSivoSlots = {3, 4, 7, 8, 9, 10, 13, 18, 21, 24, 25, 27, 36, 69, 77, 78, 79, 80, 83, 108};
 // A copper 1-gigabit port adds its loopback engine and loopback tests
 // (slots 2, 18, 19, 21, 48, 49 and 81; no transceiver loopback on copper),
 // its register, interrupt, FIFO, link, MSI-X and firmware interface tests
@@ -59,11 +60,14 @@ const Slots kOlviQ61Slots = [] {
 // the J63 also gets its flash security test
 // (75) and its cable test (slot 44) with the test flags. From J23 on, with
 // the IEEE 1588 clock, the time-sync primary and secondary engines (37,
-// 38); the J23 and J46 the generic time-sync support test (68).
+// 38), and the generic wake-up filter test (69); the J23 and J46 the generic
+// time-sync support test (68).
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 108};
-const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 37, 38, 67, 68, 73, 78, 79, 80, 88, 94, 95, 108};
-const Slots kTeskJ46 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 37, 38, 67, 68, 73, 78, 79, 80, 88, 94, 95, 101, 108};
-const Slots kTeskJ63 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 37, 38, 44, 67, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108};
+const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 37, 38, 67, 68, 69, 73, 78, 79, 80, 88, 94, 95, 108};
+const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  67,
+                        68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108};
+const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
+                        67, 69, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

@@ -12,32 +12,10 @@
 #include "debug_capture.h"
 #include "kepstatus.h"
 #include "olvi_link.h"
+#include "olvitraffic_eee.h"
 #include "olvitraffic_fixture.h"
 
 namespace {
-
-// The node's transmit-and-receive slot belongs to the family table's block
-// of the library's generic engines; where it is still empty the test puts a
-// stand-in there that keeps frames flowing in lock-step until the stop flag.
-KEP_STATUS LockStepTransmitAndReceive(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *,
-                                      const uint8_t *Destination, uint16_t PayloadSize, uint32_t, int32_t *StopFlag)
-{
-    const KEP_STATUS status =
-        _BroxGenericTestTransmitAndReceiveLockStep(Node, Parameters, Destination, PayloadSize, nullptr, StopFlag);
-    return BroxStopRequested(StopFlag) ? KEP_SUCCESS : status;
-}
-
-// The port's EEE support: transmit, receive and flow-control LPI enabled.
-bool Supported(BROX_ADAPTER_NODE *Node)
-{
-    bool all = true;
-    for (uint32_t field : {1u, 2u, 3u}) {
-        uint32_t value = 0;
-        EXPECT_EQ(KEP_SUCCESS, _KepOlviGetEeeParameter(Node->AdapterHandle, field, &value));
-        all = all && value != 0;
-    }
-    return all;
-}
 
 struct EeeCase {
     const char *Name;
@@ -55,9 +33,9 @@ TEST_P(OlviEee, LowPowerIdleAroundTheTraffic)
     BROX_ADAPTER_NODE *node = Open(kOlviQ71);
     ASSERT_NE(nullptr, node);
     if (node->Functions.FuncTestTransmitAndReceive == nullptr) {
-        node->Functions.FuncTestTransmitAndReceive = LockStepTransmitAndReceive;
+        node->Functions.FuncTestTransmitAndReceive = EeeLockStepTransmitAndReceive;
     }
-    const bool before = Supported(node);
+    const bool before = EeeSupported(node);
     DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
     EXPECT_EQ(row.Expected, Run(node, BROX_TEST_EEE));
     const std::string text = capture.Text();
@@ -72,7 +50,7 @@ TEST_P(OlviEee, LowPowerIdleAroundTheTraffic)
         EXPECT_GT(node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT], 0u);
         EXPECT_EQ(std::string::npos, text.find("Error, no LPI state"));
     }
-    EXPECT_EQ(before, Supported(node));
+    EXPECT_EQ(before, EeeSupported(node));
 }
 
 INSTANTIATE_TEST_SUITE_P(

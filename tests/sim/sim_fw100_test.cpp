@@ -758,7 +758,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(122u, kSimFwFaultCount);
+    EXPECT_EQ(125u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -867,6 +867,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {116, "thermal_overheat", "1g", "10g"},
         {117, "thermal_sensor_stuck", "1g", "10g"},
         {118, "thermal_alarm_early", "1g", "10g"},
+        {119, "wol_false_match", "1g", "40g"},
+        {120, "eee_not_negotiated", "1g", "10g"},
+        {121, "phy_tdr_stuck", "40g", "1g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -75,6 +75,10 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The EEPROM, manageability and overheating-alarm tests.
     _BroxOlviInstallHardwareTests(Node);
+    // The library's wake-up filter test, from MAC id 66 on.
+    if (KepGetMacType(Node->AdapterHandle) > KEP_MAC_TYPE_1G_65) {
+        f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
+    }
     return KEP_SUCCESS;
 }
 

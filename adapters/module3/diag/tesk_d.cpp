@@ -9,7 +9,6 @@
 #include "broxeng_timesync.h"
 #include "broxfeatures.h"
 #include "kepmactypes.h"
-#include "broxfeatures.h"
 #include "kepoffload.h"
 #include "tesk_d_checks.h"
 #include "tesk_d_facts.h"
@@ -81,6 +80,10 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (KepIsOffloadSupported(Node->AdapterHandle, BROX_TIMESYNC_OFFLOADS)) {
         f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
         f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
+    }
+    // The library's wake-up filter test, from the second generation on.
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
     }
     return KEP_SUCCESS;
 }

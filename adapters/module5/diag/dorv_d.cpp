@@ -57,6 +57,8 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if ((groups & DORV_DIAG_25G) != 0) {
         f.FuncTestOverheatingAlarm = _BroxDorvTestOverheatingAlarms;
     }
+    // The library's statistics summary from the hardware statistics.
+    f.FuncGetHwStatisticsSummary = _BroxGenericGetHwStatisticsSummary;
     return KEP_SUCCESS;
 }
 

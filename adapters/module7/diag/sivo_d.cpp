@@ -7,6 +7,7 @@
 
 #include "broxeng_feature.h"
 #include "broxeng_txrx.h"
+#include "broxfeatures.h"
 #include "sivo_d_loopback.h"
 #include "sivo_d_tests.h"
 
@@ -33,6 +34,10 @@ KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The loopback and MAC loopback tests on the family's loopback engine.
     f.FuncTestLoopback = _BroxSivoTestLoopback;
     f.FuncTestMacLoopback = _BroxSivoTestMacLoopback;
+    // The library's wake-up filter test.
+    f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
+    // The library's statistics summary from the hardware statistics.
+    f.FuncGetHwStatisticsSummary = _BroxGenericGetHwStatisticsSummary;
     return KEP_SUCCESS;
 }
 

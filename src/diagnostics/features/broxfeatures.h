@@ -131,3 +131,31 @@ KEP_STATUS _BroxGenericTestTimeSync(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETER
 #define BROX_TIME_TO_LINK_FAILED 0xFFFFFFFFu
 // The milliseconds from the link reset until a link that stays up.
 uint32_t _BroxGenericTestTimeToLink(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The wake-up filter test: a broadcast magic packet, a magic packet to the
+// port's own address and a plain broadcast frame, each in loopback with
+// every wake-up filter on; a wake-up status bit the frame cannot raise
+// fails with 0xC86B8020. The filters stay programmed.
+KEP_STATUS BroxTestWakeUpFilters(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                 KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+
+// The four counters of the generic statistics summary.
+enum BROX_HW_SUMMARY_COUNTER : uint32_t {
+    BROX_HW_SUMMARY_PACKETS_RECEIVED = 0,
+    BROX_HW_SUMMARY_CRC_ERRORS = 1,
+    BROX_HW_SUMMARY_PACKETS_DISCARDED = 2,
+    BROX_HW_SUMMARY_PACKETS_TRANSMITTED = 3,
+    BROX_HW_SUMMARY_COUNT = 4,
+};
+// The summary (four counters) from the node's hardware statistics hook;
+// that hook's failure as it stands, 1 for a null node or summary.
+KEP_STATUS _BroxGenericGetHwStatisticsSummary(BROX_ADAPTER_NODE *Node, uint64_t *Summary);
+// The generic EEE test: low-power idle before, during and after traffic in
+// PHY loopback (LinkSettings null) or the given loopback; 0xC86B8022 when
+// the state was missing. The port's EEE support is restored.
+KEP_STATUS BroxGenericTestEee(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+
+// The external PHY's cable test: the four pairs' worst reflections in
+// meters (pair A in Distances[3], D in Distances[0]) and whether the cable
+// is good; 1 when the measurement finished, 0 when it did not within 20 s.
+#define BROX_TDR_PAIRS 4u
+uint32_t _BroxRunExternalPhyTdr(BROX_ADAPTER_NODE *Node, uint32_t *Distances, uint8_t *CableGood);

@@ -1,5 +1,5 @@
 // The 1-gigabit link tests of the diagnostics library: the EEE test of the
-// 2.5-gigabit part.
+// 2.5-gigabit part (the other ports from MAC id 67 on run the library's).
 #pragma once
 
 #include "broxapi.h"
