@@ -24,6 +24,7 @@ struct SimDeviceState {
     void *family = nullptr;
     // Parts of the common models, each made by its model on first use.
     SimFlashChip *serialFlash = nullptr;
+    bool noSerialFlash = false; // the family gave no serial flash layout for the adapter
     SimPhy *phy = nullptr;
     SimParallelFlash *parallelFlash = nullptr;
     bool noParallelFlash = false; // the host's files were looked at and hold no part

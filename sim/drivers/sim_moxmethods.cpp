@@ -59,10 +59,17 @@ uint8_t *Resolve(uint64_t address, uint64_t length)
         address - g_memoryBase <= g_memory.size() - length) {
         return g_memory.data() + (address - g_memoryBase);
     }
-    for (auto &[base, bytes] : g_blocks) {
-        if (address >= base && length <= bytes.size() && address - base <= bytes.size() - length) {
-            return bytes.data() + (address - base);
-        }
+    // The blocks never overlap: only the last one starting at or below the
+    // address can hold it (a DMA test resolves every descriptor and buffer).
+    auto block = g_blocks.upper_bound(address);
+    if (block == g_blocks.begin()) {
+        return nullptr;
+    }
+    --block;
+    const uint64_t base = block->first;
+    std::vector<uint8_t> &bytes = block->second;
+    if (length <= bytes.size() && address - base <= bytes.size() - length) {
+        return bytes.data() + (address - base);
     }
     return nullptr;
 }

@@ -11,6 +11,7 @@
 // device pointer of its own, so an access with none reaches the VF whose
 // window holds the address.
 #include "kepbytes.h"
+#include "sim_adapter_at.h"
 #include "sim_device.h"
 #include "sim_family.h"
 #include "sim_flash.h"
@@ -27,25 +28,13 @@ constexpr uint64_t kBarSize = SIM_FLASH_WINDOW_OFFSET;
 constexpr uint64_t kMemoryBarsSize = 2 * kBarSize;
 constexpr uint64_t kDevicePointerMask = 0xFFFFull; // bus << 8 | device/function byte
 
-uint8_t DeviceFunction(const SimAdapter &Adapter)
-{
-    return static_cast<uint8_t>((Adapter.device & 0x1F) | (Adapter.function << 5));
-}
-
 // The function a device pointer of method 3 names, or null.
 const SimAdapter *AdapterOfPointer(uint64_t DevicePointer)
 {
     if ((DevicePointer & ~kDevicePointerMask) != SIM_MOX_DEVICE_POINTER_TAG) {
         return nullptr;
     }
-    const uint8_t bus = static_cast<uint8_t>(DevicePointer >> 8);
-    const uint8_t devfn = static_cast<uint8_t>(DevicePointer);
-    for (const SimAdapter &adapter : SimHostCurrent().adapters) {
-        if (adapter.bus == bus && DeviceFunction(adapter) == devfn) {
-            return &adapter;
-        }
-    }
-    return nullptr;
+    return SimAdapterAt(static_cast<uint8_t>(DevicePointer >> 8), static_cast<uint8_t>(DevicePointer));
 }
 
 uint64_t Bar0Size(const SimAdapter &Adapter)

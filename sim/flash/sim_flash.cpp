@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "kepbytes.h"
+#include "sim_adapter_at.h"
 #include "sim_device.h"
 #include "sim_device_state.h"
 #include "sim_host.h"
@@ -175,21 +176,18 @@ void WriteByte(Chip &chip, uint32_t offset, uint8_t value)
 // the driver handed out (bus << 8 | device/function byte).
 const SimAdapter *WindowAdapter(uint64_t devicePointer, uint64_t address, uint32_t *offset)
 {
-    const uint8_t bus = static_cast<uint8_t>(devicePointer >> 8);
-    const uint8_t devfn = static_cast<uint8_t>(devicePointer);
-    for (const SimAdapter &adapter : SimHostCurrent().adapters) {
-        if (adapter.bus != bus || static_cast<uint8_t>((adapter.device & 0x1F) | (adapter.function << 5)) != devfn) {
-            continue;
-        }
-        Chip *chip = ChipOf(adapter);
-        const uint64_t base = adapter.bar0 + SIM_FLASH_WINDOW_OFFSET;
-        if (chip == nullptr || address < base || address >= base + chip->contents.size()) {
-            return nullptr;
-        }
-        *offset = static_cast<uint32_t>(address - base);
-        return &adapter;
+    const SimAdapter *adapter =
+        SimAdapterAt(static_cast<uint8_t>(devicePointer >> 8), static_cast<uint8_t>(devicePointer));
+    if (adapter == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    Chip *chip = ChipOf(*adapter);
+    const uint64_t base = adapter->bar0 + SIM_FLASH_WINDOW_OFFSET;
+    if (chip == nullptr || address < base || address >= base + chip->contents.size()) {
+        return nullptr;
+    }
+    *offset = static_cast<uint32_t>(address - base);
+    return adapter;
 }
 
 } // namespace

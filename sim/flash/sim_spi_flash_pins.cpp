@@ -118,7 +118,13 @@ namespace {
 [[gnu::noinline]] SimFlashChip *MakeFlashChip(SimDevice *device)
 {
     SimFlashLayout layout;
+    if (device->state->noSerialFlash) {
+        return nullptr;
+    }
     if (!SimFlashLayoutOf(*device->adapter, &layout)) {
+        // Every register access asks: the adapter's layout stays what it
+        // is for the device's life, so look once.
+        device->state->noSerialFlash = true;
         return nullptr;
     }
     SimFlashChip *chip = new SimFlashChip();

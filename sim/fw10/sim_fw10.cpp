@@ -431,6 +431,11 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return false;
     }
     const SimFw10Facts &facts = *fw->facts;
+    // FLA first: the bit-banged flash road reads it at every clock edge,
+    // and no other part of the register file decodes its offset.
+    if (facts.eeprom && offset == facts.registers->fla) {
+        return SimFw10FlashRead(fw, offset, value);
+    }
     if (facts.nvmFacts && SimFw10J63Read(device, offset, value)) return true; // the J63 firmware
     if (offset == SIM_FW10_FWRESETCNT && facts.macType == tesk_mac_J47EM_x) {
         // The NVM's autoload at power-up counts one firmware reset, before
@@ -490,6 +495,9 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     const SimFw10Facts &facts = *fw->facts;
     if (device->adapter->registerWriteLog) {
         fw->writes.push_back({offset, value});
+    }
+    if (facts.eeprom && offset == facts.registers->fla) {
+        return SimFw10FlashWrite(fw, offset, value); // as in the read: the road's register first
     }
     if (SimFw10QueueWrite(fw, offset, value)) return true;
     if (SimFwWakeUpStatusWrite(device, SIM_FW_WAKE_STATUS, offset, value)) return true;

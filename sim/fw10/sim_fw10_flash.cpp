@@ -182,6 +182,12 @@ uint32_t SimFw10FlashPinRegister(const SimAdapter &adapter)
 
 bool SimFw10FlashRead(SimFw10 *fw, uint32_t offset, uint32_t *value)
 {
+    // FLA lies below the window: asked first, it spares each pin read the
+    // window's bounds.
+    if (IsFla(fw, offset)) {
+        *value = ReadFla(fw);
+        return true;
+    }
     uint32_t at = 0;
     if (InWindow(fw, offset, &at)) {
         uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
@@ -192,24 +198,17 @@ bool SimFw10FlashRead(SimFw10 *fw, uint32_t offset, uint32_t *value)
         *value = KepGetLe32(bytes);
         return true;
     }
-    if (IsFla(fw, offset)) {
-        *value = ReadFla(fw);
-        return true;
-    }
     return false;
 }
 
 bool SimFw10FlashWrite(SimFw10 *fw, uint32_t offset, uint32_t value)
 {
-    uint32_t at = 0;
-    if (InWindow(fw, offset, &at)) {
-        return true; // the window is read-only
-    }
     if (IsFla(fw, offset)) {
         WriteFla(fw, value);
         return true;
     }
-    return false;
+    uint32_t at = 0;
+    return InWindow(fw, offset, &at); // the window is read-only
 }
 
 void SimFw10FlashRelease(SimFw10 *fw)

@@ -32,24 +32,33 @@ bool InRanges(const Range (&Ranges)[N], uint32_t offset)
     return false;
 }
 
+// Whether the offset is first + stride * n for one of the queues.
+bool OfAQueue(uint32_t offset, uint32_t first, uint32_t stride)
+{
+    return offset >= first && (offset - first) % stride == 0 && (offset - first) / stride < kQueues;
+}
+
 bool PerQueue(uint32_t macType, uint32_t offset)
 {
-    for (uint32_t i = 0; i < kQueues; i++) {
-        if (offset == 0x1030 + 0x40 * i || offset == 0x6030 + 0x40 * i || offset == 0x1034 + 0x40 * i) {
-            return true;
-        }
-        if (macType == tesk_mac_J21 ? offset == 0x6034 + 0x40 * i
-                                    : (offset == 0x1038 + 0x40 * i || offset == 0x8700 + 8 * i ||
-                                       offset == 0x8704 + 8 * i || offset == 0x1430 + 0x40 * i)) {
-            return true;
-        }
+    if (OfAQueue(offset, 0x1030, 0x40) || OfAQueue(offset, 0x6030, 0x40) || OfAQueue(offset, 0x1034, 0x40)) {
+        return true;
     }
-    return false;
+    if (macType == tesk_mac_J21) {
+        return OfAQueue(offset, 0x6034, 0x40);
+    }
+    return OfAQueue(offset, 0x1038, 0x40) || OfAQueue(offset, 0x8700, 8) || OfAQueue(offset, 0x8704, 8) ||
+           OfAQueue(offset, 0x1430, 0x40);
 }
+// Every counter above lies between these two: the register file asks about
+// each access, most of them far outside.
+constexpr uint32_t kFirstCounter = 0x1030, kLastCounter = 0xCF90;
 } // namespace
 
 bool SimFw10IsStatisticsRegister(uint32_t macType, uint32_t offset)
 {
+    if (offset < kFirstCounter || offset > kLastCounter) {
+        return false;
+    }
     return InRanges(kCommon, offset) || (macType == tesk_mac_J21 ? InRanges(kJ21, offset) : InRanges(kLater, offset)) ||
            PerQueue(macType, offset);
 }
