@@ -28,7 +28,8 @@ using Slots = std::set<unsigned>;
 // flash security test (75), its receive checks (12 and 15) and its IOV
 // mailbox test (67).
 const Slots kDorvSlots = {2,  7,  8,  9,  12, 13, 15, 18, 19, 21, 22, 23, 24, 25,
-                          36, 48, 49, 67, 75, 78, 79, 80, 83, 88, 99, 100, 108};
+                          36, 48, 49, 67, 75, 78, 79, 80, 83, 88, 99, 100, 108,
+                          90, 91, 92, 93};  // the tunnel filtering and checksum tests
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
 // and the generic engines of slots 3, 4, 27 and 77 join the open road, then its
 // loopback and MAC loopback tests (18, 21).
@@ -49,7 +50,8 @@ const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 18, 19, 21, 24, 2
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 108};
 const Slots kTeskJ23 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 95, 108};
 const Slots kTeskJ46 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 95, 101, 108};
-const Slots kTeskJ63 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 44, 75, 78, 79, 80, 88, 94, 95, 101, 108};
+const Slots kTeskJ63 = {7, 8, 9, 10, 13, 15, 24, 25, 26, 36, 44, 75, 78, 79, 80, 88, 94, 95, 101, 108,
+                        90, 91, 92, 93};  // the tunnel tests, from J47 on
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

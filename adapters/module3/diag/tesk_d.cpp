@@ -6,6 +6,7 @@
 // library's entries answer "not implemented".
 #include "tesk_d.h"
 
+#include "broxfeatures.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "tesk_d_checks.h"
@@ -54,6 +55,13 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestMsixInterrupts = _BroxTeskTestAdapterMsiXInterrupts;
     // The receive-side check of the generic SCTP offload tests.
     f.FuncCheckSctpCrc = _BroxTeskCheckSctpCrc;
+    // The library's NVGRE and VXLAN filtering and tunnel checksum tests, from J47 on.
+    if (macType >= KEP_MAC_TYPE_10G_J47) {
+        f.FuncTestNvgreFiltering = _BroxGenericTestNvgreFiltering;
+        f.FuncTestNvgreOffload = _BroxGenericTestNvgreOffload;
+        f.FuncTestVxlanFiltering = _BroxGenericTestVxlanFiltering;
+        f.FuncTestVxlanOffload = _BroxGenericTestVxlanOffload;
+    }
     // The J63's cable test, on openings for the test resources of a device
     // that is not a variant.
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {

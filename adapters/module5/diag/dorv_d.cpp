@@ -57,6 +57,11 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if ((groups & DORV_DIAG_25G) != 0) {
         f.FuncTestOverheatingAlarm = _BroxDorvTestOverheatingAlarms;
     }
+    // The library's NVGRE and VXLAN filtering and tunnel checksum tests.
+    f.FuncTestNvgreFiltering = _BroxGenericTestNvgreFiltering;
+    f.FuncTestNvgreOffload = _BroxGenericTestNvgreOffload;
+    f.FuncTestVxlanFiltering = _BroxGenericTestVxlanFiltering;
+    f.FuncTestVxlanOffload = _BroxGenericTestVxlanOffload;
     return KEP_SUCCESS;
 }
 
