@@ -57,6 +57,10 @@ protected:
 std::string DiagAdapterSection(const char *Name, const char *Family, uint8_t Bus, const char *Device,
                                const char *Driver);
 
+struct SimDevice;
+// The simulated device of the current host's adapter on a bus, or null.
+SimDevice *DiagDeviceOnBus(uint8_t Bus);
+
 // The allocated size of a heap block (exact under AddressSanitizer, at
 // least the requested size otherwise).
 size_t AllocatedSize(const void *Block);

@@ -758,7 +758,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(106u, kSimFwFaultCount);
+    EXPECT_EQ(108u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -851,6 +851,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {100, "eiac_ignored", "1g", "10g"},
         {101, "phy_temp_alarm", "40g", "10g"},
         {102, "rx_csum_wrong", "1g", "10g"},
+        {103, "inner_csum_bad", "10g", "1g"},
+        {104, "inner_csum_wrong", "10g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
