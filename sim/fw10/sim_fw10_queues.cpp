@@ -11,6 +11,7 @@
 #include "sim_fw_cable.h"
 #include "sim_fw_loopback_faults.h"
 #include "sim_fw_wakeup.h"
+#include "sim_fw_tunnel.h"
 
 namespace {
 // Legacy and advanced transmit data descriptors: length in w2 bits 15-0,
@@ -24,8 +25,24 @@ constexpr SimDmaReceiveLayout kReceiveAdvanced = {3, 2, 0x1u, 0x2u, true};
 constexpr uint32_t kDefaultBufferKb = 2;
 constexpr uint32_t kLowRxQueues = 64;         // receive ring blocks at SIM_FW10_RX_RING_BASE
 constexpr uint32_t kSrrctlAliasedQueues = 16; // SRRCTL also at SIM_FW10_SRRCTL_LOW
+// The UDP port the MAC treats as VXLAN (bits 15-0), and a tunnelled frame's
+// transmit data descriptor mark (w2 bit 17) beside its checksum requests.
+constexpr uint32_t kVxlanPort = 0x507Cu;
+constexpr uint32_t kTxTunnelled = 0x20000u;
+// Inner checksum errors of an advanced receive write-back (w2 bits 30 and 31).
+constexpr uint32_t kRxL4Error = 1u << 30;
+constexpr uint32_t kRxIpError = 1u << 31;
 
 uint32_t Stored(SimFw10 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
+
+uint16_t VxlanPort(SimFw10 *fw) { return static_cast<uint16_t>(Stored(fw, kVxlanPort)); }
+
+// The inner checksum errors of a tunnelled frame, for the advanced write-back.
+uint32_t TunnelErrors(SimFw10 *fw, const std::vector<uint8_t> &frame)
+{
+    const SimFwRxReport report = SimFwCheckTunnelRx(fw->device, frame, VxlanPort(fw));
+    return (report.ipBad ? kRxIpError : 0u) | (report.l4Bad || report.sctpBad ? kRxL4Error : 0u);
+}
 
 // The first J21 parts (PCI revision 0) read and write every descriptor
 // word inverted: the ring is complemented around the device's walk.
@@ -112,7 +129,7 @@ bool ReceiveOn(SimFw10 *fw, uint32_t queue, const std::vector<uint8_t> &frame)
     const SimDmaReceiveLayout &layout = advanced ? kReceiveAdvanced : kReceiveLegacy;
     bool taken = false;
     if (!SimFw10RscReceive(fw, queue, &ring, layout, frame, kb * 1024u, &taken)) {
-        taken = SimDmaReceive(&ring, layout, frame, kb * 1024u);
+        taken = SimDmaReceive(&ring, layout, frame, kb * 1024u, advanced ? TunnelErrors(fw, frame) : 0u);
     }
     if (inverted) {
         InvertRing(ring);
@@ -169,13 +186,19 @@ void Transmit(SimFw10 *fw, uint32_t queue)
     if (inverted) {
         InvertRing(ring);
     }
-    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit);
+    std::vector<SimDmaDescriptor> firsts;
+    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts);
     if (inverted) {
         InvertRing(ring);
     }
     SimDmaStoreHead(fw->device, block, ring);
     const bool loopback = (Stored(fw, SIM_FW10_MAC_CONTROL) & SIM_FW10_MAC_LOOPBACK) != 0;
-    for (auto &frame : frames) {
+    for (size_t i = 0; i < frames.size(); i++) {
+        std::vector<uint8_t> &frame = frames[i];
+        if (i < firsts.size() && (firsts[i].w[2] & kTxTunnelled) != 0) {
+            (void)SimFwApplyTunnelTxOffloads(fw->device, &frame, VxlanPort(fw),
+                                             SimFwDataDescriptorOffload(firsts[i].w));
+        }
         SimFw10CountFrame(fw, true);
         SimFw10TimesyncFrame(fw, frame, true);
         if (SwitchToFunction(fw, frame)) {

@@ -7,6 +7,8 @@
 // frame sent comes back on the first enabled receive queue that has a ring,
 // in the format its SRRCTL names (bits 27-25: 0 legacy, 1 advanced
 // one-buffer). Frames with no receive descriptor to take them are dropped.
+// Tunnelled frames get their inner checksums filled on transmit and checked
+// on receive (sim_fw_tunnel.h; the VXLAN port is register 0x507C).
 #pragma once
 
 #include <cstdint>

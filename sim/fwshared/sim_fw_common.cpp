@@ -474,6 +474,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The plain clause-45 external PHY's cable test never finishes
     // (sim_phy_mdio.cpp).
     {"phy_tdr_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g|10g"},
+    // The inner checksums of tunnelled frames: every one the port inserts
+    // is one off, or the receiver reports each the other way round
+    // (sim_fw_tunnel.h).
+    {"inner_csum_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"inner_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

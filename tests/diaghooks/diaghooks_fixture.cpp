@@ -9,6 +9,8 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void *Block);
 
 #include "devicegen_i.h"
 #include "kepusercontext.h"
+#include "sim_device.h"
+#include "sim_host.h"
 
 namespace {
 constexpr char kHostHead[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n";
@@ -85,6 +87,16 @@ BROX_ADAPTER_NODE *DiagHooksTest::Open(uint8_t Bus, uint32_t Flags)
     const KEP_STATUS status = BroxInitializeAdapter(Flags, node);
     EXPECT_EQ(0u, status) << "opening bus " << static_cast<int>(Bus);
     return status == 0 ? node : nullptr;
+}
+
+SimDevice *DiagDeviceOnBus(uint8_t Bus)
+{
+    for (const SimAdapter &adapter : SimHostCurrent().adapters) {
+        if (adapter.bus == Bus) {
+            return SimDeviceOf(adapter);
+        }
+    }
+    return nullptr;
 }
 
 size_t AllocatedSize(const void *Block)

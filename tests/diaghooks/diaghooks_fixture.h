@@ -85,6 +85,10 @@ protected:
     std::string faults_;
 };
 
+struct SimDevice;
+// The simulated device of the current host's adapter on a bus, or null.
+SimDevice *DiagDeviceOnBus(uint8_t Bus);
+
 // The allocated size of a heap block (exact under AddressSanitizer, at
 // least the requested size otherwise).
 size_t AllocatedSize(const void *Block);

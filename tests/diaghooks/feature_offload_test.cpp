@@ -50,16 +50,6 @@ constexpr uint64_t kSctpRxCrcTest = 40;
 // family checks SCTP CRCs) and [faults] lines behind its adapters.
 using FeatureOffloadTest = DiagHooksFaultsTest;
 
-SimDevice *DeviceOnBus(uint8_t Bus)
-{
-    for (const SimAdapter &adapter : SimHostCurrent().adapters) {
-        if (adapter.bus == Bus) {
-            return SimDeviceOf(adapter);
-        }
-    }
-    return nullptr;
-}
-
 TEST_F(FeatureOffloadTest, TxChecksumOffloadPassesOnThe1gPortAndFailsWhenItsInsertedChecksumsAreWrong)
 {
     const struct {
@@ -259,15 +249,6 @@ std::vector<std::vector<uint8_t>> FramesSentWithInsertion(BROX_ADAPTER_NODE *Nod
     return std::vector<std::vector<uint8_t>>(all.begin() + static_cast<long>(before), all.end());
 }
 
-size_t Count(const std::string &Text, const std::string &Word)
-{
-    size_t n = 0;
-    for (size_t at = Text.find(Word); at != std::string::npos; at = Text.find(Word, at + 1)) {
-        n++;
-    }
-    return n;
-}
-
 TEST_F(FeatureOffloadTest, ChecksumsThe1gPortInsertsAreCorrectForTcpdump)
 {
     if (!HaveTcpdump()) {
@@ -276,32 +257,23 @@ TEST_F(FeatureOffloadTest, ChecksumsThe1gPortInsertsAreCorrectForTcpdump)
         }
         GTEST_SKIP() << "tcpdump is not installed: the inserted checksums were not dissected";
     }
-    char folder[] = "/tmp/kep-offload-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
     for (const bool bad : {false, true}) {
         SCOPED_TRACE(bad ? "csum_bad" : "healthy");
         Restart(bad ? "olvi0.csum_bad = yes\n" : "");
         BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
         ASSERT_NE(nullptr, node);
-        const std::vector<std::vector<uint8_t>> frames = FramesSentWithInsertion(node, DeviceOnBus(kBusOlviQ61));
+        const std::vector<std::vector<uint8_t>> frames = FramesSentWithInsertion(node, DiagDeviceOnBus(kBusOlviQ61));
         ASSERT_EQ(12u, frames.size());
-        const std::string path = std::string(folder) + (bad ? "/bad.pcap" : "/good.pcap");
-        WritePcap(path, frames);
-        std::string shown;
-        for (const std::string &line : Tcpdump(path)) {
-            shown += line + "\n";
-        }
+        const std::string shown = TcpdumpText(frames);
         // Healthy: no IPv4 header shown bad, each TCP and UDP checksum
         // verified; csum_bad: every one of them wrong.
-        EXPECT_EQ(bad ? 12u : 0u, Count(shown, "bad cksum")) << shown;
-        EXPECT_EQ(bad ? 0u : 4u, Count(shown, "(correct)")) << shown;
-        EXPECT_EQ(bad ? 0u : 4u, Count(shown, "[udp sum ok]")) << shown;
-        EXPECT_EQ(bad ? 4u : 0u, Count(shown, "(incorrect")) << shown;
-        EXPECT_EQ(bad ? 4u : 0u, Count(shown, "[bad udp cksum")) << shown;
-        unlink(path.c_str());
+        EXPECT_EQ(bad ? 12u : 0u, CountOf(shown, "bad cksum")) << shown;
+        EXPECT_EQ(bad ? 0u : 4u, CountOf(shown, "(correct)")) << shown;
+        EXPECT_EQ(bad ? 0u : 4u, CountOf(shown, "[udp sum ok]")) << shown;
+        EXPECT_EQ(bad ? 4u : 0u, CountOf(shown, "(incorrect")) << shown;
+        EXPECT_EQ(bad ? 4u : 0u, CountOf(shown, "[bad udp cksum")) << shown;
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
-    rmdir(folder);
 }
 
 // ---- Flash security ---------------------------------------------------------------------------

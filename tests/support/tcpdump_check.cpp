@@ -94,3 +94,28 @@ std::vector<std::string> Tcpdump(const std::string &Path, const std::vector<std:
     return lines;
 }
 
+std::string TcpdumpText(const std::vector<std::vector<uint8_t>> &Frames)
+{
+    char folder[] = "/tmp/kep-tcpdump-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        return std::string();
+    }
+    const std::string path = std::string(folder) + "/frames.pcap";
+    WritePcap(path, Frames);
+    std::string shown;
+    for (const std::string &line : Tcpdump(path)) {
+        shown += line + "\n";
+    }
+    unlink(path.c_str());
+    rmdir(folder);
+    return shown;
+}
+
+size_t CountOf(const std::string &Text, const std::string &Word)
+{
+    size_t n = 0;
+    for (size_t at = Text.find(Word); at != std::string::npos; at = Text.find(Word, at + 1)) {
+        n++;
+    }
+    return n;
+}

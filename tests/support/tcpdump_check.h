@@ -15,3 +15,8 @@ bool HaveTcpdump();
 // its output, one string per line.
 // Extra options go in front of -r (e.g. "-T", "vxlan").
 std::vector<std::string> Tcpdump(const std::string &Path, const std::vector<std::string> &Extra = {});
+// The frames written to a pcap file in a fresh folder under /tmp and read by
+// tcpdump (no extra options): its output, a line each; the files are removed.
+std::string TcpdumpText(const std::vector<std::vector<uint8_t>> &Frames);
+// How often Word stands in Text.
+size_t CountOf(const std::string &Text, const std::string &Word);

@@ -346,6 +346,26 @@ TEST_F(TeskDiagTest, OffloadModeSwitchesAndReadsBack)
     EXPECT_TRUE(WritesOf([&] { EXPECT_NE(KEP_SUCCESS, KepSetOffloadMode(handle, 0x80000000u)); }).empty());
 }
 
+// The checksum and segmentation offloads alone switch on: their control
+// bits are written and the mode is kept (they were refused as unsupported).
+TEST_F(TeskDiagTest, ChecksumAndSegmentationOffloadsSwitchOnAndStay)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ47Bus);
+    ASSERT_NE(nullptr, handle);
+    for (const uint32_t mode : {0x5u, 0x9u, 0x200001u, 0x2000u}) {
+        SCOPED_TRACE(mode);
+        // Switching them off has no step of its own: the mode is 0 whatever the status.
+        (void)KepSetOffloadMode(handle, 0);
+        ASSERT_EQ(0u, KepGetOffloadMode(handle));
+        EXPECT_EQ(KEP_SUCCESS, KepSetOffloadMode(handle, mode));
+        EXPECT_EQ(mode, KepGetOffloadMode(handle));
+        uint32_t control = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(handle, 0x4240, &control));
+        EXPECT_NE(0u, control & (mode == 0x2000u ? 0x401u : 0x1u));
+    }
+    (void)KepSetOffloadMode(handle, 0);
+}
+
 TEST_F(TeskDiagTest, DceModeMapsTheClassesAndSelectsAQueuePerClass)
 {
     KEP_ADAPTER_HANDLE handle = Open(kJ47Bus);

@@ -65,6 +65,13 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType >= KEP_MAC_TYPE_10G_J23) {
         f.FuncTestIov = _BroxGenericTestIov;
     }
+    // The library's NVGRE and VXLAN filtering and tunnel checksum tests, from J47 on.
+    if (macType >= KEP_MAC_TYPE_10G_J47) {
+        f.FuncTestNvgreFiltering = _BroxGenericTestNvgreFiltering;
+        f.FuncTestNvgreOffload = _BroxGenericTestNvgreOffload;
+        f.FuncTestVxlanFiltering = _BroxGenericTestVxlanFiltering;
+        f.FuncTestVxlanOffload = _BroxGenericTestVxlanOffload;
+    }
     // The J63's cable test, on openings for the test resources of a device
     // that is not a variant.
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {

@@ -59,6 +59,11 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The library's statistics summary from the hardware statistics.
     f.FuncGetHwStatisticsSummary = _BroxGenericGetHwStatisticsSummary;
+    // The library's NVGRE and VXLAN filtering and tunnel checksum tests.
+    f.FuncTestNvgreFiltering = _BroxGenericTestNvgreFiltering;
+    f.FuncTestNvgreOffload = _BroxGenericTestNvgreOffload;
+    f.FuncTestVxlanFiltering = _BroxGenericTestVxlanFiltering;
+    f.FuncTestVxlanOffload = _BroxGenericTestVxlanOffload;
     return KEP_SUCCESS;
 }
 

@@ -159,3 +159,24 @@ KEP_STATUS BroxGenericTestEee(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSe
 // is good; 1 when the measurement finished, 0 when it did not within 20 s.
 #define BROX_TDR_PAIRS 4u
 uint32_t _BroxRunExternalPhyTdr(BROX_ADAPTER_NODE *Node, uint32_t *Distances, uint8_t *CableGood);
+// ---- Tunnel tests ---------------------------------------------------------------------
+
+// The UDP port both VXLAN tests open for the tunnel.
+#define BROX_VXLAN_TEST_PORT 1023u
+// Adds the VXLAN tunnel on the test port and points the adapter's VXLAN
+// port at it (the tunnel's index out); an operation the family does not
+// have counts as done; 0 or 0xC86B7024, with the failing operation's line.
+KEP_STATUS _BroxAddVxlanTunnel(BROX_ADAPTER_NODE *Node, uint8_t *TunnelIndex);
+// Removes the tunnel: 0 (also when the family has no such operation) or 0xC86B7024.
+KEP_STATUS _BroxRemoveVxlanTunnel(BROX_ADAPTER_NODE *Node, uint8_t TunnelIndex);
+// Frees a receive queue's resources and disables it.
+void _BroxReleaseReceiveQueue(BROX_ADAPTER_NODE *Node, uint32_t Queue);
+
+KEP_STATUS _BroxGenericTestNvgreFiltering(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                          KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestVxlanFiltering(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                          KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestNvgreOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                        KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestVxlanOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                        KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);

@@ -46,12 +46,14 @@ void RegisterSetUp(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS SwitchOn(KEP_ADAPTER_HANDLE Handle, uint32_t On, uint32_t Mode)
 {
     KEP_STATUS result = KEP_STATUS_FEATURE_NOT_SUPPORTED;
+    // Each step taken gives the result: the segmentation and checksum
+    // engines are on once their control bits are written.
     if (Has(On, kSegmentation)) {
-        (void)Modify(Handle, kMacControl, 0, kMacControlSegmentation);
+        result = Modify(Handle, kMacControl, 0, kMacControlSegmentation);
         KepDelayMilliseconds(kSettleMs);
     }
     if (Has(On, kChecksums)) {
-        (void)Modify(Handle, kMacControl, 0, kMacControlChecksum);
+        result = Modify(Handle, kMacControl, 0, kMacControlChecksum);
         KepDelayMilliseconds(kSettleMs);
     }
     if (Has(On, kRegisterSetUp)) {
