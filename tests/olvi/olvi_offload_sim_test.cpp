@@ -256,10 +256,15 @@ TEST_F(OlviOffloadSim, SmallFilterOperations)
     // Wake-up filters and status.
     ASSERT_EQ(KEP_SUCCESS, _KepOlviSetWakeUpFilters(Handle(), 0x5A));
     EXPECT_EQ(0x5Au, m_host.Register(OLVI_REG_WAKEUP_FILTERS));
-    ASSERT_EQ(KEP_SUCCESS, _KepOlviClearWakeUpStatus(Handle()));
+    // The status register clears the bits written as ones: a status put
+    // straight into the stored register reads back, and the clear empties it.
     uint32_t status = 0;
+    ASSERT_TRUE(SimDeviceStoreRegister(SimDeviceOf(SimHostCurrent().adapters.at(0)), OLVI_REG_WAKEUP_STATUS, 0x5A));
     ASSERT_EQ(KEP_SUCCESS, _KepOlviGetWakeUpStatus(Handle(), &status));
-    EXPECT_EQ(0xFFFFFFFFu, status);
+    EXPECT_EQ(0x5Au, status);
+    ASSERT_EQ(KEP_SUCCESS, _KepOlviClearWakeUpStatus(Handle()));
+    ASSERT_EQ(KEP_SUCCESS, _KepOlviGetWakeUpStatus(Handle(), &status));
+    EXPECT_EQ(0u, status);
     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviGetWakeUpStatus(Handle(), nullptr));
     // Packet context: a change outside the ignored fields sets the changed flag.
     char context[KEP_PACKET_CONTEXT_SIZE] = {};

@@ -483,7 +483,9 @@ TEST_F(TeskDiagFiltersTest, SmallOperationsWriteTheirRegisters)
         EXPECT_EQ(c.Writes, TeskWritesOf(kJ47Bus, c.Run));
     }
     uint32_t status = 0;
-    ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, 0x5810, 0x42));
+    // The status register clears the bits written as ones: the status goes
+    // straight into the stored register.
+    Store(kJ47Bus, 0x5810, 0x42);
     ASSERT_EQ(KEP_SUCCESS, KepGetWakeUpStatus(handle, &status));
     EXPECT_EQ(0x42u, status);
     EXPECT_NE(KEP_SUCCESS, KepGetWakeUpStatus(handle, nullptr));
