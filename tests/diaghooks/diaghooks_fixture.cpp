@@ -14,6 +14,9 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void *Block);
 
 namespace {
 constexpr char kHostHead[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n";
+// The J46's copper PHY on the MAC's MDIO lines: without one its loopback
+// check finds no PHY type it knows and no loopback can be set.
+constexpr char kJ46Phy[] = "external_phy = mdio\nphy_id = 0x01540250\n";
 }  // namespace
 
 std::string DiagAdapterSection(const char *Name, const char *Family, uint8_t Bus, const char *Device,
@@ -48,7 +51,7 @@ std::string DiagHooksTest::HostText(const std::string &Extra)
            DiagAdapterSection("lom", "1g", kBusOlviLom, "0x1E50", "xoln") +
            DiagAdapterSection("j21", "10g", kBusTeskJ21, "0x150B", "teskn") +
            DiagAdapterSection("j23", "10g", kBusTeskJ23, "0x10FB", "teskn") +
-           DiagAdapterSection("j46", "10g", kBusTeskJ46, "0x1528", "teskn") +
+           DiagAdapterSection("j46", "10g", kBusTeskJ46, "0x1528", "teskn") + kJ46Phy +
            DiagAdapterSection("j47", "10g", kBusTeskJ47, "0x1563", "teskn") +
            DiagAdapterSection("j63", "10g", kBusTeskJ63, "0x57AE", "teskn");
 }

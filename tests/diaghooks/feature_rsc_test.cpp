@@ -34,7 +34,7 @@ size_t Count(const std::string &Text, const std::string &Line)
 TEST_F(FeatureRscTest, CoalescedFlowsPassAndALostOrSpoiledCoalescingFails)
 {
     // Two hosts: every port healthy, then each port with its fault.
-    const std::string kFaulty = "j23.rsc_off = yes\nj63.rsc_corrupt = yes\n";
+    const std::string kFaulty = "j23.rsc_off = yes\nj46.rsc_off = yes\nj63.rsc_corrupt = yes\n";
     const struct {
         const char *Name;
         uint8_t Bus;
@@ -43,8 +43,10 @@ TEST_F(FeatureRscTest, CoalescedFlowsPassAndALostOrSpoiledCoalescingFails)
         size_t Validated;
     } cases[] = {
         {"j23", kBusTeskJ23, false, KEP_SUCCESS, 3},
+        {"j46", kBusTeskJ46, false, KEP_SUCCESS, 3},
         {"j63", kBusTeskJ63, false, KEP_SUCCESS, 3},
         {"j23 rsc_off", kBusTeskJ23, true, BROX_STATUS_NO_RSC_PACKETS, 0},
+        {"j46 rsc_off", kBusTeskJ46, true, BROX_STATUS_NO_RSC_PACKETS, 0},
         {"j63 rsc_corrupt", kBusTeskJ63, true, BROX_STATUS_PACKET_VALIDATION_FAILED, 0},
     };
     for (const auto &c : cases) {
