@@ -14,7 +14,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -251,12 +250,7 @@ std::vector<std::vector<uint8_t>> FramesSentWithInsertion(BROX_ADAPTER_NODE *Nod
 
 TEST_F(FeatureOffloadTest, ChecksumsThe1gPortInsertsAreCorrectForTcpdump)
 {
-    if (!HaveTcpdump()) {
-        if (std::getenv("KEP_REQUIRE_TCPDUMP") != nullptr) {
-            FAIL() << "tcpdump is missing (install the Debian package tcpdump)";
-        }
-        GTEST_SKIP() << "tcpdump is not installed: the inserted checksums were not dissected";
-    }
+    KEP_SKIP_WITHOUT_TCPDUMP("the inserted checksums were not dissected");
     for (const bool bad : {false, true}) {
         SCOPED_TRACE(bad ? "csum_bad" : "healthy");
         Restart(bad ? "olvi0.csum_bad = yes\n" : "");

@@ -9,7 +9,6 @@
 // Each test leaves the offloads off and its progress at 0.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -169,12 +168,7 @@ std::vector<std::vector<uint8_t>> TunnelFramesSent(BROX_ADAPTER_NODE *Node, SimD
 // The frames are the outer and inner headers of NVGRE packets.
 TEST_F(FeatureTunnelTest, InnerChecksumsThe10gPortInsertsAreCorrectForTcpdump)
 {
-    if (!HaveTcpdump()) {
-        if (std::getenv("KEP_REQUIRE_TCPDUMP") != nullptr) {
-            FAIL() << "tcpdump is missing (install the Debian package tcpdump)";
-        }
-        GTEST_SKIP() << "tcpdump is not installed: the inserted checksums were not dissected";
-    }
+    KEP_SKIP_WITHOUT_TCPDUMP("the inserted checksums were not dissected");
     for (const bool bad : {false, true}) {
         SCOPED_TRACE(bad ? "inner_csum_bad" : "healthy");
         Restart(bad ? "j63.inner_csum_bad = yes\n" : "");

@@ -214,9 +214,7 @@ TEST(PacketDissector, EveryKindIsShownWithCorrectChecksums)
         }
         frames.push_back(std::move(frame));
     }
-    if (!HaveTcpdump()) {
-        GTEST_SKIP() << "tcpdump is not installed: the frames were built but not dissected";
-    }
+    KEP_SKIP_WITHOUT_TCPDUMP("the frames were built but not dissected");
     // The VXLAN frames use their own ports, so tcpdump is told to read
     // their UDP payload as VXLAN; the others go in a file of their own.
     std::vector<std::vector<uint8_t>> plain = frames;

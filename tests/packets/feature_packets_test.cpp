@@ -144,9 +144,7 @@ TEST(PacketOffload, PlainModeFramesAreShownWithCorrectChecksums)
             EXPECT_EQ(kOwn, Hex(frames.back().data(), 6)) << type;
         }
     }
-    if (!HaveTcpdump()) {
-        GTEST_SKIP() << "tcpdump is not installed";
-    }
+    KEP_SKIP_WITHOUT_TCPDUMP("the frames were not dissected");
     const auto texts = DissectedTexts("offload.pcap", frames);
     ASSERT_EQ(frames.size(), texts.size());
     for (size_t i = 0; i < texts.size(); i++) {
@@ -237,9 +235,7 @@ TEST(PacketRss, TuplesChooseTheHeadersAndTheirFields)
     EXPECT_EQ(BROX_PACKET_SIA, list->Headers[2].Type);
     EXPECT_EQ(0u, BroxGet32(list->Headers[0].Image));
     EXPECT_EQ(std::string(kOwn) + " 02 00 00 00 00 01", Hex(buffer.data(), 12));
-    if (!HaveTcpdump()) {
-        GTEST_SKIP() << "tcpdump is not installed";
-    }
+    KEP_SKIP_WITHOUT_TCPDUMP("the frames were not dissected");
     const auto texts = DissectedTexts("rss.pcap", frames);
     ASSERT_EQ(frames.size(), texts.size());
     for (size_t i = 0; i < texts.size(); i++) {
@@ -380,9 +376,7 @@ TEST(PacketIpsec, AhAndOffloadedPacketsHaveNoTrailer)
         IpsecNode node(0, 2);
         frames.push_back(BuildIpsec(node, BROX_PACKET_ESP));
     }
-    if (!HaveTcpdump()) {
-        GTEST_SKIP() << "tcpdump is not installed";
-    }
+    KEP_SKIP_WITHOUT_TCPDUMP("the frames were not dissected");
     const auto texts = DissectedTexts("ipsec.pcap", frames);
     ASSERT_EQ(2u, texts.size());
     EXPECT_NE(std::string::npos, texts[0].find("AH(length=7(36-bytes),spi=0x00001234,seq=0x8,")) << texts[0];

@@ -92,9 +92,7 @@ TEST(PacketSegmentation, TheDissectorAcceptsEverySegment)
 {
     const auto s = Segment(2500, 1000, BROX_TCP_FLAG_PSH | BROX_TCP_FLAG_ACK);
     ASSERT_EQ(3u, s.Segments.size());
-    if (!HaveTcpdump()) {
-        GTEST_SKIP() << "tcpdump is not installed: the segments were not dissected";
-    }
+    KEP_SKIP_WITHOUT_TCPDUMP("the segments were not dissected");
     const std::string path = ScratchFile("segments.pcap");
     WritePcap(path, s.Segments);
     const auto texts = FrameTexts(Tcpdump(path));

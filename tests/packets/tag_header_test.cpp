@@ -203,9 +203,7 @@ TEST(PacketTagHeaders, EachTypeIsBuiltOverItsMacHeaderWithCorrectChecksums)
         }
         frames.push_back(frame);
     }
-    if (!HaveTcpdump()) {
-        GTEST_SKIP() << "tcpdump is not installed: the frames were built but not dissected";
-    }
+    KEP_SKIP_WITHOUT_TCPDUMP("the frames were built but not dissected");
     // tcpdump reads the addresses, the VLAN tags and the first EtherType;
     // it knows neither header, so what stands behind is not dissected.
     const auto texts = DissectedTexts("tag_headers.pcap", frames);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,18 @@
 void WritePcap(const std::string &Path, const std::vector<std::vector<uint8_t>> &Frames);
 // True when tcpdump can be run.
 bool HaveTcpdump();
+// Ends the current test when tcpdump cannot be run: skipped, or failed when
+// KEP_REQUIRE_TCPDUMP is set (as in CI, which installs it), so that a run
+// meant to dissect never passes without the dissector.
+#define KEP_SKIP_WITHOUT_TCPDUMP(What)                                                   \
+    do {                                                                                 \
+        if (!HaveTcpdump()) {                                                            \
+            if (std::getenv("KEP_REQUIRE_TCPDUMP") != nullptr) {                         \
+                FAIL() << "tcpdump is missing (install the Debian package tcpdump)";     \
+            }                                                                            \
+            GTEST_SKIP() << "tcpdump is not installed: " << (What);                      \
+        }                                                                                \
+    } while (false)
 // tcpdump -vv -n -e -r Path (with link-level headers, absolute sequence
 // numbers and time stamps):
 // its output, one string per line.
