@@ -19,10 +19,10 @@ namespace {
 constexpr const char *kName = "BroxGenericTestEee";
 // EEE settings: the three whose conjunction tells whether EEE was on, the
 // forced EEE autonegotiation and the low-power-idle state.
-constexpr uint32_t kEeeTransmit = 1;
-constexpr uint32_t kEeeReceive = 2;
-constexpr uint32_t kEeeFlowControl = 3;
-constexpr uint32_t kEeeForceAutoneg = 5;
+constexpr uint32_t kEeeTransmit = BROX_EEE_PARAMETER_TRANSMIT;
+constexpr uint32_t kEeeReceive = BROX_EEE_PARAMETER_RECEIVE;
+constexpr uint32_t kEeeFlowControl = BROX_EEE_PARAMETER_FLOW_CONTROL;
+constexpr uint32_t kEeeForceAutoneg = BROX_EEE_PARAMETER_FORCE_AUTONEG;
 constexpr uint32_t kEeeLpiState = BROX_EEE_PARAMETER_LPI_PENDING;
 constexpr uint32_t kCallbackIntervalMs = 250;
 constexpr uint32_t kSettleMs = 1000;

@@ -153,7 +153,13 @@ typedef struct {
 
 // The most time an EEE test waits for low-power idle.
 #define BROX_EEE_TEST_TIME_LIMIT_MS 30000u
-// The EEE parameter that reads 0 once low-power idle was seen.
+// The EEE parameters the tests read and set (KepGetEeeParameter): the three
+// whose conjunction tells whether EEE is on, the forced EEE
+// autonegotiation, and the one that reads 0 once low-power idle was seen.
+#define BROX_EEE_PARAMETER_TRANSMIT 1u
+#define BROX_EEE_PARAMETER_RECEIVE 2u
+#define BROX_EEE_PARAMETER_FLOW_CONTROL 3u
+#define BROX_EEE_PARAMETER_FORCE_AUTONEG 5u
 #define BROX_EEE_PARAMETER_LPI_PENDING 7u
 
 // The EEE tests' periodic callback (a BROX_EEE_CALLBACK_CONTEXT argument):

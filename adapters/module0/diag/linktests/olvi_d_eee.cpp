@@ -4,6 +4,7 @@
 // EEE support the port had is restored on every path.
 #include "broxdiag_engine.h"
 #include "broxentries.h"
+#include "broxsupport.h"
 #include "devicegen_i.h"
 #include "kepdebugcategories.h"
 #include "keplink.h"
@@ -18,11 +19,11 @@ namespace {
 constexpr const char *kName = "_BroxQ71TestEee";
 // EEE parameters: transmit, receive and flow-control LPI enables, forced
 // autonegotiation and the low-power-idle state.
-constexpr uint32_t kEeeTransmit = 1;
-constexpr uint32_t kEeeReceive = 2;
-constexpr uint32_t kEeeFlowControl = 3;
-constexpr uint32_t kEeeForceAutoneg = 5;
-constexpr uint32_t kEeeLpiState = 7;
+constexpr uint32_t kEeeTransmit = BROX_EEE_PARAMETER_TRANSMIT;
+constexpr uint32_t kEeeReceive = BROX_EEE_PARAMETER_RECEIVE;
+constexpr uint32_t kEeeFlowControl = BROX_EEE_PARAMETER_FLOW_CONTROL;
+constexpr uint32_t kEeeForceAutoneg = BROX_EEE_PARAMETER_FORCE_AUTONEG;
+constexpr uint32_t kEeeLpiState = BROX_EEE_PARAMETER_LPI_PENDING;
 constexpr uint32_t kCallbackIntervalMs = 250;
 constexpr uint32_t kCallbackLimitMs = 30000;
 constexpr uint32_t kSettleFirstMs = 1000;
