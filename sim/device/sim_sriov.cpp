@@ -6,11 +6,16 @@
 // answer where the write put them.
 #include "sim_sriov.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <time.h>
+#include <unordered_map>
 
 #include "kep_platform.h"
 #include "kepbytes.h"
@@ -42,19 +47,113 @@ bool MayHaveVfs(const SimAdapter &adapter)
     return SimFamilyEntry(adapter.family, &SimFamilyModel::takesVirtualFunctions) != nullptr;
 }
 
+// What was last read of a PF's /proc/bus/pci image, with the file's identity
+// and stamp at that read. The image is written by other processes too (the
+// kernel access driver of any run on the same host), so the bytes are used
+// again only while a stat of the file shows the same device, inode, size,
+// modification and change times, and only when the read came well after
+// the file's last change: a write after the read then always moves a time
+// stamp, however coarse the file system's clock.
+struct ImageCache {
+    std::string path; // the host path of the image (mapped once)
+    struct stat stamp {};
+    bool trusted = false;
+    uint8_t space[kSpaceBytes] = {};
+};
+// A read this long after the file's last change is sure to be seen older
+// than any later write, on any file system's time stamp granularity.
+constexpr int64_t kSettledNanoseconds = 2'000'000'000;
+
+struct ImageCaches {
+    std::mutex lock;
+    std::string directory; // the host the entries were made for
+    std::unordered_map<uint32_t, ImageCache> byLocation; // bus, device, function
+};
+ImageCaches &Caches()
+{
+    static auto *caches = new ImageCaches();
+    return *caches;
+}
+
+int64_t Nanoseconds(const struct timespec &time)
+{
+    return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+bool SameStamp(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           Nanoseconds(a.st_mtim) == Nanoseconds(b.st_mtim) && Nanoseconds(a.st_ctim) == Nanoseconds(b.st_ctim);
+}
+
+// Reads the image at the entry's path afresh; false when there is none of
+// the full length. The bytes are kept for later look-ups when the file did
+// not change during the read and had settled before it.
+bool ReadImage(ImageCache *entry, uint8_t *space)
+{
+    struct timespec now {};
+    struct stat before {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    entry->trusted = false;
+    if (stat(entry->path.c_str(), &before) != 0) {
+        return false;
+    }
+    FILE *file = std::fopen(entry->path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    const size_t read = std::fread(space, 1, kSpaceBytes, file);
+    struct stat after {};
+    const bool stable = fstat(fileno(file), &after) == 0 && SameStamp(before, after);
+    std::fclose(file);
+    if (read != kSpaceBytes) {
+        return false;
+    }
+    const int64_t changed = std::max(Nanoseconds(after.st_mtim), Nanoseconds(after.st_ctim));
+    if (stable && Nanoseconds(now) - changed > kSettledNanoseconds) {
+        entry->stamp = after;
+        entry->trusted = true;
+        std::memcpy(entry->space, space, kSpaceBytes);
+    }
+    return true;
+}
+
+// The PF's /proc/bus/pci image as the host has it now, up to the end of the
+// capability; false when the host does not list the PF there.
+bool ReadProcImage(const SimAdapter &adapter, uint8_t *space)
+{
+    const std::string &directory = SimHostCurrent().directory;
+    ImageCaches &caches = Caches();
+    std::lock_guard<std::mutex> hold(caches.lock);
+    if (caches.directory != directory) {
+        caches.byLocation.clear();
+        caches.directory = directory;
+    }
+    const uint32_t location =
+        static_cast<uint32_t>(adapter.bus) << 16 | static_cast<uint32_t>(adapter.device & 0x1F) << 8 | adapter.function;
+    ImageCache &entry = caches.byLocation[location];
+    if (entry.path.empty()) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/bus/pci/%02x/%02x.%x", adapter.bus, adapter.device & 0x1F,
+                      adapter.function);
+        entry.path = KepPlatHostPath(path);
+    }
+    if (entry.trusted) {
+        struct stat now {};
+        if (stat(entry.path.c_str(), &now) == 0 && SameStamp(now, entry.stamp)) {
+            std::memcpy(space, entry.space, kSpaceBytes);
+            return true;
+        }
+    }
+    return ReadImage(&entry, space);
+}
+
 // The PF's configuration space as the host has it now, up to the end of
 // the capability.
 bool ReadPfSpace(const SimAdapter &adapter, uint8_t *space)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/bus/pci/%02x/%02x.%x", adapter.bus, adapter.device & 0x1F,
-                  adapter.function);
-    if (FILE *file = std::fopen(KepPlatHostPath(path).c_str(), "rb")) {
-        const size_t read = std::fread(space, 1, kSpaceBytes, file);
-        std::fclose(file);
-        if (read == kSpaceBytes) {
-            return true;
-        }
+    if (ReadProcImage(adapter, space)) {
+        return true;
     }
     SimDevice *device = SimDeviceOf(adapter);
     return device != nullptr && SimDeviceReadConfig(device, 0, space, kSpaceBytes);
@@ -249,4 +348,9 @@ const SimAdapter *SimSriovParentOf(const SimAdapter &adapter, uint32_t *index)
     return nullptr;
 }
 
-void SimSriovReset(void) { Records().clear(); }
+void SimSriovReset(void)
+{
+    Records().clear();
+    std::lock_guard<std::mutex> hold(Caches().lock);
+    Caches().byLocation.clear();
+}
