@@ -57,14 +57,38 @@ uint32_t RctlBufferBytes(uint32_t rctl)
     return (rctl & kRctlSizeExtension) != 0 && bytes != 2048 ? bytes * 16 : bytes;
 }
 
-uint32_t QueueOfTail(uint32_t offset, uint32_t (*Ring)(uint32_t))
+// The transmit ring blocks (SimFw1TxRing): queues 0-3 in the legacy place,
+// 4 on in the extended one.
+constexpr uint32_t kLegacyTxBase = 0x3800u;
+constexpr uint32_t kLegacyRingStride = 0x100u;
+constexpr uint32_t kLegacyQueues = 4;
+constexpr uint32_t kExtendedTxBase = 0xE000u;
+constexpr uint32_t kExtendedRingStride = 0x40u;
+
+// The queue, among the `count` ring blocks from `first` on (the block of
+// queue q at base + stride * q), whose tail register is the offset, or
+// SIM_FW1_QUEUES.
+uint32_t TailQueueIn(uint32_t offset, uint32_t base, uint32_t stride, uint32_t first, uint32_t count)
 {
-    for (uint32_t queue = 0; queue < SIM_FW1_QUEUES; queue++) {
-        if (Ring(queue) + SIM_DMA_RING_TAIL == offset) {
-            return queue;
-        }
+    const uint32_t firstTail = base + stride * first + SIM_DMA_RING_TAIL;
+    if (offset < firstTail) {
+        return SIM_FW1_QUEUES;
     }
-    return SIM_FW1_QUEUES;
+    const uint32_t distance = offset - firstTail;
+    if (distance % stride != 0 || distance / stride >= count) {
+        return SIM_FW1_QUEUES;
+    }
+    return first + distance / stride;
+}
+
+// The transmit queue whose tail register is the offset, or SIM_FW1_QUEUES.
+// Asked at every register write, so it is computed rather than searched.
+uint32_t TxQueueOfTail(uint32_t offset)
+{
+    const uint32_t legacy = TailQueueIn(offset, kLegacyTxBase, kLegacyRingStride, 0, kLegacyQueues);
+    return legacy < SIM_FW1_QUEUES ? legacy
+                                   : TailQueueIn(offset, kExtendedTxBase, kExtendedRingStride, kLegacyQueues,
+                                                 SIM_FW1_QUEUES - kLegacyQueues);
 }
 
 void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
@@ -165,13 +189,16 @@ void Transmit(SimFw1 *fw, uint32_t queue)
 }
 } // namespace
 
-uint32_t SimFw1TxRing(uint32_t queue) { return queue < 4 ? 0x3800u + 0x100u * queue : 0xE000u + 0x40u * queue; }
+uint32_t SimFw1TxRing(uint32_t queue)
+{
+    return queue < kLegacyQueues ? kLegacyTxBase + kLegacyRingStride * queue : kExtendedTxBase + kExtendedRingStride * queue;
+}
 
 uint32_t SimFw1RxRing(uint32_t queue) { return queue < 4 ? 0x2800u + 0x100u * queue : 0xC000u + 0x40u * queue; }
 
 bool SimFw1QueueWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
 {
-    const uint32_t queue = QueueOfTail(offset, SimFw1TxRing);
+    const uint32_t queue = TxQueueOfTail(offset);
     if (queue == SIM_FW1_QUEUES) {
         return false;
     }
