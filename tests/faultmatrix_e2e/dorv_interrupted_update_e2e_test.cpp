@@ -141,20 +141,30 @@ TEST(DorvInterruptedUpdate, LeavesAWholeBackupTheRollbackFindsOrAnUntouchedFlash
 
     for (const InterruptRow &row : kRows) {
         SCOPED_TRACE(row.name);
-        auto host = std::make_unique<UpdateHost>();
-        std::string error;
-        ASSERT_TRUE(host->Make(&error)) << error;
-        const std::string before = host->Flash();
-        const std::string mac = Nvm(before).Lan();
-        const std::string backup = mac + "/" + mac + ".bin";
-        if (row.powerCut != nullptr) {
-            ASSERT_TRUE(host->host.SetFault(std::string("nic0.") + row.powerCut, std::to_string(row.step)));
-        }
-        const std::string renameFault = row.renamed != nullptr ? "rename." + RenamedFile(row, mac) : "";
-        if (row.trigger == kRenameKill) {
-            ASSERT_TRUE(host->host.SetFault(renameFault, row.killPoint));
-        }
-        {
+        std::unique_ptr<UpdateHost> host;
+        std::string before;
+        std::string mac;
+        std::string backup;
+        std::string renameFault;
+        // A kill timed by the changed bytes depends on a look at the flash
+        // landing inside the write phase, which on a loaded machine can
+        // come after the whole update: such a run proves nothing either
+        // way, so the row runs again on a fresh host, at most twice more.
+        for (int attempt = 0;; attempt++) {
+            host.reset();
+            host = std::make_unique<UpdateHost>();
+            std::string error;
+            ASSERT_TRUE(host->Make(&error)) << error;
+            before = host->Flash();
+            mac = Nvm(before).Lan();
+            backup = mac + "/" + mac + ".bin";
+            if (row.powerCut != nullptr) {
+                ASSERT_TRUE(host->host.SetFault(std::string("nic0.") + row.powerCut, std::to_string(row.step)));
+            }
+            renameFault = row.renamed != nullptr ? "rename." + RenamedFile(row, mac) : "";
+            if (row.trigger == kRenameKill) {
+                ASSERT_TRUE(host->host.SetFault(renameFault, row.killPoint));
+            }
             WatchedRun run;
             run.Program = std::make_unique<RunningProgram>(KEP_TEST_FLASHWRIGHT, kUpdate, host->Options());
             run.Reached = [&] { return PointReached(row, *host, backup, before, updateChanges); };
@@ -164,6 +174,10 @@ TEST(DorvInterruptedUpdate, LeavesAWholeBackupTheRollbackFindsOrAnUntouchedFlash
             run.Rest = row.trigger == kChangedBytes ? kFlashPollRest : 0;
             WatchRuns({&run}, kTriggerWait);
             ProgramRun ended = run.Program->Finish();
+            EXPECT_EQ(std::string::npos, ended.Err.find("Sanitizer")) << ended.Err;
+            if (!run.PointReached && row.trigger == kChangedBytes && attempt < 2) {
+                continue;
+            }
             ASSERT_TRUE(run.PointReached) << "the run ended first: " << ended.Out << host->work.Read("update.log");
             if (row.trigger == kNoKill) {
                 EXPECT_EQ(8, ended.ExitCode) << ended.Out << ended.Err;
@@ -172,7 +186,7 @@ TEST(DorvInterruptedUpdate, LeavesAWholeBackupTheRollbackFindsOrAnUntouchedFlash
                 EXPECT_EQ(-1, ended.ExitCode) << "the run was not killed at the rename: " << ended.Out
                                               << host->work.Read("update.log");
             }
-            EXPECT_EQ(std::string::npos, ended.Err.find("Sanitizer")) << ended.Err;
+            break;
         }
         if (row.powerCut != nullptr) {
             ASSERT_TRUE(host->host.SetFault(std::string("nic0.") + row.powerCut, "off"));
