@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim_device.h"
+#include "sim_dma_ring.h"
 #include "sim_fw40.h"
 #include "sim_fw40_i2c_lines.h"
 #include "sim_fw_common.h"
@@ -466,6 +467,10 @@ uint16_t SimFw40MacAddressRead(SimFw40 *fw, SimFw40Call *call);
 // size and the port's packet counters.
 bool SimFw40QueueReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40QueueWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+// The transmit offloads of one frame (sim_fw40_offload.cpp): checksums and
+// the SCTP CRC while the offload mode is on, the tag its first data
+// descriptor asks for.
+void SimFw40TransmitOffloads(SimFw40 *fw, const SimDmaDescriptor &first, std::vector<uint8_t> *frame);
 // The transmit FIFO's backpressure (sim_fw40_fifo.cpp): the latch
 // register, and a burst of frames sent on a queue that fills the FIFO.
 bool SimFw40FifoReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);

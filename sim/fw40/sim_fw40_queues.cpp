@@ -14,6 +14,8 @@
 // header checksum error in bit 22, the TCP/UDP checksum or SCTP CRC error
 // in bit 23, and the packet type in bits 37-30 (24 for an IPv4 frame, 1 for
 // any other). Without a receive descriptor the frame is gone. The port's good-packet counters count what passed.
+// Before a frame leaves, the transmit offloads fill its checksums and tag
+// (sim_fw40_offload.cpp).
 #include <cstring>
 
 #include "kepbytes.h"
@@ -193,9 +195,13 @@ void Transmit(SimFw40 *fw, uint32_t queue)
     if (ring.base == 0 || ring.bytes == 0) {
         return;
     }
-    const std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit);
+    std::vector<SimDmaDescriptor> firsts;
+    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts);
     fw->txHeads[queue] = ring.head;
     SimFw40FifoBurst(fw, frames.size());
+    for (size_t i = 0; i < frames.size() && i < firsts.size(); i++) {
+        SimFw40TransmitOffloads(fw, firsts[i], &frames[i]);
+    }
     for (const std::vector<uint8_t> &frame : frames) {
         Count(frame, &fw->counters.txBytes, &fw->counters.txUnicast, &fw->counters.txMulticast,
               &fw->counters.txBroadcast);

@@ -9,7 +9,8 @@
 // the SCTP transmit and receive CRC tests pass on the 1-gigabit ports and
 // fail when the port's inserted checksums are off (csum_bad) or its
 // receiver reports them the other way round (rx_csum_wrong); the flash
-// security test judges the flash mode of a 40-gigabit adapter.
+// security test judges the flash mode of a 40-gigabit adapter. The
+// transmit and receive checksum tests run on two 40-gigabit boards as well.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -46,15 +47,27 @@ constexpr uint64_t kRxChecksumTest = 21;
 constexpr uint64_t kSctpTxCrcTest = 33;
 constexpr uint64_t kSctpRxCrcTest = 40;
 // The host of the fixture with the later 1-gigabit port (MAC id 66, whose
-// family checks SCTP CRCs) and [faults] lines behind its adapters.
-using FeatureOffloadTest = DiagHooksFaultsTest;
+// family checks SCTP CRCs), two 40-gigabit boards
+// with LAN queues for traffic (0x1572 and the 25-gigabit 0x158B), and
+// [faults] lines behind its adapters.
+constexpr uint8_t kBusDorvQueues = 0x1B;
+constexpr uint8_t kBusDorv25GQueues = 0x1C;
+class FeatureOffloadTest : public DiagHooksFaultsTest {
+protected:
+    std::string MoreAdapters() const override
+    {
+        return DiagAdapterSection("dorvq", "40g", kBusDorvQueues, "0x1572", "dorvn") + "lan_queues = 64\n" +
+               DiagAdapterSection("dorvq25", "40g", kBusDorv25GQueues, "0x158B", "dorvn") + "lan_queues = 64\n" +
+               DiagHooksFaultsTest::MoreAdapters();
+    }
+};
 
 TEST_F(FeatureOffloadTest, TxChecksumOffloadPassesOnThe1gPortAndFailsWhenItsInsertedChecksumsAreWrong)
 {
     const struct {
         const char *Name;
         uint8_t Bus;
-    } ports[] = {{"olvi0", kBusOlviQ61}};
+    } ports[] = {{"olvi0", kBusOlviQ61}, {"dorvq", kBusDorvQueues}, {"dorvq25", kBusDorv25GQueues}};
     for (const auto &port : ports) {
         for (const bool bad : {false, true}) {
             SCOPED_TRACE(std::string(port.Name) + (bad ? " csum_bad" : ""));
@@ -104,6 +117,13 @@ TEST_F(FeatureOffloadTest, RxChecksumAndSctpCrcTestsPassOnThe1gPortsAndFailWhenT
         {"olvi64", kBusOlviQ64, kSctpRxCrcTest, "", KEP_SUCCESS, "TestPass1: SCTP CRC error bit set passed.\n"},
         {"olvi64", kBusOlviQ64, kSctpRxCrcTest, "olvi64.rx_csum_wrong = yes\n", kFailed,
          "TestPass 0: SCTP CRC error bit not set failed.\n"},
+        // The 40-gigabit boards.
+        {"dorvq", kBusDorvQueues, kRxChecksumTest, "", KEP_SUCCESS, nullptr},
+        {"dorvq25", kBusDorv25GQueues, kRxChecksumTest, "", KEP_SUCCESS, nullptr},
+        {"dorvq", kBusDorvQueues, kRxChecksumTest, "dorvq.rx_csum_wrong = yes\n", kFailed,
+         "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
+        {"dorvq25", kBusDorv25GQueues, kRxChecksumTest, "dorvq25.rx_csum_wrong = yes\n", kFailed,
+         "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.Name) + " test " + std::to_string(row.Test) + " " + row.Faults);

@@ -64,6 +64,9 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestNvgreOffload = _BroxGenericTestNvgreOffload;
     f.FuncTestVxlanFiltering = _BroxGenericTestVxlanFiltering;
     f.FuncTestVxlanOffload = _BroxGenericTestVxlanOffload;
+    // The library's transmit and receive checksum tests (every board offers the offloads).
+    f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
+    f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
     return KEP_SUCCESS;
 }
 
