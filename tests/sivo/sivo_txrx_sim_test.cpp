@@ -355,59 +355,91 @@ uint32_t TcpSum(const std::vector<uint8_t> &Frame)
     return OnesSum(Frame.data() + 34, length, sum);
 }
 
-// With the TCP and IPv4 checksum offloads on, the data descriptor asks the
-// device for both checksums: the frame comes back with both right and a
-// clean report; a frame sent without the offloads, with its IPv4 header
-// checksum wrong, comes back reported bad in status bit 22 (flag 0x40) and
-// one with a wrong TCP checksum in bit 23 (flag 0x20).
-TEST_F(SivoTxRx, ChecksumOffloadsFillTheChecksumsAndTheReceiverReportsWrongOnes)
+// Sends a frame on queue 0 and receives it back with its write-back status word and flags.
+std::vector<uint8_t> SendAndReceive(KEP_ADAPTER_HANDLE Handle, std::vector<uint8_t> Frame, uint64_t *Status,
+                                    uint32_t *Flags)
 {
-    StartLoopback(16, 0);
-    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(handle_);
-    // The packet context the packet builder leaves: MAC 14, IPv4 20 (kind 1), TCP 20 (kind 1).
+    uint32_t txFlags = SIVO_TX_FLAG_REPORT;
+    EXPECT_EQ(KEP_SUCCESS, KepTransmitDataAndConfirmOnQueue(Handle, 0, Frame.data(), static_cast<uint32_t>(Frame.size()),
+                                                            0, &txFlags));
+    std::vector<uint8_t> received(2048, 0);
+    uint32_t size = static_cast<uint32_t>(received.size());
+    uint8_t descriptor[32] = {};
+    EXPECT_EQ(KEP_SUCCESS, KepReceiveDataAndDescriptorOnQueue(Handle, 0, received.data(), &size, descriptor, Flags));
+    received.resize(size);
+    *Status = KepGetLe64(descriptor + 8);
+    return received;
+}
+
+// Queue 0 in loopback with the TCP and IPv4 checksum offloads on, as the
+// transmit path reads them (the module's own mode operation needs the MAC
+// configuration command, which it does not send yet), and the packet
+// context the packet builder leaves: MAC 14, IPv4 20 (kind 1), TCP 20 (kind 1).
+void StartChecksumOffloads(KEP_ADAPTER_HANDLE Handle)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
     std::memset(adapter->PacketContext, 0, KEP_PACKET_CONTEXT_SIZE);
     KepPutLe16(adapter->PacketContext + 2, 14);
     KepPutLe16(adapter->PacketContext + 4, 20);
     KepPutLe16(adapter->PacketContext + 6, 1);
     KepPutLe16(adapter->PacketContext + 8, 20);
     KepPutLe16(adapter->PacketContext + 10, 1);
-    const auto sendAndReceive = [&](std::vector<uint8_t> frame, uint64_t *status, uint32_t *flags) {
-        uint32_t txFlags = SIVO_TX_FLAG_REPORT;
-        EXPECT_EQ(KEP_SUCCESS, KepTransmitDataAndConfirmOnQueue(handle_, 0, frame.data(),
-                                                                static_cast<uint32_t>(frame.size()), 0, &txFlags));
-        std::vector<uint8_t> received(2048, 0);
-        uint32_t size = static_cast<uint32_t>(received.size());
-        uint8_t descriptor[32] = {};
-        EXPECT_EQ(KEP_SUCCESS, KepReceiveDataAndDescriptorOnQueue(handle_, 0, received.data(), &size, descriptor, flags));
-        received.resize(size);
-        *status = KepGetLe64(descriptor + 8);
-        return received;
-    };
-    constexpr uint64_t kErrors = 0x7ull << 22;
-    // The mode as the transmit path reads it (the module's own mode
-    // operation needs the MAC configuration command, which it does not send yet).
     adapter->ApiState.OffloadMode = 0x1u | 0x4u;
+}
+
+constexpr uint64_t kChecksumErrors = 0x7ull << 22;
+
+// With the offloads on, the data descriptor asks the device for both
+// checksums: the frame comes back with both right and a clean report; a
+// frame sent without the offloads, with its IPv4 header checksum wrong,
+// comes back reported bad in status bit 22 (flag 0x40) and one with a wrong
+// TCP checksum in bit 23 (flag 0x20).
+TEST_F(SivoTxRx, ChecksumOffloadsFillTheChecksumsAndTheReceiverReportsWrongOnes)
+{
+    StartLoopback(16, 0);
+    StartChecksumOffloads(handle_);
     uint64_t status = 0;
     uint32_t flags = 0;
-    const std::vector<uint8_t> filled = sendAndReceive(TcpFrame(), &status, &flags);
+    const std::vector<uint8_t> filled = SendAndReceive(handle_, TcpFrame(), &status, &flags);
     ASSERT_EQ(TcpFrame().size(), filled.size());
     EXPECT_EQ(0xFFFFu, OnesSum(filled.data() + 14, 20));
     EXPECT_EQ(0xFFFFu, TcpSum(filled));
-    EXPECT_EQ(0u, status & kErrors);
+    EXPECT_EQ(0u, status & kChecksumErrors);
     EXPECT_EQ(0u, flags & 0x60u);
 
-    adapter->ApiState.OffloadMode = 0;
+    _KepSivoGetAdapter(handle_)->ApiState.OffloadMode = 0;
     std::vector<uint8_t> wrongIp = filled;
     wrongIp[25] ^= 0x01;
-    (void)sendAndReceive(wrongIp, &status, &flags);
-    EXPECT_EQ(1ull << 22, status & kErrors);
+    (void)SendAndReceive(handle_, wrongIp, &status, &flags);
+    EXPECT_EQ(1ull << 22, status & kChecksumErrors);
     EXPECT_EQ(0x40u, flags & 0x60u);
     std::vector<uint8_t> wrongTcp = filled;
     wrongTcp[51] ^= 0x01;
-    const std::vector<uint8_t> unchanged = sendAndReceive(wrongTcp, &status, &flags);
+    const std::vector<uint8_t> unchanged = SendAndReceive(handle_, wrongTcp, &status, &flags);
     EXPECT_EQ(wrongTcp, unchanged); // without the offloads the device leaves the frame as it is
-    EXPECT_EQ(1ull << 23, status & kErrors);
+    EXPECT_EQ(1ull << 23, status & kChecksumErrors);
     EXPECT_EQ(0x20u, flags & 0x60u);
+}
+
+// The port's fault switches behind its adapter section.
+class SivoTxRxFaults : public SivoTxRx {
+protected:
+    std::string ExtraAdapterKeys() const override { return "\n[faults]\nport0.csum_bad = yes\n"; }
+};
+
+// csum_bad: both checksums the port fills are off, and its receiver finds them so.
+TEST_F(SivoTxRxFaults, ChecksumsTheBadPortFillsAreWrongAndReportedSo)
+{
+    StartLoopback(16, 0);
+    StartChecksumOffloads(handle_);
+    uint64_t status = 0;
+    uint32_t flags = 0;
+    const std::vector<uint8_t> filled = SendAndReceive(handle_, TcpFrame(), &status, &flags);
+    ASSERT_EQ(TcpFrame().size(), filled.size());
+    EXPECT_NE(0xFFFFu, OnesSum(filled.data() + 14, 20));
+    EXPECT_NE(0xFFFFu, TcpSum(filled));
+    EXPECT_EQ(3ull << 22, status & kChecksumErrors);
+    EXPECT_EQ(0x60u, flags & 0x60u);
 }
 
 } // namespace
