@@ -26,6 +26,7 @@
 #include "sim_device.h"
 #include "sim_dma_ring.h"
 #include "sim_fw100_i.h"
+#include "sim_fw100_offload.h"
 #include "sim_fw_cable.h"
 #include "sim_fw100_wakeup.h"
 #include "sim_fw_loopback_faults.h"
@@ -137,9 +138,9 @@ void Count(SimFw100 *firmware, uint16_t vsi, bool transmit, size_t bytes)
 }
 
 // A frame into receive queue 0 (looped back, or from the cable).
-void Receive(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &frame)
+void Receive(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &arrived)
 {
-    SimFw100WakeUpFrame(firmware, frame);
+    SimFw100WakeUpFrame(firmware, arrived);
     auto found = firmware->rxQueues.find(kLoopbackQueue);
     if (found == firmware->rxQueues.end() || !found->second.enabled || found->second.count == 0) {
         firmware->portCounters[firmware->device->adapter->function & 7u].rxNoDescriptor++;
@@ -147,7 +148,9 @@ void Receive(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &frame
     }
     SimFw100LanQueue &queue = found->second;
     SimDmaRing ring = RingOf(queue);
-    if (SimDmaReceive(&ring, kReceive, frame, queue.bufferBytes)) {
+    std::vector<uint8_t> frame = arrived;
+    const uint32_t status = SimFw100ReceiveOffloads(firmware->device, &frame);
+    if (SimDmaReceive(&ring, kReceive, frame, queue.bufferBytes, status)) {
         queue.head = ring.head;
         Count(firmware, vsi, false, frame.size());
     } else {
@@ -217,10 +220,15 @@ void Transmit(SimFw100 *firmware, uint32_t number)
         return;
     }
     KeepContextDescriptors(firmware, ring);
-    const std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit);
+    std::vector<SimDmaDescriptor> firsts;
+    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts);
     queue.head = ring.head;
     Complete(firmware, number, queue);
-    for (const std::vector<uint8_t> &frame : frames) {
+    for (size_t i = 0; i < frames.size(); i++) {
+        std::vector<uint8_t> &frame = frames[i];
+        if (i < firsts.size()) {
+            SimFw100TransmitOffloads(firmware->device, firsts[i], &frame);
+        }
         firmware->framesSent++;
         Count(firmware, queue.sourceVsi, true, frame.size());
         Deliver(firmware, queue.sourceVsi, frame);

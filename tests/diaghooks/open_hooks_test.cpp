@@ -34,8 +34,9 @@ const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 18, 19, 21, 22, 23, 24
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
 // and the generic engines of slots 3, 4, 27 and 77 join the open road, then its
 // loopback and MAC loopback tests (18, 21), the generic wake-up filter test (69)
-// and the generic statistics summary (10).
-const Slots kSivoSlots = {3, 4, 7, 8, 9, 10, 13, 18, 21, 24, 25, 27, 36, 69, 77, 78, 79, 80, 83, 108};
+// and the generic statistics summary (10), the generic checksum offload tests (51, 57) with the
+// family's receive checksum check (12).
+const Slots kSivoSlots = {3, 4, 7, 8, 9, 10, 12, 13, 18, 21, 24, 25, 27, 36, 51, 57, 69, 77, 78, 79, 80, 83, 108};
 // A copper 1-gigabit port adds its loopback engine and loopback tests
 // (slots 2, 18, 19, 21, 48, 49 and 81; no transceiver loopback on copper),
 // its register, interrupt, FIFO, link, MSI-X and firmware interface tests

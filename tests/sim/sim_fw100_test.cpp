@@ -833,7 +833,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {82, "sr_checksum_bad", "100g", "10g"},
         {83, "link_down", "100g", "1g"},
         {84, "interrupt_fault", "100g", "40g"},
-        {85, "csum_bad", "1g", "100g"},
+        {85, "csum_bad", "1g", "10g"},
         {86, "vlan_strip_off", "1g", "40g"},
         {87, "vlan_filter_off", "1g", "40g"},
         {88, "eee_no_lpi", "1g", "10g"},

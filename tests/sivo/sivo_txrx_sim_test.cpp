@@ -310,4 +310,136 @@ TEST_F(SivoTxRx, ReceiveDescriptorTypeRebuildsTheQueue)
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepSetRxDescriptorType(handle_, 2));
 }
 
+// The ones' complement sum of 16-bit big-endian words, folded.
+uint32_t OnesSum(const uint8_t *Bytes, size_t Length, uint32_t Sum = 0)
+{
+    for (size_t i = 0; i + 1 < Length; i += 2) {
+        Sum += static_cast<uint32_t>(Bytes[i] << 8 | Bytes[i + 1]);
+    }
+    if (Length % 2 != 0) {
+        Sum += static_cast<uint32_t>(Bytes[Length - 1] << 8);
+    }
+    while (Sum > 0xFFFFu) {
+        Sum = (Sum & 0xFFFFu) + (Sum >> 16);
+    }
+    return Sum;
+}
+
+// An IPv4/TCP frame with both checksum fields zero.
+std::vector<uint8_t> TcpFrame()
+{
+    std::vector<uint8_t> frame(14 + 20 + 20 + 26, 0);
+    for (uint32_t i = 0; i < 12; i++) {
+        frame[i] = static_cast<uint8_t>(0x10 + i);
+    }
+    frame[12] = 0x08;
+    const uint16_t total = static_cast<uint16_t>(frame.size() - 14);
+    const uint8_t ip[] = {0x45, 0, static_cast<uint8_t>(total >> 8), static_cast<uint8_t>(total), 0x12, 0x34, 0, 0,
+                          64, 6, 0, 0, 10, 0, 0, 1, 10, 0, 0, 2};
+    std::memcpy(frame.data() + 14, ip, sizeof ip);
+    frame[34] = 0x04; // ports, sequence, data offset 5
+    frame[35] = 0xD2;
+    frame[37] = 0x50;
+    frame[46] = 0x50;
+    for (size_t i = 54; i < frame.size(); i++) {
+        frame[i] = static_cast<uint8_t>(i * 3u);
+    }
+    return frame;
+}
+
+// Sum of the TCP segment with its pseudo header; 0xFFFF when its checksum is right.
+uint32_t TcpSum(const std::vector<uint8_t> &Frame)
+{
+    const size_t length = Frame.size() - 34;
+    uint32_t sum = OnesSum(Frame.data() + 26, 8) + 6u + static_cast<uint32_t>(length);
+    return OnesSum(Frame.data() + 34, length, sum);
+}
+
+// Sends a frame on queue 0 and receives it back with its write-back status word and flags.
+std::vector<uint8_t> SendAndReceive(KEP_ADAPTER_HANDLE Handle, std::vector<uint8_t> Frame, uint64_t *Status,
+                                    uint32_t *Flags)
+{
+    uint32_t txFlags = SIVO_TX_FLAG_REPORT;
+    EXPECT_EQ(KEP_SUCCESS, KepTransmitDataAndConfirmOnQueue(Handle, 0, Frame.data(), static_cast<uint32_t>(Frame.size()),
+                                                            0, &txFlags));
+    std::vector<uint8_t> received(2048, 0);
+    uint32_t size = static_cast<uint32_t>(received.size());
+    uint8_t descriptor[32] = {};
+    EXPECT_EQ(KEP_SUCCESS, KepReceiveDataAndDescriptorOnQueue(Handle, 0, received.data(), &size, descriptor, Flags));
+    received.resize(size);
+    *Status = KepGetLe64(descriptor + 8);
+    return received;
+}
+
+// Queue 0 in loopback with the TCP and IPv4 checksum offloads on, as the
+// transmit path reads them (the module's own mode operation needs the MAC
+// configuration command, which it does not send yet), and the packet
+// context the packet builder leaves: MAC 14, IPv4 20 (kind 1), TCP 20 (kind 1).
+void StartChecksumOffloads(KEP_ADAPTER_HANDLE Handle)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
+    std::memset(adapter->PacketContext, 0, KEP_PACKET_CONTEXT_SIZE);
+    KepPutLe16(adapter->PacketContext + 2, 14);
+    KepPutLe16(adapter->PacketContext + 4, 20);
+    KepPutLe16(adapter->PacketContext + 6, 1);
+    KepPutLe16(adapter->PacketContext + 8, 20);
+    KepPutLe16(adapter->PacketContext + 10, 1);
+    adapter->ApiState.OffloadMode = 0x1u | 0x4u;
+}
+
+constexpr uint64_t kChecksumErrors = 0x7ull << 22;
+
+// With the offloads on, the data descriptor asks the device for both
+// checksums: the frame comes back with both right and a clean report; a
+// frame sent without the offloads, with its IPv4 header checksum wrong,
+// comes back reported bad in status bit 22 (flag 0x40) and one with a wrong
+// TCP checksum in bit 23 (flag 0x20).
+TEST_F(SivoTxRx, ChecksumOffloadsFillTheChecksumsAndTheReceiverReportsWrongOnes)
+{
+    StartLoopback(16, 0);
+    StartChecksumOffloads(handle_);
+    uint64_t status = 0;
+    uint32_t flags = 0;
+    const std::vector<uint8_t> filled = SendAndReceive(handle_, TcpFrame(), &status, &flags);
+    ASSERT_EQ(TcpFrame().size(), filled.size());
+    EXPECT_EQ(0xFFFFu, OnesSum(filled.data() + 14, 20));
+    EXPECT_EQ(0xFFFFu, TcpSum(filled));
+    EXPECT_EQ(0u, status & kChecksumErrors);
+    EXPECT_EQ(0u, flags & 0x60u);
+
+    _KepSivoGetAdapter(handle_)->ApiState.OffloadMode = 0;
+    std::vector<uint8_t> wrongIp = filled;
+    wrongIp[25] ^= 0x01;
+    (void)SendAndReceive(handle_, wrongIp, &status, &flags);
+    EXPECT_EQ(1ull << 22, status & kChecksumErrors);
+    EXPECT_EQ(0x40u, flags & 0x60u);
+    std::vector<uint8_t> wrongTcp = filled;
+    wrongTcp[51] ^= 0x01;
+    const std::vector<uint8_t> unchanged = SendAndReceive(handle_, wrongTcp, &status, &flags);
+    EXPECT_EQ(wrongTcp, unchanged); // without the offloads the device leaves the frame as it is
+    EXPECT_EQ(1ull << 23, status & kChecksumErrors);
+    EXPECT_EQ(0x20u, flags & 0x60u);
+}
+
+// The port's fault switches behind its adapter section.
+class SivoTxRxFaults : public SivoTxRx {
+protected:
+    std::string ExtraAdapterKeys() const override { return "\n[faults]\nport0.csum_bad = yes\n"; }
+};
+
+// csum_bad: both checksums the port fills are off, and its receiver finds them so.
+TEST_F(SivoTxRxFaults, ChecksumsTheBadPortFillsAreWrongAndReportedSo)
+{
+    StartLoopback(16, 0);
+    StartChecksumOffloads(handle_);
+    uint64_t status = 0;
+    uint32_t flags = 0;
+    const std::vector<uint8_t> filled = SendAndReceive(handle_, TcpFrame(), &status, &flags);
+    ASSERT_EQ(TcpFrame().size(), filled.size());
+    EXPECT_NE(0xFFFFu, OnesSum(filled.data() + 14, 20));
+    EXPECT_NE(0xFFFFu, TcpSum(filled));
+    EXPECT_EQ(3ull << 22, status & kChecksumErrors);
+    EXPECT_EQ(0x60u, flags & 0x60u);
+}
+
 } // namespace

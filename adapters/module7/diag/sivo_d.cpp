@@ -38,6 +38,10 @@ KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
     // The library's statistics summary from the hardware statistics.
     f.FuncGetHwStatisticsSummary = _BroxGenericGetHwStatisticsSummary;
+    // The library's checksum offload tests and the family's receive checksum check they call.
+    f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
+    f.FuncCheckRxIpv4Checksum = _BroxSivoReceiveAndCheckIpv4Checksum;
+    f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
     return KEP_SUCCESS;
 }
 

@@ -22,6 +22,9 @@ KEP_STATUS _BroxSivoGetDefaultLinkSettings(BROX_ADAPTER_NODE *Node, KEP_LINK_SET
 KEP_STATUS _BroxSivoGetTxByteCount(BROX_ADAPTER_NODE *Node, uint64_t *Bytes);
 KEP_STATUS _BroxSivoGetRxByteCount(BROX_ADAPTER_NODE *Node, uint64_t *Bytes);
 KEP_STATUS _BroxSivoGetHwStatistics(BROX_ADAPTER_NODE *Node, uint64_t *Counters);
+// Slot 12: one packet's IPv4 header checksum report (1 good, 0 bad).
+KEP_STATUS _BroxSivoReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                                int32_t *StopFlag, uint8_t *ChecksumGood);
 
 // The 100-gigabit statistics record the post-initialization hook makes room for.
 #define BROX_SIVO_HW_STATISTICS_BYTES 808u
