@@ -55,6 +55,8 @@ uint16_t SimFw100SetPortIdLed(SimFw100Command *) { return SIM_FW_RC_OK; }
 // after it are taken; the emulated link keeps its state.
 uint16_t SimFw100SetPhyConfig(SimFw100Command *) { return SIM_FW_RC_OK; }
 uint16_t SimFw100RestartAutoneg(SimFw100Command *) { return SIM_FW_RC_OK; }
+// The port's link event mask is taken; the emulated link posts no event it would hold back.
+uint16_t SimFw100SetEventMask(SimFw100Command *) { return SIM_FW_RC_OK; }
 
 // Byte 0 of the parameters: bit 0 turns the MAC loopback on.
 uint16_t SimFw100SetMacLoopback(SimFw100Command *command)

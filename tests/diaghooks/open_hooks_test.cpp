@@ -35,8 +35,9 @@ const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 18, 19, 21, 22, 23, 24
 // and the generic engines of slots 3, 4, 27 and 77 join the open road, then its
 // loopback and MAC loopback tests (18, 21), the generic wake-up filter test (69)
 // and the generic statistics summary (10), the generic checksum offload tests (51, 57) with the
-// family's receive checksum check (12).
-const Slots kSivoSlots = {3, 4, 7, 8, 9, 10, 12, 13, 18, 21, 24, 25, 27, 36, 51, 57, 69, 77, 78, 79, 80, 83, 108};
+// family's receive checksum check (12), and its time-to-link test (109).
+const Slots kSivoSlots = {3,  4,  7,  8,  9,  10, 12, 13, 18, 21, 24, 25,  27,
+                          36, 51, 57, 69, 77, 78, 79, 80, 83, 108, 109};
 // A copper 1-gigabit port adds its loopback engine and loopback tests
 // (slots 2, 18, 19, 21, 48, 49 and 81; no transceiver loopback on copper),
 // its register, interrupt, FIFO, link, MSI-X and firmware interface tests
@@ -71,7 +72,11 @@ const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  67,
                         68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108};
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         67, 69, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108,
-                        90, 91, 92, 93};  // the tunnel tests, from J47 on
+                        90, 91, 92, 93,  // the tunnel tests, from J47 on
+                        109};            // the J63's time to link
+// The J47: the J46's slots but the time-sync test, and the tunnel tests.
+const Slots kTeskJ47 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38, 67,
+                        69, 73, 78, 79, 80, 88, 90, 91, 92, 93, 94, 95, 101, 108};
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {
@@ -100,6 +105,8 @@ const FamilyRow kFamilies[] = {
     {"10G J23", kBusTeskJ23, &kTeskJ23, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
     {"10G J46", kBusTeskJ46, &kTeskJ46, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
+     reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
+    {"10G J47", kBusTeskJ47, &kTeskJ47, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
     {"10G J63", kBusTeskJ63, &kTeskJ63, reinterpret_cast<const void *>(_BroxTeskPostInitialize),
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},

@@ -14,6 +14,7 @@
 #include "tesk_d_facts.h"
 #include "tesk_d_selftests.h"
 #include "tesk_d_tdr.h"
+#include "tesk_d_timing.h"
 
 KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -87,6 +88,10 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (KepIsOffloadSupported(Node->AdapterHandle, BROX_TIMESYNC_OFFLOADS)) {
         f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
         f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
+    }
+    // The J63's time to link with its link events masked.
+    if (macType == KEP_MAC_TYPE_10G_J63) {
+        f.FuncTestTimeToLink = _BroxJ63TestTimeToLink;
     }
     // The library's wake-up filter test, from the second generation on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {

@@ -9,6 +9,7 @@
 #include "broxeng_txrx.h"
 #include "broxfeatures.h"
 #include "sivo_d_loopback.h"
+#include "sivo_d_timing.h"
 #include "sivo_d_tests.h"
 
 KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
@@ -42,6 +43,8 @@ KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
     f.FuncCheckRxIpv4Checksum = _BroxSivoReceiveAndCheckIpv4Checksum;
     f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
+    // The time-to-link test with the link events masked.
+    f.FuncTestTimeToLink = _BroxSivoTestTimeToLink;
     return KEP_SUCCESS;
 }
 
