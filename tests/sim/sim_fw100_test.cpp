@@ -850,7 +850,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {99, "msix_pending_lost", "10g", "40g"},
         {100, "eiac_ignored", "1g", "10g"},
         {101, "phy_temp_alarm", "40g", "10g"},
-        {102, "rx_csum_wrong", "1g", "10g"},
+        {102, "rx_csum_wrong", "1g", "40g"},
         {103, "rss_hash_wrong", "1g", "40g"},
         {104, "rss_queue_wrong", "1g", "40g"},
         {105, "rss_type_wrong", "1g", "40g"},
