@@ -54,7 +54,7 @@ TEST_F(FeatureOffloadTest, TxChecksumOffloadPassesOnThe1gPortAndFailsWhenItsInse
     const struct {
         const char *Name;
         uint8_t Bus;
-    } ports[] = {{"olvi0", kBusOlviQ61}};
+    } ports[] = {{"olvi0", kBusOlviQ61}, {"j23", kBusTeskJ23}, {"j46", kBusTeskJ46}, {"j63", kBusTeskJ63}};
     for (const auto &port : ports) {
         for (const bool bad : {false, true}) {
             SCOPED_TRACE(std::string(port.Name) + (bad ? " csum_bad" : ""));
@@ -103,6 +103,31 @@ TEST_F(FeatureOffloadTest, RxChecksumAndSctpCrcTestsPassOnThe1gPortsAndFailWhenT
         {"olvi64", kBusOlviQ64, kSctpTxCrcTest, "olvi64.csum_bad = yes\n", kFailed, "SCTP CRC offload failed.\n"},
         {"olvi64", kBusOlviQ64, kSctpRxCrcTest, "", KEP_SUCCESS, "TestPass1: SCTP CRC error bit set passed.\n"},
         {"olvi64", kBusOlviQ64, kSctpRxCrcTest, "olvi64.rx_csum_wrong = yes\n", kFailed,
+         "TestPass 0: SCTP CRC error bit not set failed.\n"},
+        // The 10-gigabit ports from J23 on.
+        {"j23", kBusTeskJ23, kRxChecksumTest, "", KEP_SUCCESS, nullptr},
+        {"j23", kBusTeskJ23, kRxChecksumTest, "j23.rx_csum_wrong = yes\n", kFailed,
+         "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
+        {"j23", kBusTeskJ23, kSctpTxCrcTest, "", KEP_SUCCESS, "SCTP Tx CRC offload passed.\n"},
+        {"j23", kBusTeskJ23, kSctpTxCrcTest, "j23.csum_bad = yes\n", kFailed, "SCTP CRC offload failed.\n"},
+        {"j23", kBusTeskJ23, kSctpRxCrcTest, "", KEP_SUCCESS, "TestPass1: SCTP CRC error bit set passed.\n"},
+        {"j23", kBusTeskJ23, kSctpRxCrcTest, "j23.rx_csum_wrong = yes\n", kFailed,
+         "TestPass 0: SCTP CRC error bit not set failed.\n"},
+        {"j46", kBusTeskJ46, kRxChecksumTest, "", KEP_SUCCESS, nullptr},
+        {"j46", kBusTeskJ46, kRxChecksumTest, "j46.rx_csum_wrong = yes\n", kFailed,
+         "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
+        {"j46", kBusTeskJ46, kSctpTxCrcTest, "", KEP_SUCCESS, "SCTP Tx CRC offload passed.\n"},
+        {"j46", kBusTeskJ46, kSctpTxCrcTest, "j46.csum_bad = yes\n", kFailed, "SCTP CRC offload failed.\n"},
+        {"j46", kBusTeskJ46, kSctpRxCrcTest, "", KEP_SUCCESS, "TestPass1: SCTP CRC error bit set passed.\n"},
+        {"j46", kBusTeskJ46, kSctpRxCrcTest, "j46.rx_csum_wrong = yes\n", kFailed,
+         "TestPass 0: SCTP CRC error bit not set failed.\n"},
+        {"j63", kBusTeskJ63, kRxChecksumTest, "", KEP_SUCCESS, nullptr},
+        {"j63", kBusTeskJ63, kRxChecksumTest, "j63.rx_csum_wrong = yes\n", kFailed,
+         "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
+        {"j63", kBusTeskJ63, kSctpTxCrcTest, "", KEP_SUCCESS, "SCTP Tx CRC offload passed.\n"},
+        {"j63", kBusTeskJ63, kSctpTxCrcTest, "j63.csum_bad = yes\n", kFailed, "SCTP CRC offload failed.\n"},
+        {"j63", kBusTeskJ63, kSctpRxCrcTest, "", KEP_SUCCESS, "TestPass1: SCTP CRC error bit set passed.\n"},
+        {"j63", kBusTeskJ63, kSctpRxCrcTest, "j63.rx_csum_wrong = yes\n", kFailed,
          "TestPass 0: SCTP CRC error bit not set failed.\n"},
     };
     for (const auto &row : rows) {
@@ -156,19 +181,32 @@ KEP_STATUS LockStepLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Param
 TEST_F(FeatureOffloadTest, VlanTestPassesOnThe1gPortAndFailsWhenItsTagIsLeftInOrItsFilterIsOff)
 {
     const struct {
+        uint8_t Bus;
         const char *Faults;
         KEP_STATUS Expected;
         const char *Line;  // the failure line printed, or null
     } rows[] = {
-        {"", KEP_SUCCESS, nullptr},
-        {"olvi0.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+        {kBusOlviQ61, "", KEP_SUCCESS, nullptr},
+        {kBusOlviQ61, "olvi0.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
          "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
-        {"olvi0.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
+        {kBusOlviQ61, "olvi0.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
+        {kBusTeskJ23, "", KEP_SUCCESS, nullptr},
+        {kBusTeskJ23, "j23.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+         "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+        {kBusTeskJ23, "j23.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
+        {kBusTeskJ46, "", KEP_SUCCESS, nullptr},
+        {kBusTeskJ46, "j46.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+         "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+        {kBusTeskJ46, "j46.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
+        {kBusTeskJ63, "", KEP_SUCCESS, nullptr},
+        {kBusTeskJ63, "j63.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+         "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+        {kBusTeskJ63, "j63.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.Faults);
+        SCOPED_TRACE(std::to_string(row.Bus) + " " + row.Faults);
         Restart(row.Faults);
-        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
+        BROX_ADAPTER_NODE *node = Open(row.Bus);
         ASSERT_NE(nullptr, node);
         ASSERT_EQ(_BroxGenericTestVlan, node->Functions.FuncTestVlan);
         node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
