@@ -9,7 +9,9 @@
 // the SCTP transmit and receive CRC tests pass on the 1-gigabit ports and
 // fail when the port's inserted checksums are off (csum_bad) or its
 // receiver reports them the other way round (rx_csum_wrong); the flash
-// security test judges the flash mode of a 40-gigabit adapter.
+// security test judges the flash mode of a 40-gigabit adapter. The
+// 10-gigabit J23, J46 and J63 run the same tables (their inserted
+// checksums read by tcpdump on the J63).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -33,6 +35,7 @@
 #include "kepoffload.h"
 #include "keptxrx.h"
 #include "sim_device.h"
+#include "sim_fw10_queues.h"
 #include "sim_fw1_queues.h"
 #include "sim_host.h"
 #include "tcpdump_check.h"
@@ -238,24 +241,30 @@ TEST_F(FeatureOffloadTest, VlanTestPassesOnThe1gPortAndFailsWhenItsTagIsLeftInOr
 // Sends packets of the three passes' kinds (IPv4 header, TCP, UDP
 // checksum) out of the port's link with checksum insertion on, their
 // checksum fields cleared, and returns what the port put on the wire.
-std::vector<std::vector<uint8_t>> FramesSentWithInsertion(BROX_ADAPTER_NODE *Node, SimDevice *Device)
+// The frames a port put on its link, by family.
+using WireFrames = std::vector<std::vector<uint8_t>> (*)(SimDevice *);
+
+// UdpMode: the offload mode the UDP kind is sent in.
+std::vector<std::vector<uint8_t>> FramesSentWithInsertion(BROX_ADAPTER_NODE *Node, SimDevice *Device,
+                                                          WireFrames Wire, uint32_t UdpMode)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     EXPECT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, 1));
     EXPECT_EQ(KEP_SUCCESS, KepStartAdapter(handle));
     EXPECT_EQ(KEP_SUCCESS, KepSetTransmitUnit(handle, true));
     EXPECT_EQ(KEP_SUCCESS, KepReadAdapterMacAddress(handle, Node->MacAddress));
-    const size_t before = SimFw1WireFrames(Device).size();
-    // This port takes the IPv4 header and TCP checksum bits. The data
-    // descriptor asks for the layer-4 checksum with either, so that a UDP
-    // frame sent in the IPv4 mode gets its checksum as well.
+    const size_t before = Wire(Device).size();
+    // The 1-gigabit port takes the IPv4 header and TCP checksum bits. Its
+    // data descriptor asks for the layer-4 checksum with either, so that a
+    // UDP frame sent in the IPv4 mode gets its checksum as well; the
+    // 10-gigabit module asks for it with the UDP bit.
     const struct {
         uint64_t Format;
         uint32_t Mode;
         uint32_t L4ChecksumAt;  // frame offset of the layer-4 checksum, 0: none
     } kinds[] = {{0xFF1F0001u, BROX_OFFLOAD_IP_CHECKSUM, 0},
                  {0xFF060001u, BROX_OFFLOAD_IP_CHECKSUM | BROX_OFFLOAD_TCP_CHECKSUM, 14 + 20 + 16},
-                 {0xFF080001u, BROX_OFFLOAD_IP_CHECKSUM, 14 + 20 + 6}};
+                 {0xFF080001u, UdpMode, 14 + 20 + 6}};
     std::vector<uint8_t> packet(BROX_FEATURE_BUFFER_BYTES);
     for (const auto &kind : kinds) {
         EXPECT_EQ(KEP_SUCCESS, KepSetOffloadMode(handle, kind.Mode));
@@ -282,29 +291,39 @@ std::vector<std::vector<uint8_t>> FramesSentWithInsertion(BROX_ADAPTER_NODE *Nod
     }
     (void)KepSetOffloadMode(handle, 0);
     (void)KepStopAdapter(handle);
-    const std::vector<std::vector<uint8_t>> all = SimFw1WireFrames(Device);
+    const std::vector<std::vector<uint8_t>> all = Wire(Device);
     return std::vector<std::vector<uint8_t>>(all.begin() + static_cast<long>(before), all.end());
 }
 
 TEST_F(FeatureOffloadTest, ChecksumsThe1gPortInsertsAreCorrectForTcpdump)
 {
     KEP_SKIP_WITHOUT_TCPDUMP("the inserted checksums were not dissected");
-    for (const bool bad : {false, true}) {
-        SCOPED_TRACE(bad ? "csum_bad" : "healthy");
-        Restart(bad ? "olvi0.csum_bad = yes\n" : "");
-        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
-        ASSERT_NE(nullptr, node);
-        const std::vector<std::vector<uint8_t>> frames = FramesSentWithInsertion(node, DiagDeviceOnBus(kBusOlviQ61));
-        ASSERT_EQ(12u, frames.size());
-        const std::string shown = TcpdumpText(frames);
-        // Healthy: no IPv4 header shown bad, each TCP and UDP checksum
-        // verified; csum_bad: every one of them wrong.
-        EXPECT_EQ(bad ? 12u : 0u, CountOf(shown, "bad cksum")) << shown;
-        EXPECT_EQ(bad ? 0u : 4u, CountOf(shown, "(correct)")) << shown;
-        EXPECT_EQ(bad ? 0u : 4u, CountOf(shown, "[udp sum ok]")) << shown;
-        EXPECT_EQ(bad ? 4u : 0u, CountOf(shown, "(incorrect")) << shown;
-        EXPECT_EQ(bad ? 4u : 0u, CountOf(shown, "[bad udp cksum")) << shown;
-        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+        WireFrames Wire;
+        uint32_t UdpMode;
+    } ports[] = {{"olvi0", kBusOlviQ61, SimFw1WireFrames, BROX_OFFLOAD_IP_CHECKSUM},
+                 {"j63", kBusTeskJ63, SimFw10WireFrames, BROX_OFFLOAD_IP_CHECKSUM | BROX_OFFLOAD_UDP_CHECKSUM}};
+    for (const auto &port : ports) {
+        for (const bool bad : {false, true}) {
+            SCOPED_TRACE(std::string(port.Name) + (bad ? " csum_bad" : " healthy"));
+            Restart(bad ? std::string(port.Name) + ".csum_bad = yes\n" : std::string());
+            BROX_ADAPTER_NODE *node = Open(port.Bus);
+            ASSERT_NE(nullptr, node);
+            const std::vector<std::vector<uint8_t>> frames =
+                FramesSentWithInsertion(node, DiagDeviceOnBus(port.Bus), port.Wire, port.UdpMode);
+            ASSERT_EQ(12u, frames.size());
+            const std::string shown = TcpdumpText(frames);
+            // Healthy: no IPv4 header shown bad, each TCP and UDP checksum
+            // verified; csum_bad: every one of them wrong.
+            EXPECT_EQ(bad ? 12u : 0u, CountOf(shown, "bad cksum")) << shown;
+            EXPECT_EQ(bad ? 0u : 4u, CountOf(shown, "(correct)")) << shown;
+            EXPECT_EQ(bad ? 0u : 4u, CountOf(shown, "[udp sum ok]")) << shown;
+            EXPECT_EQ(bad ? 4u : 0u, CountOf(shown, "(incorrect")) << shown;
+            EXPECT_EQ(bad ? 4u : 0u, CountOf(shown, "[bad udp cksum")) << shown;
+            EXPECT_EQ(0u, BroxReleaseAdapter(node));
+        }
     }
 }
 
