@@ -5,6 +5,7 @@
 #include "sim_dma_ring.h"
 #include "sim_fw10_diag.h"
 #include "sim_fw10_i.h"
+#include "sim_fw10_offload.h"
 #include "sim_fw10_vf.h"
 #include "sim_fw_common.h"
 #include "tesk_devids.h"
@@ -129,7 +130,12 @@ bool ReceiveOn(SimFw10 *fw, uint32_t queue, const std::vector<uint8_t> &frame)
     const SimDmaReceiveLayout &layout = advanced ? kReceiveAdvanced : kReceiveLegacy;
     bool taken = false;
     if (!SimFw10RscReceive(fw, queue, &ring, layout, frame, kb * 1024u, &taken)) {
-        taken = SimDmaReceive(&ring, layout, frame, kb * 1024u, advanced ? TunnelErrors(fw, frame) : 0u);
+        std::vector<uint8_t> checked = frame;
+        const SimFw10RxResult offloads = SimFw10ReceiveOffloads(fw, queue, advanced, &checked);
+        taken = !offloads.drop &&
+                SimDmaReceive(&ring, layout, checked, kb * 1024u,
+                              offloads.statusBits | (advanced ? TunnelErrors(fw, frame) : 0u),
+                              offloads.lengthWordBits, offloads.firstWordBits);
     }
     if (inverted) {
         InvertRing(ring);
@@ -198,6 +204,8 @@ void Transmit(SimFw10 *fw, uint32_t queue)
         if (i < firsts.size() && (firsts[i].w[2] & kTxTunnelled) != 0) {
             (void)SimFwApplyTunnelTxOffloads(fw->device, &frame, VxlanPort(fw),
                                              SimFwDataDescriptorOffload(firsts[i].w));
+        } else if (i < firsts.size()) {
+            SimFwApplyTxOffloads(fw->device, &frame, SimFwDataDescriptorOffload(firsts[i].w));
         }
         SimFw10CountFrame(fw, true);
         SimFw10TimesyncFrame(fw, frame, true);

@@ -391,9 +391,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The transmit offloads (sim_fw_offload.h): every checksum or CRC the
     // port inserts is one off; the receiver leaves the VLAN tag in the frame;
     // its VLAN filter lets every identifier through.
-    {"csum_bad", SIM_FW_FAULT_CHOICE, "yes", "1g|40g|100g"},
-    {"vlan_strip_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
-    {"vlan_filter_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"csum_bad", SIM_FW_FAULT_CHOICE, "yes", "100g|40g|10g|1g"},
+    {"vlan_strip_off", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
+    {"vlan_filter_off", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
     // The 1g 2.5-gigabit port never enters low-power idle (sim_fw1_eee.h).
     {"eee_no_lpi", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // No MSI message is delivered: the 40g PF's software-triggered
@@ -431,7 +431,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"phy_temp_alarm", SIM_FW_FAULT_CHOICE, "stuck|silent", "40g"},
     // The 1g receiver reports every checksum and CRC it verifies the other
     // way round (sim_fw_offload.h).
-    {"rx_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|40g|100g"},
+    {"rx_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "100g|40g|10g|1g"},
     // Receive-side scaling: the hash the port reports is one off, the
     // frame lands on the neighbour of its queue, or the RSS type reported
     // is the other one of the frame's IP version (sim_fw_rss.h).

@@ -272,3 +272,40 @@ SimFwRxReport SimFwCheckRxOffloads(SimDevice *device, std::vector<uint8_t> *fram
     }
     return report;
 }
+
+SimFwRxDescriptorBits SimFwRxReportBits(const SimFwRxReport &report, const std::vector<uint8_t> &frame, bool advanced,
+                                        const SimFwRxErrorBits &errors)
+{
+    constexpr uint32_t kStatusVlan = 0x8u;
+    constexpr uint32_t kStatusL4 = 0x20u;
+    constexpr uint32_t kStatusIp = 0x40u;
+    constexpr uint32_t kTagShift = 16;
+    constexpr uint32_t kPacketTypeSctp = 1u << 10;
+    uint32_t status = 0;
+    if (report.ipChecked) {
+        status |= kStatusIp;
+        status |= report.ipBad ? (advanced ? errors.advancedIp : errors.legacyIp) : 0u;
+    }
+    if (report.l4Checked || report.sctpChecked) {
+        status |= kStatusL4;
+        status |= report.l4Bad || report.sctpBad ? (advanced ? errors.advancedL4 : errors.legacyL4) : 0u;
+    }
+    if (report.vlanSeen) {
+        status |= kStatusVlan;
+    }
+    const uint32_t tag = report.vlanSeen ? static_cast<uint32_t>(report.vlanTag) << kTagShift : 0u;
+    SimFwRxDescriptorBits bits;
+    bits.statusBits = status | (advanced ? 0u : tag);
+    bits.lengthWordBits = advanced ? tag : 0u;
+    bits.firstWordBits = advanced && SimFwIsSctpFrame(frame) ? kPacketTypeSctp : 0u;
+    return bits;
+}
+
+bool SimFwTaggedFrame(const std::vector<uint8_t> &frame, uint16_t *tag)
+{
+    if (frame.size() < kEtherTypeAt + kVlanBytes || Get16(&frame[kEtherTypeAt]) != kEtherTypeVlan) {
+        return false;
+    }
+    *tag = Get16(&frame[kEtherTypeAt + 2]);
+    return true;
+}

@@ -61,6 +61,25 @@ struct SimFwRxReport {
 // Checks a received frame as set and strips its tag when asked.
 SimFwRxReport SimFwCheckRxOffloads(SimDevice *device, std::vector<uint8_t> *frame, const SimFwRxChecks &checks);
 
+// The descriptor bits of a receive report for the 1- and 10-gigabit MACs,
+// which differ only in where the two error bits sit: legacy status byte VP
+// 0x8, L4CS 0x20, IPCS 0x40 with the errors and the tag (bits 31-16) in
+// the status word; advanced status and errors alike, the tag beside the
+// length, and an IPv4/SCTP frame's packet type bit 10 in the first word.
+struct SimFwRxErrorBits {
+    uint32_t legacyL4, legacyIp, advancedL4, advancedIp;
+};
+struct SimFwRxDescriptorBits {
+    uint32_t statusBits = 0;
+    uint32_t lengthWordBits = 0;
+    uint32_t firstWordBits = 0;
+};
+SimFwRxDescriptorBits SimFwRxReportBits(const SimFwRxReport &report, const std::vector<uint8_t> &frame, bool advanced,
+                                        const SimFwRxErrorBits &errors);
+
+// Whether a frame carries an 802.1Q tag, and its tag.
+bool SimFwTaggedFrame(const std::vector<uint8_t> &frame, uint16_t *tag);
+
 // Whether the receiver's VLAN filter lets a tagged frame through: its
 // identifier is enabled, or the vlan_filter_off switch lets every frame by.
 bool SimFwVlanFilterPasses(SimDevice *device, bool enabled);

@@ -10,7 +10,9 @@
 // fail when the port's inserted checksums are off (csum_bad) or its
 // receiver reports them the other way round (rx_csum_wrong); the flash
 // security test judges the flash mode of a 40-gigabit adapter. The
-// transmit and receive checksum tests run on two 40-gigabit boards as well.
+// transmit and receive checksum tests run on two 40-gigabit boards as well,
+// and the 10-gigabit J23, J46 and J63 run the same tables (their inserted
+// checksums read by tcpdump on the J63).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -34,6 +36,7 @@
 #include "kepoffload.h"
 #include "keptxrx.h"
 #include "sim_device.h"
+#include "sim_fw10_queues.h"
 #include "sim_fw1_queues.h"
 #include "sim_host.h"
 #include "tcpdump_check.h"
@@ -67,7 +70,8 @@ TEST_F(FeatureOffloadTest, TxChecksumOffloadPassesOnThe1gPortAndFailsWhenItsInse
     const struct {
         const char *Name;
         uint8_t Bus;
-    } ports[] = {{"olvi0", kBusOlviQ61}, {"dorvq", kBusDorvQueues}, {"dorvq25", kBusDorv25GQueues}};
+    } ports[] = {{"olvi0", kBusOlviQ61},       {"dorvq", kBusDorvQueues}, {"dorvq25", kBusDorv25GQueues},
+                 {"j23", kBusTeskJ23},         {"j46", kBusTeskJ46},      {"j63", kBusTeskJ63}};
     for (const auto &port : ports) {
         for (const bool bad : {false, true}) {
             SCOPED_TRACE(std::string(port.Name) + (bad ? " csum_bad" : ""));
@@ -124,6 +128,31 @@ TEST_F(FeatureOffloadTest, RxChecksumAndSctpCrcTestsPassOnThe1gPortsAndFailWhenT
          "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
         {"dorvq25", kBusDorv25GQueues, kRxChecksumTest, "dorvq25.rx_csum_wrong = yes\n", kFailed,
          "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
+        // The 10-gigabit ports from J23 on.
+        {"j23", kBusTeskJ23, kRxChecksumTest, "", KEP_SUCCESS, nullptr},
+        {"j23", kBusTeskJ23, kRxChecksumTest, "j23.rx_csum_wrong = yes\n", kFailed,
+         "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
+        {"j23", kBusTeskJ23, kSctpTxCrcTest, "", KEP_SUCCESS, "SCTP Tx CRC offload passed.\n"},
+        {"j23", kBusTeskJ23, kSctpTxCrcTest, "j23.csum_bad = yes\n", kFailed, "SCTP CRC offload failed.\n"},
+        {"j23", kBusTeskJ23, kSctpRxCrcTest, "", KEP_SUCCESS, "TestPass1: SCTP CRC error bit set passed.\n"},
+        {"j23", kBusTeskJ23, kSctpRxCrcTest, "j23.rx_csum_wrong = yes\n", kFailed,
+         "TestPass 0: SCTP CRC error bit not set failed.\n"},
+        {"j46", kBusTeskJ46, kRxChecksumTest, "", KEP_SUCCESS, nullptr},
+        {"j46", kBusTeskJ46, kRxChecksumTest, "j46.rx_csum_wrong = yes\n", kFailed,
+         "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
+        {"j46", kBusTeskJ46, kSctpTxCrcTest, "", KEP_SUCCESS, "SCTP Tx CRC offload passed.\n"},
+        {"j46", kBusTeskJ46, kSctpTxCrcTest, "j46.csum_bad = yes\n", kFailed, "SCTP CRC offload failed.\n"},
+        {"j46", kBusTeskJ46, kSctpRxCrcTest, "", KEP_SUCCESS, "TestPass1: SCTP CRC error bit set passed.\n"},
+        {"j46", kBusTeskJ46, kSctpRxCrcTest, "j46.rx_csum_wrong = yes\n", kFailed,
+         "TestPass 0: SCTP CRC error bit not set failed.\n"},
+        {"j63", kBusTeskJ63, kRxChecksumTest, "", KEP_SUCCESS, nullptr},
+        {"j63", kBusTeskJ63, kRxChecksumTest, "j63.rx_csum_wrong = yes\n", kFailed,
+         "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
+        {"j63", kBusTeskJ63, kSctpTxCrcTest, "", KEP_SUCCESS, "SCTP Tx CRC offload passed.\n"},
+        {"j63", kBusTeskJ63, kSctpTxCrcTest, "j63.csum_bad = yes\n", kFailed, "SCTP CRC offload failed.\n"},
+        {"j63", kBusTeskJ63, kSctpRxCrcTest, "", KEP_SUCCESS, "TestPass1: SCTP CRC error bit set passed.\n"},
+        {"j63", kBusTeskJ63, kSctpRxCrcTest, "j63.rx_csum_wrong = yes\n", kFailed,
+         "TestPass 0: SCTP CRC error bit not set failed.\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.Name) + " test " + std::to_string(row.Test) + " " + row.Faults);
@@ -176,19 +205,32 @@ KEP_STATUS LockStepLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Param
 TEST_F(FeatureOffloadTest, VlanTestPassesOnThe1gPortAndFailsWhenItsTagIsLeftInOrItsFilterIsOff)
 {
     const struct {
+        uint8_t Bus;
         const char *Faults;
         KEP_STATUS Expected;
         const char *Line;  // the failure line printed, or null
     } rows[] = {
-        {"", KEP_SUCCESS, nullptr},
-        {"olvi0.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+        {kBusOlviQ61, "", KEP_SUCCESS, nullptr},
+        {kBusOlviQ61, "olvi0.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
          "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
-        {"olvi0.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
+        {kBusOlviQ61, "olvi0.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
+        {kBusTeskJ23, "", KEP_SUCCESS, nullptr},
+        {kBusTeskJ23, "j23.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+         "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+        {kBusTeskJ23, "j23.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
+        {kBusTeskJ46, "", KEP_SUCCESS, nullptr},
+        {kBusTeskJ46, "j46.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+         "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+        {kBusTeskJ46, "j46.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
+        {kBusTeskJ63, "", KEP_SUCCESS, nullptr},
+        {kBusTeskJ63, "j63.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+         "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+        {kBusTeskJ63, "j63.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.Faults);
+        SCOPED_TRACE(std::to_string(row.Bus) + " " + row.Faults);
         Restart(row.Faults);
-        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
+        BROX_ADAPTER_NODE *node = Open(row.Bus);
         ASSERT_NE(nullptr, node);
         ASSERT_EQ(_BroxGenericTestVlan, node->Functions.FuncTestVlan);
         node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
@@ -220,24 +262,30 @@ TEST_F(FeatureOffloadTest, VlanTestPassesOnThe1gPortAndFailsWhenItsTagIsLeftInOr
 // Sends packets of the three passes' kinds (IPv4 header, TCP, UDP
 // checksum) out of the port's link with checksum insertion on, their
 // checksum fields cleared, and returns what the port put on the wire.
-std::vector<std::vector<uint8_t>> FramesSentWithInsertion(BROX_ADAPTER_NODE *Node, SimDevice *Device)
+// The frames a port put on its link, by family.
+using WireFrames = std::vector<std::vector<uint8_t>> (*)(SimDevice *);
+
+// UdpMode: the offload mode the UDP kind is sent in.
+std::vector<std::vector<uint8_t>> FramesSentWithInsertion(BROX_ADAPTER_NODE *Node, SimDevice *Device,
+                                                          WireFrames Wire, uint32_t UdpMode)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     EXPECT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, 1));
     EXPECT_EQ(KEP_SUCCESS, KepStartAdapter(handle));
     EXPECT_EQ(KEP_SUCCESS, KepSetTransmitUnit(handle, true));
     EXPECT_EQ(KEP_SUCCESS, KepReadAdapterMacAddress(handle, Node->MacAddress));
-    const size_t before = SimFw1WireFrames(Device).size();
-    // This port takes the IPv4 header and TCP checksum bits. The data
-    // descriptor asks for the layer-4 checksum with either, so that a UDP
-    // frame sent in the IPv4 mode gets its checksum as well.
+    const size_t before = Wire(Device).size();
+    // The 1-gigabit port takes the IPv4 header and TCP checksum bits. Its
+    // data descriptor asks for the layer-4 checksum with either, so that a
+    // UDP frame sent in the IPv4 mode gets its checksum as well; the
+    // 10-gigabit module asks for it with the UDP bit.
     const struct {
         uint64_t Format;
         uint32_t Mode;
         uint32_t L4ChecksumAt;  // frame offset of the layer-4 checksum, 0: none
     } kinds[] = {{0xFF1F0001u, BROX_OFFLOAD_IP_CHECKSUM, 0},
                  {0xFF060001u, BROX_OFFLOAD_IP_CHECKSUM | BROX_OFFLOAD_TCP_CHECKSUM, 14 + 20 + 16},
-                 {0xFF080001u, BROX_OFFLOAD_IP_CHECKSUM, 14 + 20 + 6}};
+                 {0xFF080001u, UdpMode, 14 + 20 + 6}};
     std::vector<uint8_t> packet(BROX_FEATURE_BUFFER_BYTES);
     for (const auto &kind : kinds) {
         EXPECT_EQ(KEP_SUCCESS, KepSetOffloadMode(handle, kind.Mode));
@@ -264,29 +312,39 @@ std::vector<std::vector<uint8_t>> FramesSentWithInsertion(BROX_ADAPTER_NODE *Nod
     }
     (void)KepSetOffloadMode(handle, 0);
     (void)KepStopAdapter(handle);
-    const std::vector<std::vector<uint8_t>> all = SimFw1WireFrames(Device);
+    const std::vector<std::vector<uint8_t>> all = Wire(Device);
     return std::vector<std::vector<uint8_t>>(all.begin() + static_cast<long>(before), all.end());
 }
 
 TEST_F(FeatureOffloadTest, ChecksumsThe1gPortInsertsAreCorrectForTcpdump)
 {
     KEP_SKIP_WITHOUT_TCPDUMP("the inserted checksums were not dissected");
-    for (const bool bad : {false, true}) {
-        SCOPED_TRACE(bad ? "csum_bad" : "healthy");
-        Restart(bad ? "olvi0.csum_bad = yes\n" : "");
-        BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
-        ASSERT_NE(nullptr, node);
-        const std::vector<std::vector<uint8_t>> frames = FramesSentWithInsertion(node, DiagDeviceOnBus(kBusOlviQ61));
-        ASSERT_EQ(12u, frames.size());
-        const std::string shown = TcpdumpText(frames);
-        // Healthy: no IPv4 header shown bad, each TCP and UDP checksum
-        // verified; csum_bad: every one of them wrong.
-        EXPECT_EQ(bad ? 12u : 0u, CountOf(shown, "bad cksum")) << shown;
-        EXPECT_EQ(bad ? 0u : 4u, CountOf(shown, "(correct)")) << shown;
-        EXPECT_EQ(bad ? 0u : 4u, CountOf(shown, "[udp sum ok]")) << shown;
-        EXPECT_EQ(bad ? 4u : 0u, CountOf(shown, "(incorrect")) << shown;
-        EXPECT_EQ(bad ? 4u : 0u, CountOf(shown, "[bad udp cksum")) << shown;
-        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+        WireFrames Wire;
+        uint32_t UdpMode;
+    } ports[] = {{"olvi0", kBusOlviQ61, SimFw1WireFrames, BROX_OFFLOAD_IP_CHECKSUM},
+                 {"j63", kBusTeskJ63, SimFw10WireFrames, BROX_OFFLOAD_IP_CHECKSUM | BROX_OFFLOAD_UDP_CHECKSUM}};
+    for (const auto &port : ports) {
+        for (const bool bad : {false, true}) {
+            SCOPED_TRACE(std::string(port.Name) + (bad ? " csum_bad" : " healthy"));
+            Restart(bad ? std::string(port.Name) + ".csum_bad = yes\n" : std::string());
+            BROX_ADAPTER_NODE *node = Open(port.Bus);
+            ASSERT_NE(nullptr, node);
+            const std::vector<std::vector<uint8_t>> frames =
+                FramesSentWithInsertion(node, DiagDeviceOnBus(port.Bus), port.Wire, port.UdpMode);
+            ASSERT_EQ(12u, frames.size());
+            const std::string shown = TcpdumpText(frames);
+            // Healthy: no IPv4 header shown bad, each TCP and UDP checksum
+            // verified; csum_bad: every one of them wrong.
+            EXPECT_EQ(bad ? 12u : 0u, CountOf(shown, "bad cksum")) << shown;
+            EXPECT_EQ(bad ? 0u : 4u, CountOf(shown, "(correct)")) << shown;
+            EXPECT_EQ(bad ? 0u : 4u, CountOf(shown, "[udp sum ok]")) << shown;
+            EXPECT_EQ(bad ? 4u : 0u, CountOf(shown, "(incorrect")) << shown;
+            EXPECT_EQ(bad ? 4u : 0u, CountOf(shown, "[bad udp cksum")) << shown;
+            EXPECT_EQ(0u, BroxReleaseAdapter(node));
+        }
     }
 }
 

@@ -833,7 +833,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {82, "sr_checksum_bad", "100g", "10g"},
         {83, "link_down", "100g", "1g"},
         {84, "interrupt_fault", "100g", "40g"},
-        {85, "csum_bad", "1g", "10g"},
+        {85, "csum_bad", "1g", ""},  // every family
         {86, "vlan_strip_off", "1g", "40g"},
         {87, "vlan_filter_off", "1g", "40g"},
         {88, "eee_no_lpi", "1g", "10g"},
@@ -850,7 +850,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {99, "msix_pending_lost", "10g", "40g"},
         {100, "eiac_ignored", "1g", "10g"},
         {101, "phy_temp_alarm", "40g", "10g"},
-        {102, "rx_csum_wrong", "1g", "10g"},
+        {102, "rx_csum_wrong", "1g", ""},  // every family
         {103, "rss_hash_wrong", "1g", "40g"},
         {104, "rss_queue_wrong", "1g", "40g"},
         {105, "rss_type_wrong", "1g", "40g"},

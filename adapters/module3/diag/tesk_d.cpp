@@ -1,6 +1,7 @@
 // The 10-gigabit family's hook table: the slots of the open road, the same
 // for every MAC generation, the hardware self-tests of each generation, the
-// SCTP receive check and the J63's cable test. The loopback, interrupt and
+// SCTP receive check, the J63's cable test and the library's VLAN, checksum
+// and SCTP CRC tests. The loopback, interrupt and
 // other PHY-dependent slots and the library's generic engines join their
 // slots with the tests themselves; until then those slots stay null and the
 // library's entries answer "not implemented".
@@ -96,6 +97,15 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's wake-up filter test, from the second generation on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {
         f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
+    }
+    // The library's VLAN and checksum tests with the receive IPv4 check; the SCTP CRC tests from J23 on.
+    f.FuncTestVlan = _BroxGenericTestVlan;
+    f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
+    f.FuncCheckRxIpv4Checksum = _BroxTeskReceiveAndCheckIpv4Checksum;
+    f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
+        f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
     }
     return KEP_SUCCESS;
 }

@@ -71,6 +71,14 @@ KEP_STATUS _BroxGenericTestRxChecksumOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_
 // (the CRC the adapter put in the packet, no CRC error reported) and the
 // receive test's (the CRC error bit set on pass 1 only); 0 or 0x486B701A,
 // each with its line.
+// The IPv4 checksum check of the families whose legacy receive descriptor
+// reports it in word 3 (IPCS, status bit 6) with the family's error bit:
+// receives one packet on the current receive queue and writes 1 to
+// ChecksumGood for a good checksum, 0 for a bad one; 0x486B701A when the
+// descriptor does not report the check, 0xC86B7014 when no packet
+// arrives, 0xC86A0002 without a buffer.
+KEP_STATUS _BroxReceiveAndCheckLegacyIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                                  uint32_t ErrorBit, uint8_t *ChecksumGood);
 KEP_STATUS _BroxJudgeSctpTxCrc(uint32_t PacketCrc, uint32_t ExpectedCrc, bool CrcError);
 KEP_STATUS _BroxJudgeSctpRxCrc(bool CrcError, uint32_t Pass);
 KEP_STATUS _BroxGenericTestSctpTxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,

@@ -14,12 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kReceiveBufferBytes = 16384;
-constexpr uint32_t kDescriptorWords = 4;
-// Legacy write-back, word 3: the status byte's IPCS (IPv4 checksum
-// evaluated) and the error byte's IPE.
-constexpr uint32_t kStatusWord = 3;
-constexpr uint32_t kIpChecksumEvaluated = 1u << 6;
+// Legacy write-back, word 3: the error byte's IPE.
 constexpr uint32_t kIpChecksumError = 1u << 14;
 // Advanced write-back: the packet type's SCTP bit (first word), the
 // layer-4 check done and layer-4 error bits (third word).
@@ -39,35 +34,7 @@ uint32_t BigEndian32(const uint8_t *Bytes)
 KEP_STATUS _BroxOlviReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                                 int32_t *, uint8_t *ChecksumGood)
 {
-    if (Node == nullptr || ChecksumGood == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    auto *buffer = static_cast<uint8_t *>(KEP_ALLOCATE(kReceiveBufferBytes));
-    if (buffer == nullptr) {
-        return KEP_STATUS_NOT_ENOUGH_SPACE;
-    }
-    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    const uint32_t queue = KepGetCurrentRxQueue(handle);
-    uint32_t waiting = _BroxPollForReceivedPackets(Node, queue, BROX_RECEIVE_POLL_TIMEOUT);
-    uint32_t w[kDescriptorWords] = {};
-    bool accepted = false;
-    for (; waiting > 0 && !accepted; waiting--) {
-        uint32_t length = kReceiveBufferBytes;
-        if (KepReceiveDataAndDescriptorOnQueue(handle, queue, buffer, &length, w, nullptr) != KEP_SUCCESS) {
-            break;
-        }
-        accepted = _BroxCheckPacketAddresses(Node, buffer, Parameters, queue);
-    }
-    KEP_FREE(buffer);
-    if (!accepted) {
-        return BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED;
-    }
-    if ((w[kStatusWord] & kIpChecksumEvaluated) == 0) {
-        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "IPv4 checksum test failed to set IPCS in RX descriptor.\n");
-        return BROX_STATUS_PACKET_VALIDATION_FAILED;
-    }
-    *ChecksumGood = (w[kStatusWord] & kIpChecksumError) == 0 ? 1 : 0;
-    return KEP_SUCCESS;
+    return _BroxReceiveAndCheckLegacyIpv4Checksum(Node, Parameters, kIpChecksumError, ChecksumGood);
 }
 
 KEP_STATUS _BroxOlviCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorStatus, uint32_t DescriptorErrors,

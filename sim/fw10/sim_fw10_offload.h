@@ -1,0 +1,30 @@
+// The 10-gigabit MAC's offload bits around the shared frame offloads
+// (sim_fw_offload.h). Transmit: the data descriptor bits the 1-gigabit MAC
+// shares (SimFwDataDescriptorOffload). Receive: the IPv4 header, TCP and
+// UDP checksums are always checked, the SCTP CRC from J23 on; the VLAN tag
+// is stripped by VLNCTRL (0x5088) bit 31 on J21 and by the receiving
+// queue's RXDCTL bit 30 later; with VLNCTRL bit 30 a tagged frame whose
+// identifier is clear in the VLAN table (0xA000 + 4 (id / 32), bit id mod
+// 32) is dropped. The results: legacy status byte VP 0x8, L4CS 0x20, IPCS
+// 0x40 and error byte TCPE 0x40, IPE 0x80 (w3), the tag in w3 bits 31-16;
+// advanced status as in the legacy byte, errors L4E bit 30 and IPE bit 31
+// (w2), the tag in w3 bits 31-16 beside the length, and an IPv4/SCTP
+// frame's packet type bit 10 in w0. Tunnelled frames keep their inner
+// checks (sim_fw_tunnel.h) and get none of these.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SimFw10;
+
+// The receive offloads of one frame, with the bits the descriptor gets.
+struct SimFw10RxResult {
+    bool drop = false;  // refused by the VLAN filter
+    uint32_t statusBits = 0;
+    uint32_t lengthWordBits = 0;
+    uint32_t firstWordBits = 0;  // advanced: the packet type (SCTP bit 10)
+};
+// Checks (and maybe strips) a frame arriving on a receive queue of the
+// given format.
+SimFw10RxResult SimFw10ReceiveOffloads(SimFw10 *fw, uint32_t queue, bool advanced, std::vector<uint8_t> *frame);
