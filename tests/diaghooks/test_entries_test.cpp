@@ -228,6 +228,28 @@ std::string EndLine(const char *Prefix, const char *Status)
 
 bool IsSctp(uint64_t TestId) { return TestId == 33 || TestId == 40; }
 
+// An adapter that reports no maximum packet size: the random sizes keep to
+// the minimum rather than wrapping below zero to a size past every buffer.
+TEST_F(TestEntriesTest, AFeatureEntryOfAnAdapterWithoutAMaximumPacketSizeKeepsToTheMinimum)
+{
+    const FeatureRow &row = kFeatureRows[0];
+    const auto refresh = record_->FunctionTable.GetMaxPacketSize;
+    const uint32_t saved = record_->ApiState.MaxPacketSize;
+    record_->FunctionTable.GetMaxPacketSize = nullptr;
+    record_->ApiState.MaxPacketSize = 0;
+    g_recorder = Recorder();
+    g_recorder.Otherwise = BROX_STATUS_LOOPBACK_FAILED;
+    node_->Functions = BROX_FUNCTION_TABLE{};
+    row.InstallHook(node_);
+    SetOffloads(row.Offloads);
+    (void)BroxPerformDiagnosticTest(node_, nullptr, 0, row.TestId, nullptr, nullptr, nullptr);
+    record_->FunctionTable.GetMaxPacketSize = refresh;
+    record_->ApiState.MaxPacketSize = saved;
+    ASSERT_EQ(1u, g_recorder.Parameters.size());
+    EXPECT_EQ(uint32_t(row.MinSize), g_recorder.Parameters[0].MinRandomPacketSize);
+    EXPECT_EQ(uint32_t(row.MinSize), g_recorder.Parameters[0].MaxRandomPacketSize);
+}
+
 TEST_F(TestEntriesTest, EachFeatureEntryHandsItsHookItsPresetOnceAndPrintsItsLines)
 {
     for (const FeatureRow &row : kFeatureRows) {

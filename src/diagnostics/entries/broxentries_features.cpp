@@ -139,7 +139,12 @@ BROX_TXRX_PARAMETERS PresetOf(BROX_ADAPTER_NODE *Node, const FeatureTest &Test)
     if (Test.MaxRandomPacketSize.FromAdapter) {
         uint32_t maximum = 0;
         (void)KepGetMaxPacketSize(Node->AdapterHandle, &maximum);
-        parameters.MaxRandomPacketSize = maximum - Test.MaxRandomPacketSize.Value;
+        // An adapter that gives no maximum (or one below the headroom) would
+        // make the difference wrap to a size far past every packet buffer:
+        // its packets keep to the minimum size instead.
+        parameters.MaxRandomPacketSize = maximum >= Test.MaxRandomPacketSize.Value + Test.MinRandomPacketSize
+                                             ? maximum - Test.MaxRandomPacketSize.Value
+                                             : Test.MinRandomPacketSize;
     } else {
         parameters.MaxRandomPacketSize = Test.MaxRandomPacketSize.Value;
     }
