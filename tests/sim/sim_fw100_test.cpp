@@ -707,7 +707,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(123u, kSimFw100CommandCount);
+    EXPECT_EQ(124u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -758,6 +758,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
+    EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
     EXPECT_EQ(127u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
