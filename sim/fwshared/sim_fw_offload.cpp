@@ -120,6 +120,9 @@ bool Fits(const Ipv4Frame &f, uint32_t fieldAt, uint32_t fieldBytes) { return f.
 uint32_t SctpCrcOf(const std::vector<uint8_t> &frame, const Ipv4Frame &f)
 {
     std::vector<uint8_t> segment(frame.begin() + f.l4, frame.begin() + f.end);
+    if (segment.size() < kSctpChecksumAt + 4) {
+        return 0;  // no room for the CRC field (callers check Fits first)
+    }
     std::fill_n(segment.begin() + kSctpChecksumAt, 4, 0);
     return SimFwCrc32c(segment.data(), segment.size());
 }
