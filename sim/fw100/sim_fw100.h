@@ -360,6 +360,8 @@ struct SimFw100 {
     // device RAM: per process).
     std::map<uint32_t, SimFw100LanQueue> txQueues, rxQueues;
     bool macLoopback = false;
+    // The largest frame the MAC takes, as the last MAC configuration set it.
+    uint16_t maxFrameSize = 9728;
     uint64_t framesSent = 0;
     std::map<uint32_t, SimFw100LanCounters> portCounters, vsiCounters;
     // The transmit context descriptors the device took, in order (16 bytes each).

@@ -15,7 +15,6 @@ const uint32_t kPhyFirmwareVersion = 26; // 8 bytes: the external PHY's firmware
 const uint32_t kLinkInfoSize = 32;
 const uint8_t kLinkUp = 0x41;
 const uint8_t kAutoNegotiationDone = 0x01;
-const uint16_t kMaxFrame = 9728;
 const uint16_t kLinkSpeed = 0x0020;
 const uint8_t kEnableLinkEvents = 3;
 const uint32_t kMacEntrySize = 8;
@@ -53,7 +52,7 @@ uint16_t SimFw100GetLinkInfo(SimFw100Command *command)
                     !SimFwFaultSet(command->device, "link_down");
     SimFwPut8(info, 2, up ? kLinkUp : 0);
     SimFwPut8(info, 3, kAutoNegotiationDone);
-    SimFwPut16(info, 6, kMaxFrame);
+    SimFwPut16(info, 6, command->firmware->maxFrameSize);
     SimFwPut16(info, 10, kLinkSpeed);
     SimFwPut64(info, 16, kPhyTypesLow);
     SimFwPut8(command->descriptor, 18, SimFwGet8(command->descriptor, 18) == kEnableLinkEvents ? 1 : 0);

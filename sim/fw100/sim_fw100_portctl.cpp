@@ -1,8 +1,8 @@
 // Port controls of the simulated 100-gigabit firmware: the LAN address
 // written over the admin queue (it replaces the factory address in the
 // answers of the MAC read until the process ends, as the running address of
-// a real port does until the next reset), the port identification LED and
-// MAC loopback.
+// a real port does until the next reset), the port identification LED, the
+// MAC configuration and MAC loopback.
 #include <array>
 #include <map>
 #include <string>
@@ -57,6 +57,19 @@ uint16_t SimFw100SetPhyConfig(SimFw100Command *) { return SIM_FW_RC_OK; }
 uint16_t SimFw100RestartAutoneg(SimFw100Command *) { return SIM_FW_RC_OK; }
 // The port's link event mask is taken; the emulated link posts no event it would hold back.
 uint16_t SimFw100SetEventMask(SimFw100Command *) { return SIM_FW_RC_OK; }
+
+// Bytes 16-17 of the parameters: the largest frame the MAC takes, which the
+// link information reports from then on; a size of 0 is refused. The pause
+// quanta and the drop request are taken.
+uint16_t SimFw100SetMacConfig(SimFw100Command *command)
+{
+    const uint16_t size = SimFwGet16(command->descriptor, 16);
+    if (size == 0) {
+        return SIM_FW_RC_EINVAL;
+    }
+    command->firmware->maxFrameSize = size;
+    return SIM_FW_RC_OK;
+}
 
 // Byte 0 of the parameters: bit 0 turns the MAC loopback on.
 uint16_t SimFw100SetMacLoopback(SimFw100Command *command)

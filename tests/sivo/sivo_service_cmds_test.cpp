@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "sivo_aq_desc.h"
+#include "sivo_common.h"
 #include "sivo_fake_csr.h"
+#include "sivo_link.h"
 #include "sivo_port_cmds.h"
 #include "sivo_service_cmds.h"
 
@@ -123,6 +125,55 @@ TEST(SivoServiceCmds, MdioAndModuleEepromDescriptors)
     EXPECT_EQ(0x8000 | (1 << 11) | 0x51, sivo_desc_get16(&sff, 18));
     EXPECT_EQ(0x7F, sivo_desc_get16(&sff, 20));
     EXPECT_EQ(0x0300, sivo_desc_get16(&sff, 22));
+}
+
+} // namespace
+
+namespace {
+
+// The MAC configuration: the frame size at bytes 16-17, the port's pause
+// quanta and refresh threshold from the MAC type's registers outside switch
+// mode, the drop request only for a firmware that knows it, and no command
+// for a size of 0.
+TEST(SivoServiceCmds, MacConfigurationCarriesTheFrameSizeAndThePortsPauseValues)
+{
+    struct Case {
+        const char *Name;
+        uint32_t MacType;
+        uint8_t SwitchMode;
+        uint8_t ApiMinor;
+        bool Drop;
+        uint16_t Quanta, Refresh;
+        uint8_t DropByte;
+    } cases[] = {
+        {"MAC type 3", SIVO_MAC_TYPE_3, 0, 5, true, 0x1111, 0x2222, 1},
+        {"MAC type 1", SIVO_MAC_TYPE_1, 0, 5, true, 0x3333, 0x4444, 1},
+        {"old firmware, no drop flag", SIVO_MAC_TYPE_1, 0, 3, true, 0x3333, 0x4444, 0},
+        {"no drop asked", SIVO_MAC_TYPE_1, 0, 5, false, 0x3333, 0x4444, 0},
+        {"switch mode", SIVO_MAC_TYPE_1, 1, 5, false, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FakeCsrDevice fw;
+        fw.SetReg(0x1E32A0, 0x1111);
+        fw.SetReg(0x1E3320, 0x2222);
+        fw.SetReg(0x1E37E0, 0xABCD3333u);
+        fw.SetReg(0x1E3900, 0x4444);
+        fw.Hw()->mac_type = c.MacType;
+        fw.Hw()->switch_mode = c.SwitchMode;
+        fw.Hw()->api_major = 1;
+        fw.Hw()->api_minor = c.ApiMinor;
+        EXPECT_EQ(SIVO_ERR_PARAM, sivo_aq_set_mac_cfg(fw.Hw(), 0, c.Drop, nullptr));
+        EXPECT_TRUE(fw.Commands.empty());
+        ASSERT_EQ(SIVO_SUCCESS, sivo_aq_set_mac_cfg(fw.Hw(), 9728, c.Drop, nullptr));
+        ASSERT_FALSE(fw.Commands.empty());
+        const KEP_ADMINQ_DESCRIPTOR &d = fw.Commands.back().Desc;
+        EXPECT_EQ(SIVO_AQC_OPC_SET_MAC_CFG, KepAdminQGetOpcode(&d));
+        EXPECT_EQ(9728, sivo_desc_get16(&d, 16));
+        EXPECT_EQ(c.Quanta, sivo_desc_get16(&d, 20));
+        EXPECT_EQ(c.Refresh, sivo_desc_get16(&d, 22));
+        EXPECT_EQ(c.DropByte, sivo_desc_get8(&d, 24));
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@ sivo_status sivo_aq_set_mac_cfg(sivo_hw *hw, uint16_t max_frame_size, bool auto_
 
 constexpr uint16_t SIVO_AQC_OPC_GET_PHY_CAPS = 0x0600;
 constexpr uint16_t SIVO_AQC_OPC_SET_PHY_CFG = 0x0601;
+constexpr uint16_t SIVO_AQC_OPC_SET_MAC_CFG = 0x0603;
 constexpr uint16_t SIVO_AQC_OPC_RESTART_AN = 0x0605;
 constexpr uint16_t SIVO_AQC_OPC_GET_LINK_STATUS = 0x0607;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kepbytes.h"
+#include "sivo_aq_desc.h"
 #include "sivo_common.h"
 #include "sivo_controlq.h"
 #include "sivo_osdep.h"
@@ -26,6 +27,20 @@ constexpr uint64_t kDefaultDevicePhyTypeLow = 0x4;
 constexpr uint8_t kDefaultDeviceAnInfo = 0x80;
 // The firmware answer that still counts as an accepted configuration.
 constexpr uint32_t kPhyCfgAcceptedAnyway = SIVO_AQ_RC_EMODE;
+
+// Set MAC configuration: descriptor bytes 16-17 maximum frame size, 20-21
+// transmit pause quanta, 22-23 its refresh threshold, byte 24 bit 0 the
+// automatic drop request. Outside switch mode the pause values are the
+// port's own, read from its registers (two register maps by MAC type).
+constexpr uint32_t kMacCfgMaxFrame = 16;
+constexpr uint32_t kMacCfgPauseQuanta = 20;
+constexpr uint32_t kMacCfgRefreshThreshold = 22;
+constexpr uint32_t kMacCfgDropFlags = 24;
+constexpr uint8_t kMacCfgAutoDrop = 0x01;
+constexpr uint32_t kPauseQuantaRegType3 = 0x1E32A0;
+constexpr uint32_t kRefreshThresholdRegType3 = 0x1E3320;
+constexpr uint32_t kPauseQuantaReg = 0x1E37E0;
+constexpr uint32_t kRefreshThresholdReg = 0x1E3900;
 
 // Descriptor parameter offsets (bytes 16-31 of the descriptor).
 constexpr uint32_t kParamLport = 0;
@@ -407,4 +422,25 @@ sivo_status sivo_aq_set_link_restart_an(sivo_port_info *pi, bool ena_link, sivo_
                         : static_cast<uint8_t>(caps & ~SIVO_AQC_PHY_EN_LINK);
     }
     return status;
+}
+
+sivo_status sivo_aq_set_mac_cfg(sivo_hw *hw, uint16_t max_frame_size, bool auto_drop, sivo_cmd_details *cd)
+{
+    if (hw == nullptr || max_frame_size == 0) {
+        return SIVO_ERR_PARAM;
+    }
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_SET_MAC_CFG);
+    sivo_desc_set16(&desc, kMacCfgMaxFrame, max_frame_size);
+    if (!hw->switch_mode) {
+        const bool type3 = hw->mac_type == SIVO_MAC_TYPE_3;
+        const uint32_t quanta = sivo_rd32(hw, type3 ? kPauseQuantaRegType3 : kPauseQuantaReg);
+        const uint32_t refresh = sivo_rd32(hw, type3 ? kRefreshThresholdRegType3 : kRefreshThresholdReg);
+        sivo_desc_set16(&desc, kMacCfgPauseQuanta, static_cast<uint16_t>(quanta));
+        sivo_desc_set16(&desc, kMacCfgRefreshThreshold, static_cast<uint16_t>(refresh));
+    }
+    if (auto_drop && sivo_fw_supports_mac_cfg_flag(hw)) {
+        sivo_desc_set8(&desc, kMacCfgDropFlags, kMacCfgAutoDrop);
+    }
+    return sivo_aq_send_cmd(hw, &desc, nullptr, 0, cd);
 }

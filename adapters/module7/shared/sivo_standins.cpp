@@ -11,6 +11,3 @@
 #include "sivo_link.h"
 #include "sivo_i.h"
 
-// MAC configuration command.
-sivo_status sivo_aq_set_mac_cfg(sivo_hw *, uint16_t, bool, sivo_cmd_details *) { return SIVO_ERR_NOT_SUPPORTED; }
-
