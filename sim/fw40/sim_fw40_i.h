@@ -481,6 +481,16 @@ void SimFw40FifoBurst(SimFw40 *fw, size_t frames);
 // trigger raising the cause and sending the MSI message.
 bool SimFw40InterruptReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40InterruptWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+// Receive-side scaling of a received frame (sim_fw40_rss.cpp): when the
+// PF hashes its kind, the queue the lookup table and the main VSI's queue
+// map give, the hash and the packet type the write-back reports.
+struct SimFw40RssSteering {
+    bool on = false;
+    uint32_t queue = 0;
+    uint32_t hash = 0;
+    uint32_t packetType = 0;
+};
+SimFw40RssSteering SimFw40RssSteer(SimFw40 *fw, const std::vector<uint8_t> &frame);
 // A frame from the port's cable (the family row's wireReceive): into
 // receive queue 0 as a looped frame.
 void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);

@@ -8,12 +8,15 @@
 // moves its head (0xE4000 + 4q) and, when the context asks, writes the head
 // into the write-back word. With the port in a loopback (a firmware
 // loopback mode, or the main VSI's loopback flag), every frame comes back
-// into receive queue 0: into the buffer of the descriptor at its head (16
+// into receive queue 0, or the queue receive-side scaling steers it to
+// (sim_fw40_rss.cpp): into the buffer of the descriptor at its head (16
 // or 32 bytes, as its context says), written back with done, end of packet
 // and the length in bits 63-38, and the receive checks' report: the IPv4
 // header checksum error in bit 22, the TCP/UDP checksum or SCTP CRC error
 // in bit 23, and the packet type in bits 37-30 (24 for an IPv4 frame, 1 for
-// any other). Without a receive descriptor the frame is gone. The port's good-packet counters count what passed.
+// any other; a hashed frame carries its hash in bits 63-32 of the first
+// quadword, hash-present bits 13-12 and the packet type of its hashed
+// kind). Without a receive descriptor the frame is gone. The port's good-packet counters count what passed.
 // Before a frame leaves, the transmit offloads fill its checksums and tag
 // (sim_fw40_offload.cpp).
 #include <cstring>
@@ -51,6 +54,8 @@ constexpr uint64_t kRxDoneEop = 0x3;
 constexpr uint64_t kRxErrorIp = 1ull << 22;
 constexpr uint64_t kRxErrorL4 = 1ull << 23;
 constexpr uint32_t kRxPacketTypeShift = 30;
+constexpr uint64_t kRxPacketTypeBits = 0xFF;
+constexpr uint64_t kRxHashPresent = 3ull << 12; // the hash in the high half of the first quadword
 constexpr uint64_t kPacketTypeIpv4 = 24;
 constexpr uint64_t kPacketTypeL2 = 1;
 constexpr uint32_t kRxLengthShift = 38;
@@ -146,12 +151,14 @@ uint64_t ReceiveChecks(SimFw40 *fw, const std::vector<uint8_t> &frame)
 
 void Deliver(SimFw40 *fw, const std::vector<uint8_t> &frame)
 {
+    const SimFw40RssSteering rss = SimFw40RssSteer(fw, frame);
+    const uint32_t queue = rss.on ? rss.queue : kLoopbackQueue;
     RxRing ring;
-    if (!Enabled(fw, kReceiveEnable, kLoopbackQueue) || !ReceiveRing(fw, kLoopbackQueue, &ring)) {
+    if (queue >= kQueues || !Enabled(fw, kReceiveEnable, queue) || !ReceiveRing(fw, queue, &ring)) {
         return;
     }
-    uint32_t &head = fw->rxHeads[kLoopbackQueue];
-    const uint32_t tail = SimDeviceStoredRegister(fw->device, kReceiveTail + 4 * kLoopbackQueue);
+    uint32_t &head = fw->rxHeads[queue];
+    const uint32_t tail = SimDeviceStoredRegister(fw->device, kReceiveTail + 4 * queue);
     if (head >= ring.count || head == tail % ring.count) {
         return; // no descriptor handed over: the frame is dropped
     }
@@ -167,7 +174,13 @@ void Deliver(SimFw40 *fw, const std::vector<uint8_t> &frame)
     }
     std::memcpy(buffer, frame.data(), length);
     std::memset(descriptor, 0, ring.descriptorBytes);
-    KepPutLe64(descriptor + 8, kRxDoneEop | ReceiveChecks(fw, frame) | static_cast<uint64_t>(length) << kRxLengthShift);
+    uint64_t status = kRxDoneEop | ReceiveChecks(fw, frame) | static_cast<uint64_t>(length) << kRxLengthShift;
+    if (rss.on) {
+        status = (status & ~(kRxPacketTypeBits << kRxPacketTypeShift)) |
+                 static_cast<uint64_t>(rss.packetType) << kRxPacketTypeShift | kRxHashPresent;
+        KepPutLe64(descriptor, static_cast<uint64_t>(rss.hash) << 32);
+    }
+    KepPutLe64(descriptor + 8, status);
     head = head + 1 == ring.count ? 0 : head + 1;
     Count(frame, &fw->counters.rxBytes, &fw->counters.rxUnicast, &fw->counters.rxMulticast,
           &fw->counters.rxBroadcast);

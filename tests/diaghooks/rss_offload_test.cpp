@@ -219,4 +219,61 @@ TEST_F(RssOffloadTest, PassesOnThe1gPortAndFailsWhenItsHashTypeOrQueueIsWrong)
     }
 }
 
+// A 40-gigabit PF with LAN queues: the port hashes what it loops back
+// under the key and table the module programs and steers each frame into
+// the main VSI's queues.
+constexpr uint8_t kBusDorvQueues = 0x1B;
+
+class Rss40gOffloadTest : public DiagHooksFaultsTest {
+protected:
+    std::string MoreAdapters() const override
+    {
+        return DiagAdapterSection("dorvq", "40g", kBusDorvQueues, "0x1572", "dorvn") + "lan_queues = 64\n" +
+               DiagHooksFaultsTest::MoreAdapters();
+    }
+};
+
+TEST_F(Rss40gOffloadTest, PassesOnThe40gPortAndFailsWhenItsHashTypeOrQueueIsWrong)
+{
+    constexpr KEP_STATUS kFailed = BROX_STATUS_PACKET_VALIDATION_FAILED;
+    const struct {
+        const char *Faults;
+        KEP_STATUS Expected;
+        std::vector<std::string> Lines;  // lines the run prints
+    } rows[] = {
+        {"", KEP_SUCCESS, {"_BroxGenericTestRssOffload: Starting RSS test\n"}},
+        {"dorvq.rss_hash_wrong = yes\n", kFailed,
+         {"_BroxGenericTestRssOffload: Hardware didnot calculate the right HASH for the Packet in RSS test\n",
+          " Packet entry 0 Hardware Hash 19d908b0 Expected Hash 19d908af\n"}},
+        {"dorvq.rss_type_wrong = yes\n", kFailed,
+         {"_BroxGenericTestRssOffload: Hardware has the wrong RSSTYPE in RSS test\n"}},
+        // Row 0's hash ends in 0x2F: table entry 47, queue 47 mod 8 = 7; the frame lands on queue 6.
+        {"dorvq.rss_queue_wrong = yes\n", kFailed,
+         {"_BroxGenericTestRssOffload: No packet received in RSS offload test.\n",
+          "_BroxGenericTestRssOffload: Packet erroneously received in queue 6 in RSS test\n"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Faults);
+        Restart(row.Faults);
+        BROX_ADAPTER_NODE *node = Open(kBusDorvQueues);
+        ASSERT_NE(nullptr, node);
+        ASSERT_EQ(_BroxGenericTestRssOffload, node->Functions.FuncTestRssOffload);
+        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+        DebugCapture capture(KEP_DEBUG_DIAG | BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kRssTest, nullptr, nullptr, nullptr));
+        const std::string text = capture.Text();
+        for (const std::string &line : row.Lines) {
+            EXPECT_NE(std::string::npos, text.find(line)) << line << text.substr(0, 4000);
+        }
+        // A healthy run reached the table's last entry.
+        uint32_t queues = 0, size = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepGetRssHwSpecs(node->AdapterHandle, &queues, &size));
+        if (row.Expected == KEP_SUCCESS) {
+            EXPECT_EQ(BroxRssTestTable[(size - 1) % BROX_RSS_TEST_ROWS].Hash,
+                      _KepGetAdapterStructure(node->AdapterHandle)->ApiState.QorvixRss.LastHash);
+        }
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
 } // namespace

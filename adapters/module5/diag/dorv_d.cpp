@@ -67,6 +67,8 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's transmit and receive checksum tests (every board offers the offloads).
     f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
     f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
+    // The library's receive-side scaling test.
+    f.FuncTestRssOffload = _BroxGenericTestRssOffload;
     return KEP_SUCCESS;
 }
 
