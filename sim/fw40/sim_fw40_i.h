@@ -491,6 +491,8 @@ struct SimFw40RssSteering {
     uint32_t packetType = 0;
 };
 SimFw40RssSteering SimFw40RssSteer(SimFw40 *fw, const std::vector<uint8_t> &frame);
+// A PF lookup table the firmware took, into the PF's table registers.
+void SimFw40StorePfLut(SimFw40 *fw);
 // A frame from the port's cable (the family row's wireReceive): into
 // receive queue 0 as a looped frame.
 void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);

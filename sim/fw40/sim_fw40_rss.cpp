@@ -6,7 +6,11 @@
 // first queue and the count of queue-mapping word 0 (offset bits 8-0, the
 // count's power of two in bits 11-9). The hash-type enables are the
 // classic packet classes: 0x245900 bit 31 TCP over IPv4; 0x245980 bit 3
-// other IPv4, bit 9 TCP over IPv6, bit 12 other IPv6.
+// other IPv4, bit 9 TCP over IPv6, bit 12 other IPv6. A key the firmware
+// was given (set RSS key) replaces the key registers; a PF lookup table
+// the firmware was given is written into the table registers.
+#include <algorithm>
+
 #include "sim_fw40_i.h"
 #include "sim_fw_rss.h"
 
@@ -55,11 +59,15 @@ SimFw40RssSteering SimFw40RssSteer(SimFw40 *fw, const std::vector<uint8_t> &fram
     fields.ipv4 = (high & kOtherIpv4) != 0;
     fields.tcpIpv6 = (high & kTcpIpv6) != 0;
     fields.ipv6 = (high & kOtherIpv6) != 0;
+    // The key the firmware was given for the main VSI, or else the PF's
+    // key registers.
     uint8_t key[SIM_FW_RSS_KEY_BYTES];
+    const bool firmwareKey = std::any_of(fw->sw.rssKey, fw->sw.rssKey + SIM_FW_RSS_KEY_BYTES,
+                                         [](uint8_t byte) { return byte != 0; });
     for (uint32_t n = 0; n < SIM_FW_RSS_KEY_BYTES / 4; n++) {
         const uint32_t word = Stored(fw, kKeyBase + kRegisterStride * n);
         for (uint32_t b = 0; b < 4; b++) {
-            key[4 * n + b] = static_cast<uint8_t>(word >> (8 * b));
+            key[4 * n + b] = firmwareKey ? fw->sw.rssKey[4 * n + b] : static_cast<uint8_t>(word >> (8 * b));
         }
     }
     const SimFwRssResult result = SimFwRssHash(fw->device, key, fields, frame);
@@ -79,4 +87,14 @@ SimFw40RssSteering SimFw40RssSteer(SimFw40 *fw, const std::vector<uint8_t> &fram
     steering.hash = result.reported;
     steering.packetType = PacketType(result.type);
     return steering;
+}
+
+void SimFw40StorePfLut(SimFw40 *fw)
+{
+    const std::vector<uint8_t> &lut = fw->sw.rssLut;
+    for (size_t n = 0; n < lut.size() / 4 && n < 128; n++) {
+        const uint32_t word = static_cast<uint32_t>(lut[4 * n]) | static_cast<uint32_t>(lut[4 * n + 1]) << 8 |
+                              static_cast<uint32_t>(lut[4 * n + 2]) << 16 | static_cast<uint32_t>(lut[4 * n + 3]) << 24;
+        (void)SimDeviceStoreRegister(fw->device, kTableBase + kRegisterStride * static_cast<uint32_t>(n), word);
+    }
 }

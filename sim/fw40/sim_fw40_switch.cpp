@@ -380,6 +380,9 @@ uint16_t SimFw40Rss(SimFw40 *fw, SimFw40Call *call)
     case SIM_FW40_OPC_SET_RSS_LUT:
         fw->sw.rssLut.assign(call->buffer, call->buffer + call->bufferSize);
         fw->sw.rssLutIsPf = (SimFwGet16(d, 18) & 1u) != 0;
+        if (fw->sw.rssLutIsPf) {
+            SimFw40StorePfLut(fw);
+        }
         return SIM_FW_RC_OK;
     default:
         std::memset(call->buffer, 0, call->bufferSize);

@@ -219,16 +219,20 @@ TEST_F(RssOffloadTest, PassesOnThe1gPortAndFailsWhenItsHashTypeOrQueueIsWrong)
     }
 }
 
-// A 40-gigabit PF with LAN queues: the port hashes what it loops back
-// under the key and table the module programs and steers each frame into
-// the main VSI's queues.
+// 40-gigabit PFs with LAN queues, of each generation (the second one
+// programs key and table through the firmware): the port hashes what it
+// loops back under the key and table the module programs and steers each
+// frame into the main VSI's queues.
 constexpr uint8_t kBusDorvQueues = 0x1B;
+constexpr uint8_t kBusDorvGen2Queues = 0x1C;
 
 class Rss40gOffloadTest : public DiagHooksFaultsTest {
 protected:
     std::string MoreAdapters() const override
     {
         return DiagAdapterSection("dorvq", "40g", kBusDorvQueues, "0x1572", "dorvn") + "lan_queues = 64\n" +
+               DiagAdapterSection("dorvq2", "40g", kBusDorvGen2Queues, "0x37D2", "dorvn") +
+               "lan_queues = 64\nexternal_phy = mdio\n" +
                DiagHooksFaultsTest::MoreAdapters();
     }
 };
@@ -237,25 +241,27 @@ TEST_F(Rss40gOffloadTest, PassesOnThe40gPortAndFailsWhenItsHashTypeOrQueueIsWron
 {
     constexpr KEP_STATUS kFailed = BROX_STATUS_PACKET_VALIDATION_FAILED;
     const struct {
+        uint8_t Bus;
         const char *Faults;
         KEP_STATUS Expected;
         std::vector<std::string> Lines;  // lines the run prints
     } rows[] = {
-        {"", KEP_SUCCESS, {"_BroxGenericTestRssOffload: Starting RSS test\n"}},
-        {"dorvq.rss_hash_wrong = yes\n", kFailed,
+        {kBusDorvQueues, "", KEP_SUCCESS, {"_BroxGenericTestRssOffload: Starting RSS test\n"}},
+        {kBusDorvGen2Queues, "", KEP_SUCCESS, {"_BroxGenericTestRssOffload: Starting RSS test\n"}},
+        {kBusDorvQueues, "dorvq.rss_hash_wrong = yes\n", kFailed,
          {"_BroxGenericTestRssOffload: Hardware didnot calculate the right HASH for the Packet in RSS test\n",
           " Packet entry 0 Hardware Hash 19d908b0 Expected Hash 19d908af\n"}},
-        {"dorvq.rss_type_wrong = yes\n", kFailed,
+        {kBusDorvQueues, "dorvq.rss_type_wrong = yes\n", kFailed,
          {"_BroxGenericTestRssOffload: Hardware has the wrong RSSTYPE in RSS test\n"}},
         // Row 0's hash ends in 0x2F: table entry 47, queue 47 mod 8 = 7; the frame lands on queue 6.
-        {"dorvq.rss_queue_wrong = yes\n", kFailed,
+        {kBusDorvGen2Queues, "dorvq2.rss_queue_wrong = yes\n", kFailed,
          {"_BroxGenericTestRssOffload: No packet received in RSS offload test.\n",
           "_BroxGenericTestRssOffload: Packet erroneously received in queue 6 in RSS test\n"}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Faults);
         Restart(row.Faults);
-        BROX_ADAPTER_NODE *node = Open(kBusDorvQueues);
+        BROX_ADAPTER_NODE *node = Open(row.Bus);
         ASSERT_NE(nullptr, node);
         ASSERT_EQ(_BroxGenericTestRssOffload, node->Functions.FuncTestRssOffload);
         node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
