@@ -493,6 +493,10 @@ struct SimFw40RssSteering {
 SimFw40RssSteering SimFw40RssSteer(SimFw40 *fw, const std::vector<uint8_t> &frame);
 // A PF lookup table the firmware took, into the PF's table registers.
 void SimFw40StorePfLut(SimFw40 *fw);
+// The main VSI's receive VLAN handling (sim_fw40_vlan.cpp): whether its
+// VLAN pruning lets a frame in, and whether it strips tags.
+bool SimFw40VlanFilterPasses(SimFw40 *fw, const std::vector<uint8_t> &frame);
+bool SimFw40StripsVlan(SimFw40 *fw);
 // A frame from the port's cable (the family row's wireReceive): into
 // receive queue 0 as a looped frame.
 void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);

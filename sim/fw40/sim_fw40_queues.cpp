@@ -56,6 +56,8 @@ constexpr uint64_t kRxErrorL4 = 1ull << 23;
 constexpr uint32_t kRxPacketTypeShift = 30;
 constexpr uint64_t kRxPacketTypeBits = 0xFF;
 constexpr uint64_t kRxHashPresent = 3ull << 12; // the hash in the high half of the first quadword
+constexpr uint64_t kRxTagPresent = 1ull << 2;   // the stripped tag in bits 31-16 of the first quadword
+constexpr uint32_t kRxTagShift = 16;
 constexpr uint64_t kPacketTypeIpv4 = 24;
 constexpr uint64_t kPacketTypeL2 = 1;
 constexpr uint32_t kRxLengthShift = 38;
@@ -134,24 +136,36 @@ void Count(const std::vector<uint8_t> &frame, uint64_t *bytes, uint64_t *unicast
     }
 }
 
-// The write-back bits of the receive checks, which the device always runs.
-uint64_t ReceiveChecks(SimFw40 *fw, const std::vector<uint8_t> &frame)
+// The write-back bits of the receive checks, which the device always runs,
+// and of the main VSI's tag stripping (the frame loses its tag, which the
+// first quadword then carries).
+uint64_t ReceiveChecks(SimFw40 *fw, std::vector<uint8_t> *frame, uint64_t *firstWord)
 {
     SimFwRxChecks checks;
     checks.ipChecksum = true;
     checks.l4Checksum = true;
     checks.sctpCrc = true;
-    std::vector<uint8_t> checked = frame;
-    const SimFwRxReport report = SimFwCheckRxOffloads(fw->device, &checked, checks);
+    checks.stripVlan = SimFw40StripsVlan(fw);
+    const SimFwRxReport report = SimFwCheckRxOffloads(fw->device, frame, checks);
     uint64_t bits = (report.ipChecked ? kPacketTypeIpv4 : kPacketTypeL2) << kRxPacketTypeShift;
     bits |= report.ipBad ? kRxErrorIp : 0u;
     bits |= report.l4Bad || report.sctpBad ? kRxErrorL4 : 0u;
+    if (checks.stripVlan && report.vlanSeen) {
+        bits |= kRxTagPresent;
+        *firstWord |= static_cast<uint64_t>(report.vlanTag) << kRxTagShift;
+    }
     return bits;
 }
 
-void Deliver(SimFw40 *fw, const std::vector<uint8_t> &frame)
+void Deliver(SimFw40 *fw, const std::vector<uint8_t> &arrived)
 {
-    const SimFw40RssSteering rss = SimFw40RssSteer(fw, frame);
+    if (!SimFw40VlanFilterPasses(fw, arrived)) {
+        return;
+    }
+    const SimFw40RssSteering rss = SimFw40RssSteer(fw, arrived);
+    std::vector<uint8_t> frame = arrived;
+    uint64_t firstWord = 0;
+    uint64_t status = kRxDoneEop | ReceiveChecks(fw, &frame, &firstWord);
     const uint32_t queue = rss.on ? rss.queue : kLoopbackQueue;
     RxRing ring;
     if (queue >= kQueues || !Enabled(fw, kReceiveEnable, queue) || !ReceiveRing(fw, queue, &ring)) {
@@ -174,15 +188,16 @@ void Deliver(SimFw40 *fw, const std::vector<uint8_t> &frame)
     }
     std::memcpy(buffer, frame.data(), length);
     std::memset(descriptor, 0, ring.descriptorBytes);
-    uint64_t status = kRxDoneEop | ReceiveChecks(fw, frame) | static_cast<uint64_t>(length) << kRxLengthShift;
+    status |= static_cast<uint64_t>(length) << kRxLengthShift;
     if (rss.on) {
         status = (status & ~(kRxPacketTypeBits << kRxPacketTypeShift)) |
                  static_cast<uint64_t>(rss.packetType) << kRxPacketTypeShift | kRxHashPresent;
-        KepPutLe64(descriptor, static_cast<uint64_t>(rss.hash) << 32);
+        firstWord |= static_cast<uint64_t>(rss.hash) << 32;
     }
+    KepPutLe64(descriptor, firstWord);
     KepPutLe64(descriptor + 8, status);
     head = head + 1 == ring.count ? 0 : head + 1;
-    Count(frame, &fw->counters.rxBytes, &fw->counters.rxUnicast, &fw->counters.rxMulticast,
+    Count(arrived, &fw->counters.rxBytes, &fw->counters.rxUnicast, &fw->counters.rxMulticast,
           &fw->counters.rxBroadcast);
 }
 

@@ -202,32 +202,35 @@ KEP_STATUS LockStepLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Param
                                                       StopFlag);
 }
 
-TEST_F(FeatureOffloadTest, VlanTestPassesOnThe1gPortAndFailsWhenItsTagIsLeftInOrItsFilterIsOff)
+struct VlanRow {
+    uint8_t Bus;
+    const char *Faults;
+    KEP_STATUS Expected;
+    const char *Line;  // the failure line printed, or null
+};
+
+// Runs the VLAN test of each row on a fresh host: a healthy port passes
+// after its loopback run of enabled identifiers, a port whose filter is
+// off fails on a disabled identifier, and one that leaves the tag in the
+// frame fails its loopback run. The loopback run is the lock-step engine
+// in MAC loopback.
+class FeatureVlanTest : public FeatureOffloadTest {
+protected:
+    // The 40-gigabit boards carry a module, so that their link is up for
+    // the lock-step engine.
+    std::string MoreAdapters() const override
+    {
+        return DiagAdapterSection("dorvq", "40g", kBusDorvQueues, "0x1572", "dorvn") + kQueuesAndModule +
+               DiagAdapterSection("dorvq25", "40g", kBusDorv25GQueues, "0x158B", "dorvn") + kQueuesAndModule +
+               DiagHooksFaultsTest::MoreAdapters();
+    }
+    static constexpr const char *kQueuesAndModule = "lan_queues = 64\nmodule_identifier = 0x0D\n";
+    void ExpectVlanRows(const std::vector<VlanRow> &Rows);
+};
+
+void FeatureVlanTest::ExpectVlanRows(const std::vector<VlanRow> &Rows)
 {
-    const struct {
-        uint8_t Bus;
-        const char *Faults;
-        KEP_STATUS Expected;
-        const char *Line;  // the failure line printed, or null
-    } rows[] = {
-        {kBusOlviQ61, "", KEP_SUCCESS, nullptr},
-        {kBusOlviQ61, "olvi0.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
-         "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
-        {kBusOlviQ61, "olvi0.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
-        {kBusTeskJ23, "", KEP_SUCCESS, nullptr},
-        {kBusTeskJ23, "j23.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
-         "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
-        {kBusTeskJ23, "j23.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
-        {kBusTeskJ46, "", KEP_SUCCESS, nullptr},
-        {kBusTeskJ46, "j46.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
-         "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
-        {kBusTeskJ46, "j46.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
-        {kBusTeskJ63, "", KEP_SUCCESS, nullptr},
-        {kBusTeskJ63, "j63.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
-         "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
-        {kBusTeskJ63, "j63.vlan_strip_off = yes\n", 0, "VLAN Loopback function testing enabled VIDs returned "},
-    };
-    for (const auto &row : rows) {
+    for (const auto &row : Rows) {
         SCOPED_TRACE(std::to_string(row.Bus) + " " + row.Faults);
         Restart(row.Faults);
         BROX_ADAPTER_NODE *node = Open(row.Bus);
@@ -255,6 +258,46 @@ TEST_F(FeatureOffloadTest, VlanTestPassesOnThe1gPortAndFailsWhenItsTagIsLeftInOr
         }
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
+}
+
+TEST_F(FeatureVlanTest, VlanTestPassesOnThe1gPortAndFailsWhenItsTagIsLeftInOrItsFilterIsOff)
+{
+    ExpectVlanRows({
+                       {kBusOlviQ61, "", KEP_SUCCESS, nullptr},
+                       {kBusOlviQ61, "olvi0.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+                        "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+                       {kBusOlviQ61, "olvi0.vlan_strip_off = yes\n", 0,
+                        "VLAN Loopback function testing enabled VIDs returned "},
+                       {kBusTeskJ23, "", KEP_SUCCESS, nullptr},
+                       {kBusTeskJ23, "j23.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+                        "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+                       {kBusTeskJ23, "j23.vlan_strip_off = yes\n", 0,
+                        "VLAN Loopback function testing enabled VIDs returned "},
+                       {kBusTeskJ46, "", KEP_SUCCESS, nullptr},
+                       {kBusTeskJ46, "j46.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+                        "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+                       {kBusTeskJ46, "j46.vlan_strip_off = yes\n", 0,
+                        "VLAN Loopback function testing enabled VIDs returned "},
+                       {kBusTeskJ63, "", KEP_SUCCESS, nullptr},
+                       {kBusTeskJ63, "j63.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+                        "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+                       {kBusTeskJ63, "j63.vlan_strip_off = yes\n", 0,
+                        "VLAN Loopback function testing enabled VIDs returned "},
+                   });
+}
+
+// The 40-gigabit boards: the main VSI strips the tags and prunes the
+// identifiers its MAC/VLAN filters do not name.
+TEST_F(FeatureVlanTest, VlanTestPassesOnThe40gPortsAndFailsWhenItsTagIsLeftInOrItsFilterIsOff)
+{
+    ExpectVlanRows({
+                       {kBusDorvQueues, "", KEP_SUCCESS, nullptr},
+                       {kBusDorv25GQueues, "", KEP_SUCCESS, nullptr},
+                       {kBusDorvQueues, "dorvq.vlan_filter_off = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
+                        "Error in VLAN Filtering.  Packet received with a disabled VLAD ID.\n"},
+                       {kBusDorvQueues, "dorvq.vlan_strip_off = yes\n", 0,
+                        "VLAN Loopback function testing enabled VIDs returned "},
+                   });
 }
 
 // ---- The frames on the wire, read by tcpdump ------------------------------------------------

@@ -67,8 +67,9 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's transmit and receive checksum tests (every board offers the offloads).
     f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
     f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
-    // The library's receive-side scaling test.
+    // The library's receive-side scaling and VLAN tests.
     f.FuncTestRssOffload = _BroxGenericTestRssOffload;
+    f.FuncTestVlan = _BroxGenericTestVlan;
     return KEP_SUCCESS;
 }
 
