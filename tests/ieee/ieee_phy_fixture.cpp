@@ -1,0 +1,48 @@
+// The KYT, LOM and 0x004D PHYs' host: one adapter a PHY, each with its
+// identifier.
+#include "ieee_phy_fixture.h"
+
+#include <string>
+
+#include "diag_port_host.h"
+#include "sim_fw1_phy.h"
+
+namespace {
+
+constexpr DiagPort kPorts[] = {
+    {kPhyKyt3, "kyt3", "1g", "0x1EF0", "xoln"},     {kPhyKyt, "kyt", "1g", "0x1EF0", "xoln"},
+    {kPhyLom1, "lom1", "1g", "0x1E60", "xoln"},     {kPhyLom2, "lom2", "1g", "0x1E53", "xoln"},
+    {kPhyLom3, "lom3", "1g", "0x1E70", "xoln"},     {kPhyLom4, "lom4", "1g", "0x1E61", "xoln"},
+    {kPhyLom5, "lom5", "1g", "0x1E90", "xoln"},     {kPhy004D, "ath", "1g", "0x1EF0", "xoln"},
+    {kPhy004DOther, "ath2", "1g", "0x1EF0", "xoln"},
+};
+
+// The identifier of each port whose PHY is not its generation's default.
+const std::pair<const char *, const char *> kPhyIds[] = {
+    {"kyt3", "0x04B10060"}, {"kyt", "0x04B10030"},  {"lom4", "0x04B10210"},
+    {"ath", "0x004DD061"},  {"ath2", "0x004D5061"},
+};
+
+std::string HostText()
+{
+    std::string text = DiagPortHostText(kPorts, "media = copper\nregister_write_log = yes\n");
+    for (const auto &[name, id] : kPhyIds) {
+        const std::string header = std::string("[adapter ") + name + "]\n";
+        text.insert(text.find(header) + header.size(), std::string("phy_id = ") + id + "\n");
+    }
+    return text;
+}
+
+} // namespace
+
+void IeeePhyTest::SetUp()
+{
+    ASSERT_TRUE(session_.Start(HostText()));
+    BroxResetLayerStateForTest();
+    ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
+}
+
+uint16_t IeeePhyTest::WindowRegister(uint8_t Port, uint32_t Address)
+{
+    return SimFw1PhyDebugRegister(Device(Port), Address);
+}

@@ -1,0 +1,28 @@
+// A simulated host of 1-gigabit copper ports whose PHYs are the maker's KYT
+// PHYs, its LOM PHYs (on the LOM chipsets, whose road reaches page 0 of the
+// PHY at address 2, where registers 16 and 17 are the PHY's indirect window)
+// and a 0x004D PHY; the IEEE fixture's helpers read their registers and
+// write logs.
+#pragma once
+
+#include "ieee_fixture.h"
+
+enum IeeePhyPort : uint8_t {
+    kPhyKyt3 = 0x50,     // server-family port, KYT 3 PHY 0x04B10060
+    kPhyKyt = 0x51,      // server-family port, first-generation KYT PHY 0x04B10030
+    kPhyLom1 = 0x52,     // LOM chipset, LOM PHY 0x04B10200
+    kPhyLom2 = 0x53,     // LOM chipset, LOM PHY 0x04B10300
+    kPhyLom3 = 0x54,     // LOM chipset, LOM PHY 0x04B10400
+    kPhyLom4 = 0x55,     // LOM chipset, LOM PHY 0x04B10210
+    kPhyLom5 = 0x56,     // LOM chipset, LOM PHY 0x04B10410
+    kPhy004D = 0x57,     // server-family port, PHY 0x004DD061
+    kPhy004DOther = 0x58, // server-family port, PHY 0x004D5061
+};
+
+class IeeePhyTest : public IeeeTest {
+protected:
+    void SetUp() override;
+    // The window register behind the LOM PHY's registers 16/17 and the
+    // register behind a 0x004D PHY's selector (register 29/30).
+    static uint16_t WindowRegister(uint8_t Port, uint32_t Address);
+};
