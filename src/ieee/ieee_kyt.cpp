@@ -36,7 +36,8 @@ KEP_STATUS _IeeeKytPhySetupTest(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Recor
         uint16_t portConfig = 0;
         (void)KepReadPhyRegister16(handle, kRegPortConfig, &portConfig);
         const uint16_t waveform = test == IEEE_FIRST_100BASE_TX ? kWaveformTest10 : kWaveformTest12;
-        (void)KepWritePhyRegister16(handle, kRegPortConfig, static_cast<uint16_t>((portConfig & kPortConfigKeep) + waveform));
+        (void)KepWritePhyRegister16(handle, kRegPortConfig,
+                                    static_cast<uint16_t>((portConfig & kPortConfigKeep) + waveform));
         return _IeeeModifyPhyRegister(handle, IEEE_PHY_SPECIFIC_CONTROL, 0, kTestTransmitter);
     }
     if (_IeeeInRange(test, IEEE_FIRST_1000BASE_T, IEEE_LAST_1000BASE_T)) {

@@ -159,11 +159,11 @@ bool RunTestGroups(Access &A, uint32_t Test, bool TestModeRoutine)
         }
         // Test 11 sends (transmit unit first), test 14 receives.
         const bool transmitFirst = Test == 11;
-        const KEP_STATUS first = transmitFirst ? KepSetTransmitUnit(A.Handle(), true) : KepSetReceiveUnit(A.Handle(), true);
-        const KEP_STATUS second = first != KEP_SUCCESS ? first
-                                  : transmitFirst      ? KepSetReceiveUnit(A.Handle(), true)
-                                                       : KepSetTransmitUnit(A.Handle(), true);
-        if (second != KEP_SUCCESS) {
+        KEP_STATUS status = transmitFirst ? KepSetTransmitUnit(A.Handle(), true) : KepSetReceiveUnit(A.Handle(), true);
+        if (status == KEP_SUCCESS) {
+            status = transmitFirst ? KepSetReceiveUnit(A.Handle(), true) : KepSetTransmitUnit(A.Handle(), true);
+        }
+        if (status != KEP_SUCCESS) {
             A.Fail(BROX_STATUS_HW_CONFIGURATION_FAILURE);
         }
     }

@@ -1,7 +1,6 @@
 // The IEEE test modes of the maker's KYT and LOM PHYs: the register writes
 // each test number sends the emulated PHY, in order, and the stop that
 // clears the test bits again.
-#include <cstring>
 #include <vector>
 
 #include "ieee.h"
@@ -12,29 +11,9 @@
 
 namespace {
 
-using WriteList = std::vector<std::pair<uint32_t, uint16_t>>;
-
-IEEE_TEST_RECORD RecordOf(uint32_t Test)
-{
-    IEEE_TEST_RECORD record;
-    std::memset(&record, 0, sizeof record);
-    record.TestNumber = Test;
-    return record;
-}
-
-WriteList operator+(WriteList Left, const WriteList &Right)
-{
-    Left.insert(Left.end(), Right.begin(), Right.end());
-    return Left;
-}
 
 // [Address] = Value through the LOM PHY's window (registers 16 and 17).
 WriteList W(uint16_t Address, uint16_t Value) { return {{16, Address}, {17, Value}}; }
-
-void Put(BROX_ADAPTER_NODE *Node, uint32_t Register, uint16_t Value)
-{
-    ASSERT_EQ(KEP_SUCCESS, KepWritePhyRegister16(VudGetKepAdapterHandle(Node), Register, Value));
-}
 
 } // namespace
 
@@ -63,12 +42,12 @@ TEST_F(IeeePhyTest, EachKytModeWritesItsRegistersAndTheStopClearsTheTestBits)
         SCOPED_TRACE(testing::Message() << "port " << int(row.Port) << " test " << row.Test);
         BROX_ADAPTER_NODE *node = Open(row.Port);
         ASSERT_NE(nullptr, node);
-        Put(node, 18, 0x3A00);
-        Put(node, 16, 0x0000);
-        Put(node, 0, 0x1140);
-        Put(node, 9, 0x0300);
+        IeeePut(node, 18, 0x3A00);
+        IeeePut(node, 16, 0x0000);
+        IeeePut(node, 0, 0x1140);
+        IeeePut(node, 9, 0x0300);
         SimFw1PhyClearWrites(Device(row.Port));
-        IEEE_TEST_RECORD record = RecordOf(row.Test);
+        IEEE_TEST_RECORD record = IeeeRecordOf(row.Test);
         bool handled = false;
         EXPECT_EQ(KEP_SUCCESS, _IeeeKytPhySetupTest(node, &record, &handled));
         EXPECT_EQ(row.Handled, handled);
@@ -98,12 +77,12 @@ TEST_F(IeeePhyTest, TheKytOptionsGoToRegister16AndTheMdiModeToRegister18)
     ASSERT_NE(nullptr, node);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.Expected16);
-        Put(node, 16, row.Start16);
-        Put(node, 18, row.Start18);
-        Put(node, 0, 0x1140);
+        IeeePut(node, 16, row.Start16);
+        IeeePut(node, 18, row.Start18);
+        IeeePut(node, 0, 0x1140);
         SimFw1PhyClearWrites(Device(kPhyKyt3));
         // A test number without PHY routine leaves the record's options as given.
-        IEEE_TEST_RECORD record = RecordOf(0);
+        IEEE_TEST_RECORD record = IeeeRecordOf(0);
         record.OptionA = row.A;
         record.OptionB = row.B;
         record.OptionC = row.C;
@@ -195,12 +174,12 @@ TEST_F(IeeePhyTest, EachLomModeWritesItsWindowSequenceAndTheStopClearsItsTestReg
         SCOPED_TRACE(testing::Message() << "port " << int(P.Port) << " test " << row.Test);
         BROX_ADAPTER_NODE *node = Open(P.Port);
         ASSERT_NE(nullptr, node);
-        Put(node, 0, 0x1140);
-        Put(node, 18, 0x0600);
-        Put(node, 21, 0x000C);
+        IeeePut(node, 0, 0x1140);
+        IeeePut(node, 18, 0x0600);
+        IeeePut(node, 21, 0x000C);
         ASSERT_EQ(KEP_SUCCESS, KepWritePhyRegister16Ex(VudGetKepAdapterHandle(node), 776, 18, 0));
         SimFw1PhyClearWrites(Device(P.Port));
-        IEEE_TEST_RECORD record = RecordOf(row.Test);
+        IEEE_TEST_RECORD record = IeeeRecordOf(row.Test);
         bool handled = false;
         EXPECT_EQ(row.Status, _IeeeLomPhySetupTest(node, &record, &handled));
         EXPECT_EQ(row.Status == KEP_SUCCESS || row.Test == 7, handled);
@@ -226,7 +205,7 @@ TEST_F(IeeePhyTest, ThePhyRoutinesOfOtherFamiliesAnswerNotImplementedAndWriteNot
     BROX_ADAPTER_NODE *node = Open(kPhyKyt3);
     ASSERT_NE(nullptr, node);
     SimFw1PhyClearWrites(Device(kPhyKyt3));
-    IEEE_TEST_RECORD record = RecordOf(10);
+    IEEE_TEST_RECORD record = IeeeRecordOf(10);
     bool handled = false;
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _IeeeLomPhySetupTest(node, &record, &handled));
     EXPECT_FALSE(handled);

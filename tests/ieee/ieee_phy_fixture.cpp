@@ -2,9 +2,11 @@
 // identifier.
 #include "ieee_phy_fixture.h"
 
+#include <cstring>
 #include <string>
 
 #include "diag_port_host.h"
+#include "kepregister.h"
 #include "sim_fw1_phy.h"
 
 namespace {
@@ -45,4 +47,23 @@ void IeeePhyTest::SetUp()
 uint16_t IeeePhyTest::WindowRegister(uint8_t Port, uint32_t Address)
 {
     return SimFw1PhyDebugRegister(Device(Port), Address);
+}
+
+IEEE_TEST_RECORD IeeeRecordOf(uint32_t Test)
+{
+    IEEE_TEST_RECORD record;
+    std::memset(&record, 0, sizeof record);
+    record.TestNumber = Test;
+    return record;
+}
+
+WriteList operator+(WriteList Left, const WriteList &Right)
+{
+    Left.insert(Left.end(), Right.begin(), Right.end());
+    return Left;
+}
+
+void IeeePut(BROX_ADAPTER_NODE *Node, uint32_t Register, uint16_t Value)
+{
+    ASSERT_EQ(KEP_SUCCESS, KepWritePhyRegister16(VudGetKepAdapterHandle(Node), Register, Value));
 }

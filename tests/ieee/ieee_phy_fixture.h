@@ -5,6 +5,10 @@
 // write logs.
 #pragma once
 
+#include <utility>
+#include <vector>
+
+#include "ieee.h"
 #include "ieee_fixture.h"
 
 enum IeeePhyPort : uint8_t {
@@ -26,3 +30,10 @@ protected:
     // register behind a 0x004D PHY's selector (register 29/30).
     static uint16_t WindowRegister(uint8_t Port, uint32_t Address);
 };
+
+// The (register, value) writes of a PHY log, a record zeroed but for its
+// test number, sequences joined, and a PHY register written through the node.
+using WriteList = std::vector<std::pair<uint32_t, uint16_t>>;
+IEEE_TEST_RECORD IeeeRecordOf(uint32_t Test);
+WriteList operator+(WriteList Left, const WriteList &Right);
+void IeeePut(BROX_ADAPTER_NODE *Node, uint32_t Register, uint16_t Value);

@@ -12,8 +12,6 @@
 
 namespace {
 
-using WriteList = std::vector<std::pair<uint32_t, uint16_t>>;
-
 bool Contains(const WriteList &Writes, const WriteList &Part)
 {
     return std::search(Writes.begin(), Writes.end(), Part.begin(), Part.end()) != Writes.end();

@@ -1,7 +1,6 @@
 // The IEEE test modes of the 0x004D PHYs: the set-up's MDIO commands and
 // selector writes, each test number's waveform behind its selector, the
 // routines beside the dispatch, and the stops.
-#include <cstring>
 #include <vector>
 
 #include "ieee.h"
@@ -13,36 +12,15 @@
 
 namespace {
 
-using WriteList = std::vector<std::pair<uint32_t, uint16_t>>;
-
-IEEE_TEST_RECORD RecordOf(uint32_t Test)
-{
-    IEEE_TEST_RECORD record;
-    std::memset(&record, 0, sizeof record);
-    record.TestNumber = Test;
-    return record;
-}
-
-WriteList operator+(WriteList Left, const WriteList &Right)
-{
-    Left.insert(Left.end(), Right.begin(), Right.end());
-    return Left;
-}
-
-void Put(BROX_ADAPTER_NODE *Node, uint32_t Register, uint16_t Value)
-{
-    ASSERT_EQ(KEP_SUCCESS, KepWritePhyRegister16(VudGetKepAdapterHandle(Node), Register, Value));
-}
-
 // The registers the modes start from: 16 = 0x0060, 0 = 0x1140; behind the
 // selector: 0x0029 = 0x8101, 0x0012 = 0x0100, 0x0010 = 0x0100.
 void Prime(BROX_ADAPTER_NODE *Node)
 {
-    Put(Node, 16, 0x0060);
-    Put(Node, 0, 0x1140);
+    IeeePut(Node, 16, 0x0060);
+    IeeePut(Node, 0, 0x1140);
     for (const uint16_t selector : {0x0029, 0x0012, 0x0010}) {
-        Put(Node, 29, selector);
-        Put(Node, 30, selector == 0x0029 ? 0x8101 : 0x0100);
+        IeeePut(Node, 29, selector);
+        IeeePut(Node, 30, selector == 0x0029 ? 0x8101 : 0x0100);
     }
 }
 
@@ -57,16 +35,20 @@ WriteList HundredBaseTx(uint16_t Waveform)
     return {{0, 0x2000}, {29, 0x0010}, {30, static_cast<uint16_t>(0x0100 + Waveform)}};
 }
 
+// One test number of a mode routine: its answer, whether it handled the
+// test, and its writes.
+struct ModeRow {
+    uint32_t Test;
+    KEP_STATUS Status;
+    bool Handled;
+    WriteList Expected;
+};
+
 } // namespace
 
 TEST_F(IeeePhyTest, Each0x004DModeWritesItsWaveformBehindItsSelectorAndTheStopClearsIt)
 {
-    struct Row {
-        uint32_t Test;
-        KEP_STATUS Status;
-        bool Handled;
-        WriteList Expected;
-    } rows[] = {
+    const ModeRow rows[] = {
         {1, KEP_SUCCESS, true, kStart + TenBaseT(0x20)},
         {2, KEP_SUCCESS, true, kStart + TenBaseT(2)},
         {3, KEP_SUCCESS, true, kStart + TenBaseT(1)},
@@ -84,13 +66,13 @@ TEST_F(IeeePhyTest, Each0x004DModeWritesItsWaveformBehindItsSelectorAndTheStopCl
         // The 1000BASE-T modes are the dispatch's own.
         {16, KEP_SUCCESS, false, kStart},
     };
-    for (const Row &row : rows) {
+    for (const ModeRow &row : rows) {
         SCOPED_TRACE(row.Test);
         BROX_ADAPTER_NODE *node = Open(kPhy004D);
         ASSERT_NE(nullptr, node);
         Prime(node);
         SimFw1PhyClearWrites(Device(kPhy004D));
-        IEEE_TEST_RECORD record = RecordOf(row.Test);
+        IEEE_TEST_RECORD record = IeeeRecordOf(row.Test);
         bool handled = false;
         EXPECT_EQ(row.Status, _IeeeVendor004DPhySetupTest(node, &record, &handled));
         EXPECT_EQ(row.Handled, handled);
@@ -102,19 +84,14 @@ TEST_F(IeeePhyTest, Each0x004DModeWritesItsWaveformBehindItsSelectorAndTheStopCl
         EXPECT_EQ(0, PhyRegister(kPhy004D, 9) & 0xE000);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
-    IEEE_TEST_RECORD record = RecordOf(1);
+    IEEE_TEST_RECORD record = IeeeRecordOf(1);
     bool handled = false;
     EXPECT_EQ(KEP_INVALID_PARAMETER, _IeeeVendor004DPhySetupTest(nullptr, &record, &handled));
 }
 
 TEST_F(IeeePhyTest, The0x004DTestModeRoutineWaitsAfterEachAccessAndAnswersForTestsItDoesNotKnow)
 {
-    struct Row {
-        uint32_t Test;
-        KEP_STATUS Status;
-        bool Handled;
-        WriteList Expected;
-    } rows[] = {
+    const ModeRow rows[] = {
         {4, KEP_SUCCESS, true, TenBaseT(3)},
         {8, KEP_SUCCESS, true, TenBaseT(3)},
         {1, KEP_SUCCESS, true, TenBaseT(0x20)},
@@ -124,11 +101,11 @@ TEST_F(IeeePhyTest, The0x004DTestModeRoutineWaitsAfterEachAccessAndAnswersForTes
     };
     BROX_ADAPTER_NODE *node = Open(kPhy004D);
     ASSERT_NE(nullptr, node);
-    for (const Row &row : rows) {
+    for (const ModeRow &row : rows) {
         SCOPED_TRACE(row.Test);
         Prime(node);
         SimFw1PhyClearWrites(Device(kPhy004D));
-        IEEE_TEST_RECORD record = RecordOf(row.Test);
+        IEEE_TEST_RECORD record = IeeeRecordOf(row.Test);
         bool handled = false;
         const uint64_t before = KepGetTimeStamp();
         EXPECT_EQ(row.Status, _IeeeVendor004DPhyTestMode(node, &record, &handled));
@@ -146,21 +123,21 @@ TEST_F(IeeePhyTest, The0x004DSetUpRoutineFallsBackToRegister17AndRefusesTestsAbo
     BROX_ADAPTER_NODE *node = Open(kPhy004D);
     ASSERT_NE(nullptr, node);
     Prime(node);
-    IEEE_TEST_RECORD record = RecordOf(0);
+    IEEE_TEST_RECORD record = IeeeRecordOf(0);
     EXPECT_EQ(BROX_STATUS_TEST_MODE_NOT_SUPPORTED, _IeeeVendor004DSetupTest(node, 15, &record));
 
     // Test 10 has its test mode: the waveform behind selector 0x0010.
     Prime(node);
-    record = RecordOf(0);
+    record = IeeeRecordOf(0);
     EXPECT_EQ(KEP_SUCCESS, _IeeeVendor004DSetupTest(node, 10, &record));
     EXPECT_EQ(0x0140, WindowRegister(kPhy004D, 0x0010));
 
     // Test 7 has none: its options (b, c, d cleared; a cleared, so both
     // speed bits too) go to register 17.
-    Put(node, 17, 0xD802 | 0x0004);
+    IeeePut(node, 17, 0xD802 | 0x0004);
     Prime(node);
     SimFw1PhyClearWrites(Device(kPhy004D));
-    record = RecordOf(0);
+    record = IeeeRecordOf(0);
     EXPECT_EQ(KEP_SUCCESS, _IeeeVendor004DSetupTest(node, 7, &record));
     const WriteList writes = Writes(kPhy004D);
     ASSERT_FALSE(writes.empty());
@@ -170,8 +147,8 @@ TEST_F(IeeePhyTest, The0x004DSetUpRoutineFallsBackToRegister17AndRefusesTestsAbo
     // Another vendor's PHY gets the generic set-up only.
     BROX_ADAPTER_NODE *kyt = Open(kPhyKyt3);
     ASSERT_NE(nullptr, kyt);
-    Put(kyt, 17, 0xD802);
-    record = RecordOf(0);
+    IeeePut(kyt, 17, 0xD802);
+    record = IeeeRecordOf(0);
     EXPECT_EQ(KEP_SUCCESS, _IeeeVendor004DSetupTest(kyt, 7, &record));
     EXPECT_EQ(0xD802, PhyRegister(kPhyKyt3, 17));
     EXPECT_EQ(0u, BroxReleaseAdapter(kyt));
@@ -179,26 +156,27 @@ TEST_F(IeeePhyTest, The0x004DSetUpRoutineFallsBackToRegister17AndRefusesTestsAbo
 
 TEST_F(IeeePhyTest, The0x004DStopClearsTheSelectorsOrRegister17ByIdentifier)
 {
-    BROX_ADAPTER_NODE *node = Open(kPhy004D);
-    ASSERT_NE(nullptr, node);
-    Put(node, 29, 0x0012);
-    Put(node, 30, 0x01A3);
-    Put(node, 29, 0x0010);
-    Put(node, 30, 0x01E0);
-    Put(node, 17, 0xFFFF);
-    EXPECT_EQ(KEP_SUCCESS, _IeeeVendor004DStopTest(node));
-    EXPECT_EQ(0x0180, WindowRegister(kPhy004D, 0x0012));
-    EXPECT_EQ(0x0100, WindowRegister(kPhy004D, 0x0010));
-    EXPECT_EQ(0xFFFF, PhyRegister(kPhy004D, 17));
-    EXPECT_EQ(0u, BroxReleaseAdapter(node));
-
-    BROX_ADAPTER_NODE *other = Open(kPhy004DOther);
-    ASSERT_NE(nullptr, other);
-    Put(other, 29, 0x0012);
-    Put(other, 30, 0x01A3);
-    Put(other, 17, 0xFFFF);
-    EXPECT_EQ(KEP_SUCCESS, _IeeeVendor004DStopTest(other));
-    EXPECT_EQ(0x27FD, PhyRegister(kPhy004DOther, 17));
-    EXPECT_EQ(0x01A3, WindowRegister(kPhy004DOther, 0x0012));
-    EXPECT_EQ(0u, BroxReleaseAdapter(other));
+    struct Row {
+        uint8_t Port;
+        uint16_t Selector12, Selector10, Register17;  // after the stop
+    } rows[] = {
+        // 0x004DD061: the selectors' test bits cleared, register 17 kept.
+        {kPhy004D, 0x0180, 0x0100, 0xFFFF},
+        // Another identifier: register 17's test options cleared instead.
+        {kPhy004DOther, 0x01A3, 0x01E0, 0x27FD},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.Port));
+        BROX_ADAPTER_NODE *node = Open(row.Port);
+        ASSERT_NE(nullptr, node);
+        const WriteList start = {{29, 0x0012}, {30, 0x01A3}, {29, 0x0010}, {30, 0x01E0}, {17, 0xFFFF}};
+        for (const auto &[reg, value] : start) {
+            IeeePut(node, reg, value);
+        }
+        EXPECT_EQ(KEP_SUCCESS, _IeeeVendor004DStopTest(node));
+        EXPECT_EQ(row.Selector12, WindowRegister(row.Port, 0x0012));
+        EXPECT_EQ(row.Selector10, WindowRegister(row.Port, 0x0010));
+        EXPECT_EQ(row.Register17, PhyRegister(row.Port, 17));
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
 }
