@@ -408,7 +408,8 @@ void RunMdic(SimFw1Phy &phy, uint32_t command)
     const uint32_t reg = (command >> SIM_FW1_MDIC_REG_SHIFT) & kMdicRegMask;
     const uint32_t op = command & kMdicOpMask;
     phy.mdic = command & ~(SIM_FW1_MDIC_READY | SIM_FW1_MDIC_ERROR);
-    if (!phy.onMdio || !Answers(phy, address) || (op != SIM_FW1_MDIC_OP_READ && op != SIM_FW1_MDIC_OP_WRITE)) {
+    if (!phy.onMdio || !Answers(phy, address) || (op != SIM_FW1_MDIC_OP_READ && op != SIM_FW1_MDIC_OP_WRITE) ||
+        SimFwFaultNumber(phy.device, "phy_access_error", UINT64_MAX) == reg) {
         phy.mdic |= SIM_FW1_MDIC_READY | SIM_FW1_MDIC_ERROR;
         return;
     }

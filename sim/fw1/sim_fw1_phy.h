@@ -50,6 +50,9 @@ void SimFw1PhyRelease(SimFw1Phy *phy);
 bool SimFw1PhyRead(SimFw1 *fw, uint32_t offset, uint32_t *value);
 bool SimFw1PhyWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
 
+// An MDIC command for the register named by the phy_access_error fault
+// completes with the error bit and reaches nothing.
+
 // One clause-22 register of the PHY at an MDIO address, as a frame on the
 // bit-banged lines reaches it; false (nothing read or written) when nobody
 // answers the address.

@@ -17,17 +17,19 @@ constexpr DiagPort kPorts[] = {
     {kPhyLom3, "lom3", "1g", "0x1E70", "xoln"},     {kPhyLom4, "lom4", "1g", "0x1E61", "xoln"},
     {kPhyLom5, "lom5", "1g", "0x1E90", "xoln"},     {kPhy004D, "ath", "1g", "0x1EF0", "xoln"},
     {kPhy004DOther, "ath2", "1g", "0x1EF0", "xoln"},
+    {kPhy004DReadFails, "athr", "1g", "0x1EF0", "xoln"}, {kPhy004DWriteFails, "athw", "1g", "0x1EF0", "xoln"},
 };
 
 // The identifier of each port whose PHY is not its generation's default.
 const std::pair<const char *, const char *> kPhyIds[] = {
     {"kyt3", "0x04B10060"}, {"kyt", "0x04B10030"},  {"lom4", "0x04B10210"},
-    {"ath", "0x004DD061"},  {"ath2", "0x004D5061"},
+    {"ath", "0x004DD061"},  {"ath2", "0x004D5061"}, {"athr", "0x004DD061"}, {"athw", "0x004DD061"},
 };
 
 std::string HostText()
 {
-    std::string text = DiagPortHostText(kPorts, "media = copper\nregister_write_log = yes\n");
+    std::string text = DiagPortHostText(kPorts, "media = copper\nregister_write_log = yes\n",
+                                        "athr.phy_access_error = 16\nathw.phy_access_error = 29\n");
     for (const auto &[name, id] : kPhyIds) {
         const std::string header = std::string("[adapter ") + name + "]\n";
         text.insert(text.find(header) + header.size(), std::string("phy_id = ") + id + "\n");

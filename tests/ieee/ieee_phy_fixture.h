@@ -21,6 +21,8 @@ enum IeeePhyPort : uint8_t {
     kPhyLom5 = 0x56,     // LOM chipset, LOM PHY 0x04B10410
     kPhy004D = 0x57,     // server-family port, PHY 0x004DD061
     kPhy004DOther = 0x58, // server-family port, PHY 0x004D5061
+    kPhy004DReadFails = 0x59,   // PHY 0x004DD061 whose register 16 cannot be reached
+    kPhy004DWriteFails = 0x5A,  // PHY 0x004DD061 whose register 29 cannot be reached
 };
 
 class IeeePhyTest : public IeeeTest {

@@ -89,6 +89,33 @@ TEST_F(IeeePhyTest, Each0x004DModeWritesItsWaveformBehindItsSelectorAndTheStopCl
     EXPECT_EQ(KEP_INVALID_PARAMETER, _IeeeVendor004DPhySetupTest(nullptr, &record, &handled));
 }
 
+TEST_F(IeeePhyTest, A0x004DPhyThatCannotBeReachedEndsTheSetUpWithItsStatus)
+{
+    struct Row {
+        uint8_t Port;
+        KEP_STATUS Status;
+        WriteList Expected;  // what reached the PHY before the failure
+    } rows[] = {
+        // Register 16's read fails: nothing after the MDIO commands.
+        {kPhy004DReadFails, BROX_STATUS_HW_CONFIGURATION_FAILURE, {{18, 0x0001}}},
+        // Register 29's write fails: nothing behind the selector.
+        {kPhy004DWriteFails, BROX_STATUS_PHY_WRITE_FAILED, {{18, 0x0001}, {16, 0x0000}, {0, 0x9140}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.Port));
+        BROX_ADAPTER_NODE *node = Open(row.Port);
+        ASSERT_NE(nullptr, node);
+        IeeePut(node, 0, 0x1140);
+        SimFw1PhyClearWrites(Device(row.Port));
+        IEEE_TEST_RECORD record = IeeeRecordOf(10);
+        bool handled = false;
+        EXPECT_EQ(row.Status, _IeeeVendor004DPhySetupTest(node, &record, &handled));
+        EXPECT_FALSE(handled);
+        EXPECT_EQ(row.Expected, Writes(row.Port));
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
 TEST_F(IeeePhyTest, The0x004DTestModeRoutineWaitsAfterEachAccessAndAnswersForTestsItDoesNotKnow)
 {
     const ModeRow rows[] = {
