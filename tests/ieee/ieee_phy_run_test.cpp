@@ -46,6 +46,10 @@ TEST_F(IeeePhyTest, TheRunnerReachesEachFamilysModeAndItsStopRestoresTheTestRegi
         {kPhy004D, 12, {{29, 0x0010}, {30, 0x0020}}, {true, 0x0010, 0x00E0}, 0x0020},
         {kPhy004D, 9, {{29, 0x0012}, {30, 0x0020}}, {true, 0x0012, 0x0023}, 0x0020},
         {kPhy004D, 19, {{9, 0x9B00}}, {false, 9, 0xE000}, 0x8000},
+        // Test 15: normal autonegotiated operation, register 9 without test bits.
+        {kPhyLom1, 15, {{0, 0x1000}}, {false, 9, 0xE000}, 0},
+        {kPhy004D, 15, {{0, 0x1000}}, {false, 9, 0xE000}, 0},
+        {kPhyKyt3, 15, {{0, 0x1000}}, {false, 9, 0xE000}, 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "port " << int(row.Port) << " test " << row.Test);
