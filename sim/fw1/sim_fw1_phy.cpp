@@ -57,6 +57,11 @@ constexpr uint32_t kI2cCommandBits = 0x0FFF0000u;  // register, PHY address and 
 // The makers by the vendor word of the identifier.
 constexpr uint32_t kVendorM88 = 0x0141;
 constexpr uint32_t kVendorOwn = 0x04B1;
+// The 0x004D PHYs keep their test registers behind a selector (register 29)
+// and its data register (30).
+constexpr uint32_t kVendorSelectorPort = 0x004D;
+constexpr uint32_t kRegSelector = 29;
+constexpr uint32_t kRegSelected = 30;
 
 // The default identifier by MAC type: identifiers the generation's own PHY
 // set-up accepts (the m88 family and internal PHYs up to the server family,
@@ -117,6 +122,7 @@ struct SimFw1Phy {
     bool m88Paging = false;     // register 22 pages every register
     bool twoAddresses = false;  // the maker's PHYs also answer at address 2
     bool q67Paging = false;     // register 22 pages 16..29, register 29 pages 30..31
+    bool selectorPort = false;  // registers 29/30 select and hold the test registers
     uint32_t mdic = 0;
     uint32_t i2ccmd = 0;
     // Per PHY address: the page selects and which of them was written last.
@@ -228,6 +234,10 @@ bool WakeupOpen(SimFw1Phy &phy)
 
 bool DebugPort(const SimFw1Phy &phy, uint32_t address, uint32_t page, uint32_t reg, bool *data)
 {
+    if (phy.selectorPort) {
+        *data = reg == kRegSelected;
+        return reg == kRegSelector || reg == kRegSelected;
+    }
     if (phy.m88Paging || !phy.twoAddresses || address != kDebugPhyAddress) {
         return false;
     }
@@ -398,7 +408,8 @@ void RunMdic(SimFw1Phy &phy, uint32_t command)
     const uint32_t reg = (command >> SIM_FW1_MDIC_REG_SHIFT) & kMdicRegMask;
     const uint32_t op = command & kMdicOpMask;
     phy.mdic = command & ~(SIM_FW1_MDIC_READY | SIM_FW1_MDIC_ERROR);
-    if (!phy.onMdio || !Answers(phy, address) || (op != SIM_FW1_MDIC_OP_READ && op != SIM_FW1_MDIC_OP_WRITE)) {
+    if (!phy.onMdio || !Answers(phy, address) || (op != SIM_FW1_MDIC_OP_READ && op != SIM_FW1_MDIC_OP_WRITE) ||
+        SimFwFaultNumber(phy.device, "phy_access_error", UINT64_MAX) == reg) {
         phy.mdic |= SIM_FW1_MDIC_READY | SIM_FW1_MDIC_ERROR;
         return;
     }
@@ -506,6 +517,7 @@ SimFw1Phy *SimFw1PhyCreate(SimDevice *device, uint32_t macType)
     const uint32_t vendor = phy->id >> 16;
     phy->m88Paging = vendor == kVendorM88;
     phy->twoAddresses = vendor == kVendorOwn;
+    phy->selectorPort = vendor == kVendorSelectorPort;
     phy->q67Paging = (phy->id & ~kIdRevisionMask) == kQ67Id;
     phy->onMdio = adapter.media == "copper" || adapter.media == "sgmii";
     phy->onI2c = adapter.media == "sgmii";

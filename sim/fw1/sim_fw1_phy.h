@@ -11,7 +11,8 @@
 // the Q67, which pages 16..29 by register 22 and 30..31 by register 29. MMD
 // devices sit behind registers 13/14; the wake-up registers behind page 800
 // registers 17/18 once page 769 register 17 bit 2 opened them; the debug
-// registers behind address 2's port pairs 16/17 (page 0) and 29/30.
+// registers behind address 2's port pairs 16/17 (page 0) and 29/30; the
+// 0x004D PHYs' selector registers (the same space) behind 29/30.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,9 @@ void SimFw1PhyRelease(SimFw1Phy *phy);
 // The register hooks: true when the PHY model answered the offset.
 bool SimFw1PhyRead(SimFw1 *fw, uint32_t offset, uint32_t *value);
 bool SimFw1PhyWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
+
+// An MDIC command for the register named by the phy_access_error fault
+// completes with the error bit and reaches nothing.
 
 // One clause-22 register of the PHY at an MDIO address, as a frame on the
 // bit-banged lines reaches it; false (nothing read or written) when nobody

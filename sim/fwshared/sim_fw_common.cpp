@@ -479,6 +479,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (sim_fw_tunnel.h).
     {"inner_csum_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"inner_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // An MDIC command for that register of the 1g PHY completes with the
+    // error bit and reaches nothing (sim_fw1_phy.h).
+    {"phy_access_error", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -2,6 +2,8 @@
 // PHY routine dispatch, the 1000BASE-T test mode, the MMD write and the stop.
 #include "ieee_olvi.h"
 
+#include <iterator>
+
 #include "kepoffload.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -47,17 +49,67 @@ constexpr uint32_t kShortMs = 100;
 constexpr uint32_t kClearRetryMs = 500;
 constexpr uint32_t kQ67SettleMs = 3000;
 
-bool In(uint32_t Value, uint32_t First, uint32_t Last) { return Value >= First && Value <= Last; }
+bool In(uint32_t Value, uint32_t First, uint32_t Last) { return _IeeeInRange(Value, First, Last); }
 
-uint16_t ApplyOption(uint16_t Value, uint32_t Option, uint16_t Bit)
+// The KYT PHYs' option bits of register 16 and MDI bits of register 18.
+constexpr uint32_t kRegKytPortConfig = 18;
+constexpr uint16_t kKytOptionABit = 0x4000;
+constexpr uint16_t kKytOptionBBit = 0x1000;
+constexpr uint16_t kKytOptionCBit = 0x0800;
+constexpr uint16_t kKytMdiMask = 0x3000;
+constexpr uint16_t kKytMdiMode1 = 0x2000;
+constexpr uint16_t kKytMdiMode2Bit = 0x1000;
+
+const uint32_t kKytIds[] = {IEEE_PHY_ID_KYT, IEEE_PHY_ID_KYT2, IEEE_PHY_ID_KYT3, IEEE_PHY_ID_KYT3_SERVER};
+const uint32_t kLomIds[] = {IEEE_PHY_ID_LOM1, IEEE_PHY_ID_LOM2, IEEE_PHY_ID_LOM3, IEEE_PHY_ID_LOM4, IEEE_PHY_ID_LOM5};
+
+bool OneOf(uint32_t Id, const uint32_t *Ids, size_t Count)
 {
-    if (Option == IEEE_OPTION_SET) {
-        return static_cast<uint16_t>(Value | Bit);
+    for (size_t i = 0; i < Count; i++) {
+        if (Ids[i] == Id) {
+            return true;
+        }
     }
-    if (Option == IEEE_OPTION_CLEAR) {
-        return static_cast<uint16_t>(Value & ~Bit);
+    return false;
+}
+
+// The m88 PHYs' register 16 from the record's options and MDI mode.
+uint16_t M88Options(KEP_ADAPTER_HANDLE Handle, const IEEE_TEST_RECORD &Record, uint16_t Specific)
+{
+    Specific = _IeeeApplyOption(Specific, Record.OptionA, kOptionABit);
+    if (KepGetMacType(Handle) == IEEE_OLVI_MAC_TYPE_3) {
+        Specific = _IeeeApplyOption(Specific, Record.OptionB, kOptionBBit);
+        Specific = _IeeeApplyOption(Specific, Record.OptionC, kOptionCBit);
     }
-    return Value;
+    // MDI mode 3 sets bits 6-5 to 00, mode 1 to 01, mode 2 to 11.
+    if (Record.MdiMode == kMdiAuto || Record.MdiMode == kMdiFirst || Record.MdiMode == kMdiSecond) {
+        const uint16_t mdi = Record.MdiMode == kMdiFirst ? kMdiMode1 : Record.MdiMode == kMdiSecond ? kMdiMode2 : 0;
+        Specific = static_cast<uint16_t>((Specific & ~kMdiMask) | mdi);
+    }
+    return Specific;
+}
+
+// The KYT PHYs' register 16 options; register 18's MDI bits 13-12 become
+// 00 (mode 3) or 10 (mode 1), or mode 2 sets bit 12.
+uint16_t KytOptions(const IEEE_TEST_RECORD &Record, uint16_t Specific)
+{
+    Specific = _IeeeApplyOption(Specific, Record.OptionA, kKytOptionABit);
+    Specific = _IeeeApplyOption(Specific, Record.OptionB, kKytOptionBBit);
+    return _IeeeApplyOption(Specific, Record.OptionC, kKytOptionCBit);
+}
+
+uint16_t KytMdi(const IEEE_TEST_RECORD &Record, uint16_t PortConfig)
+{
+    if (Record.MdiMode == kMdiAuto) {
+        return static_cast<uint16_t>(PortConfig & ~kKytMdiMask);
+    }
+    if (Record.MdiMode == kMdiFirst) {
+        return static_cast<uint16_t>((PortConfig & ~kKytMdiMask) | kKytMdiMode1);
+    }
+    if (Record.MdiMode == kMdiSecond) {
+        return static_cast<uint16_t>(PortConfig | kKytMdiMode2Bit);
+    }
+    return PortConfig;
 }
 
 // The 0x67C9 PHY's test-mode sequence with a control value, a speed value
@@ -122,6 +174,32 @@ uint32_t _IeeePhyId(KEP_ADAPTER_HANDLE Handle, KEP_STATUS *Status)
     return status == KEP_SUCCESS ? id : 0;
 }
 
+uint16_t _IeeeApplyOption(uint16_t Value, uint32_t Option, uint16_t Bit)
+{
+    if (Option == IEEE_OPTION_SET) {
+        return static_cast<uint16_t>(Value | Bit);
+    }
+    if (Option == IEEE_OPTION_CLEAR) {
+        return static_cast<uint16_t>(Value & ~Bit);
+    }
+    return Value;
+}
+
+IEEE_OLVI_PHY_FAMILY _IeeeOlviPhyFamily(uint32_t PhyId)
+{
+    switch (PhyId >> kVendorShift) {
+    case IEEE_VENDOR_0141: return IEEE_PHY_FAMILY_M88;
+    case IEEE_VENDOR_004D: return IEEE_PHY_FAMILY_004D;
+    case IEEE_VENDOR_67C9: return IEEE_PHY_FAMILY_67C9;
+    case IEEE_VENDOR_MAKER:
+        if (OneOf(PhyId, kKytIds, std::size(kKytIds))) {
+            return IEEE_PHY_FAMILY_KYT;
+        }
+        return OneOf(PhyId, kLomIds, std::size(kLomIds)) ? IEEE_PHY_FAMILY_LOM : IEEE_PHY_FAMILY_OTHER;
+    default: return IEEE_PHY_FAMILY_OTHER;
+    }
+}
+
 bool _IeeeIsM88WithMacTestBit(uint32_t PhyId)
 {
     return PhyId == IEEE_PHY_ID_M88_C00 || PhyId == IEEE_PHY_ID_M88_DD0 ||
@@ -173,18 +251,28 @@ KEP_STATUS _IeeeOlviPhySetupTest(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Reco
     }
     KEP_STATUS status = KEP_SUCCESS;
     const uint32_t id = _IeeePhyId(handle, &status);
-    switch (id >> kVendorShift) {
-    case IEEE_VENDOR_0141:
+    switch (_IeeeOlviPhyFamily(id)) {
+    case IEEE_PHY_FAMILY_KYT:
+        (void)GenericSetupIeeeTest(Node, test, Record);
+        status = _IeeeKytPhySetupTest(Node, Record, Handled);
+        break;
+    case IEEE_PHY_FAMILY_M88:
         (void)GenericSetupIeeeTest(Node, test, Record);
         status = _IeeeVendor0141PhySetupTest(Node, Record, Handled);
         break;
-    case IEEE_VENDOR_67C9:
+    case IEEE_PHY_FAMILY_004D:
+        (void)GenericSetupIeeeTest(Node, test, Record);
+        status = _IeeeVendor004DPhySetupTest(Node, Record, Handled);
+        break;
+    case IEEE_PHY_FAMILY_LOM:
+        // The LOM PHYs set the link up themselves.
+        status = _IeeeLomPhySetupTest(Node, Record, Handled);
+        break;
+    case IEEE_PHY_FAMILY_67C9:
         status = GenericSetupIeeeTest(Node, test, Record);
         Vendor67C9SetupTest(Node, test, Handled);
         break;
-    default:
-        // The KYT, LOM and 0x004D PHYs' routines are not built.
-        break;
+    default: break;
     }
     if (In(test, IEEE_FIRST_1000BASE_T, IEEE_LAST_1000BASE_T) && !*Handled) {
         Record->TxRxMode = 0;
@@ -222,37 +310,41 @@ KEP_STATUS _IeeeOlviSetupTest(BROX_ADAPTER_NODE *Node, uint32_t TestNumber, IEEE
     if (handled) {
         return status;
     }
-    const uint32_t id = _IeeePhyId(handle, nullptr);
-    const bool m88 = (id >> kVendorShift) == IEEE_VENDOR_0141;
+    const IEEE_OLVI_PHY_FAMILY family = _IeeeOlviPhyFamily(_IeeePhyId(handle, nullptr));
+    const bool m88 = family == IEEE_PHY_FAMILY_M88;
+    const bool kyt = family == IEEE_PHY_FAMILY_KYT;
+    uint16_t portConfig = 0;
     uint16_t specific = 0;
     uint16_t control = 0;
-    if (m88) {
+    if (kyt) {
+        (void)KepReadPhyRegister16(handle, kRegKytPortConfig, &portConfig);
+    }
+    if (m88 || kyt) {
         (void)KepReadPhyRegister16(handle, IEEE_PHY_SPECIFIC_CONTROL, &specific);
     }
     (void)KepReadPhyRegister16(handle, IEEE_PHY_CONTROL, &control);
     if (m88) {
-        specific = ApplyOption(specific, Record->OptionA, kOptionABit);
-        if (KepGetMacType(handle) == IEEE_OLVI_MAC_TYPE_3) {
-            specific = ApplyOption(specific, Record->OptionB, kOptionBBit);
-            specific = ApplyOption(specific, Record->OptionC, kOptionCBit);
-        }
-        // MDI mode 3 sets bits 6-5 to 00, mode 1 to 01, mode 2 to 11.
-        if (Record->MdiMode == kMdiAuto || Record->MdiMode == kMdiFirst || Record->MdiMode == kMdiSecond) {
-            const uint16_t mdi = Record->MdiMode == kMdiFirst ? kMdiMode1 : Record->MdiMode == kMdiSecond ? kMdiMode2 : 0;
-            specific = static_cast<uint16_t>((specific & ~kMdiMask) | mdi);
-        }
+        specific = M88Options(handle, *Record, specific);
+    } else if (kyt) {
+        specific = KytOptions(*Record, specific);
+        portConfig = KytMdi(*Record, portConfig);
     }
     if (Record->AutonegMode == IEEE_AUTONEG_RESTART) {
         control = static_cast<uint16_t>(control | kAutonegEnable | kAutonegRestart);
     } else if (Record->AutonegMode == IEEE_AUTONEG_OFF) {
         control = static_cast<uint16_t>(control & ~kAutonegEnable);
     }
+    if (m88 || kyt) {
+        (void)KepWritePhyRegister16(handle, IEEE_PHY_SPECIFIC_CONTROL, specific);
+    }
     if (m88) {
         // Written twice, as these PHYs take it.
         (void)KepWritePhyRegister16(handle, IEEE_PHY_SPECIFIC_CONTROL, specific);
-        (void)KepWritePhyRegister16(handle, IEEE_PHY_SPECIFIC_CONTROL, specific);
     }
     (void)KepWritePhyRegister16(handle, IEEE_PHY_CONTROL, control);
+    if (kyt) {
+        (void)KepWritePhyRegister16(handle, kRegKytPortConfig, portConfig);
+    }
     return status;
 }
 
@@ -262,7 +354,14 @@ KEP_STATUS _IeeeOlviStopTest(BROX_ADAPTER_NODE *Node)
     (void)_IeeeModifyPhyRegister(handle, IEEE_PHY_1000T_CONTROL, kTestModeMask, 0);
     KEP_STATUS status = KEP_SUCCESS;
     const uint32_t id = _IeeePhyId(handle, &status);
-    if ((id >> kVendorShift) == IEEE_VENDOR_0141) {
+    const IEEE_OLVI_PHY_FAMILY family = _IeeeOlviPhyFamily(id);
+    if (family == IEEE_PHY_FAMILY_KYT) {
+        _IeeeKytClearTestBits(handle);
+    } else if (family == IEEE_PHY_FAMILY_004D) {
+        _IeeeVendor004DClearTestBits(handle);
+    } else if (family == IEEE_PHY_FAMILY_LOM) {
+        _IeeeLomClearTestBits(handle, id);
+    } else if (family == IEEE_PHY_FAMILY_M88) {
         if (KepGetMacType(handle) == IEEE_OLVI_MAC_TYPE_40 || id == IEEE_PHY_ID_M88_DC0 ||
             _IeeeIsM88WithMacTestBit(id)) {
             (void)_IeeeModifyPhyRegister(handle, kRegTestControl, kTestControlBits, 0);

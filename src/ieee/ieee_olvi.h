@@ -9,6 +9,33 @@
 #define IEEE_VENDOR_0141 0x0141u
 #define IEEE_VENDOR_004D 0x004Du
 #define IEEE_VENDOR_67C9 0x67C9u
+// The maker's own PHYs, the KYT family and the later LOM PHYs, answer one
+// vendor word; their family is told by the identifier.
+#define IEEE_VENDOR_MAKER 0x04B1u
+
+// The PHY families the 1-gigabit routines tell apart.
+enum IEEE_OLVI_PHY_FAMILY {
+    IEEE_PHY_FAMILY_OTHER,
+    IEEE_PHY_FAMILY_M88,   // vendor 0x0141
+    IEEE_PHY_FAMILY_KYT,
+    IEEE_PHY_FAMILY_LOM,
+    IEEE_PHY_FAMILY_004D,  // vendor 0x004D
+    IEEE_PHY_FAMILY_67C9,  // vendor 0x67C9
+};
+IEEE_OLVI_PHY_FAMILY _IeeeOlviPhyFamily(uint32_t PhyId);
+
+// The KYT family's identifiers; the first-generation one (the KYT PHY
+// identifier) also runs its own 1000BASE-T steps.
+#define IEEE_PHY_ID_KYT 0x04B10030u
+#define IEEE_PHY_ID_KYT2 0x04B10040u
+#define IEEE_PHY_ID_KYT3 0x04B10060u
+#define IEEE_PHY_ID_KYT3_SERVER 0x04B10610u
+// The LOM PHYs' identifiers 1 to 5.
+#define IEEE_PHY_ID_LOM1 0x04B10200u
+#define IEEE_PHY_ID_LOM2 0x04B10300u
+#define IEEE_PHY_ID_LOM3 0x04B10400u
+#define IEEE_PHY_ID_LOM4 0x04B10210u
+#define IEEE_PHY_ID_LOM5 0x04B10410u
 
 // The 1-gigabit MAC types (module MAC ids) the routines single out.
 #define IEEE_OLVI_MAC_TYPE_3 3u
@@ -24,6 +51,15 @@
 KEP_STATUS _IeeeOlviSetupTest(BROX_ADAPTER_NODE *Node, uint32_t TestNumber, IEEE_TEST_RECORD *Record);
 KEP_STATUS _IeeeOlviPhySetupTest(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, bool *Handled);
 KEP_STATUS _IeeeVendor0141PhySetupTest(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, bool *Handled);
+KEP_STATUS _IeeeKytPhySetupTest(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, bool *Handled);
+KEP_STATUS _IeeeLomPhySetupTest(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, bool *Handled);
+KEP_STATUS _IeeeVendor004DPhySetupTest(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, bool *Handled);
+// The 0x004D PHYs' entry points beside the dispatch: the test modes alone
+// (100 ms after every access), the set-up with the generic link settings
+// and the register-17 options, and the stop.
+KEP_STATUS _IeeeVendor004DPhyTestMode(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, bool *Handled);
+KEP_STATUS _IeeeVendor004DSetupTest(BROX_ADAPTER_NODE *Node, uint32_t TestNumber, IEEE_TEST_RECORD *Record);
+KEP_STATUS _IeeeVendor004DStopTest(BROX_ADAPTER_NODE *Node);
 KEP_STATUS _IeeeSetGigabitTestMode(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, bool *Handled);
 KEP_STATUS _IeeeWriteMmdRegister(BROX_ADAPTER_NODE *Node, uint32_t Device, uint32_t Register, uint16_t Value);
 KEP_STATUS _IeeeOlviStopTest(BROX_ADAPTER_NODE *Node);
@@ -32,6 +68,14 @@ KEP_STATUS _IeeeOlviStopTest(BROX_ADAPTER_NODE *Node);
 // and clears bits; the PHY identifier (0 when it cannot be read).
 KEP_STATUS _IeeeModifyPhyRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint16_t Clear, uint16_t Set);
 uint32_t _IeeePhyId(KEP_ADAPTER_HANDLE Handle, KEP_STATUS *Status);
+// A record option applied to a bit: set (1), cleared (2) or left.
+uint16_t _IeeeApplyOption(uint16_t Value, uint32_t Option, uint16_t Bit);
+inline bool _IeeeInRange(uint32_t Value, uint32_t First, uint32_t Last) { return Value >= First && Value <= Last; }
+
+// The families' parts of the 1-gigabit stop: the test bits each leaves set.
+void _IeeeKytClearTestBits(KEP_ADAPTER_HANDLE Handle);
+void _IeeeLomClearTestBits(KEP_ADAPTER_HANDLE Handle, uint32_t PhyId);
+void _IeeeVendor004DClearTestBits(KEP_ADAPTER_HANDLE Handle);
 
 // PHY identifiers the routines single out: the m88 family's, and the
 // maker's Q67 PHY.
