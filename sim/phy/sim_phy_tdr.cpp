@@ -70,6 +70,43 @@ uint16_t SimPhyTdrExternalStatus(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS])
     return status;
 }
 
+uint16_t SimPhyTdrExternalStatusWithErrors(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS], uint16_t Errors)
+{
+    constexpr uint32_t kBitsPerPair = 4;
+    constexpr uint16_t kNibble = 0xF;
+    constexpr uint16_t kStatusBits = 0x7;
+    uint16_t status = SimPhyTdrExternalStatus(Pairs);
+    for (uint32_t pair = 0; pair < SIM_CABLE_PAIRS; pair++) {
+        const uint32_t shift = kBitsPerPair * pair;
+        const uint16_t error = static_cast<uint16_t>((Errors >> shift) & kNibble);
+        if (error != 0) {
+            status = static_cast<uint16_t>((status & ~(kNibble << shift)) | (error & kStatusBits) << shift);
+        }
+    }
+    return status;
+}
+
+uint16_t SimPhyTdrOwnResults(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS])
+{
+    constexpr uint16_t kResultOpen = 0x2;
+    constexpr uint16_t kResultShort = 0x3;
+    constexpr uint32_t kBitsPerPair = 4;
+    uint16_t results = 0;
+    for (uint32_t pair = 0; pair < SIM_CABLE_PAIRS; pair++) {
+        const uint16_t result = Pairs[pair].state == SIM_CABLE_SHORT  ? kResultShort
+                                : Pairs[pair].state == SIM_CABLE_OPEN ? kResultOpen
+                                                                      : 0;
+        results = static_cast<uint16_t>(results | result << (kBitsPerPair * pair));
+    }
+    return results;
+}
+
+uint16_t SimPhyTdrOwnLength(const SimCablePair &Pair)
+{
+    constexpr uint32_t kTenthsPerMeter = 10;
+    return Pair.state == SIM_CABLE_GOOD ? 0 : static_cast<uint16_t>(SimPhyTdrLength(Pair) * kTenthsPerMeter);
+}
+
 uint16_t SimPhyTdrExternalDistance(const SimCablePair &Pair)
 {
     constexpr uint32_t kMetersShift = 8;
