@@ -482,6 +482,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // An MDIC command for that register of the 1g PHY completes with the
     // error bit and reaches nothing (sim_fw1_phy.h).
     {"phy_access_error", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
+    // The plain clause-45 external PHY's cable test reports a test error
+    // (the nibble's status, 1 to 3) for each pair whose nibble of the mask
+    // is set, pair A in bits 3-0 (sim_phy_mdio.cpp).
+    {"phy_tdr_invalid", SIM_FW_FAULT_MASK, nullptr, "40g|10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

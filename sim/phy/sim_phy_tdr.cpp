@@ -18,6 +18,23 @@ constexpr uint8_t kCodeGood = 1;
 constexpr uint8_t kCodeOpen = 2;
 constexpr uint8_t kCodeShort = 3;
 
+// The status registers' code a pair, four bits apart.
+constexpr uint32_t kBitsPerPair = 4;
+
+// A code a pair, four bits apart (pair A in bits 3-0): the short's or the
+// open's, 0 for a good pair.
+uint16_t PairNibbles(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS], uint16_t Short, uint16_t Open)
+{
+    uint16_t nibbles = 0;
+    for (uint32_t pair = 0; pair < SIM_CABLE_PAIRS; pair++) {
+        const uint16_t code = Pairs[pair].state == SIM_CABLE_SHORT  ? Short
+                              : Pairs[pair].state == SIM_CABLE_OPEN ? Open
+                                                                    : 0;
+        nibbles = static_cast<uint16_t>(nibbles | code << (kBitsPerPair * pair));
+    }
+    return nibbles;
+}
+
 } // namespace
 
 uint16_t SimPhyTdrM88Word(const SimCablePair &pair)
@@ -59,15 +76,35 @@ uint16_t SimPhyTdrExternalStatus(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS])
 {
     constexpr uint16_t kStatusShort = 4;
     constexpr uint16_t kStatusOpen = 7;
-    constexpr uint32_t kBitsPerPair = 4;
-    uint16_t status = 0;
+    return PairNibbles(Pairs, kStatusShort, kStatusOpen);
+}
+
+uint16_t SimPhyTdrExternalStatusWithErrors(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS], uint16_t Errors)
+{
+    constexpr uint16_t kNibble = 0xF;
+    constexpr uint16_t kStatusBits = 0x7;
+    uint16_t status = SimPhyTdrExternalStatus(Pairs);
     for (uint32_t pair = 0; pair < SIM_CABLE_PAIRS; pair++) {
-        const uint16_t code = Pairs[pair].state == SIM_CABLE_SHORT  ? kStatusShort
-                              : Pairs[pair].state == SIM_CABLE_OPEN ? kStatusOpen
-                                                                    : 0;
-        status = static_cast<uint16_t>(status | code << (kBitsPerPair * pair));
+        const uint32_t shift = kBitsPerPair * pair;
+        const uint16_t error = static_cast<uint16_t>((Errors >> shift) & kNibble);
+        if (error != 0) {
+            status = static_cast<uint16_t>((status & ~(kNibble << shift)) | (error & kStatusBits) << shift);
+        }
     }
     return status;
+}
+
+uint16_t SimPhyTdrOwnResults(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS])
+{
+    constexpr uint16_t kResultShort = 0x3;
+    constexpr uint16_t kResultOpen = 0x2;
+    return PairNibbles(Pairs, kResultShort, kResultOpen);
+}
+
+uint16_t SimPhyTdrOwnLength(const SimCablePair &Pair)
+{
+    constexpr uint32_t kTenthsPerMeter = 10;
+    return Pair.state == SIM_CABLE_GOOD ? 0 : static_cast<uint16_t>(SimPhyTdrLength(Pair) * kTenthsPerMeter);
 }
 
 uint16_t SimPhyTdrExternalDistance(const SimCablePair &Pair)

@@ -35,4 +35,14 @@ uint8_t SimPhyTdrLength(const SimCablePair &pair);
 // register: 0 good, 4 short, 7 open), and a word per pair whose high byte
 // is the distance in meters of its worst reflection (0 for a good pair).
 uint16_t SimPhyTdrExternalStatus(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS]);
+// The same with the pairs whose nibble of Errors is not 0 reporting that
+// nibble's low 3 bits instead (1 to 3: the pair could not be measured).
+uint16_t SimPhyTdrExternalStatusWithErrors(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS], uint16_t Errors);
 uint16_t SimPhyTdrExternalDistance(const SimCablePair &Pair);
+
+// The copper PHY's own TDR (device 30 registers 17 to 21): a 4-bit result
+// per pair (pair A in bits 3-0: 0 good, 2 open, 3 short; bit 1 marks a
+// fault) and each pair's length in tenths of a meter to its fault (0 for a
+// good pair).
+uint16_t SimPhyTdrOwnResults(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS]);
+uint16_t SimPhyTdrOwnLength(const SimCablePair &Pair);

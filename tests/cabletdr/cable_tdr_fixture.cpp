@@ -16,9 +16,13 @@ constexpr DiagPort kPorts[] = {
 
 ::testing::AssertionResult CableTdrTest::Start(const std::string &Cable, const std::string &Faults)
 {
+    return StartHost(DiagPortHostText(kPorts, "media = copper\ncable = " + Cable + "\n", Faults));
+}
+
+::testing::AssertionResult CableTdrTest::StartHost(const std::string &HostText)
+{
     Stop();
-    ::testing::AssertionResult started =
-        session_.Start(DiagPortHostText(kPorts, "media = copper\ncable = " + Cable + "\n", Faults));
+    ::testing::AssertionResult started = session_.Start(HostText);
     if (!started) {
         return started;
     }

@@ -30,6 +30,8 @@ protected:
     // Starts a host whose ports all carry the cable (a `cable` value) and
     // lists its adapters; Faults goes into a [faults] section.
     ::testing::AssertionResult Start(const std::string &Cable, const std::string &Faults = std::string());
+    // Starts a host of that description and lists its adapters.
+    ::testing::AssertionResult StartHost(const std::string &HostText);
     void Stop();
     // Opens the port with the flags; null (and a failure) when the open fails.
     BROX_ADAPTER_NODE *Open(uint8_t Port, uint32_t Flags = kCableTestFlags);

@@ -62,7 +62,8 @@ const Slots kOlviQ61Slots = [] {
 // (88), memory shorts (94), the EEPROM (36), ECC (95) from J23 on and the
 // Shadow RAM (101) from J46 on, the receive coalescing test (73) from J23 on;
 // the J63 also gets its flash security test
-// (75) and its cable test (slot 44) with the test flags. From J23 on, with
+// (75) and its cable test (slot 44) with the test flags, the J46 the cable
+// test of its external copper PHY (44). From J23 on, with
 // the IEEE 1588 clock, the time-sync primary and secondary engines (37,
 // 38), and the generic wake-up filter test (69); the J23 and J46 the generic
 // time-sync support test (68). Every generation has the receive IPv4
@@ -74,6 +75,7 @@ const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 37, 38, 67, 68,
                         12, 51, 52, 57, 70, 71};  // the checksum, VLAN and SCTP tests
 const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  67,
                         68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108,
+                        44,  // the external 10GBASE-T PHY's cable test
                         12, 51, 52, 57, 70, 71};  // the checksum, VLAN and SCTP tests
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         67, 69, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108,

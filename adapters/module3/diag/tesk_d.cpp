@@ -1,6 +1,6 @@
 // The 10-gigabit family's hook table: the slots of the open road, the same
 // for every MAC generation, the hardware self-tests of each generation, the
-// SCTP receive check, the J63's cable test and the library's VLAN, checksum
+// SCTP receive check, the cable tests of the PHYs and the library's VLAN, checksum
 // and SCTP CRC tests. The loopback, interrupt and
 // other PHY-dependent slots and the library's generic engines join their
 // slots with the tests themselves; until then those slots stay null and the
@@ -11,6 +11,7 @@
 #include "broxfeatures.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
+#include "kepregister.h"
 #include "tesk_d_checks.h"
 #include "tesk_d_facts.h"
 #include "tesk_d_selftests.h"
@@ -74,12 +75,23 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
         f.FuncTestVxlanFiltering = _BroxGenericTestVxlanFiltering;
         f.FuncTestVxlanOffload = _BroxGenericTestVxlanOffload;
     }
-    // The J63's cable test, on openings for the test resources of a device
-    // that is not a variant.
+    // The cable test of the PHY, on openings for the test resources of a
+    // device that is not a variant: the copper PHY's own TDR registers, the
+    // external PHYs' firmware-run test; the J63's firmware test whatever
+    // the PHY.
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
         const TESK_DIAG_FACTS facts = _BroxTeskGetFacts(Node);
-        if (facts.MacType == KEP_MAC_TYPE_10G_J63 && !facts.Variant) {
-            f.FuncGetCableQuality = _BroxJ63GetCableQuality;
+        if (!facts.Variant) {
+            uint16_t control = 0;
+            (void)KepReadPhyRegister16(Node->AdapterHandle, 0, &control);
+            if (facts.PhyType == TESK_DIAG_PHY_COPPER_TDR) {
+                f.FuncGetCableQuality = _BroxTeskGetCableQuality;
+            } else if (facts.PhyType == TESK_DIAG_PHY_COPPER_AQ || facts.PhyType == TESK_DIAG_PHY_FW_COPPER) {
+                f.FuncGetCableQuality = _BroxTeskGetCableQualityAq;
+            }
+            if (facts.MacType == KEP_MAC_TYPE_10G_J63) {
+                f.FuncGetCableQuality = _BroxJ63GetCableQuality;
+            }
         }
     }
     // The time-sync support test of the J23 and J46; the primary and secondary engines where the clock and stamps are.
