@@ -147,10 +147,16 @@ void Receive(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &arriv
         return;
     }
     SimFw100LanQueue &queue = found->second;
+    const auto props = firmware->sw.vsis.find(vsi);
+    const std::vector<uint8_t> none;
+    const std::vector<uint8_t> &vsiProps = props != firmware->sw.vsis.end() ? props->second : none;
+    if (!SimFw100VsiTakesFrame(firmware->device, vsiProps, arrived)) {
+        return;
+    }
     SimDmaRing ring = RingOf(queue);
     std::vector<uint8_t> frame = arrived;
-    const uint32_t status = SimFw100ReceiveOffloads(firmware->device, &frame);
-    if (SimDmaReceive(&ring, kReceive, frame, queue.bufferBytes, status)) {
+    const SimFw100RxBits bits = SimFw100ReceiveOffloads(firmware->device, vsiProps, &frame);
+    if (SimDmaReceive(&ring, kReceive, frame, queue.bufferBytes, bits.status, 0, bits.firstWord)) {
         queue.head = ring.head;
         Count(firmware, vsi, false, frame.size());
     } else {

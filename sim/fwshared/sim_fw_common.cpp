@@ -392,8 +392,8 @@ const SimFwFaultRow kSimFwFaults[] = {
     // port inserts is one off; the receiver leaves the VLAN tag in the frame;
     // its VLAN filter lets every identifier through.
     {"csum_bad", SIM_FW_FAULT_CHOICE, "yes", "100g|40g|10g|1g"},
-    {"vlan_strip_off", SIM_FW_FAULT_CHOICE, "yes", "10g|1g|40g"},
-    {"vlan_filter_off", SIM_FW_FAULT_CHOICE, "yes", "10g|1g|40g"},
+    {"vlan_strip_off", SIM_FW_FAULT_CHOICE, "yes", "10g|1g|40g|100g"},
+    {"vlan_filter_off", SIM_FW_FAULT_CHOICE, "yes", "10g|1g|40g|100g"},
     // The 1g 2.5-gigabit port never enters low-power idle (sim_fw1_eee.h).
     {"eee_no_lpi", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // No MSI message is delivered: the 40g PF's software-triggered

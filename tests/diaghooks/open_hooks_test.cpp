@@ -35,9 +35,9 @@ const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 18, 19, 21, 22, 23, 24
 // and the generic engines of slots 3, 4, 27 and 77 join the open road, then its
 // loopback and MAC loopback tests (18, 21), the generic wake-up filter test (69)
 // and the generic statistics summary (10), the generic checksum offload tests (51, 57) with the
-// family's receive checksum check (12), and its time-to-link test (109).
+// family's receive checksum check (12), its time-to-link test (109) and its VLAN test (52).
 const Slots kSivoSlots = {3,  4,  7,  8,  9,  10, 12, 13, 18, 21, 24, 25,  27,
-                          36, 51, 57, 69, 77, 78, 79, 80, 83, 108, 109};
+                          36, 51, 52, 57, 69, 77, 78, 79, 80, 83, 108, 109};
 // A copper 1-gigabit port adds its loopback engine and loopback tests
 // (slots 2, 18, 19, 21, 48, 49 and 81; no transceiver loopback on copper),
 // its register, interrupt, FIFO, link, MSI-X and firmware interface tests

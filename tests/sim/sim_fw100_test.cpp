@@ -835,8 +835,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {83, "link_down", "100g", "1g"},
         {84, "interrupt_fault", "100g", "40g"},
         {85, "csum_bad", "1g", ""},  // every family
-        {86, "vlan_strip_off", "40g", "100g"},
-        {87, "vlan_filter_off", "40g", "100g"},
+        {86, "vlan_strip_off", "100g", "none"},
+        {87, "vlan_filter_off", "100g", "none"},
         {88, "eee_no_lpi", "1g", "10g"},
         {89, "msi_lost", "10g", "100g"},
         {90, "fifo_no_backpressure", "40g", "10g"},

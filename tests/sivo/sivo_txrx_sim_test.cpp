@@ -202,12 +202,16 @@ TEST_F(SivoTxRx, DescriptorsAsTheDeviceSeesThem)
     uint32_t head = 0;
     ASSERT_EQ(KEP_SUCCESS, _KepSivoUpdateHead(handle_, 0, &head));
     EXPECT_EQ(2u, head);
-    // Exactly the data frame came back.
+    // Exactly the data frame came back, with the tag the descriptor asked
+    // for behind its source address (the VSI strips nothing).
+    std::vector<uint8_t> tagged = frame;
+    const uint8_t tag[4] = {0x81, 0x00, 0x00, 100};
+    tagged.insert(tagged.begin() + 12, tag, tag + 4);
     std::vector<uint8_t> received(2048);
     uint32_t size = 2048;
     ASSERT_EQ(KEP_SUCCESS, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
     received.resize(size);
-    EXPECT_EQ(frame, received);
+    EXPECT_EQ(tagged, received);
     size = 2048;
     EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
 }

@@ -45,6 +45,8 @@ KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
     // The time-to-link test with the link events masked.
     f.FuncTestTimeToLink = _BroxSivoTestTimeToLink;
+    // The family's VLAN test.
+    f.FuncTestVlan = _BroxSivoTestVlan;
     return KEP_SUCCESS;
 }
 

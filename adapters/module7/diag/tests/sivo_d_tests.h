@@ -19,3 +19,9 @@ KEP_STATUS _BroxSivoTestAdapterInterrupt(BROX_ADAPTER_NODE *Node);
 // Slot 83: waits until the link may be used, for the time-out (0: the MAC
 // type's default); false on a stop request or at the time-out.
 bool _BroxSivoPollForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds);
+// Slot 52: the loopback run of tagged packets with VLAN filtering on, then
+// the identifiers the module reports disabled, none of which may come back.
+// 0xC86B7024 when a step cannot be set up, 0x486B701A when a packet of a
+// disabled identifier came back, 1 for missing arguments.
+KEP_STATUS _BroxSivoTestVlan(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,
+                             int32_t *Event);

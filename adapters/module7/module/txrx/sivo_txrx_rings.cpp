@@ -4,6 +4,7 @@
 // register, the confirmation, and received descriptors taken, copied and
 // re-armed.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "devicegen_ops_i.h"
@@ -436,10 +437,13 @@ KEP_STATUS _KepSivoReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
     return KEP_SUCCESS;
 }
 
+// The last argument carries the caller's flags word (the receive
+// descriptor word: end of packet, errors, the stripped tag), or 0.
 KEP_STATUS _KepSivoReceiveDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Buffer, uint32_t *Length,
-                                      uint64_t)
+                                      uint64_t Flags)
 {
-    return _KepSivoReceiveDataAndDescriptorOnQueue(Handle, Queue, Buffer, Length, nullptr, nullptr);
+    return _KepSivoReceiveDataAndDescriptorOnQueue(Handle, Queue, Buffer, Length, nullptr,
+                                                   reinterpret_cast<void *>(static_cast<uintptr_t>(Flags)));
 }
 
 KEP_STATUS _KepSivoGetReceiveResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count)
