@@ -117,6 +117,8 @@ struct SimFw1Phy {
     bool m88Paging = false;     // register 22 pages every register
     bool twoAddresses = false;  // the maker's PHYs also answer at address 2
     bool q67Paging = false;     // register 22 pages 16..29, register 29 pages 30..31
+    bool zav = false;           // the ZAV PHY's tester in register 29
+    uint32_t zavReadings = 0;   // tests started (tdr_unsteady)
     uint32_t mdic = 0;
     uint32_t i2ccmd = 0;
     // Per PHY address: the page selects and which of them was written last.
@@ -298,13 +300,24 @@ constexpr uint32_t kVctExCodes = 20;
 constexpr uint32_t kVctExFirstDistance = 16;
 constexpr uint32_t kVctExCodeBits = 4;
 
+// The ZAV PHY's tester: a write with bit 15 set to page 0 register 29
+// measures pair A at once and leaves the reading there.
+constexpr uint32_t kZavTdrRegister = 29;
+constexpr uint16_t kZavTdrStart = 0x8000;
+const uint32_t kZavIds[] = {0x04B10070, 0x04B10080, 0x04B10090, 0x04B100A0};
+
 // Runs a test the write started; true when it stored the register itself.
 bool RunCableTest(SimFw1Phy &phy, uint32_t address, uint32_t page, uint32_t reg, uint16_t value)
 {
+    const SimAdapter &adapter = *phy.device->adapter;
+    if (phy.zav && page == 0 && reg == kZavTdrRegister && (value & kZavTdrStart) != 0) {
+        const uint32_t unsteady = SimFwFaultSet(phy.device, "tdr_unsteady") ? ++phy.zavReadings : 0;
+        Stored(phy, address, page, reg) = SimPhyTdrZavWord(adapter.cable[0], unsteady);
+        return true;
+    }
     if (!phy.m88Paging) {
         return false;
     }
-    const SimAdapter &adapter = *phy.device->adapter;
     const bool stuck = SimFwFaultSet(phy.device, "tdr_stuck");
     if (page == kVctPage && reg == kVctRegister && (value & kVctStart) != 0) {
         if (stuck) {
@@ -507,6 +520,9 @@ SimFw1Phy *SimFw1PhyCreate(SimDevice *device, uint32_t macType)
     phy->m88Paging = vendor == kVendorM88;
     phy->twoAddresses = vendor == kVendorOwn;
     phy->q67Paging = (phy->id & ~kIdRevisionMask) == kQ67Id;
+    for (uint32_t zav : kZavIds) {
+        phy->zav = phy->zav || (phy->id & ~kIdRevisionMask) == zav;
+    }
     phy->onMdio = adapter.media == "copper" || adapter.media == "sgmii";
     phy->onI2c = adapter.media == "sgmii";
     BuildSfp(*phy, adapter.sfp);

@@ -479,6 +479,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (sim_fw_tunnel.h).
     {"inner_csum_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"inner_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 1g ZAV PHY's cable tester never gives the same reading twice; the
+    // Nistrum PHYs' capture after a TDR pulse comes back too short to analyse
+    // (sim_fw1_phy.cpp).
+    {"tdr_unsteady", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"tdr_capture_short", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

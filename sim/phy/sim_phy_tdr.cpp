@@ -34,6 +34,20 @@ uint16_t SimPhyTdrM88Word(const SimCablePair &pair)
     return static_cast<uint16_t>((pair.state == SIM_CABLE_SHORT ? kM88Short : kM88Open) | delay);
 }
 
+uint16_t SimPhyTdrZavWord(const SimCablePair &pair, uint32_t unsteady)
+{
+    constexpr double kMetersPerCount = 0.8;
+    constexpr uint16_t kShort = 0x0400;
+    constexpr uint16_t kOpen = 0x0200;
+    constexpr uint32_t kCountMask = 0x01FF;
+    if (pair.state == SIM_CABLE_GOOD && unsteady == 0) {
+        return 0;
+    }
+    const uint32_t count = static_cast<uint32_t>(std::lround(pair.meters / kMetersPerCount)) + unsteady;
+    const uint16_t kind = pair.state == SIM_CABLE_SHORT ? kShort : pair.state == SIM_CABLE_OPEN ? kOpen : 0;
+    return static_cast<uint16_t>(kind | (count & kCountMask));
+}
+
 uint8_t SimPhyTdrM88Code(const SimCablePair &pair) { return SimPhyTdrTerminationCode(pair); }
 
 uint16_t SimPhyTdrM88Distance(const SimCablePair &pair) { return SimPhyTdrLength(pair); }

@@ -25,6 +25,12 @@ uint16_t SimPhyTdrM88Word(const SimCablePair &pair);
 uint8_t SimPhyTdrM88Code(const SimCablePair &pair);
 uint16_t SimPhyTdrM88Distance(const SimCablePair &pair);
 
+// The ZAV PHY's tester (register 29), which looks down pair A only: bit 10
+// short, bit 9 open, bits 8:0 the distance in counts of 0.8 m (rounded; 0
+// for a good pair). Unsteady adds the reading's number to the count, so
+// that no two readings agree.
+uint16_t SimPhyTdrZavWord(const SimCablePair &pair, uint32_t unsteady);
+
 // The firmware-run cable test of the J63 PHY: the same termination codes
 // (1 okay, 2 open, 3 short within the pair) and a length byte in meters.
 uint8_t SimPhyTdrTerminationCode(const SimCablePair &pair);

@@ -216,6 +216,8 @@ TEST_F(CableTdrTest, OnlyCopperPortsOpenedForTheTestResourcesGetTheirCableSlots)
         {kPortM88Later, kCableTestFlags, reinterpret_cast<const void *>(_BroxM88GetCableQuality),
          reinterpret_cast<const void *>(_BroxOlviTdrTest)},
         {kPortJ63, kCableTestFlags, reinterpret_cast<const void *>(_BroxJ63GetCableQuality), nullptr},
+        {kPortZav, kCableTestFlags, reinterpret_cast<const void *>(_BroxOlviZavGetCableQuality),
+         reinterpret_cast<const void *>(_BroxOlviZavTdrTest)},
         // MAC id 64 with its m88 PHY has no cable test of its own.
         {kPortQ61, kCableTestFlags, nullptr, nullptr},
         // The update tool's openings get none.

@@ -10,6 +10,8 @@ constexpr DiagPort kPorts[] = {
     {kPortM88Later, "q74", "1g", "0x1F20", "xoln"},
     {kPortJ63, "j63", "10g", "0x57AE", "teskn"},
     {kPortQ61, "q61", "1g", "0x1EF0", "xoln"},
+    {kPortZav, "rux8", "1g", "0x1E20", "xoln"},
+    {kPortNistrum, "q36", "1g", "0x1DC0", "xoln"},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // A simulated host whose copper ports carry a described cable: an older
-// m88 port (MAC id 30), a later m88 port (MAC id 69) and a J63 port, opened
+// m88 port (MAC id 30), a later m88 port (MAC id 69), a J63 port, a port
+// with the ZAV PHY (MAC id 50) and one with a Nistrum PHY (MAC id 20), opened
 // by the diagnostics library with the test flags, so that their cable tests
 // can be checked against the cable that was plugged in.
 #pragma once
@@ -22,6 +23,8 @@ enum CablePort : uint8_t {
     kPortM88Later = 0x31,  // Q74, MAC id 69: slots 44 (m88, page 7) and 82 (TDR test)
     kPortJ63 = 0x32,       // J63: slot 44
     kPortQ61 = 0x33,       // Q61, MAC id 64: no cable slots
+    kPortZav = 0x34,       // Rux8, MAC id 50, ZAV PHY (type 7): slots 44 and 82 of the ZAV
+    kPortNistrum = 0x35,   // Q36, MAC id 20, KYT PHY (type 4): slots 44 (Nistrum) and 82 (TDR test)
 };
 
 class CableTdrTest : public ::testing::Test {

@@ -30,6 +30,12 @@ KEP_STATUS _BroxM88GetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, B
 KEP_STATUS _BroxOlviTdrTest(BROX_ADAPTER_NODE *Node, char *Text, int32_t *Event);
 KEP_STATUS _BroxOlviConnectionTest(BROX_ADAPTER_NODE *Node, char *Text, int32_t *Event);
 
+// The ZAV PHY (PHY type 7): one reading of its pair-A tester (quality and
+// details filled), the cable quality of slot 44 and the TDR test of slot 82.
+KEP_STATUS _BroxOlviZavReadTdrResult(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details);
+KEP_STATUS _BroxOlviZavGetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details);
+KEP_STATUS _BroxOlviZavTdrTest(BROX_ADAPTER_NODE *Node, char *Text, int32_t *Event);
+
 // Fills slots 44 and 82 by the MAC id and PHY type of a copper port opened
 // for the test resources; leaves them empty otherwise.
 void _BroxOlviInstallCableTests(BROX_ADAPTER_NODE *Node);
