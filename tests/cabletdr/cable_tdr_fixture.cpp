@@ -16,11 +16,38 @@ constexpr DiagPort kPorts[] = {
 
 } // namespace
 
+namespace {
+
+const DiagPort *PortOf(uint8_t Port)
+{
+    for (const DiagPort &port : kPorts) {
+        if (port.Bus == Port) {
+            return &port;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+::testing::AssertionResult CableTdrTest::StartPort(uint8_t Port, const std::string &Cable, const std::string &Faults)
+{
+    const DiagPort *port = PortOf(Port);
+    if (port == nullptr) {
+        return ::testing::AssertionFailure() << "no port on bus " << static_cast<int>(Port);
+    }
+    return StartHost(DiagPortHostText(port, 1, "media = copper\ncable = " + Cable + "\n", Faults));
+}
+
 ::testing::AssertionResult CableTdrTest::Start(const std::string &Cable, const std::string &Faults)
 {
+    return StartHost(DiagPortHostText(kPorts, "media = copper\ncable = " + Cable + "\n", Faults));
+}
+
+::testing::AssertionResult CableTdrTest::StartHost(const std::string &Host)
+{
     Stop();
-    ::testing::AssertionResult started =
-        session_.Start(DiagPortHostText(kPorts, "media = copper\ncable = " + Cable + "\n", Faults));
+    ::testing::AssertionResult started = session_.Start(Host);
     if (!started) {
         return started;
     }

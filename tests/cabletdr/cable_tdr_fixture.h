@@ -33,7 +33,11 @@ protected:
     // Starts a host whose ports all carry the cable (a `cable` value) and
     // lists its adapters; Faults goes into a [faults] section.
     ::testing::AssertionResult Start(const std::string &Cable, const std::string &Faults = std::string());
+    // The same with the one port only (a cheaper host for a long table).
+    ::testing::AssertionResult StartPort(uint8_t Port, const std::string &Cable,
+                                         const std::string &Faults = std::string());
     void Stop();
+    ::testing::AssertionResult StartHost(const std::string &Host);
     // Opens the port with the flags; null (and a failure) when the open fails.
     BROX_ADAPTER_NODE *Open(uint8_t Port, uint32_t Flags = kCableTestFlags);
     // The simulated device of a port.
