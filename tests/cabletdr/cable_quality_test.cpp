@@ -10,6 +10,7 @@
 #include "broxsupport.h"
 #include "cable_tdr_fixture.h"
 #include "olvi_d_tdr.h"
+#include "olvi_d_tdr_nistrum.h"
 #include "sim_fw1_phy.h"
 #include "tesk_d_tdr.h"
 
@@ -218,6 +219,10 @@ TEST_F(CableTdrTest, OnlyCopperPortsOpenedForTheTestResourcesGetTheirCableSlots)
         {kPortJ63, kCableTestFlags, reinterpret_cast<const void *>(_BroxJ63GetCableQuality), nullptr},
         {kPortZav, kCableTestFlags, reinterpret_cast<const void *>(_BroxOlviZavGetCableQuality),
          reinterpret_cast<const void *>(_BroxOlviZavTdrTest)},
+        {kPortNistrum, kCableTestFlags, reinterpret_cast<const void *>(_BroxOlviNistrumGetCableQuality),
+         reinterpret_cast<const void *>(_BroxOlviTdrTest)},
+        {kPortZav, 0x68001020u, nullptr, nullptr},
+        {kPortNistrum, 0x68001020u, nullptr, nullptr},
         // MAC id 64 with its m88 PHY has no cable test of its own.
         {kPortQ61, kCableTestFlags, nullptr, nullptr},
         // The update tool's openings get none.

@@ -143,3 +143,153 @@ TEST_F(CableTdrTest, ANistrumPulseIsCapturedIn2048BytePacketsStartingWithTheMark
     EXPECT_TRUE(Near(35, result.Distance)) << result.Distance;
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
+
+namespace {
+
+// Runs the test in a directory of its own, removed afterwards with the
+// files the run left there.
+class OwnDirectory {
+public:
+    OwnDirectory()
+    {
+        char folder[] = "/tmp/c127nistrumXXXXXX";
+        if (mkdtemp(folder) != nullptr) {
+            path_ = folder;
+        }
+        char *previous = getcwd(nullptr, 0);
+        if (previous != nullptr) {
+            previous_ = previous;
+            free(previous);
+        }
+        ok_ = !path_.empty() && !previous_.empty() && chdir(path_.c_str()) == 0;
+    }
+    ~OwnDirectory()
+    {
+        if (!previous_.empty()) {
+            (void)chdir(previous_.c_str());
+        }
+        (void)unlink((path_ + "/GcdRxPac.hex").c_str());
+        (void)rmdir((path_ + "/gone").c_str());
+        (void)rmdir(path_.c_str());
+    }
+    bool Ok() const { return ok_; }
+    const std::string &Path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string previous_;
+    bool ok_ = false;
+};
+
+std::vector<std::string> Lines(const std::string &Path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(Path);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(CableTdrTest, ANistrumCaptureTooShortToAnalyseFailsThePairAfterFiftyAttempts)
+{
+    ASSERT_TRUE(StartPort(kPortNistrum, "open@30", "q36.tdr_capture_short = yes\n"));
+    BROX_ADAPTER_NODE *node = Open(kPortNistrum);
+    ASSERT_NE(nullptr, node);
+    SimDevice *device = Device(kPortNistrum);
+    SimFw1PhyClearWrites(device);
+    OLVI_NISTRUM_RESULT result = {};
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, _BroxOlviNistrumTdr(node, 2, &result));
+    // The capture after the set-up, then 50 attempts; no iteration was counted.
+    EXPECT_EQ(51u, Pulses(device));
+    for (const SimFw1PhyWriteRecord &write : SimFw1PhyWrites(device)) {
+        EXPECT_FALSE(write.page == 0x1F97 >> 5 && write.reg == (0x1F97 & 0x1F)) << "an iteration was counted";
+    }
+    // The cable quality runs each pair twice and reports a failed test.
+    SimFw1PhyClearWrites(device);
+    uint32_t quality = BROX_CABLE_QUALITY_GOOD;
+    BROX_CABLE_QUALITY details = {};
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, BroxGetCableQuality(node, &quality, &details));
+    EXPECT_EQ(4u * 2u * 51u, Pulses(device));
+    EXPECT_EQ(BROX_CABLE_QUALITY_FAULT, quality);
+    EXPECT_EQ(BROX_CABLE_FAULT_TEST_ERROR, details.WorstFault);
+    EXPECT_EQ(4u, details.FaultyPairs);
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+TEST_F(CableTdrTest, ANistrumPairRunLeavesItsRawResultsAndWithTheFlagItsCapturesInTheWorkingDirectory)
+{
+    _BroxOlviNistrumResetStateForTest();
+    ASSERT_TRUE(StartPort(kPortNistrum, "good@80, short@25, good@80, good@80"));
+    BROX_ADAPTER_NODE *node = Open(kPortNistrum);
+    ASSERT_NE(nullptr, node);
+    OwnDirectory directory;
+    ASSERT_TRUE(directory.Ok());
+    _BroxOlviNistrumEnableCapture();
+    OLVI_NISTRUM_RESULT result = {};
+    ASSERT_EQ(KEP_SUCCESS, _BroxOlviNistrumTdr(node, 1, &result));
+    EXPECT_EQ(OLVI_NISTRUM_KIND_SHORT, result.Kind);
+    EXPECT_TRUE(Near(25, result.Distance)) << result.Distance;
+    EXPECT_DOUBLE_EQ(0.1818, result.Weights[0]);
+    EXPECT_DOUBLE_EQ(-0.1818, result.Weights[1]);
+    // Eight captures, each closed by 15 asterisks; the first starts with the mark.
+    const std::vector<std::string> lines = Lines(directory.Path() + "/GcdRxPac.hex");
+    size_t ends = 0;
+    for (const std::string &line : lines) {
+        ends += line == "***************" ? 1 : 0;
+    }
+    EXPECT_EQ(8u, ends);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(0u, lines[0].rfind("7F04040404", 0)) << lines[0].substr(0, 16);
+
+    uint32_t count = 0;
+    uint32_t kinds[32], distances[32], indexes[32], peaks[32], minimums[32], thresholds[32];
+    _BroxOlviNistrumGetRawResults(&count, kinds, distances, indexes, peaks, minimums, thresholds);
+    EXPECT_EQ(8u, count);
+    for (uint32_t i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(OLVI_NISTRUM_KIND_SHORT, kinds[8 + i]);
+        EXPECT_EQ(result.Distance, distances[8 + i]);
+        EXPECT_EQ(indexes[8], indexes[8 + i]);
+        EXPECT_EQ(-116, static_cast<int32_t>(minimums[8 + i]));
+        EXPECT_EQ(0u, kinds[i]) << "pair A did not run";
+    }
+
+    // A working directory that cannot be written fails the pair.
+    const std::string gone = directory.Path() + "/gone";
+    ASSERT_EQ(0, mkdir(gone.c_str(), 0700));
+    ASSERT_EQ(0, chdir(gone.c_str()));
+    ASSERT_EQ(0, rmdir(gone.c_str()));
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, _BroxOlviNistrumTdr(node, 1, &result));
+    ASSERT_EQ(0, chdir(directory.Path().c_str()));
+    _BroxOlviNistrumResetStateForTest();
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+TEST_F(CableTdrTest, TheTdrTestOverTheNistrumCableQualityNamesTheFault)
+{
+    struct Row {
+        const char *Cable;
+        KEP_STATUS Status;
+        const char *Text;
+    } rows[] = {
+        {"good@70", KEP_SUCCESS, ""},
+        {"good@70, good@70, open@33, good@70", BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, " Cable is OPEN\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Cable);
+        ASSERT_TRUE(StartPort(kPortNistrum, row.Cable));
+        BROX_ADAPTER_NODE *node = Open(kPortNistrum);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(reinterpret_cast<const void *>(_BroxOlviNistrumGetCableQuality),
+                  reinterpret_cast<const void *>(node->Functions.FuncGetCableQuality));
+        ASSERT_EQ(reinterpret_cast<const void *>(_BroxOlviTdrTest),
+                  reinterpret_cast<const void *>(node->Functions.FuncTestTdr));
+        char text[BROX_TDR_TEXT_BYTES] = {};
+        EXPECT_EQ(row.Status, node->Functions.FuncTestTdr(node, text, nullptr));
+        EXPECT_STREQ(row.Text, text);
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
