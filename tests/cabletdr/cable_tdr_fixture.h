@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "broxapi.h"
 #include "sim_device.h"
@@ -26,6 +27,28 @@ enum CablePort : uint8_t {
     kPortZav = 0x34,       // Rux8, MAC id 50, ZAV PHY (type 7): slots 44 and 82 of the ZAV
     kPortNistrum = 0x35,   // Q36, MAC id 20, KYT PHY (type 4): slots 44 (Nistrum) and 82 (TDR test)
 };
+
+// A described cable and what a cable test reports of it.
+struct CablePairResult {
+    uint32_t Status;
+    uint32_t Distance;  // checked for faulty pairs only
+};
+struct CableCase {
+    const char *Cable;
+    uint32_t Quality;
+    uint32_t WorstFault;
+    uint32_t WorstDistance;
+    uint32_t FaultyPairs;
+    CablePairResult Pairs[BROX_CABLE_PAIRS];
+};
+// Whether a measured distance lies within Resolution meters of the cable's.
+bool CableNear(uint32_t Expected, uint32_t Measured, uint32_t Resolution);
+// Checks a cable test's quality and details against the case: the
+// distances within Resolution, a good cable's details cleared.
+void ExpectCableReport(const CableCase &Cable, uint32_t Quality, const BROX_CABLE_QUALITY &Details,
+                       uint32_t Resolution);
+// The lines of a text file (none when it cannot be read).
+std::vector<std::string> FileLines(const std::string &Path);
 
 class CableTdrTest : public ::testing::Test {
 protected:

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,20 +23,6 @@ namespace {
 constexpr uint32_t kGood = BROX_CABLE_FAULT_NONE;
 constexpr uint32_t kOpen = BROX_CABLE_FAULT_OPEN;
 constexpr uint32_t kShort = BROX_CABLE_FAULT_SHORT;
-
-struct Pair {
-    uint32_t Status;
-    uint32_t Distance;  // checked for faulty pairs only
-};
-
-struct CableCase {
-    const char *Cable;
-    uint32_t Quality;
-    uint32_t WorstFault;
-    uint32_t WorstDistance;
-    uint32_t FaultyPairs;
-    Pair Pairs[BROX_CABLE_PAIRS];
-};
 
 // clang-format off
 const CableCase kSingleFaults[] = {
@@ -62,7 +47,8 @@ const CableCase kSeveralFaults[] = {
 // clang-format on
 
 // The meters table's samples are 0.8 m apart and the distance is truncated.
-bool Near(uint32_t Expected, uint32_t Measured) { return (Expected > Measured ? Expected - Measured : Measured - Expected) <= 1; }
+constexpr uint32_t kResolution = 1;
+bool Near(uint32_t Expected, uint32_t Measured) { return CableNear(Expected, Measured, kResolution); }
 
 // The pulses fired: writes of 0xB9 (page 5 register 25) with bit 0 set.
 size_t Pulses(SimDevice *Device)
@@ -89,18 +75,10 @@ protected:
         BROX_CABLE_QUALITY details;
         std::memset(&details, 0xA5, sizeof details);
         ASSERT_EQ(KEP_SUCCESS, BroxGetCableQuality(node, &quality, &details));
-        EXPECT_EQ(cable.Quality, quality);
-        EXPECT_EQ(cable.WorstFault, details.WorstFault);
-        EXPECT_TRUE(Near(cable.WorstDistance, details.WorstDistance)) << "worst distance " << details.WorstDistance;
-        EXPECT_EQ(cable.FaultyPairs, details.FaultyPairs);
+        ExpectCableReport(cable, quality, details, kResolution);
         for (uint32_t pair = 0; pair < BROX_CABLE_PAIRS; pair++) {
-            SCOPED_TRACE(pair);
-            EXPECT_EQ(cable.Pairs[pair].Status, details.Pairs[pair].Status);
-            if (cable.Pairs[pair].Status != kGood) {
-                EXPECT_TRUE(Near(cable.Pairs[pair].Distance, details.Pairs[pair].Distance))
-                    << "pair distance " << details.Pairs[pair].Distance;
-            } else {
-                EXPECT_EQ(0u, details.Pairs[pair].Distance);
+            if (cable.Pairs[pair].Status == kGood) {
+                EXPECT_EQ(0u, details.Pairs[pair].Distance) << pair;
             }
         }
         // Each pair: one capture after the set-up that is not used, then eight.
@@ -181,16 +159,6 @@ private:
     bool ok_ = false;
 };
 
-std::vector<std::string> Lines(const std::string &Path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(Path);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 } // namespace
 
 TEST_F(CableTdrTest, ANistrumCaptureTooShortToAnalyseFailsThePairAfterFiftyAttempts)
@@ -235,7 +203,7 @@ TEST_F(CableTdrTest, ANistrumPairRunLeavesItsRawResultsAndWithTheFlagItsCaptures
     EXPECT_DOUBLE_EQ(0.1818, result.Weights[0]);
     EXPECT_DOUBLE_EQ(-0.1818, result.Weights[1]);
     // Eight captures, each closed by 15 asterisks; the first starts with the mark.
-    const std::vector<std::string> lines = Lines(directory.Path() + "/GcdRxPac.hex");
+    const std::vector<std::string> lines = FileLines(directory.Path() + "/GcdRxPac.hex");
     size_t ends = 0;
     for (const std::string &line : lines) {
         ends += line == "***************" ? 1 : 0;
