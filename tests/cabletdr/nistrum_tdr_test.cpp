@@ -70,7 +70,12 @@ protected:
         ASSERT_TRUE(StartPort(kPortNistrum, cable.Cable));
         BROX_ADAPTER_NODE *node = Open(kPortNistrum);
         ASSERT_NE(nullptr, node);
-        SimFw1PhyClearWrites(Device(kPortNistrum));
+        SimDevice *device = Device(kPortNistrum);
+        uint16_t control = 0;
+        uint16_t gigabitControl = 0;
+        ASSERT_TRUE(SimFw1PhyRegister(device, 1, 0, 0, &control));
+        ASSERT_TRUE(SimFw1PhyRegister(device, 1, 0, 9, &gigabitControl));
+        SimFw1PhyClearWrites(device);
         uint32_t quality = 0xFF;
         BROX_CABLE_QUALITY details;
         std::memset(&details, 0xA5, sizeof details);
@@ -82,7 +87,13 @@ protected:
             }
         }
         // Each pair: one capture after the set-up that is not used, then eight.
-        EXPECT_EQ(4u * 9u, Pulses(Device(kPortNistrum)));
+        EXPECT_EQ(4u * 9u, Pulses(device));
+        // The PHY's control registers as the run found them.
+        uint16_t value = 0;
+        ASSERT_TRUE(SimFw1PhyRegister(device, 1, 0, 0, &value));
+        EXPECT_EQ(control, value);
+        ASSERT_TRUE(SimFw1PhyRegister(device, 1, 0, 9, &value));
+        EXPECT_EQ(gigabitControl, value);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 };

@@ -321,6 +321,11 @@ KEP_STATUS _BroxOlviNistrumGetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Qu
     if (pairs == nullptr) {
         return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
+    // The TDR mode forces the PHY's control and 1000BASE-T control registers:
+    // what the port had is written back after the last pair.
+    KEP_ADAPTER_HANDLE adapter = Handle(Node);
+    const uint16_t control = Read(adapter, kRegControl);
+    const uint16_t gigabitControl = Read(adapter, kRegGigabitControl);
     KEP_STATUS status = KEP_SUCCESS;
     for (uint32_t pair = 0; pair < OLVI_NISTRUM_PAIRS; pair++) {
         status = _BroxOlviNistrumTdr(Node, pair, &pairs[pair]);
@@ -329,7 +334,9 @@ KEP_STATUS _BroxOlviNistrumGetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Qu
         }
     }
     // The receive filter and unit as the adapter has them outside the test.
-    (void)KepResetAdapter(Node->AdapterHandle);
+    (void)KepResetAdapter(adapter);
+    Write(adapter, kRegGigabitControl, gigabitControl);
+    Write(adapter, kRegControl, control);
     BROX_CABLE_QUALITY scratch = {};
     status = _BroxOlviNistrumReportCableQuality(pairs, status, Quality, Details != nullptr ? Details : &scratch);
     KEP_FREE(pairs);
