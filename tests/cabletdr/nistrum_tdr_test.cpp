@@ -13,7 +13,9 @@
 
 #include "broxsupport.h"
 #include "cable_tdr_fixture.h"
+#include "debug_capture.h"
 #include "devicegen_i.h"
+#include "kepregister.h"
 #include "olvi_d_tdr.h"
 #include "olvi_d_tdr_nistrum.h"
 #include "sim_fw1_phy.h"
@@ -271,4 +273,34 @@ TEST_F(CableTdrTest, TheTdrTestOverTheNistrumCableQualityNamesTheFault)
         EXPECT_STREQ(row.Text, text);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
+}
+
+TEST_F(CableTdrTest, TheNistrumSetUpNeedsTheLinkDownAndAPulseOfAnotherTypeOnlyCaptures)
+{
+    ASSERT_TRUE(StartPort(kPortNistrum, "open@35"));
+    BROX_ADAPTER_NODE *node = Open(kPortNistrum);
+    ASSERT_NE(nullptr, node);
+    KEP_ADAPTER_HANDLE adapter = node->AdapterHandle;
+    ASSERT_EQ(KEP_SUCCESS, KepResetAdapter(adapter));
+    // The PHY's link status (register 17 bit 10) reads up and stays up.
+    ASSERT_EQ(KEP_SUCCESS, KepWritePhyRegister16(adapter, 17, 0x0400));
+    EXPECT_EQ(KEP_SUCCESS, _BroxOlviWaitForPhyLink(adapter, 1));
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, _BroxOlviWaitForPhyLink(adapter, 0));
+    // 0xC86B6012: the PHY would not take its TDR configuration.
+    EXPECT_EQ(BROX_STATUS_CORRELATION_INVALID_SPEED_OR_DUPLEX, _BroxOlviNistrumTdrSetup(node));
+    ASSERT_EQ(KEP_SUCCESS, KepWritePhyRegister16(adapter, 17, 0));
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, _BroxOlviWaitForPhyLink(adapter, 1));
+    EXPECT_EQ(KEP_SUCCESS, _BroxOlviWaitForPhyLink(adapter, 0));
+    ASSERT_EQ(KEP_SUCCESS, _BroxOlviNistrumTdrSetup(node));
+
+    SimFw1PhyClearWrites(Device(kPortNistrum));
+    std::vector<uint8_t> capture(OLVI_NISTRUM_CAPTURE_BYTES);
+    uint32_t length = 0;
+    DebugCapture debug(0x100000u);
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE,
+              _BroxOlviNistrumTdrPulseAndExtract(node, 4, capture.data(), &length));
+    EXPECT_EQ(0u, length);
+    EXPECT_EQ(0u, Pulses(Device(kPortNistrum)));
+    EXPECT_NE(std::string::npos, debug.Text().find("_BroxOlviNistrumTdrPulseAndExtract: We shouldn't be here\n"));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
