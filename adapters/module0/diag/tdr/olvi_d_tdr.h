@@ -1,6 +1,6 @@
-// The 1-gigabit cable tests: the m88 PHYs' TDR and its cable quality, the
-// TDR test and the connection test of slot 82, and which of them a node's
-// slots 44 and 82 get.
+// The 1-gigabit cable tests: the m88 and ZAV PHYs' TDR and their cable
+// quality, the TDR tests and the connection test of slot 82, and which of
+// them a node's slots 44 and 82 get (the Nistrum PHYs' in olvi_d_tdr_nistrum.h).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The Nistrum TDR's process-wide settings and its register dump.
+// The Nistrum TDR's process-wide settings and raw results, and its
+// register and capture dumps.
 #include "olvi_d_tdr_nistrum.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
-// The Nistrum PHYs' (PHY types 4 and 6) TDR settings and register dump:
-// the process-wide thresholds and raw-capture flag, and the dump of the
-// PHY's TDR registers to "RegDump.txt" in the current directory.
+// The Nistrum PHYs' (PHY types 4 and 6) TDR: the process-wide thresholds,
+// raw-capture flag and raw results, the dumps of the PHY's TDR registers
+// ("RegDump.txt") and of the captures ("GcdRxPac.hex") in the current
+// directory, the pulse, its capture and analysis, and the cable quality.
 #pragma once
 
 #include <cstdint>
