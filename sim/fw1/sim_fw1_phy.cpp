@@ -11,6 +11,7 @@
 
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_i.h"
+#include "sim_fw1_queues.h"
 #include "sim_fw_cable.h"
 #include "sim_fw_common.h"
 #include "sim_phy_tdr.h"
@@ -62,6 +63,12 @@ constexpr uint32_t kVendorOwn = 0x04B1;
 constexpr uint32_t kVendorSelectorPort = 0x004D;
 constexpr uint32_t kRegSelector = 29;
 constexpr uint32_t kRegSelected = 30;
+
+// The Nistrum (KYT) PHYs report their echo canceller ready in bits 14:12
+// of page 253 register 22 (0x1FB6).
+constexpr uint32_t kNistrumReadyPage = 253;
+constexpr uint32_t kNistrumReadyRegister = 22;
+constexpr uint16_t kNistrumReady = 0x7000;
 
 // The default identifier by MAC type: identifiers the generation's own PHY
 // set-up accepts (the m88 family and internal PHYs up to the server family,
@@ -123,6 +130,9 @@ struct SimFw1Phy {
     bool twoAddresses = false;  // the maker's PHYs also answer at address 2
     bool q67Paging = false;     // register 22 pages 16..29, register 29 pages 30..31
     bool selectorPort = false;  // registers 29/30 select and hold the test registers
+    bool zav = false;           // the ZAV PHY's tester in register 29
+    bool nistrum = false;       // a KYT PHY: pages by register 31 only, its TDR pulse in 0xB9
+    uint32_t zavReadings = 0;   // tests started (tdr_unsteady)
     uint32_t mdic = 0;
     uint32_t i2ccmd = 0;
     // Per PHY address: the page selects and which of them was written last.
@@ -181,7 +191,7 @@ bool Answers(const SimFw1Phy &phy, uint32_t address)
 // The page select a register is, or null.
 std::map<uint32_t, uint16_t> *PageSelect(SimFw1Phy &phy, uint32_t reg)
 {
-    if (reg == kRegPage22) {
+    if (reg == kRegPage22 && !phy.nistrum) {
         return &phy.page22;
     }
     if (phy.q67Paging) {
@@ -207,7 +217,7 @@ uint32_t PageOf(const SimFw1Phy &phy, uint32_t address, uint32_t reg)
     if (phy.m88Paging) {
         return reg == kRegPage22 ? 0 : phy.page22.count(address) != 0 ? phy.page22.at(address) : 0;
     }
-    if (reg < kFirstPagedReg || reg == kRegPage22 || reg == kRegPage31) {
+    if (reg < kFirstPagedReg || (reg == kRegPage22 && !phy.nistrum) || reg == kRegPage31) {
         return 0;
     }
     const auto last = phy.page31Last.find(address);
@@ -285,6 +295,9 @@ uint16_t ReadPhy(SimFw1Phy &phy, uint32_t address, uint32_t reg)
         const uint16_t kept = Stored(phy, address, page, reg) & ~(kStatusLinkUp | kStatusAnComplete);
         return static_cast<uint16_t>(kept | link);
     }
+    if (phy.nistrum && page == kNistrumReadyPage && reg == kNistrumReadyRegister) {
+        return static_cast<uint16_t>(Stored(phy, address, page, reg) | kNistrumReady);
+    }
     if (reg == kRegAdvertisement && page == 0 && SimFwFaultSet(phy.device, "phy_abilities_lost")) {
         return static_cast<uint16_t>(Stored(phy, address, page, reg) & ~kAdvertisedAbilities);
     }
@@ -308,13 +321,51 @@ constexpr uint32_t kVctExCodes = 20;
 constexpr uint32_t kVctExFirstDistance = 16;
 constexpr uint32_t kVctExCodeBits = 4;
 
+// The ZAV PHY's tester: a write with bit 15 set to page 0 register 29
+// measures pair A at once and leaves the reading there.
+constexpr uint32_t kZavTdrRegister = 29;
+constexpr uint16_t kZavTdrStart = 0x8000;
+const uint32_t kZavIds[] = {0x04B10070, 0x04B10080, 0x04B10090, 0x04B100A0};
+
+// The Nistrum (KYT) PHYs' TDR: a write of page 5 register 25 (0xB9)
+// with bit 0 set fires a pulse of type bits 6:5 (the pair) and the MAC
+// receives its capture at once.
+constexpr uint32_t kNistrumPulsePage = 5;
+constexpr uint32_t kNistrumPulseRegister = 25;
+constexpr uint16_t kNistrumFire = 0x0001;
+constexpr uint32_t kNistrumPairShift = 5;
+constexpr uint32_t kNistrumPairMask = 0x3;
+const uint32_t kNistrumIds[] = {0x04B10040, 0x04B10060};
+
+void FireNistrumPulse(SimFw1Phy &phy, uint16_t value)
+{
+    const SimCablePair &pair = phy.device->adapter->cable[(value >> kNistrumPairShift) & kNistrumPairMask];
+    const bool shortCapture = SimFwFaultSet(phy.device, "tdr_capture_short");
+    const SimPhyTdrCapture capture = SimPhyTdrNistrumCapture(pair, shortCapture);
+    // The MAC takes the packets while its receive ring has room.
+    bool taken = SimFw1ReceiveFromPhy(phy.device, capture.first);
+    for (uint32_t packet = 1; taken && packet < capture.packets; packet++) {
+        taken = SimFw1ReceiveFromPhy(phy.device, capture.rest);
+    }
+}
+
 // Runs a test the write started; true when it stored the register itself.
 bool RunCableTest(SimFw1Phy &phy, uint32_t address, uint32_t page, uint32_t reg, uint16_t value)
 {
+    const SimAdapter &adapter = *phy.device->adapter;
+    if (phy.zav && page == 0 && reg == kZavTdrRegister && (value & kZavTdrStart) != 0) {
+        const uint32_t unsteady = SimFwFaultSet(phy.device, "tdr_unsteady") ? ++phy.zavReadings : 0;
+        Stored(phy, address, page, reg) = SimPhyTdrZavWord(adapter.cable[0], unsteady);
+        return true;
+    }
+    if (phy.nistrum && page == kNistrumPulsePage && reg == kNistrumPulseRegister && (value & kNistrumFire) != 0) {
+        Stored(phy, address, page, reg) = value;
+        FireNistrumPulse(phy, value);
+        return true;
+    }
     if (!phy.m88Paging) {
         return false;
     }
-    const SimAdapter &adapter = *phy.device->adapter;
     const bool stuck = SimFwFaultSet(phy.device, "tdr_stuck");
     if (page == kVctPage && reg == kVctRegister && (value & kVctStart) != 0) {
         if (stuck) {
@@ -519,6 +570,12 @@ SimFw1Phy *SimFw1PhyCreate(SimDevice *device, uint32_t macType)
     phy->twoAddresses = vendor == kVendorOwn;
     phy->selectorPort = vendor == kVendorSelectorPort;
     phy->q67Paging = (phy->id & ~kIdRevisionMask) == kQ67Id;
+    for (uint32_t zav : kZavIds) {
+        phy->zav = phy->zav || (phy->id & ~kIdRevisionMask) == zav;
+    }
+    for (uint32_t kyt : kNistrumIds) {
+        phy->nistrum = phy->nistrum || (phy->id & ~kIdRevisionMask) == kyt;
+    }
     phy->onMdio = adapter.media == "copper" || adapter.media == "sgmii";
     phy->onI2c = adapter.media == "sgmii";
     BuildSfp(*phy, adapter.sfp);

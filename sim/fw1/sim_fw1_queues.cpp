@@ -91,13 +91,14 @@ uint32_t TxQueueOfTail(uint32_t offset)
                                                  SIM_FW1_QUEUES - kLegacyQueues);
 }
 
-void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
+// True when a queue took the frame.
+bool Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
 {
     constexpr uint32_t kAddressLow = 0x5400u; // receive address 0
     SimFwWakeUpReceive(fw->device, frame, kAddressLow);
     const uint32_t rctl = Stored(fw, SIM_FW1_RCTL);
     if ((rctl & SIM_FW1_RCTL_ENABLE) == 0 || !SimFw1AddressFilterPasses(fw, frame)) {
-        return;
+        return false;
     }
     SimFw1TimesyncFrame(fw, frame, false);
     uint32_t steered = SimFw1SteeredQueue(fw, frame);
@@ -114,7 +115,7 @@ void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
             continue;
         }
         if (SimFw1QueueStuck(fw, queue)) {
-            return;
+            return false;
         }
         bool advanced = (Stored(fw, SIM_FW1_RFCTL) & SIM_FW1_RFCTL_EXTENDED) != 0;
         uint32_t bytes = RctlBufferBytes(rctl);
@@ -126,15 +127,17 @@ void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
         std::vector<uint8_t> taken = frame;
         const SimFw1RxResult offloads = SimFw1ReceiveOffloads(fw, advanced, &taken);
         if (offloads.drop) {
-            return;
+            return false;
         }
         SimDmaRing ring = SimDmaRingAt(fw->device, block, false);
         if (SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, taken, bytes, offloads.statusBits,
                           offloads.lengthWordBits, offloads.firstWordBits | rss.type, rss.hash)) {
             SimDmaStoreHead(fw->device, block, ring);
+            return true;
         }
-        return; // the first enabled queue takes it or drops it
+        return false; // the first enabled queue takes it or drops it
     }
+    return false;
 }
 
 // The chipset MACs loop in their MAC-PHY interconnect: register 3 bits
@@ -211,8 +214,14 @@ void SimFw1WireReceive(SimDevice *device, const std::vector<uint8_t> &frame)
 {
     SimFw1 *fw = SimFw1Of(device);
     if (fw != nullptr && fw->generation != nullptr) {
-        Receive(fw, frame);
+        (void)Receive(fw, frame);
     }
+}
+
+bool SimFw1ReceiveFromPhy(SimDevice *device, const std::vector<uint8_t> &frame)
+{
+    SimFw1 *fw = SimFw1Of(device);
+    return fw != nullptr && fw->generation != nullptr && Receive(fw, frame);
 }
 
 std::vector<std::vector<uint8_t>> SimFw1WireFrames(SimDevice *device)

@@ -42,6 +42,9 @@ bool SimFw1QueueWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
 // A frame from the port's cable (the family row's wireReceive): received
 // as a looped frame is.
 void SimFw1WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);
+// A frame the port's own PHY hands the MAC (a cable test's capture),
+// received the same way; false when no queue took it.
+bool SimFw1ReceiveFromPhy(SimDevice *device, const std::vector<uint8_t> &frame);
 
 // ---- What tests look at ---------------------------------------------------------------
 // Frames the device put on the wire (not looped back, no cable) since it was made.

@@ -486,6 +486,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (the nibble's status, 1 to 3) for each pair whose nibble of the mask
     // is set, pair A in bits 3-0 (sim_phy_mdio.cpp).
     {"phy_tdr_invalid", SIM_FW_FAULT_MASK, nullptr, "40g|10g"},
+    // The 1g ZAV PHY's cable tester never gives the same reading twice; the
+    // Nistrum PHYs' capture after a TDR pulse comes back too short to analyse
+    // (sim_fw1_phy.cpp).
+    {"tdr_unsteady", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"tdr_capture_short", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -2,7 +2,9 @@
 // (sim_phy_tdr.h).
 #include "sim_phy_tdr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -49,6 +51,63 @@ uint16_t SimPhyTdrM88Word(const SimCablePair &pair)
         delay = kM88DelayMask;
     }
     return static_cast<uint16_t>((pair.state == SIM_CABLE_SHORT ? kM88Short : kM88Open) | delay);
+}
+
+uint16_t SimPhyTdrZavWord(const SimCablePair &pair, uint32_t unsteady)
+{
+    constexpr double kMetersPerCount = 0.8;
+    constexpr uint16_t kShort = 0x0400;
+    constexpr uint16_t kOpen = 0x0200;
+    constexpr uint32_t kCountMask = 0x01FF;
+    if (pair.state == SIM_CABLE_GOOD && unsteady == 0) {
+        return 0;
+    }
+    const uint32_t count = static_cast<uint32_t>(std::lround(pair.meters / kMetersPerCount)) + unsteady;
+    const uint16_t kind = pair.state == SIM_CABLE_SHORT ? kShort : pair.state == SIM_CABLE_OPEN ? kOpen : 0;
+    return static_cast<uint16_t>(kind | (count & kCountMask));
+}
+
+SimPhyTdrCapture SimPhyTdrNistrumCapture(const SimCablePair &pair, bool shortCapture)
+{
+    constexpr uint32_t kPacketBytes = 2048;
+    constexpr uint32_t kPackets = 128;  // 256 KB, what the capture holds
+    constexpr uint8_t kMark = 0x7F;
+    constexpr int32_t kDc = 4;
+    constexpr uint32_t kEchoOffset = 19;
+    constexpr uint32_t kLastSample = 250;
+    constexpr uint32_t kNearSamples = 5;
+    constexpr uint32_t kShortCaptureBytes = 101;
+    std::vector<uint8_t> rest(kPacketBytes, static_cast<uint8_t>(kDc));
+    std::vector<uint8_t> first = rest;
+    first[0] = kMark;
+    auto sample = [&](uint32_t index, int32_t level) {
+        first[kEchoOffset + index] = static_cast<uint8_t>(static_cast<int8_t>(kDc + level));
+    };
+    if (pair.state != SIM_CABLE_GOOD) {
+        const double meters = pair.meters;
+        long at = meters <= 4.2 ? 2 + std::lround((meters - 0.1) / 0.82) : 7 + std::lround((meters - 4.2) / 0.81411);
+        at = std::max(2L, std::min(static_cast<long>(kLastSample), at));
+        const bool open = pair.state == SIM_CABLE_OPEN;
+        if (static_cast<uint32_t>(at) < kNearSamples) {
+            for (uint32_t i = 0; i < kNearSamples; i++) {
+                sample(i, open ? 55 : -70);
+            }
+            sample(static_cast<uint32_t>(at), open ? 70 : -55);
+        } else {
+            sample(static_cast<uint32_t>(at), open ? 100 : -120);
+        }
+    }
+    SimPhyTdrCapture capture;
+    if (shortCapture) {
+        first.resize(kShortCaptureBytes);
+        capture.first = std::move(first);
+        capture.packets = 1;
+        return capture;
+    }
+    capture.first = std::move(first);
+    capture.rest = std::move(rest);
+    capture.packets = kPackets;
+    return capture;
 }
 
 uint8_t SimPhyTdrM88Code(const SimCablePair &pair) { return SimPhyTdrTerminationCode(pair); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "sim_host.h"
 
@@ -24,6 +25,28 @@ uint16_t SimPhyTdrM88Word(const SimCablePair &pair);
 // pair).
 uint8_t SimPhyTdrM88Code(const SimCablePair &pair);
 uint16_t SimPhyTdrM88Distance(const SimCablePair &pair);
+
+// The ZAV PHY's tester (register 29), which looks down pair A only: bit 10
+// short, bit 9 open, bits 8:0 the distance in counts of 0.8 m (rounded; 0
+// for a good pair). Unsteady adds the reading's number to the count, so
+// that no two readings agree.
+uint16_t SimPhyTdrZavWord(const SimCablePair &pair, uint32_t unsteady);
+
+// The Nistrum PHYs' capture of one pulse down a pair, as the MAC receives
+// it: 2,048-byte packets of signed samples, the first starting with the
+// start mark 0x7F, then 18 samples of the line's DC level and the echo's
+// 251 samples; every sample after them at the DC level. The echo has one
+// reflection at the sample of the fault's delay (0.8 m a sample from
+// sample 2 on near the PHY, 0.8141 m a sample after 4.2 m at sample 7):
+// in phase for an open end, inverted for a short, none for a good pair; a
+// fault within the first five samples spreads over all five. Short
+// gives one packet ending 100 bytes after the mark and nothing after it.
+struct SimPhyTdrCapture {
+    std::vector<uint8_t> first;  // the mark and the echo
+    std::vector<uint8_t> rest;   // each later packet: the DC level
+    uint32_t packets = 0;        // in all, the first included (256 KB)
+};
+SimPhyTdrCapture SimPhyTdrNistrumCapture(const SimCablePair &pair, bool shortCapture);
 
 // The firmware-run cable test of the J63 PHY: the same termination codes
 // (1 okay, 2 open, 3 short within the pair) and a length byte in meters.

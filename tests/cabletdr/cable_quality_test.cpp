@@ -10,24 +10,11 @@
 #include "broxsupport.h"
 #include "cable_tdr_fixture.h"
 #include "olvi_d_tdr.h"
+#include "olvi_d_tdr_nistrum.h"
 #include "sim_fw1_phy.h"
 #include "tesk_d_tdr.h"
 
 namespace {
-
-struct Pair {
-    uint32_t Status;
-    uint32_t Distance;  // checked for faulty pairs only
-};
-
-struct CableCase {
-    const char *Cable;
-    uint32_t Quality;
-    uint32_t WorstFault;
-    uint32_t WorstDistance;
-    uint32_t FaultyPairs;
-    Pair Pairs[BROX_CABLE_PAIRS];
-};
 
 constexpr uint32_t kGood = BROX_CABLE_FAULT_NONE;
 constexpr uint32_t kOpen = BROX_CABLE_FAULT_OPEN;
@@ -65,11 +52,6 @@ const PortCase kPortCases[] = {
     {"J63", kPortJ63, 0},
 };
 
-bool Near(uint32_t Expected, uint32_t Measured, uint32_t Resolution)
-{
-    return (Expected > Measured ? Expected - Measured : Measured - Expected) <= Resolution;
-}
-
 } // namespace
 
 TEST_F(CableTdrTest, EachPhyReportsTheDescribedCableWithinItsResolution)
@@ -85,23 +67,7 @@ TEST_F(CableTdrTest, EachPhyReportsTheDescribedCableWithinItsResolution)
             BROX_CABLE_QUALITY details;
             std::memset(&details, 0xA5, sizeof details);
             ASSERT_EQ(KEP_SUCCESS, BroxGetCableQuality(node, &quality, &details));
-            EXPECT_EQ(cable.Quality, quality);
-            EXPECT_EQ(cable.WorstFault, details.WorstFault);
-            EXPECT_TRUE(Near(cable.WorstDistance, details.WorstDistance, port.Resolution))
-                << "worst distance " << details.WorstDistance;
-            EXPECT_EQ(cable.FaultyPairs, details.FaultyPairs);
-            for (uint32_t pair = 0; pair < BROX_CABLE_PAIRS; pair++) {
-                SCOPED_TRACE(pair);
-                EXPECT_EQ(cable.Pairs[pair].Status, details.Pairs[pair].Status);
-                if (cable.Pairs[pair].Status != kGood) {
-                    EXPECT_TRUE(Near(cable.Pairs[pair].Distance, details.Pairs[pair].Distance, port.Resolution))
-                        << "pair distance " << details.Pairs[pair].Distance;
-                }
-            }
-            if (cable.Quality == BROX_CABLE_QUALITY_GOOD) {
-                const BROX_CABLE_QUALITY cleared = {};
-                EXPECT_EQ(0, std::memcmp(&cleared, &details, sizeof details)) << "a good cable clears the details";
-            }
+            ExpectCableReport(cable, quality, details, port.Resolution);
             EXPECT_EQ(0u, BroxReleaseAdapter(node));
         }
     }
@@ -216,6 +182,12 @@ TEST_F(CableTdrTest, OnlyCopperPortsOpenedForTheTestResourcesGetTheirCableSlots)
         {kPortM88Later, kCableTestFlags, reinterpret_cast<const void *>(_BroxM88GetCableQuality),
          reinterpret_cast<const void *>(_BroxOlviTdrTest)},
         {kPortJ63, kCableTestFlags, reinterpret_cast<const void *>(_BroxJ63GetCableQuality), nullptr},
+        {kPortZav, kCableTestFlags, reinterpret_cast<const void *>(_BroxOlviZavGetCableQuality),
+         reinterpret_cast<const void *>(_BroxOlviZavTdrTest)},
+        {kPortNistrum, kCableTestFlags, reinterpret_cast<const void *>(_BroxOlviNistrumGetCableQuality),
+         reinterpret_cast<const void *>(_BroxOlviTdrTest)},
+        {kPortZav, 0x68001020u, nullptr, nullptr},
+        {kPortNistrum, 0x68001020u, nullptr, nullptr},
         // MAC id 64 with its m88 PHY has no cable test of its own.
         {kPortQ61, kCableTestFlags, nullptr, nullptr},
         // The update tool's openings get none.

@@ -1,5 +1,6 @@
 // A simulated host whose copper ports carry a described cable: an older
-// m88 port (MAC id 30), a later m88 port (MAC id 69) and a J63 port, opened
+// m88 port (MAC id 30), a later m88 port (MAC id 69), a J63 port, a port
+// with the ZAV PHY (MAC id 50) and one with a Nistrum PHY (MAC id 20), opened
 // by the diagnostics library with the test flags, so that their cable tests
 // can be checked against the cable that was plugged in.
 #pragma once
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "broxapi.h"
 #include "sim_device.h"
@@ -22,7 +24,31 @@ enum CablePort : uint8_t {
     kPortM88Later = 0x31,  // Q74, MAC id 69: slots 44 (m88, page 7) and 82 (TDR test)
     kPortJ63 = 0x32,       // J63: slot 44
     kPortQ61 = 0x33,       // Q61, MAC id 64: no cable slots
+    kPortZav = 0x34,       // Rux8, MAC id 50, ZAV PHY (type 7): slots 44 and 82 of the ZAV
+    kPortNistrum = 0x35,   // Q36, MAC id 20, KYT PHY (type 4): slots 44 (Nistrum) and 82 (TDR test)
 };
+
+// A described cable and what a cable test reports of it.
+struct CablePairResult {
+    uint32_t Status;
+    uint32_t Distance;  // checked for faulty pairs only
+};
+struct CableCase {
+    const char *Cable;
+    uint32_t Quality;
+    uint32_t WorstFault;
+    uint32_t WorstDistance;
+    uint32_t FaultyPairs;
+    CablePairResult Pairs[BROX_CABLE_PAIRS];
+};
+// Whether a measured distance lies within Resolution meters of the cable's.
+bool CableNear(uint32_t Expected, uint32_t Measured, uint32_t Resolution);
+// Checks a cable test's quality and details against the case: the
+// distances within Resolution, a good cable's details cleared.
+void ExpectCableReport(const CableCase &Cable, uint32_t Quality, const BROX_CABLE_QUALITY &Details,
+                       uint32_t Resolution);
+// The lines of a text file (none when it cannot be read).
+std::vector<std::string> FileLines(const std::string &Path);
 
 class CableTdrTest : public ::testing::Test {
 protected:
@@ -32,6 +58,9 @@ protected:
     ::testing::AssertionResult Start(const std::string &Cable, const std::string &Faults = std::string());
     // Starts a host of that description and lists its adapters.
     ::testing::AssertionResult StartHost(const std::string &HostText);
+    // The same with the one port only (a cheaper host for a long table).
+    ::testing::AssertionResult StartPort(uint8_t Port, const std::string &Cable,
+                                         const std::string &Faults = std::string());
     void Stop();
     // Opens the port with the flags; null (and a failure) when the open fails.
     BROX_ADAPTER_NODE *Open(uint8_t Port, uint32_t Flags = kCableTestFlags);

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "cable_tdr_fixture.h"
 #include "debug_capture.h"
 #include "diag_port_host.h"
 #include "kepregister.h"
@@ -23,16 +23,6 @@ namespace {
 
 constexpr uint8_t kBusQ36 = 0x36;  // MAC id 20: the KYT second-generation PHY (PHY type 4)
 constexpr DiagPort kPorts[] = {{kBusQ36, "q36", "1g", "0x1DC0", "xoln"}};
-
-std::vector<std::string> Lines(const std::string &Path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(Path);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 class NistrumDumpTest : public ::testing::Test {
 protected:
@@ -75,7 +65,7 @@ TEST_F(NistrumDumpTest, TheDumpAppendsOneLinePerRegisterToRegDumpInTheCurrentDir
     ASSERT_NE(nullptr, node);
     _BroxOlviNistrumDumpRegisters(node->AdapterHandle);
     _BroxOlviNistrumDumpRegisters(node->AdapterHandle);
-    const std::vector<std::string> lines = Lines(folder_ + "/RegDump.txt");
+    const std::vector<std::string> lines = FileLines(folder_ + "/RegDump.txt");
     ASSERT_EQ(56u, lines.size());
     const char *order[] = {"0x0000", "0x2F58", "0x2F52", "0x2FB1", "0x2FB2", "0x2010", "0x2011",
                            "0x20DD", "0x20DE", "0x28B4", "0x2F70", "0x1F30", "0x1F31", "0x1F35",

@@ -1,6 +1,6 @@
-// The 1-gigabit cable tests: the m88 PHYs' TDR and its cable quality, the
-// TDR test and the connection test of slot 82, and which of them a node's
-// slots 44 and 82 get.
+// The 1-gigabit cable tests: the m88 and ZAV PHYs' TDR and their cable
+// quality, the TDR tests and the connection test of slot 82, and which of
+// them a node's slots 44 and 82 get (the Nistrum PHYs' in olvi_d_tdr_nistrum.h).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,12 @@ KEP_STATUS _BroxM88GetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, B
 // Slot 82: the TDR test over slot 44, and the connection test of MAC ids 7, 8 and 30.
 KEP_STATUS _BroxOlviTdrTest(BROX_ADAPTER_NODE *Node, char *Text, int32_t *Event);
 KEP_STATUS _BroxOlviConnectionTest(BROX_ADAPTER_NODE *Node, char *Text, int32_t *Event);
+
+// The ZAV PHY (PHY type 7): one reading of its pair-A tester (quality and
+// details filled), the cable quality of slot 44 and the TDR test of slot 82.
+KEP_STATUS _BroxOlviZavReadTdrResult(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details);
+KEP_STATUS _BroxOlviZavGetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details);
+KEP_STATUS _BroxOlviZavTdrTest(BROX_ADAPTER_NODE *Node, char *Text, int32_t *Event);
 
 // Fills slots 44 and 82 by the MAC id and PHY type of a copper port opened
 // for the test resources; leaves them empty otherwise.

@@ -1,4 +1,5 @@
-// The Nistrum TDR's process-wide settings and its register dump.
+// The Nistrum TDR's process-wide settings and raw results, and its
+// register and capture dumps.
 #include "olvi_d_tdr_nistrum.h"
 
 #include <cstdio>
@@ -21,11 +22,33 @@ constexpr uint16_t kDumpRegisters[] = {
 };
 static_assert(sizeof(kDumpRegisters) / sizeof(kDumpRegisters[0]) == 28, "28 registers");
 
+constexpr char kCaptureFile[] = "GcdRxPac.hex";
+constexpr char kCaptureEnd[] = "***************";  // 15 asterisks after each capture
+constexpr uint32_t kCaptureBytesPerLine = 32;
+constexpr uint32_t kRawResults = OLVI_NISTRUM_ITERATIONS * OLVI_NISTRUM_PAIRS;
+
 struct NistrumState {
     uint32_t Thresholds[OLVI_NISTRUM_THRESHOLDS] = {};
     bool ThresholdsSet = false;
     bool CaptureEnabled = false;
+    // Per pair p and iteration i (element p x 8 + i).
+    uint32_t Kinds[kRawResults] = {};
+    uint32_t Distances[kRawResults] = {};
+    uint32_t Indexes[kRawResults] = {};
+    uint32_t Peaks[kRawResults] = {};
+    uint32_t Minimums[kRawResults] = {};
+    uint32_t RawThresholds[kRawResults] = {};
 };
+
+void CopyOut(uint32_t *To, const uint32_t (&From)[kRawResults])
+{
+    if (To == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < kRawResults; i++) {
+        To[i] = From[i];
+    }
+}
 
 NistrumState &State()
 {
@@ -61,6 +84,66 @@ void _BroxOlviNistrumDisableCapture(void) { State().CaptureEnabled = false; }
 bool _BroxOlviNistrumIsCaptureEnabled(void) { return State().CaptureEnabled; }
 
 void _BroxOlviNistrumResetStateForTest(void) { State() = NistrumState(); }
+
+void _BroxOlviNistrumSaveRawResults(uint32_t Pair, const OLVI_NISTRUM_RESULT *Iterations)
+{
+    if (Pair >= OLVI_NISTRUM_PAIRS) {
+        return;
+    }
+    NistrumState &state = State();
+    for (uint32_t i = 0; i < OLVI_NISTRUM_ITERATIONS; i++) {
+        const uint32_t at = Pair * OLVI_NISTRUM_ITERATIONS + i;
+        state.Kinds[at] = Iterations[i].Kind;
+        state.Distances[at] = Iterations[i].Distance;
+        state.Indexes[at] = Iterations[i].Index;
+        state.Peaks[at] = static_cast<uint32_t>(Iterations[i].Peak);
+        state.Minimums[at] = static_cast<uint32_t>(Iterations[i].Minimum);
+        state.RawThresholds[at] = static_cast<uint32_t>(Iterations[i].Threshold);
+    }
+}
+
+void _BroxOlviNistrumGetRawResults(uint32_t *Count, uint32_t *Kinds, uint32_t *Distances, uint32_t *Indexes,
+                                   uint32_t *Peaks, uint32_t *Minimums, uint32_t *Thresholds)
+{
+    if (Count != nullptr) {
+        *Count = OLVI_NISTRUM_ITERATIONS;
+    }
+    const NistrumState &state = State();
+    CopyOut(Kinds, state.Kinds);
+    CopyOut(Distances, state.Distances);
+    CopyOut(Indexes, state.Indexes);
+    CopyOut(Peaks, state.Peaks);
+    CopyOut(Minimums, state.Minimums);
+    CopyOut(Thresholds, state.RawThresholds);
+}
+
+bool _BroxOlviNistrumDumpCapture(const uint8_t *Capture, uint32_t Length)
+{
+    FILE *file = KepOpenFile(kCaptureFile, "ab");
+    if (file == nullptr) {
+        KepDebugPrint(kFailureCategory, "_BroxOlviNistrumDumpCapture: cannot open %s\n", kCaptureFile);
+        return false;
+    }
+    // Two hexadecimal digits a byte, a line every 32 bytes.
+    bool written = true;
+    char line[kCaptureBytesPerLine * 2 + 2];
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (uint32_t at = 0; at < Length && written; at += kCaptureBytesPerLine) {
+        uint32_t used = 0;
+        for (uint32_t i = at; i < Length && i < at + kCaptureBytesPerLine; i++) {
+            line[used++] = kDigits[Capture[i] >> 4];
+            line[used++] = kDigits[Capture[i] & 0xF];
+        }
+        line[used++] = '\n';
+        written = std::fwrite(line, 1, used, file) == used;
+    }
+    written = written && std::fprintf(file, "%s\n", kCaptureEnd) > 0;
+    if (KepCloseFile(file) != 0 || !written) {
+        KepDebugPrint(kFailureCategory, "_BroxOlviNistrumDumpCapture: cannot write %s\n", kCaptureFile);
+        return false;
+    }
+    return true;
+}
 
 void _BroxOlviNistrumDumpRegisters(KEP_ADAPTER_HANDLE Adapter)
 {

@@ -5,6 +5,7 @@
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "olvi_d_tdr.h"
+#include "olvi_d_tdr_nistrum.h"
 #include "olvi_i.h"
 #include "olvi_phy.h"
 
@@ -13,6 +14,7 @@ namespace {
 // The PHY types (the shared code's) whose Nistrum TDR outranks the MAC id.
 constexpr uint32_t kPhyNistrumA = 4;
 constexpr uint32_t kPhyNistrumB = 6;
+constexpr uint32_t kPhyZav = 7;
 
 struct CableSlots {
     KEP_STATUS (*Quality)(BROX_ADAPTER_NODE *, uint32_t *, BROX_CABLE_QUALITY *);
@@ -20,16 +22,18 @@ struct CableSlots {
 };
 
 // The PHY-type and older MAC-id rules, first match. The TDR routines of the
-// Nistrum, Q67, 88EC022, Ath, LSI and ZAV PHYs (PHY types 4 to 13) are not
-// built yet: their ports keep both slots empty, and the library answers
-// "not implemented".
+// Q67, 88EC022, Ath and LSI PHYs (PHY types 5 and 8 to 13) are not built yet: their ports keep both slots empty, and the library
+// answers "not implemented".
 CableSlots FirstRule(uint64_t MacId, uint32_t PhyType)
 {
     if (PhyType == kPhyNistrumA || PhyType == kPhyNistrumB) {
-        return {};
+        return {_BroxOlviNistrumGetCableQuality, _BroxOlviTdrTest};
     }
     if (MacId == KEP_MAC_TYPE_1G_7 || MacId == KEP_MAC_TYPE_1G_8 || MacId == KEP_MAC_TYPE_1G_30) {
         return {_BroxM88GetCableQuality, _BroxOlviConnectionTest};
+    }
+    if (PhyType == kPhyZav) {
+        return {_BroxOlviZavGetCableQuality, _BroxOlviZavTdrTest};
     }
     return {};
 }
