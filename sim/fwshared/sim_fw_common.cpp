@@ -479,6 +479,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (sim_fw_tunnel.h).
     {"inner_csum_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"inner_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 10g analog lane's eye measurement gives a serial link of this
+    // many hundredths of a dB (sim_fw10_analog.cpp).
+    {"serial_link_centi_db", SIM_FW_FAULT_MASK, nullptr, "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -15,6 +15,7 @@
 #include "tesk_d_facts.h"
 #include "tesk_d_selftests.h"
 #include "tesk_d_tdr.h"
+#include "tesk_d_tdr_serial.h"
 #include "tesk_d_timing.h"
 
 KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
@@ -73,6 +74,13 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
         f.FuncTestNvgreOffload = _BroxGenericTestNvgreOffload;
         f.FuncTestVxlanFiltering = _BroxGenericTestVxlanFiltering;
         f.FuncTestVxlanOffload = _BroxGenericTestVxlanOffload;
+    }
+    // The serial-link cable test, on openings for the test resources of a device that is not a variant.
+    if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
+        const TESK_DIAG_FACTS facts = _BroxTeskGetFacts(Node);
+        if (!facts.Variant && _BroxTeskTakesSerialLinkCableQuality(facts)) {
+            f.FuncGetCableQuality = _BroxTeskSerialLinkCableQualityHook;
+        }
     }
     // The J63's cable test, on openings for the test resources of a device
     // that is not a variant.
