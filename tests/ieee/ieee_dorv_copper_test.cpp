@@ -1,0 +1,92 @@
+// The copper PHY test modes of 40-gigabit ports with the maker's PHY
+// (vendor 0x03A1): the vendor test register and the 10GBASE-T test mode
+// register after the stop that clears them, and the PHY debug mode around
+// the set-up.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "broxapi.h"
+#include "diag_port_host.h"
+#include "ieee.h"
+#include "sim_fw40.h"
+#include "sim_os_session.h"
+#include "sim_phy.h"
+
+namespace {
+
+constexpr uint8_t kBus = 0x90;
+constexpr DiagPort kPorts[] = {{kBus, "copper40", "40g", "0x1572", "dorvn"}};
+// The PHY starts with every bit of its test registers set.
+constexpr const char *kPhy = "external_phy = mdio\nphy_id = 0x03A10C00\nphy_registers = 29.0xC501=0xFFFF, 1.0x84=0xFFFF\n";
+
+constexpr uint32_t kVendorTest = 29u << 16 | 0xC501u;
+constexpr uint32_t kTestMode = 1u << 16 | 0x84u;
+
+class IeeeDorvCopperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session_.Start(DiagPortHostText(kPorts, kPhy)));
+        BroxResetLayerStateForTest();
+        ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
+        node_ = OpenDiagPort(list_, kBus, 0xFF000000u);
+        ASSERT_NE(nullptr, node_);
+    }
+    void TearDown() override
+    {
+        BroxFreeAdapterList(&list_);
+        BroxResetLayerStateForTest();
+        session_.Stop();
+    }
+    static uint16_t Register(uint32_t Key)
+    {
+        SimPhy *phy = SimPhyFind("copper40");
+        return phy != nullptr && phy->registers.count(Key) != 0 ? phy->registers[Key] : 0xDEAD;
+    }
+    static uint8_t LastDebug()
+    {
+        uint8_t flags = 0xFF;
+        for (const SimFw40TestWrite &write : SimFw40TestWrites(DiagPortDevice(kBus))) {
+            if (write.kind == SIM_FW40_PHY_DEBUG) {
+                flags = static_cast<uint8_t>(write.value);
+            }
+        }
+        return flags;
+    }
+
+    SimOsSession session_;
+    BROX_ADAPTER_LIST list_ = nullptr;
+    BROX_ADAPTER_NODE *node_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(IeeeDorvCopperTest, EachCopperTestSetsItsRegisterAfterTheStopAndTheStopClearsThemAgain)
+{
+    struct Row {
+        uint32_t Test;
+        uint16_t VendorTest;  // MMD 29 register 0xC501 after the set-up
+        uint16_t TestMode;    // MMD 1 register 0x84 after the set-up
+    } rows[] = {
+        {15, 0x1FFC, 0x03FF}, {17, 0x5FFC, 0x03FF}, {19, 0x9FFC, 0x03FF},  // 1000BASE-T test modes
+        {20, 0x1FFC, 0x23FF}, {25, 0x1FFC, 0x93FF}, {30, 0x1FFC, 0xE3FF},  // 10GBASE-T, first group
+        {40, 0x1FFC, 0x03FF},                                             // later groups: nothing
+        {10, 0x1FFF, 0x03FF}, {11, 0x1FFD, 0x03FF}, {12, 0x1FFE, 0x03FF}, {14, 0x1FFC, 0x03FF},
+    };
+    IEEE_TEST_RECORD record;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Test);
+        std::memset(&record, 0, sizeof record);
+        ASSERT_EQ(KEP_SUCCESS, IeeeSetupTest(node_, row.Test, &record));
+        EXPECT_EQ(row.VendorTest, Register(kVendorTest)) << std::hex << Register(kVendorTest);
+        EXPECT_EQ(row.TestMode, Register(kTestMode)) << std::hex << Register(kTestMode);
+        EXPECT_EQ(0x30, LastDebug());  // the test drives the PHY
+        ASSERT_EQ(KEP_SUCCESS, IeeeStopTest(node_));
+        EXPECT_EQ(0x1FFC, Register(kVendorTest));
+        EXPECT_EQ(0x03FF, Register(kTestMode));
+        EXPECT_EQ(0x00, LastDebug());  // the firmware manages the link again
+    }
+    std::memset(&record, 0, sizeof record);
+    EXPECT_EQ(BROX_STATUS_TEST_MODE_NOT_SUPPORTED, IeeeSetupTest(node_, 5, &record));
+}
