@@ -113,6 +113,8 @@ struct SimFw40TestWrite {
 std::vector<SimFw40TestWrite> SimFw40TestWrites(SimDevice *device);
 // A SerDes window register as the host last wrote it (0 until written).
 uint32_t SimFw40WindowRegister(SimDevice *device, uint32_t address);
+// How often the host wrote the window's address register.
+uint64_t SimFw40WindowAddressWrites(SimDevice *device);
 // The native driver's admin channel and NVM requests on the tool's
 // driverless road (sim_fw40_basedriver.cpp; the family model's hooks).
 int32_t SimFw40DriverCommand(SimDevice *device, uint16_t opcode, uint8_t *data, uint32_t *length);

@@ -275,6 +275,7 @@ struct SimFw40 {
     // The SerDes window (sim_fw40_window.cpp): its address register, the
     // registers behind it, and the test-mode writes in order.
     uint32_t windowAddress = 0;
+    uint64_t windowAddressWrites = 0;
     std::map<uint32_t, uint32_t> windowRegisters;
     std::vector<SimFw40TestWrite> testWrites;
     // The port's PHY configuration and loopback (sim_fw40_link.cpp).

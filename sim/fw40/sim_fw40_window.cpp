@@ -4,8 +4,10 @@
 // window register reads 0 until written and lives as long as the loaded
 // host. The window writes, the lane registers' writes (0x8C260 + 4 x lane)
 // and the PHY-debug commands are kept in order for the tests of the IEEE
-// test modes.
+// test modes. With serdes_window_address_stuck the address register reads
+// back another address than the one written.
 #include "sim_fw40_i.h"
+#include "sim_fw_common.h"
 
 namespace {
 constexpr uint32_t kWindowAddress = 0xA4038u;
@@ -29,7 +31,9 @@ void SimFw40LogTestWrite(SimFw40 *fw, SimFw40TestWriteKind kind, uint32_t addres
 bool SimFw40WindowRead(SimFw40 *fw, uint32_t offset, uint32_t *value)
 {
     if (offset == kWindowAddress) {
-        *value = fw->windowAddress;
+        constexpr uint32_t kOtherAddress = 0x4u;
+        *value = SimFwFaultSet(fw->device, "serdes_window_address_stuck") ? fw->windowAddress ^ kOtherAddress
+                                                                           : fw->windowAddress;
         return true;
     }
     if (offset == kWindowData) {
@@ -44,6 +48,7 @@ bool SimFw40WindowWrite(SimFw40 *fw, uint32_t offset, uint32_t value)
 {
     if (offset == kWindowAddress) {
         fw->windowAddress = value;
+        fw->windowAddressWrites++;
         return true;
     }
     if (offset == kWindowData) {
@@ -71,4 +76,10 @@ uint32_t SimFw40WindowRegister(SimDevice *device, uint32_t address)
     }
     auto found = fw->windowRegisters.find(address);
     return found != fw->windowRegisters.end() ? found->second : 0u;
+}
+
+uint64_t SimFw40WindowAddressWrites(SimDevice *device)
+{
+    SimFw40 *fw = SimFw40Of(device);
+    return fw != nullptr ? fw->windowAddressWrites : 0;
 }

@@ -479,6 +479,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (sim_fw_tunnel.h).
     {"inner_csum_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"inner_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 40g SerDes window's address register reads back another address
+    // than the one written (sim_fw40_window.cpp).
+    {"serdes_window_address_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g"},
     // The 10g analog lane's eye measurement gives a serial link of this
     // many hundredths of a dB (sim_fw10_analog.cpp).
     {"serial_link_centi_db", SIM_FW_FAULT_MASK, nullptr, "10g"},

@@ -1,7 +1,7 @@
 // The copper PHY test modes of 40-gigabit ports with the maker's PHY
-// (vendor 0x03A1): the vendor test register and the 10GBASE-T test mode
-// register after the stop that clears them, and the PHY debug mode around
-// the set-up.
+// (vendor 0x03A1: the vendor test register and the 10GBASE-T test mode
+// register) or the 0x0141 PHY (its 1000BASE-T control register), each
+// after the stop that clears them, and the PHY debug mode around them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,17 +17,19 @@ namespace {
 
 constexpr uint8_t kBus = 0x90;
 constexpr DiagPort kPorts[] = {{kBus, "copper40", "40g", "0x1572", "dorvn"}};
-// The PHY starts with every bit of its test registers set.
-constexpr const char *kPhy = "external_phy = mdio\nphy_id = 0x03A10C00\nphy_registers = 29.0xC501=0xFFFF, 1.0x84=0xFFFF\n";
+// The PHYs start with every bit of their test registers set.
+constexpr const char *kPhy03A1 =
+    "external_phy = mdio\nphy_id = 0x03A10C00\nphy_registers = 29.0xC501=0xFFFF, 1.0x84=0xFFFF\n";
+constexpr const char *kPhy0141 = "external_phy = mdio\nphy_id = 0x01410C00\nphy_registers = 0.9=0xFFFF, 0.16=0xFFFF\n";
 
 constexpr uint32_t kVendorTest = 29u << 16 | 0xC501u;
 constexpr uint32_t kTestMode = 1u << 16 | 0x84u;
 
 class IeeeDorvCopperTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void Start(const char *Phy)
     {
-        ASSERT_TRUE(session_.Start(DiagPortHostText(kPorts, kPhy)));
+        ASSERT_TRUE(session_.Start(DiagPortHostText(kPorts, Phy)));
         BroxResetLayerStateForTest();
         ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
         node_ = OpenDiagPort(list_, kBus, 0xFF000000u);
@@ -64,6 +66,7 @@ protected:
 
 TEST_F(IeeeDorvCopperTest, EachCopperTestSetsItsRegisterAfterTheStopAndTheStopClearsThemAgain)
 {
+    Start(kPhy03A1);
     struct Row {
         uint32_t Test;
         uint16_t VendorTest;  // MMD 29 register 0xC501 after the set-up
@@ -89,4 +92,30 @@ TEST_F(IeeeDorvCopperTest, EachCopperTestSetsItsRegisterAfterTheStopAndTheStopCl
     }
     std::memset(&record, 0, sizeof record);
     EXPECT_EQ(BROX_STATUS_TEST_MODE_NOT_SUPPORTED, IeeeSetupTest(node_, 5, &record));
+}
+
+TEST_F(IeeeDorvCopperTest, The0141PhysGigabitModesGoToItsControlRegisterWithTheDownshiftBit)
+{
+    Start(kPhy0141);
+    constexpr uint32_t kGigabitControl = 9;
+    constexpr uint32_t kSpecificControl = 16;
+    constexpr uint32_t kControl = 0;
+    struct Row {
+        uint32_t Test;
+        uint16_t Gigabit;  // register 9 after the set-up
+    } rows[] = {{15, 0x1FFF}, {16, 0x3FFF}, {18, 0x7FFF}, {19, 0x9FFF}};
+    IEEE_TEST_RECORD record;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Test);
+        std::memset(&record, 0, sizeof record);
+        ASSERT_EQ(KEP_SUCCESS, IeeeSetupTest(node_, row.Test, &record));
+        EXPECT_EQ(row.Gigabit, Register(kGigabitControl)) << std::hex << Register(kGigabitControl);
+        EXPECT_EQ(0xFFFF, Register(kSpecificControl));
+        EXPECT_EQ(0x9140, Register(kControl));
+        EXPECT_EQ(0x30, LastDebug());
+        ASSERT_EQ(KEP_SUCCESS, IeeeStopTest(node_));
+        EXPECT_EQ(0x1FFF, Register(kGigabitControl));
+        EXPECT_EQ(0xFBFF, Register(kSpecificControl));  // bit 10 cleared
+        EXPECT_EQ(0x00, LastDebug());
+    }
 }

@@ -267,3 +267,23 @@ TEST_F(IeeeDorvTest, CopperTestsWithoutTheVendorsPhyAreRefusedBelow10AndWriteNoW
         EXPECT_EQ(Describe(StopWrites()), Describe(Writes()));
     }
 }
+
+TEST(IeeeDorvWindow, AReadGivesUpAfterTenMismatchingAddressReadBacks)
+{
+    SimOsSession session;
+    ASSERT_TRUE(session.Start(DiagPortHostText(kPorts, "", "dorv.serdes_window_address_stuck = yes\n")));
+    BroxResetLayerStateForTest();
+    BROX_ADAPTER_LIST list = nullptr;
+    ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list));
+    BROX_ADAPTER_NODE *node = OpenDiagPort(list, kDorvBus, 0xFF000000u);
+    ASSERT_NE(nullptr, node);
+    SimDevice *device = DiagPortDevice(kDorvBus);
+    const uint64_t before = SimFw40WindowAddressWrites(device);
+    uint32_t value = 1;
+    EXPECT_EQ(KEP_SUCCESS, _IeeeReadKolveyField(node->AdapterHandle, 0x9838, 31, 0, &value));
+    EXPECT_EQ(10u, SimFw40WindowAddressWrites(device) - before);
+    EXPECT_EQ(0u, value);
+    BroxFreeAdapterList(&list);
+    BroxResetLayerStateForTest();
+    session.Stop();
+}
