@@ -9,11 +9,11 @@
 
 #include "broxapi.h"
 #include "broxsupport.h"
+#include "diag_host_session.h"
 #include "diag_port_host.h"
 #include "ieee_link_quality.h"
 #include "kepos_time.h"
 #include "kepregister.h"
-#include "sim_os_session.h"
 #include "tesk_d_tdr_serial.h"
 
 namespace {
@@ -37,20 +37,13 @@ class SerialLinkQualityTest : public ::testing::Test {
 protected:
     void Start(const std::string &Link)
     {
-        ASSERT_TRUE(session_.Start(DiagPortHostText(kPorts, "link = " + Link + "\nmodule_eeprom = sfp_sr\n", kFaults)));
-        BroxResetLayerStateForTest();
-        ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
+        ASSERT_TRUE(host_.Start(DiagPortHostText(kPorts, "link = " + Link + "\nmodule_eeprom = sfp_sr\n", kFaults)));
     }
-    void TearDown() override
-    {
-        BroxFreeAdapterList(&list_);
-        BroxResetLayerStateForTest();
-        session_.Stop();
-    }
+    void TearDown() override { host_.Stop(); }
     // Opens the port with the test flags and sets its SFI link mode.
     BROX_ADAPTER_NODE *OpenSfi(uint8_t Bus)
     {
-        BROX_ADAPTER_NODE *node = OpenDiagPort(list_, Bus, 0xFF000000u);
+        BROX_ADAPTER_NODE *node = host_.Open(Bus);
         if (node != nullptr) {
             EXPECT_EQ(KEP_SUCCESS, KepWriteMacRegister32(node->AdapterHandle, kAutoc, kSelectSerial));
             EXPECT_EQ(KEP_SUCCESS, KepWriteMacRegister32(node->AdapterHandle, kAutoc2, kSerialSfi));
@@ -58,8 +51,18 @@ protected:
         return node;
     }
 
-    SimOsSession session_;
-    BROX_ADAPTER_LIST list_ = nullptr;
+    // The cable-quality entry fails with Status and leaves the quality alone.
+    void ExpectFailure(uint8_t Bus, KEP_STATUS Status)
+    {
+        BROX_ADAPTER_NODE *node = OpenSfi(Bus);
+        ASSERT_NE(nullptr, node);
+        uint32_t quality = 99;
+        BROX_CABLE_QUALITY details = {};
+        EXPECT_EQ(Status, BroxGetCableQuality(node, &quality, &details));
+        EXPECT_EQ(99u, quality);
+    }
+
+    DiagHostSession host_;
 };
 
 } // namespace
@@ -130,14 +133,9 @@ TEST_F(SerialLinkQualityTest, TheCableQualityEntryGradesTheLanesMeasurement)
 TEST_F(SerialLinkQualityTest, NoMeasurementAndNoLinkAreFailures)
 {
     Start("Up");
-    BROX_ADAPTER_NODE *node = OpenSfi(0x73);
-    ASSERT_NE(nullptr, node);
-    uint32_t quality = 99;
-    BROX_CABLE_QUALITY details = {};
-    EXPECT_EQ(KEP_STATUS_INVALID_MAC_REGISTER, BroxGetCableQuality(node, &quality, &details));
-    EXPECT_EQ(99u, quality);
+    ExpectFailure(0x73, KEP_STATUS_INVALID_MAC_REGISTER);
     // Not a serial link mode.
-    node = OpenDiagPort(list_, 0x70, 0xFF000000u);
+    BROX_ADAPTER_NODE *node = host_.Open(0x70);
     ASSERT_NE(nullptr, node);
     ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(node->AdapterHandle, kAutoc, 0));
     double db = 0;
@@ -147,10 +145,5 @@ TEST_F(SerialLinkQualityTest, NoMeasurementAndNoLinkAreFailures)
 TEST_F(SerialLinkQualityTest, ALinkDownIsNoLink)
 {
     Start("Down");
-    BROX_ADAPTER_NODE *node = OpenSfi(0x70);
-    ASSERT_NE(nullptr, node);
-    uint32_t quality = 99;
-    BROX_CABLE_QUALITY details = {};
-    EXPECT_EQ(KEP_STATUS_NO_LINK, BroxGetCableQuality(node, &quality, &details));
-    EXPECT_EQ(99u, quality);
+    ExpectFailure(0x70, KEP_STATUS_NO_LINK);
 }

@@ -4,13 +4,11 @@
 // after the stop that clears them, and the PHY debug mode around them.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "broxapi.h"
+#include "diag_host_session.h"
 #include "diag_port_host.h"
 #include "ieee.h"
 #include "sim_fw40.h"
-#include "sim_os_session.h"
 #include "sim_phy.h"
 
 namespace {
@@ -29,18 +27,11 @@ class IeeeDorvCopperTest : public ::testing::Test {
 protected:
     void Start(const char *Phy)
     {
-        ASSERT_TRUE(session_.Start(DiagPortHostText(kPorts, Phy)));
-        BroxResetLayerStateForTest();
-        ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
-        node_ = OpenDiagPort(list_, kBus, 0xFF000000u);
+        ASSERT_TRUE(host_.Start(DiagPortHostText(kPorts, Phy)));
+        node_ = host_.Open(kBus);
         ASSERT_NE(nullptr, node_);
     }
-    void TearDown() override
-    {
-        BroxFreeAdapterList(&list_);
-        BroxResetLayerStateForTest();
-        session_.Stop();
-    }
+    void TearDown() override { host_.Stop(); }
     static uint16_t Register(uint32_t Key)
     {
         SimPhy *phy = SimPhyFind("copper40");
@@ -57,8 +48,7 @@ protected:
         return flags;
     }
 
-    SimOsSession session_;
-    BROX_ADAPTER_LIST list_ = nullptr;
+    DiagHostSession host_;
     BROX_ADAPTER_NODE *node_ = nullptr;
 };
 
@@ -77,10 +67,9 @@ TEST_F(IeeeDorvCopperTest, EachCopperTestSetsItsRegisterAfterTheStopAndTheStopCl
         {40, 0x1FFC, 0x03FF},                                             // later groups: nothing
         {10, 0x1FFF, 0x03FF}, {11, 0x1FFD, 0x03FF}, {12, 0x1FFE, 0x03FF}, {14, 0x1FFC, 0x03FF},
     };
-    IEEE_TEST_RECORD record;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.Test);
-        std::memset(&record, 0, sizeof record);
+        IEEE_TEST_RECORD record = {};
         ASSERT_EQ(KEP_SUCCESS, IeeeSetupTest(node_, row.Test, &record));
         EXPECT_EQ(row.VendorTest, Register(kVendorTest)) << std::hex << Register(kVendorTest);
         EXPECT_EQ(row.TestMode, Register(kTestMode)) << std::hex << Register(kTestMode);
@@ -90,7 +79,7 @@ TEST_F(IeeeDorvCopperTest, EachCopperTestSetsItsRegisterAfterTheStopAndTheStopCl
         EXPECT_EQ(0x03FF, Register(kTestMode));
         EXPECT_EQ(0x00, LastDebug());  // the firmware manages the link again
     }
-    std::memset(&record, 0, sizeof record);
+    IEEE_TEST_RECORD record = {};
     EXPECT_EQ(BROX_STATUS_TEST_MODE_NOT_SUPPORTED, IeeeSetupTest(node_, 5, &record));
 }
 
@@ -104,10 +93,9 @@ TEST_F(IeeeDorvCopperTest, The0141PhysGigabitModesGoToItsControlRegisterWithTheD
         uint32_t Test;
         uint16_t Gigabit;  // register 9 after the set-up
     } rows[] = {{15, 0x1FFF}, {16, 0x3FFF}, {18, 0x7FFF}, {19, 0x9FFF}};
-    IEEE_TEST_RECORD record;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.Test);
-        std::memset(&record, 0, sizeof record);
+        IEEE_TEST_RECORD record = {};
         ASSERT_EQ(KEP_SUCCESS, IeeeSetupTest(node_, row.Test, &record));
         EXPECT_EQ(row.Gigabit, Register(kGigabitControl)) << std::hex << Register(kGigabitControl);
         EXPECT_EQ(0xFFFF, Register(kSpecificControl));

@@ -3,16 +3,15 @@
 // and PHY-debug writes the emulated adapter took, in order.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "broxapi.h"
+#include "diag_host_session.h"
 #include "diag_port_host.h"
 #include "ieee.h"
 #include "ieee_dorv.h"
 #include "kepregister.h"
 #include "sim_fw40.h"
-#include "sim_os_session.h"
 
 namespace {
 
@@ -55,19 +54,12 @@ class IeeeDorvTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(session_.Start(DiagPortHostText(kPorts, "")));
-        BroxResetLayerStateForTest();
-        ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
-        node_ = OpenDiagPort(list_, kDorvBus, 0xFF000000u);
+        ASSERT_TRUE(host_.Start(DiagPortHostText(kPorts, "")));
+        node_ = host_.Open(kDorvBus);
         ASSERT_NE(nullptr, node_);
         device_ = DiagPortDevice(kDorvBus);
     }
-    void TearDown() override
-    {
-        BroxFreeAdapterList(&list_);
-        BroxResetLayerStateForTest();
-        session_.Stop();
-    }
+    void TearDown() override { host_.Stop(); }
     // The writes since the last call.
     std::vector<SimFw40TestWrite> Writes()
     {
@@ -76,15 +68,9 @@ protected:
         mark_ = all.size();
         return since;
     }
-    IEEE_TEST_RECORD Zeroed()
-    {
-        IEEE_TEST_RECORD record;
-        std::memset(&record, 0, sizeof record);
-        return record;
-    }
+    static IEEE_TEST_RECORD Zeroed() { return IEEE_TEST_RECORD{}; }
 
-    SimOsSession session_;
-    BROX_ADAPTER_LIST list_ = nullptr;
+    DiagHostSession host_;
     BROX_ADAPTER_NODE *node_ = nullptr;
     SimDevice *device_ = nullptr;
     size_t mark_ = 0;
@@ -270,12 +256,9 @@ TEST_F(IeeeDorvTest, CopperTestsWithoutTheVendorsPhyAreRefusedBelow10AndWriteNoW
 
 TEST(IeeeDorvWindow, AReadGivesUpAfterTenMismatchingAddressReadBacks)
 {
-    SimOsSession session;
-    ASSERT_TRUE(session.Start(DiagPortHostText(kPorts, "", "dorv.serdes_window_address_stuck = yes\n")));
-    BroxResetLayerStateForTest();
-    BROX_ADAPTER_LIST list = nullptr;
-    ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list));
-    BROX_ADAPTER_NODE *node = OpenDiagPort(list, kDorvBus, 0xFF000000u);
+    DiagHostSession host;
+    ASSERT_TRUE(host.Start(DiagPortHostText(kPorts, "", "dorv.serdes_window_address_stuck = yes\n")));
+    BROX_ADAPTER_NODE *node = host.Open(kDorvBus);
     ASSERT_NE(nullptr, node);
     SimDevice *device = DiagPortDevice(kDorvBus);
     const uint64_t before = SimFw40WindowAddressWrites(device);
@@ -283,7 +266,5 @@ TEST(IeeeDorvWindow, AReadGivesUpAfterTenMismatchingAddressReadBacks)
     EXPECT_EQ(KEP_SUCCESS, _IeeeReadKolveyField(node->AdapterHandle, 0x9838, 31, 0, &value));
     EXPECT_EQ(10u, SimFw40WindowAddressWrites(device) - before);
     EXPECT_EQ(0u, value);
-    BroxFreeAdapterList(&list);
-    BroxResetLayerStateForTest();
-    session.Stop();
+    host.Stop();
 }

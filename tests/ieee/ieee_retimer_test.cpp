@@ -4,16 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "broxapi.h"
+#include "diag_host_session.h"
 #include "diag_port_host.h"
 #include "ieee.h"
 #include "ieee_retimer.h"
 #include "sim_fw40.h"
-#include "sim_os_session.h"
 #include "sim_phy.h"
 
 namespace {
@@ -50,16 +49,9 @@ protected:
             const std::string port = DiagPortHostText(&kPorts[i], 1, retimerAt[i], "");
             text += port.substr(port.find("\n[adapter"));
         }
-        ASSERT_TRUE(session_.Start(text));
-        BroxResetLayerStateForTest();
-        ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
+        ASSERT_TRUE(host_.Start(text));
     }
-    void TearDown() override
-    {
-        BroxFreeAdapterList(&list_);
-        BroxResetLayerStateForTest();
-        session_.Stop();
-    }
+    void TearDown() override { host_.Stop(); }
     // The retimer's I2C writes since the last call.
     Writes Taken(const char *Adapter)
     {
@@ -71,15 +63,9 @@ protected:
         phy->i2cWrites.clear();
         return taken;
     }
-    static IEEE_TEST_RECORD Zeroed()
-    {
-        IEEE_TEST_RECORD record;
-        std::memset(&record, 0, sizeof record);
-        return record;
-    }
+    static IEEE_TEST_RECORD Zeroed() { return IEEE_TEST_RECORD{}; }
 
-    SimOsSession session_;
-    BROX_ADAPTER_LIST list_ = nullptr;
+    DiagHostSession host_;
 };
 
 } // namespace
@@ -94,7 +80,7 @@ TEST_F(IeeeRetimerTest, TheRetimersAddressIsTheFirstThatAnswersItsIdentifier)
                 {kNoRetimer, KEP_STATUS_NOT_IMPLEMENTED, 0x55}};
     for (const Row &row : rows) {
         SCOPED_TRACE(static_cast<int>(row.Bus));
-        BROX_ADAPTER_NODE *node = OpenDiagPort(list_, row.Bus, 0xFF000000u);
+        BROX_ADAPTER_NODE *node = host_.Open(row.Bus);
         ASSERT_NE(nullptr, node);
         uint8_t address = 0x55;
         EXPECT_EQ(row.Status, _IeeeGetInPhiAddress(node, &address));
@@ -104,7 +90,7 @@ TEST_F(IeeeRetimerTest, TheRetimersAddressIsTheFirstThatAnswersItsIdentifier)
 
 TEST_F(IeeeRetimerTest, EachRetimerPatternWritesItsRegistersInOrder)
 {
-    BROX_ADAPTER_NODE *node = OpenDiagPort(list_, kRetimerBE, 0xFF000000u);
+    BROX_ADAPTER_NODE *node = host_.Open(kRetimerBE);
     ASSERT_NE(nullptr, node);
     struct Row {
         uint32_t Test;
@@ -128,7 +114,7 @@ TEST_F(IeeeRetimerTest, EachRetimerPatternWritesItsRegistersInOrder)
 
 TEST_F(IeeeRetimerTest, TheRetimerBoardsStopReloadsTheRetimerAndHandsTheLinkBack)
 {
-    BROX_ADAPTER_NODE *node = OpenDiagPort(list_, kRetimerBoard, 0xFF000000u);
+    BROX_ADAPTER_NODE *node = host_.Open(kRetimerBoard);
     ASSERT_NE(nullptr, node);
     IEEE_TEST_RECORD record = Zeroed();
     ASSERT_EQ(KEP_SUCCESS, IeeeSetupTest(node, 59, &record));

@@ -4,17 +4,16 @@
 // compared with the sideband writes the emulated MAC took, in order.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "broxapi.h"
+#include "diag_host_session.h"
 #include "diag_port_host.h"
 #include "ieee.h"
 #include "ieee_sideband.h"
 #include "kepregister.h"
 #include "sim_fw10.h"
-#include "sim_os_session.h"
 
 namespace {
 
@@ -73,16 +72,9 @@ protected:
         // And a J47EM_a port on function 3: the odd bank on target port 1.
         const std::string function3 = "\n[adapter j47a3]\nfamily = 10g\nlocation = 0000:63:00.3\ndevice = 0x15C2\n"
                                       "driver = teskn\nproc_listed = yes\nregister_write_log = yes\n";
-        ASSERT_TRUE(session_.Start(DiagPortHostText(kPorts, "register_write_log = yes\n") + function3));
-        BroxResetLayerStateForTest();
-        ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
+        ASSERT_TRUE(host_.Start(DiagPortHostText(kPorts, "register_write_log = yes\n") + function3));
     }
-    void TearDown() override
-    {
-        BroxFreeAdapterList(&list_);
-        BroxResetLayerStateForTest();
-        session_.Stop();
-    }
+    void TearDown() override { host_.Stop(); }
     // The sideband data writes the port took since the last call: the
     // target and address its control register held, and the value.
     std::vector<SidebandWrite> Writes(uint8_t Bus)
@@ -100,15 +92,9 @@ protected:
         marks_[Bus] = all.size();
         return writes;
     }
-    static IEEE_TEST_RECORD Zeroed()
-    {
-        IEEE_TEST_RECORD record;
-        std::memset(&record, 0, sizeof record);
-        return record;
-    }
+    static IEEE_TEST_RECORD Zeroed() { return IEEE_TEST_RECORD{}; }
 
-    SimOsSession session_;
-    BROX_ADAPTER_LIST list_ = nullptr;
+    DiagHostSession host_;
     size_t marks_[256] = {};
 };
 
@@ -116,7 +102,7 @@ protected:
 
 TEST_F(IeeeSidebandTest, TheVelquin73PatternsWriteTheEvenFunctionsBankOnTargetZero)
 {
-    BROX_ADAPTER_NODE *node = OpenDiagPort(list_, kJ47a, 0xFF000000u);
+    BROX_ADAPTER_NODE *node = host_.Open(kJ47a);
     ASSERT_NE(nullptr, node);
     const uint32_t bank = 0x4000;
     const std::vector<SidebandWrite> start = {{0, 0x420C, 0x40048400}, {0, 0x4224, 0x00400000}};
@@ -152,7 +138,7 @@ TEST_F(IeeeSidebandTest, TheVelquin73PatternsWriteTheEvenFunctionsBankOnTargetZe
 
 TEST_F(IeeeSidebandTest, TheVelquin73PatternsOfFunction3WriteTheOddBankOnTargetOne)
 {
-    BROX_ADAPTER_NODE *node = OpenDiagPort(list_, kJ47aFunction3, 0xFF000000u);
+    BROX_ADAPTER_NODE *node = host_.Open(kJ47aFunction3);
     ASSERT_NE(nullptr, node);
     (void)Writes(kJ47aFunction3);
     IEEE_TEST_RECORD record = Zeroed();
@@ -164,7 +150,7 @@ TEST_F(IeeeSidebandTest, TheVelquin73PatternsOfFunction3WriteTheOddBankOnTargetO
 
 TEST_F(IeeeSidebandTest, TheThornquayVelquinPatternsResetTheKrLinkFirstAndEndWithBit21)
 {
-    BROX_ADAPTER_NODE *node = OpenDiagPort(list_, kJ47x, 0xFF000000u);
+    BROX_ADAPTER_NODE *node = host_.Open(kJ47x);
     ASSERT_NE(nullptr, node);
     const uint32_t bank = 0x4000;
     IEEE_TEST_RECORD record = Zeroed();
@@ -191,7 +177,7 @@ TEST_F(IeeeSidebandTest, TheThornquayVelquinPatternsResetTheKrLinkFirstAndEndWit
 
 TEST_F(IeeeSidebandTest, TheThornquayGeneratorsPatternsAndTheStopThatClearsItsTestBits)
 {
-    BROX_ADAPTER_NODE *node = OpenDiagPort(list_, kThornquay, 0xFF000000u);
+    BROX_ADAPTER_NODE *node = host_.Open(kThornquay);
     ASSERT_NE(nullptr, node);
     KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
     struct Row {
