@@ -64,10 +64,16 @@ KEP_STATUS RetimerStop(BROX_ADAPTER_NODE *Node, KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     // The write runs as the PHY interface's holder, with the whole 16-bit
-    // value (the access layer's combined write carries one byte).
-    _KepGetAdapterStructure(Handle)->ApiState.PhyInterfaceHeld = 1;
-    if (_IeeeFamilyWriteI2CCombinedUnlocked(Handle, IEEE_RETIMER_STOP_REGISTER, IEEE_RETIMER_STOP_VALUE, address) !=
-        KEP_SUCCESS) {
+    // value (the access layer's combined write carries one byte); the
+    // interface's flag is as it was afterwards, since the stop hands the
+    // link back to the firmware.
+    uint8_t &held = _KepGetAdapterStructure(Handle)->ApiState.PhyInterfaceHeld;
+    const uint8_t wasHeld = held;
+    held = 1;
+    const KEP_STATUS written =
+        _IeeeFamilyWriteI2CCombinedUnlocked(Handle, IEEE_RETIMER_STOP_REGISTER, IEEE_RETIMER_STOP_VALUE, address);
+    held = wasHeld;
+    if (written != KEP_SUCCESS) {
         KepDebugPrint(kFailureCategory, "Failed to write to PHI PHY\n");
         return BROX_STATUS_HW_CONFIGURATION_FAILURE;
     }

@@ -55,10 +55,15 @@ KEP_STATUS _IeeeGetInPhiAddress(BROX_ADAPTER_NODE *Node, uint8_t *Address)
     }
     for (uint8_t candidate : {static_cast<uint8_t>(IEEE_RETIMER_ADDRESS_FIRST),
                               static_cast<uint8_t>(IEEE_RETIMER_ADDRESS_SECOND)}) {
-        // The read runs as the PHY flash's owner would.
-        _KepGetAdapterStructure(handle)->ApiState.PhyFlashOwned = 1;
+        // The read runs as the PHY flash's owner would; the ownership's flag
+        // is as it was afterwards.
+        uint8_t &owned = _KepGetAdapterStructure(handle)->ApiState.PhyFlashOwned;
+        const uint8_t wasOwned = owned;
+        owned = 1;
         uint16_t value = kIdRegister;
-        if (KepReadI2CCombined(handle, candidate, &value, 0) == KEP_SUCCESS && value == IEEE_RETIMER_ID) {
+        const KEP_STATUS status = KepReadI2CCombined(handle, candidate, &value, 0);
+        owned = wasOwned;
+        if (status == KEP_SUCCESS && value == IEEE_RETIMER_ID) {
             *Address = candidate;
             return KEP_SUCCESS;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "broxapi.h"
+#include "device_priv_i.h"
 #include "diag_host_session.h"
 #include "diag_port_host.h"
 #include "ieee.h"
@@ -131,4 +132,7 @@ TEST_F(IeeeRetimerTest, TheRetimerBoardsStopReloadsTheRetimerAndHandsTheLinkBack
         EXPECT_EQ(SIM_FW40_PHY_DEBUG, writes[i].kind);
     }
     EXPECT_EQ((SimFw40TestWrite{SIM_FW40_PHY_DEBUG, 0, 0x00}), writes.back());
+    // Neither the PHY interface nor the PHY flash is left marked as held.
+    EXPECT_EQ(0, _KepGetAdapterStructure(node->AdapterHandle)->ApiState.PhyInterfaceHeld);
+    EXPECT_EQ(0, _KepGetAdapterStructure(node->AdapterHandle)->ApiState.PhyFlashOwned);
 }
