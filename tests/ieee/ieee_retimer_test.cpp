@@ -1,6 +1,7 @@
 // The retimer's test patterns on 40-gigabit boards that may carry one: its
 // address found by its answer in register 0, each pattern's register
-// writes over the port's I2C lines in order, and the retimer boards' stop.
+// writes over the port's I2C lines in order, the retimer boards' stop, and
+// the sideband patterns of a board without one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "diag_port_host.h"
 #include "ieee.h"
 #include "ieee_retimer.h"
+#include "kepregister.h"
 #include "sim_fw40.h"
 #include "sim_phy.h"
 
@@ -135,4 +137,24 @@ TEST_F(IeeeRetimerTest, TheRetimerBoardsStopReloadsTheRetimerAndHandsTheLinkBack
     // Neither the PHY interface nor the PHY flash is left marked as held.
     EXPECT_EQ(0, _KepGetAdapterStructure(node->AdapterHandle)->ApiState.PhyInterfaceHeld);
     EXPECT_EQ(0, _KepGetAdapterStructure(node->AdapterHandle)->ApiState.PhyFlashOwned);
+}
+
+TEST_F(IeeeRetimerTest, WithoutARetimerThe40GigabitBoardTakesTheVelquin73Patterns)
+{
+    BROX_ADAPTER_NODE *node = host_.Open(kNoRetimer);
+    ASSERT_NE(nullptr, node);
+    IEEE_TEST_RECORD record = Zeroed();
+    ASSERT_EQ(KEP_SUCCESS, IeeeSetupTest(node, 55, &record));
+    EXPECT_EQ(0u, record.RetimerAddress);
+    // Function 0: the even bank on sideband target port 0.
+    struct Register {
+        uint32_t Offset;
+        uint32_t Value;
+    } registers[] = {{0x420C, 0x40048400}, {0x4224, 0x00400000}, {0x4E50, 0x2900},
+                     {0x4EA8, 0x07C1F07C}, {0x4EB8, 0xC1F07C1F}, {0x4EBC, 0}};
+    for (const Register &reg : registers) {
+        uint32_t value = 0xDEADBEEF;
+        ASSERT_EQ(KEP_SUCCESS, KepReadSidebandBusRegister(node->AdapterHandle, reg.Offset, 0, &value));
+        EXPECT_EQ(reg.Value, value) << std::hex << reg.Offset;
+    }
 }
