@@ -21,10 +21,10 @@ uint64_t OlviMacTypeFromPci(const PCI_DEVICE *Image) { return _KepOlviGetMacIdFr
 
 // clang-format off
 const KEP_FAMILY_ROW KepFamilyTable[] = {
-    {KEP_MODULE_ID_1G,   "Olvi", KEP_MODULE0_SIGNATURE, &_KepModule0EntryInterface, olvi_find_device_id, OlviMacTypeFromPci,        _BroxOlviFillFunctionTable, nullptr, nullptr},
-    {KEP_MODULE_ID_10G,  "Tesk", KEP_MODULE3_SIGNATURE, &_KepModule3EntryInterface, tesk_find_device_id, _KepTeskGetMacTypeFromPci, _BroxTeskFillFunctionTable, nullptr, nullptr},
-    {KEP_MODULE_ID_40G,  "Dorv", KEP_MODULE5_SIGNATURE, &_KepModule5EntryInterface, dorv_find_device_id, _KepDorvGetMacTypeFromPci, _BroxDorvFillFunctionTable, nullptr, nullptr},
-    {KEP_MODULE_ID_100G, "Sivo", KEP_MODULE7_SIGNATURE, &_KepModule7EntryInterface, sivo_find_device_id, _KepSivoGetMacTypeFromPci, _BroxSivoFillFunctionTable, nullptr, nullptr},
+    {KEP_MODULE_ID_1G,   "Olvi", KEP_MODULE0_SIGNATURE, &_KepModule0EntryInterface, olvi_find_device_id, OlviMacTypeFromPci,        _BroxOlviFillFunctionTable, nullptr, nullptr, nullptr},
+    {KEP_MODULE_ID_10G,  "Tesk", KEP_MODULE3_SIGNATURE, &_KepModule3EntryInterface, tesk_find_device_id, _KepTeskGetMacTypeFromPci, _BroxTeskFillFunctionTable, nullptr, nullptr, nullptr},
+    {KEP_MODULE_ID_40G,  "Dorv", KEP_MODULE5_SIGNATURE, &_KepModule5EntryInterface, dorv_find_device_id, _KepDorvGetMacTypeFromPci, _BroxDorvFillFunctionTable, nullptr, nullptr, &_BroxDorvIeeeRoutines},
+    {KEP_MODULE_ID_100G, "Sivo", KEP_MODULE7_SIGNATURE, &_KepModule7EntryInterface, sivo_find_device_id, _KepSivoGetMacTypeFromPci, _BroxSivoFillFunctionTable, nullptr, nullptr, nullptr},
 };
 // clang-format on
 

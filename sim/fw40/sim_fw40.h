@@ -99,6 +99,22 @@ struct SimFw40LedChange {
     uint32_t mode;
 };
 std::vector<SimFw40LedChange> SimFw40LedChanges(SimDevice *device);
+
+// The writes of the IEEE test modes, in order: a SerDes window register
+// (the window address and the merged value), a lane register (0x8C260 +
+// 4 x lane), or the PHY-debug command (its flags byte as the value).
+enum SimFw40TestWriteKind : uint8_t { SIM_FW40_WINDOW, SIM_FW40_LANE, SIM_FW40_PHY_DEBUG };
+struct SimFw40TestWrite {
+    SimFw40TestWriteKind kind;
+    uint32_t address;
+    uint32_t value;
+    bool operator==(const SimFw40TestWrite &other) const = default;
+};
+std::vector<SimFw40TestWrite> SimFw40TestWrites(SimDevice *device);
+// A SerDes window register as the host last wrote it (0 until written).
+uint32_t SimFw40WindowRegister(SimDevice *device, uint32_t address);
+// How often the host wrote the window's address register.
+uint64_t SimFw40WindowAddressWrites(SimDevice *device);
 // The native driver's admin channel and NVM requests on the tool's
 // driverless road (sim_fw40_basedriver.cpp; the family model's hooks).
 int32_t SimFw40DriverCommand(SimDevice *device, uint16_t opcode, uint8_t *data, uint32_t *length);

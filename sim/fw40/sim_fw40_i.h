@@ -272,6 +272,12 @@ struct SimFw40 {
     uint32_t sidebandCommand = 0;
     uint32_t sidebandData = 0;
     std::map<uint32_t, uint32_t> sidebandRegisters;
+    // The SerDes window (sim_fw40_window.cpp): its address register, the
+    // registers behind it, and the test-mode writes in order.
+    uint32_t windowAddress = 0;
+    uint64_t windowAddressWrites = 0;
+    std::map<uint32_t, uint32_t> windowRegisters;
+    std::vector<SimFw40TestWrite> testWrites;
     // The port's PHY configuration and loopback (sim_fw40_link.cpp).
     SimFw40PhyConfig phyConfig;
     // The time-sync unit, the GPIO pins and the LED changes (sim_fw40_port.cpp).
@@ -390,6 +396,12 @@ uint16_t SimFw40DebugDump(SimFw40 *fw, SimFw40Call *call);
 #define SIM_FW40_OPC_SET_PHY_REGISTER 0x0628u
 #define SIM_FW40_OPC_GET_PHY_REGISTER 0x0629u
 uint16_t SimFw40SetPhyDebug(SimFw40 *fw, SimFw40Call *call);
+// The SerDes window's address and data registers and the lane registers'
+// log (sim_fw40_window.cpp): true when the offset is handled (lane
+// registers are logged and then stored as any other).
+bool SimFw40WindowRead(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40WindowWrite(SimFw40 *fw, uint32_t offset, uint32_t value);
+void SimFw40LogTestWrite(SimFw40 *fw, SimFw40TestWriteKind kind, uint32_t address, uint32_t value);
 uint16_t SimFw40PhyRegister(SimFw40 *fw, SimFw40Call *call);
 bool SimFw40PhyReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40PhyWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);

@@ -43,6 +43,7 @@ bool InRange(uint32_t offset, uint32_t base) { return offset >= base && offset <
 uint16_t SimFw40SetPhyDebug(SimFw40 *fw, SimFw40Call *call)
 {
     fw->phyDebug = call->descriptor[16];
+    SimFw40LogTestWrite(fw, SIM_FW40_PHY_DEBUG, 0, fw->phyDebug);
     return SIM_FW_RC_OK;
 }
 

@@ -491,6 +491,12 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (sim_fw1_phy.cpp).
     {"tdr_unsteady", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"tdr_capture_short", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 40g SerDes window's address register reads back another address
+    // than the one written (sim_fw40_window.cpp).
+    {"serdes_window_address_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    // The 10g analog lane's eye measurement gives a serial link of this
+    // many hundredths of a dB (sim_fw10_analog.cpp).
+    {"serial_link_centi_db", SIM_FW_FAULT_MASK, nullptr, "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -208,6 +208,7 @@ bool SimPhyI2cWrite(SimPhy *phy, uint32_t i2cAddress, uint32_t reg, uint16_t val
         return false;
     }
     SimPhyEepromWrite(phy, 0, reg, value);
+    phy->i2cWrites.emplace_back(reg, value);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim_host.h"
@@ -119,6 +120,7 @@ struct SimPhy {
     bool eepromVersionLoaded = false; // Cortina: the version taken at the last EEPROM load
     uint16_t eepromVersion = 0;
     uint64_t busyAnswers = 0;               // answers given under the phy_busy fault
+    std::vector<std::pair<uint32_t, uint16_t>> i2cWrites; // (register, value) writes taken over I2C, in order
     int nvmDescriptor = -1;                 // open phy_nvm.bin
     uint32_t nvmSize = 0;
 };

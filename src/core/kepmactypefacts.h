@@ -83,6 +83,8 @@
 #define KEP_MAC_TRAIT_MAY_CARRY_RETIMER 0x00400000u      // its board may carry a retimer or an external PHY
 #define KEP_MAC_TRAIT_COPPER_TEST_PORT 0x00800000u       // its copper PHY takes the 100BASE-TX test modes, and the
                                                           // IEEE stop leaves its SerDes patterns and PMA alone
+#define KEP_MAC_TRAIT_SINGLE_SIDEBAND_TARGET 0x01000000u // its SerDes patterns take sideband target port 0 on both
+                                                          // functions (else the second pair takes port 1)
 
 typedef struct {
     uint64_t MacType;

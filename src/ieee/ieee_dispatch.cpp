@@ -1,6 +1,8 @@
 // The IEEE set-up and stop dispatch: by the MAC type, then the family module.
 #include "device_priv_i.h"
 #include "ieee.h"
+#include "ieee_boards.h"
+#include "ieee_dorv.h"
 #include "ieee_olvi.h"
 #include "ieee_tesk.h"
 #include "kepmactypefacts.h"
@@ -14,9 +16,7 @@ namespace {
 constexpr uint32_t kEntryCategory = 0x10000u;
 constexpr uint32_t kFailureCategory = 0x100000u;
 
-// The boards that may carry a retimer or an external PHY: their SerDes,
-// retimer and external-PHY test modes are not built, so their set-up
-// answers "not implemented".
+// The boards that may carry a retimer or an external PHY.
 bool MayCarryRetimer(uint64_t MacType)
 {
     return KepMacTypeHasTraits(MacType, KEP_MAC_TRAIT_MAY_CARRY_RETIMER);
@@ -46,11 +46,12 @@ KEP_STATUS IeeeSetupTest(BROX_ADAPTER_NODE *Node, uint32_t TestNumber, IEEE_TEST
         return locationStatus;
     }
     if (MayCarryRetimer(macType)) {
-        return KEP_STATUS_NOT_IMPLEMENTED;
+        return _IeeeRetimerBoardSetupTest(Node, TestNumber, Record);
     }
     switch (module) {
     case KEP_MODULE_ID_1G: return _IeeeOlviSetupTest(Node, TestNumber, Record);
     case KEP_MODULE_ID_10G: return _IeeeTeskSetupTest(Node, TestNumber, Record);
+    case KEP_MODULE_ID_40G: return _IeeeDorvSetupTest(Node, TestNumber, Record);
     default: return KEP_STATUS_NOT_IMPLEMENTED;
     }
 }
@@ -73,11 +74,15 @@ KEP_STATUS IeeeStopTest(BROX_ADAPTER_NODE *Node)
         KepDebugPrint(kFailureCategory, "Failed to read adapter's location\n");
         return BROX_STATUS_HW_CONFIGURATION_FAILURE;
     }
-    // The Thornquay controller's and the retimer boards' stops (by device
-    // ID) are not built: their ports stop by their module.
+    // The Thornquay controller and the retimer boards stop by their device ID.
+    KEP_STATUS boardStatus = KEP_SUCCESS;
+    if (_IeeeStopByDeviceId(Node, &boardStatus)) {
+        return boardStatus;
+    }
     switch (module) {
     case KEP_MODULE_ID_1G: return _IeeeOlviStopTest(Node);
     case KEP_MODULE_ID_10G: return _IeeeTeskStopTest(Node);
+    case KEP_MODULE_ID_40G: return _IeeeDorvStopTest(Node);
     default: return KEP_STATUS_NOT_IMPLEMENTED;
     }
 }

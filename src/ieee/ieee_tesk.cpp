@@ -1,6 +1,8 @@
 // The 10-gigabit test modes and their stop.
 #include "ieee_tesk.h"
 
+#include "ieee_copper.h"
+
 #include "keplink.h"
 #include "kepmactypefacts.h"
 #include "kepmactypes.h"
@@ -29,14 +31,14 @@ constexpr uint32_t kLinkModeSfi10G = 16;
 constexpr uint32_t kLinkModeKr = 17;
 
 // The external PHY's test registers (MMD device, register).
-constexpr uint32_t kMmdPma = 1;
-constexpr uint32_t kMmdAn = 7;
-constexpr uint32_t kMmdVendor29 = 29;
-constexpr uint32_t kMmdVendor30 = 30;
-constexpr uint32_t kRegTestMode10GBaseT = 0x84;
+constexpr uint32_t kMmdPma = IEEE_MMD_PMA;
+constexpr uint32_t kMmdAn = IEEE_MMD_AN;
+constexpr uint32_t kMmdVendor29 = IEEE_MMD_VENDOR_29;
+constexpr uint32_t kMmdVendor30 = IEEE_MMD_VENDOR_30;
+constexpr uint32_t kRegTestMode10GBaseT = IEEE_REG_TEST_MODE_10GBASE_T;
 constexpr uint32_t kRegPmaControl = 0;
 constexpr uint16_t kPmaReset = 0x8000;
-constexpr uint32_t kRegVendorTest = 0xC501;
+constexpr uint32_t kRegVendorTest = IEEE_REG_VENDOR_TEST;
 constexpr uint32_t kRegVendorTest00A1 = 0x13B;
 constexpr uint32_t kRegAnGroup = 0xC400;
 constexpr uint32_t kRegPmaGroup = 0xC412;
@@ -44,24 +46,18 @@ constexpr uint16_t kAnGroupMask = 0x0C00;
 constexpr uint16_t kPmaGroupMask = 0xC000;
 
 constexpr uint32_t kStepMs = 1;
-constexpr uint32_t kTestModeWaitMs = 250;
+constexpr uint32_t kTestModeWaitMs = IEEE_TEST_MODE_WAIT_MS;
 constexpr uint32_t kPmaResetMs = 500;
 constexpr uint32_t kStopSettleMs = 300;
 
-// 10GBASE-T test-mode values by (test - 20) mod 11.
-constexpr uint16_t k10GBaseTModes[] = {0x2000, 0x4000, 0x6000, 0x8400, 0x8800, 0x9000,
-                                       0x9400, 0x9800, 0xA000, 0xC000, 0xE000};
-constexpr uint32_t kFirst10GBaseT = 20;
-constexpr uint32_t kGroupSize = 11;
-constexpr uint32_t kLast10GBaseT = 52;
+constexpr uint32_t kFirst10GBaseT = IEEE_FIRST_10GBASE_T;
+constexpr uint32_t kGroupSize = IEEE_10GBASE_T_GROUP;
+constexpr uint32_t kLast10GBaseT = IEEE_LAST_10GBASE_T;
 constexpr uint32_t kFirstSerdes = 53;
 constexpr uint32_t kLastSerdes = 68;
-// 1000BASE-T test-mode bits 15-13 (tests 16 to 19).
-constexpr uint16_t kGigabitKeep = 0x1FFF;
-constexpr uint16_t kGigabitModes[] = {0x2000, 0x4000, 0x6000, 0x8000};
 constexpr uint16_t k00A1TestEnable = 0x8000;
 
-bool In(uint32_t Value, uint32_t First, uint32_t Last) { return Value >= First && Value <= Last; }
+bool In(uint32_t Value, uint32_t First, uint32_t Last) { return _IeeeIn(Value, First, Last); }
 
 struct Phy {
     KEP_ADAPTER_HANDLE Handle;
@@ -70,18 +66,15 @@ struct Phy {
 
 Phy PhyOf(BROX_ADAPTER_NODE *Node)
 {
-    Phy phy = {VudGetKepAdapterHandle(Node), 0};
-    (void)KepGetPhyVendorId(phy.Handle, &phy.Vendor);
-    return phy;
+    KEP_ADAPTER_HANDLE handle = VudGetKepAdapterHandle(Node);
+    return {handle, _IeeeGetPhyVendor(handle)};
 }
 
-bool VendorTestRegister(uint16_t Vendor) { return Vendor == IEEE_VENDOR_03A1 || Vendor == IEEE_VENDOR_LOM; }
+bool VendorTestRegister(uint16_t Vendor) { return _IeeeHasVendorTestRegister(Vendor); }
 
 KEP_STATUS ModifyMmd(KEP_ADAPTER_HANDLE Handle, uint32_t Device, uint32_t Register, uint16_t Keep, uint16_t Set)
 {
-    uint16_t value = 0;
-    (void)KepReadPhyRegister16Ex(Handle, Device, Register, &value);
-    return KepWritePhyRegister16Ex(Handle, Device, Register, static_cast<uint16_t>((value & Keep) | Set));
+    return _IeeeModifyMmd(Handle, Device, Register, Keep, Set);
 }
 
 // A read-modify-write of an analog register, 1 ms before the write.
@@ -201,15 +194,6 @@ KEP_STATUS SerdesPattern(KEP_ADAPTER_HANDLE Handle, uint32_t Test, const IEEE_TE
     return KEP_SUCCESS;
 }
 
-uint16_t GigabitTestBits(uint16_t Value, uint32_t Test)
-{
-    Value = static_cast<uint16_t>(Value & kGigabitKeep);
-    if (In(Test, IEEE_1000BASE_T_NORMAL + 1, IEEE_LAST_1000BASE_T)) {
-        Value = static_cast<uint16_t>(Value | kGigabitModes[Test - IEEE_1000BASE_T_NORMAL - 1]);
-    }
-    return Value;
-}
-
 KEP_STATUS GigabitMode(const Phy &P, uint32_t Test)
 {
     uint32_t device = kMmdVendor29;
@@ -221,7 +205,7 @@ KEP_STATUS GigabitMode(const Phy &P, uint32_t Test)
     }
     uint16_t value = 0;
     (void)KepReadPhyRegister16Ex(P.Handle, device, reg, &value);
-    return KepWritePhyRegister16Ex(P.Handle, device, reg, GigabitTestBits(value, Test));
+    return KepWritePhyRegister16Ex(P.Handle, device, reg, _IeeeGigabitTestBits(value, Test));
 }
 
 KEP_STATUS TenGigabitMode(const Phy &P, uint32_t Test)
@@ -233,7 +217,7 @@ KEP_STATUS TenGigabitMode(const Phy &P, uint32_t Test)
     (void)ModifyMmd(P.Handle, kMmdPma, kRegPmaGroup, static_cast<uint16_t>(~kPmaGroupMask), kPmaGroups[group]);
     uint16_t value = 0;
     (void)KepReadPhyRegister16Ex(P.Handle, kMmdPma, kRegTestMode10GBaseT, &value);
-    value = static_cast<uint16_t>(value | k10GBaseTModes[(Test - kFirst10GBaseT) % kGroupSize]);
+    value = static_cast<uint16_t>(value | _Ieee10GBaseTMode(Test));
     KepDelayMilliseconds(kTestModeWaitMs);
     return KepWritePhyRegister16Ex(P.Handle, kMmdPma, kRegTestMode10GBaseT, value);
 }
@@ -243,7 +227,7 @@ KEP_STATUS HundredMegabitMode(const Phy &P, uint32_t Test)
     if (!VendorTestRegister(P.Vendor)) {
         return KEP_SUCCESS;
     }
-    const uint16_t bits = Test == 10 ? 3 : (Test == 11 || Test == 13) ? 1 : Test == 12 ? 2 : 0;
+    const uint16_t bits = _Ieee100BaseTxBits(Test);
     const KEP_STATUS status = ModifyMmd(P.Handle, kMmdVendor29, kRegVendorTest, static_cast<uint16_t>(~0x3u), bits);
     const bool refused = !KepMacTypeHasTraits(KepGetMacType(P.Handle), KEP_MAC_TRAIT_COPPER_TEST_PORT);
     return refused ? BROX_STATUS_TEST_MODE_NOT_SUPPORTED : status;
@@ -264,8 +248,7 @@ KEP_STATUS _IeeeTeskStopTest(BROX_ADAPTER_NODE *Node)
     }
     KEP_STATUS status = KEP_SUCCESS;
     if (VendorTestRegister(P.Vendor)) {
-        (void)ModifyMmd(P.Handle, kMmdVendor29, kRegVendorTest, 0x1FFC, 0);
-        status = ModifyMmd(P.Handle, kMmdPma, kRegTestMode10GBaseT, 0x03FF, 0);
+        status = _IeeeClearVendorTestModes(P.Handle);
         if (!copperPort) {
             (void)ModifyMmd(P.Handle, kMmdPma, kRegPmaControl, 0xFFFF, kPmaReset);
             KepDelayMilliseconds(kPmaResetMs);

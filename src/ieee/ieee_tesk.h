@@ -5,12 +5,7 @@
 
 #include "ieee.h"
 
-// The PHY vendor values of the 10-gigabit routines: 0x03A1 and the maker's
-// later PHYs (the LOM vendor value) keep their test register in MMD 29
-// register 0xC501, 0x00A1 in MMD 30 register 0x13B.
-#define IEEE_VENDOR_03A1 0x03A1u
-#define IEEE_VENDOR_LOM 0x04B1u
-#define IEEE_VENDOR_00A1 0x00A1u
+#include "ieee_copper.h"
 
 KEP_STATUS _IeeeTeskSetupTest(BROX_ADAPTER_NODE *Node, uint32_t TestNumber, IEEE_TEST_RECORD *Record);
 KEP_STATUS _IeeeTeskStopTest(BROX_ADAPTER_NODE *Node);

@@ -13,6 +13,7 @@
 
 #include "broxapi.h"
 #include "device_i.h"
+#include "ieee_family.h"
 #include "kepfamilydevids.h"
 #include "kepmodule.h"
 
@@ -31,6 +32,8 @@ typedef struct {
     // a device (null when the device keeps the module's name).
     KEP_STATUS (*GetFirmwareRecoveryMode)(KEP_ADAPTER_HANDLE Handle, uint32_t *RecoveryMode);
     const char *(*GetBrandingName)(const KEP_DEVICE_LOCATION *Location, uint32_t *Length);
+    // The module's roads the IEEE test modes take (null: none).
+    const IEEE_FAMILY_ROUTINES *IeeeRoutines;
 } KEP_FAMILY_ROW;
 
 // The row of a per-family table (any record with a ModuleId field) for the

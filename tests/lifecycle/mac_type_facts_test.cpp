@@ -140,6 +140,7 @@ TEST(MacTypeFacts, EachTraitIsCarriedByItsMacTypesAlone)
         {KEP_MAC_TRAIT_MAY_CARRY_RETIMER,
          {KEP_MAC_TYPE_10G_J47EM_X, KEP_MAC_TYPE_10G_J47EM_A, KEP_MAC_TYPE_40G_GENERATION_2}},
         {KEP_MAC_TRAIT_COPPER_TEST_PORT, {KEP_MAC_TYPE_10G_J47}},
+        {KEP_MAC_TRAIT_SINGLE_SIDEBAND_TARGET, {KEP_MAC_TYPE_10G_J47EM_X}},
     };
     uint32_t all = 0;
     for (const Case &c : cases) {

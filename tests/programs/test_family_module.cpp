@@ -104,7 +104,7 @@ const char *MarkupBrandingName(const KEP_DEVICE_LOCATION *Location, uint32_t *Le
 
 const KEP_FAMILY_ROW TestFamilyAccessRow = {
     KEP_MODULE_ID_TEST, "Test", KEP_MODULE_TEST_SIGNATURE, &kTestModuleEntry, FindDeviceId, MacTypeFromPci,
-    FillAdapterHooks,   FirmwareRecoveryMode, MarkupBrandingName,
+    FillAdapterHooks,   FirmwareRecoveryMode, MarkupBrandingName, nullptr,
 };
 
 namespace {

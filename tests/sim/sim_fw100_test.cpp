@@ -759,7 +759,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(131u, kSimFwFaultCount);
+    EXPECT_EQ(133u, kSimFwFaultCount);
+    EXPECT_EQ(133u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -877,6 +878,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {125, "phy_tdr_invalid", "10g", "1g"},
         {126, "tdr_unsteady", "1g", "10g"},
         {127, "tdr_capture_short", "1g", "10g"},
+        {128, "serdes_window_address_stuck", "40g", "10g"},
+        {129, "serial_link_centi_db", "10g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -16,6 +16,7 @@
 #include "tesk_d_facts.h"
 #include "tesk_d_selftests.h"
 #include "tesk_d_tdr.h"
+#include "tesk_d_tdr_serial.h"
 #include "tesk_d_timing.h"
 
 KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
@@ -77,8 +78,9 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The cable test of the PHY, on openings for the test resources of a
     // device that is not a variant: the copper PHY's own TDR registers, the
-    // external PHYs' firmware-run test; the J63's firmware test whatever
-    // the PHY.
+    // external PHYs' firmware-run test, the serial link's quality for the
+    // other PHYs on a serial physical layer; the J63's firmware test
+    // whatever the PHY.
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
         const TESK_DIAG_FACTS facts = _BroxTeskGetFacts(Node);
         if (!facts.Variant) {
@@ -88,6 +90,8 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
                 f.FuncGetCableQuality = _BroxTeskGetCableQuality;
             } else if (facts.PhyType == TESK_DIAG_PHY_COPPER_AQ || facts.PhyType == TESK_DIAG_PHY_FW_COPPER) {
                 f.FuncGetCableQuality = _BroxTeskGetCableQualityAq;
+            } else if (_BroxTeskTakesSerialLinkCableQuality(facts)) {
+                f.FuncGetCableQuality = _BroxTeskSerialLinkCableQualityHook;
             }
             if (facts.MacType == KEP_MAC_TYPE_10G_J63) {
                 f.FuncGetCableQuality = _BroxJ63GetCableQuality;

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "broxapi.h"
+#include "ieee_family.h"
 
 // The filler the family table names; fills the hook slots of an opened
 // 40-gigabit adapter node and returns 0.
 [[nodiscard]] KEP_STATUS _BroxDorvFillFunctionTable(BROX_ADAPTER_NODE *Node);
 [[nodiscard]] KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node);
+// The module's roads the IEEE test modes take (the family table's row).
+extern const IEEE_FAMILY_ROUTINES _BroxDorvIeeeRoutines;
 
 // Slot 8: the node's 856-byte statistics buffer.
 KEP_STATUS _BroxDorvPostInitialize(BROX_ADAPTER_NODE *Node);
