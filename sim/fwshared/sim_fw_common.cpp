@@ -479,6 +479,12 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (sim_fw_tunnel.h).
     {"inner_csum_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"inner_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 10g hardware alarms: the onboard fan has failed, the MAC's thermal
+    // sensor reports an over-temperature, the copper PHY's alarm is set
+    // (sim_fw10_alarms.cpp).
+    {"fan_failed", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"overheated", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"phy_overtemp", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

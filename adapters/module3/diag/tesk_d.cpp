@@ -11,6 +11,8 @@
 #include "broxfeatures.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
+#include "kepregister.h"
+#include "tesk_d_alarms.h"
 #include "tesk_d_checks.h"
 #include "tesk_d_facts.h"
 #include "tesk_d_selftests.h"
@@ -106,6 +108,24 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType >= KEP_MAC_TYPE_10G_J23) {
         f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
         f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
+    }
+    // The fan alarm everywhere, the over-temperature check for the PHYs that
+    // report one (openings for the test resources of a device that is not a
+    // variant), and the DMA coalescing test from J47 on.
+    f.FuncTestHwAlarm = _BroxTeskTestFanFailure;
+    if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
+        uint16_t control = 0;
+        (void)KepReadPhyRegister16(Node->AdapterHandle, 0, &control);
+        const TESK_DIAG_FACTS facts = _BroxTeskGetFacts(Node);
+        const bool reports = facts.PhyType == TESK_DIAG_PHY_COPPER_TDR || facts.PhyType == TESK_DIAG_PHY_COPPER_AQ ||
+                             facts.PhyType == TESK_DIAG_PHY_FW_COPPER || facts.PhyType == TESK_DIAG_PHY_EXTERNAL ||
+                             facts.PhyType == TESK_DIAG_PHY_EXTERNAL_B;
+        if (reports && !facts.Variant) {
+            f.FuncHardwareAlarmHook = _BroxTeskCheckOverheating;
+        }
+    }
+    if (macType >= KEP_MAC_TYPE_10G_J47) {
+        f.FuncTestDmac = _BroxTeskTestDmac;
     }
     return KEP_SUCCESS;
 }
