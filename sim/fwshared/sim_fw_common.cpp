@@ -454,8 +454,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g congestion-management tag carries its transmit queue's byte
     // uncomplemented (sim_fw1_bcn.h).
     {"bcn_tag_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
-    // The 1g traffic classes send every frame to queue 0 (sim_fw1_steering.h).
-    {"dce_class_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g and 10g traffic classes send every frame to queue 0
+    // (sim_fw1_steering.h, sim_fw10_steering.cpp).
+    {"dce_class_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
     // The 1g and 10g IEEE 1588 clocks: no transmit time stamp is ever
     // latched; the system time does not run (sim_fw_ptp.h).
     {"ptp_no_tx_stamp", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},

@@ -862,7 +862,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {110, "rx_promisc_off", "1g", "10g"},
         {111, "pool_steer_wrong", "1g", "10g"},
         {112, "bcn_tag_wrong", "1g", "10g"},
-        {113, "dce_class_wrong", "1g", "10g"},
+        {113, "dce_class_wrong", "1g", "40g"},
         {114, "ptp_no_tx_stamp", "1g", "40g"},
         {115, "ptp_clock_stuck", "10g", "40g"},
         {116, "thermal_overheat", "1g", "10g"},

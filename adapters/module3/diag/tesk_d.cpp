@@ -14,6 +14,7 @@
 #include "kepregister.h"
 #include "tesk_d_alarms.h"
 #include "tesk_d_checks.h"
+#include "tesk_d_features.h"
 #include "tesk_d_facts.h"
 #include "tesk_d_selftests.h"
 #include "tesk_d_tdr.h"
@@ -127,6 +128,8 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType >= KEP_MAC_TYPE_10G_J47) {
         f.FuncTestDmac = _BroxTeskTestDmac;
     }
+    // The DCE arbiter test: the library's on J21, the family's eight-class one after it.
+    f.FuncTestDceArbiters = macType == KEP_MAC_TYPE_10G_J21 ? _BroxGenericTestDceArbiters : _BroxTeskTestDceArbiters;
     return KEP_SUCCESS;
 }
 
