@@ -37,6 +37,21 @@ uint32_t _BroxBuildDceClassPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS 
     return BroxBuildPacketFromHeaders(Node, Parameters, nullptr, 0, Buffer);
 }
 
+KEP_STATUS _BroxReceiveDceClassPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                      BROX_FEATURE_BUFFERS *Buffers, uint32_t Queue, int32_t *StopFlag)
+{
+    (void)KepSetCurrentRxQueue(Node->AdapterHandle, Queue);
+    std::memset(Buffers->Receive, 0, BROX_FEATURE_BUFFER_BYTES);
+    uint32_t received = BROX_FEATURE_BUFFER_BYTES;
+    uint32_t descriptor = 0;
+    const KEP_STATUS status =
+        _BroxPollForAndReceivePacket(Node, Parameters, Queue, Buffers->Receive, &received, StopFlag, &descriptor);
+    if (status == BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED) {
+        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "Packet was not received on expected queue in DCE arbiter test.\n");
+    }
+    return status;
+}
+
 namespace {
 
 // The rounds: each class once per round; 0, or what ended the test.
@@ -59,15 +74,8 @@ KEP_STATUS RunRounds(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, 
                                      &options);
             (void)BroxClearPacketHeaders(Node);
             const uint32_t queue = i * Classes;
-            (void)KepSetCurrentRxQueue(handle, queue);
-            std::memset(Buffers->Receive, 0, BROX_FEATURE_BUFFER_BYTES);
-            uint32_t received = BROX_FEATURE_BUFFER_BYTES;
-            uint32_t descriptor = 0;
-            const KEP_STATUS status = _BroxPollForAndReceivePacket(Node, Parameters, queue, Buffers->Receive,
-                                                                   &received, StopFlag, &descriptor);
+            const KEP_STATUS status = _BroxReceiveDceClassPacket(Node, Parameters, Buffers, queue, StopFlag);
             if (status == BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED) {
-                KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
-                              "Packet was not received on expected queue in DCE arbiter test.\n");
                 return BROX_STATUS_PACKET_VALIDATION_FAILED;
             }
             if (status != KEP_SUCCESS && i + 1 == Classes) {

@@ -129,6 +129,12 @@ KEP_STATUS _BroxGenericTestQorvix(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS 
 // address; the built length (0 when no header could be added).
 uint32_t _BroxBuildDceClassPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Class,
                                   uint8_t *Buffer);
+// The DCE arbiter tests' receive of a class's packet on its queue (made
+// current): the receive's status, with "Packet was not received on
+// expected queue in DCE arbiter test.\n" for a packet that did not arrive
+// (0xC86B7014).
+KEP_STATUS _BroxReceiveDceClassPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                      BROX_FEATURE_BUFFERS *Buffers, uint32_t Queue, int32_t *StopFlag);
 // The DCE arbiter tests' frame: the adapter started for the test, the
 // VLAN-tagged packet format, the multi-class DCE mode on (its failure
 // returned after the mode is turned off again), the preferred loopback,

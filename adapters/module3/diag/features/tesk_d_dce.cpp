@@ -3,8 +3,6 @@
 // its priority) goes out on the first transmit queue of the class and must
 // come back on the first receive queue of the class (16 a class), for 500
 // rounds over every class.
-#include <cstring>
-
 #include "broxdiag_engine.h"
 #include "broxdiag_txrx.h"
 #include "broxfeatures.h"
@@ -40,15 +38,8 @@ KEP_STATUS RunRounds(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, 
                 KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "Unable to transmit error 0x%d.\n", sent);
             }
             const uint32_t queue = kRxQueuesPerClass * i;
-            (void)KepSetCurrentRxQueue(handle, queue);
-            std::memset(Buffers->Receive, 0, BROX_FEATURE_BUFFER_BYTES);
-            uint32_t received = BROX_FEATURE_BUFFER_BYTES;
-            uint32_t descriptor = 0;
-            const KEP_STATUS status = _BroxPollForAndReceivePacket(Node, Parameters, queue, Buffers->Receive,
-                                                                   &received, StopFlag, &descriptor);
+            const KEP_STATUS status = _BroxReceiveDceClassPacket(Node, Parameters, Buffers, queue, StopFlag);
             if (status == BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED) {
-                KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
-                              "Packet was not received on expected queue in DCE arbiter test.\n");
                 return BROX_STATUS_PACKET_VALIDATION_FAILED;
             }
             if (status != KEP_SUCCESS) {
