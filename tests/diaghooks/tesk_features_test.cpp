@@ -64,45 +64,53 @@ size_t Count(const std::string &Text, const std::string &Line)
     return count;
 }
 
-TEST_F(TeskFeaturesTest, DceArbitersPassOnEveryGenerationAndFailWhenTheClassesAreWrong)
+// One run of the DCE arbiter test: the adapter, the hook its table holds
+// (the library's on J21, the family's after it) and the test's status.
+struct DceCase {
+    const char *Name;
+    uint8_t Bus;
+    bool Library;
+    KEP_STATUS Expected;
+};
+constexpr DceCase kDceCases[] = {
+    {"J21", kBusJ21Fibre, true, KEP_SUCCESS},
+    {"J23", kBusTeskJ23, false, KEP_SUCCESS},
+    {"J46", kBusTeskJ46, false, KEP_SUCCESS},
+    {"J47", kBusJ47Copper, false, KEP_SUCCESS},
+    {"J63", kBusTeskJ63, false, KEP_SUCCESS},
+    {"J21ClassesWrong", kBusJ21Wrong, true, BROX_STATUS_PACKET_VALIDATION_FAILED},
+    {"J47ClassesWrong", kBusJ47Wrong, false, BROX_STATUS_PACKET_VALIDATION_FAILED},
+};
+
+// The cases run apart: each sends its 4,000 packets on a host of its own.
+class TeskDceArbitersTest : public TeskFeaturesTest, public ::testing::WithParamInterface<DceCase> {};
+
+TEST_P(TeskDceArbitersTest, PassOnEveryGenerationAndFailWhenTheClassesAreWrong)
 {
-    const void *generic = reinterpret_cast<const void *>(_BroxGenericTestDceArbiters);
-    const void *family = reinterpret_cast<const void *>(_BroxTeskTestDceArbiters);
-    const struct {
-        const char *Name;
-        uint8_t Bus;
-        const void *Hook;
-        KEP_STATUS Expected;
-    } cases[] = {
-        {"J21", kBusJ21Fibre, generic, KEP_SUCCESS},
-        {"J23", kBusTeskJ23, family, KEP_SUCCESS},
-        {"J46", kBusTeskJ46, family, KEP_SUCCESS},
-        {"J47", kBusJ47Copper, family, KEP_SUCCESS},
-        {"J63", kBusTeskJ63, family, KEP_SUCCESS},
-        {"J21, classes wrong", kBusJ21Wrong, generic, BROX_STATUS_PACKET_VALIDATION_FAILED},
-        {"J47, classes wrong", kBusJ47Wrong, family, BROX_STATUS_PACKET_VALIDATION_FAILED},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Name);
-        BROX_ADAPTER_NODE *node = Open(c.Bus);
-        ASSERT_NE(nullptr, node);
-        EXPECT_EQ(c.Hook, reinterpret_cast<const void *>(node->Functions.FuncTestDceArbiters));
-        const Run run = RunTest(node, BROX_TEST_DCE);
-        EXPECT_EQ(c.Expected, run.Status) << run.Text.substr(0, 3000);
-        EXPECT_EQ(1u, Count(run.Text, "Running DCE Arbiter test\n"));
-        const bool own = c.Hook == family;
-        if (c.Expected == KEP_SUCCESS) {
-            // Eight classes a round, 500 rounds; the library's test does not tell each packet.
-            EXPECT_EQ(own ? 4000u : 0u, Count(run.Text, "Packet WAS received on expected queue in DCE arbiter test.\n"));
-            EXPECT_EQ(0u, Count(run.Text, "Packet was not received on expected queue in DCE arbiter test.\n"));
-        } else {
-            // Class 0 arrives on queue 0; class 1 is looked for on its own queue.
-            EXPECT_EQ(own ? 1u : 0u, Count(run.Text, "Packet WAS received on expected queue in DCE arbiter test.\n"));
-            EXPECT_EQ(1u, Count(run.Text, "Packet was not received on expected queue in DCE arbiter test.\n"));
-        }
-        EXPECT_EQ(0u, Count(run.Text, "Unable to transmit error"));
-        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    const DceCase &c = GetParam();
+    BROX_ADAPTER_NODE *node = Open(c.Bus);
+    ASSERT_NE(nullptr, node);
+    const auto hook = c.Library ? _BroxGenericTestDceArbiters : _BroxTeskTestDceArbiters;
+    EXPECT_EQ(hook, node->Functions.FuncTestDceArbiters);
+    const Run run = RunTest(node, BROX_TEST_DCE);
+    EXPECT_EQ(c.Expected, run.Status) << run.Text.substr(0, 3000);
+    EXPECT_EQ(1u, Count(run.Text, "Running DCE Arbiter test\n"));
+    const std::string received = "Packet WAS received on expected queue in DCE arbiter test.\n";
+    const std::string missed = "Packet was not received on expected queue in DCE arbiter test.\n";
+    if (c.Expected == KEP_SUCCESS) {
+        // Eight classes a round, 500 rounds; the library's test does not tell each packet.
+        EXPECT_EQ(c.Library ? 0u : 4000u, Count(run.Text, received));
+        EXPECT_EQ(0u, Count(run.Text, missed));
+    } else {
+        // Class 0 arrives on queue 0; class 1 is looked for on its own queue.
+        EXPECT_EQ(c.Library ? 0u : 1u, Count(run.Text, received));
+        EXPECT_EQ(1u, Count(run.Text, missed));
     }
+    EXPECT_EQ(0u, Count(run.Text, "Unable to transmit error"));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
+
+INSTANTIATE_TEST_SUITE_P(Generations, TeskDceArbitersTest, ::testing::ValuesIn(kDceCases),
+                         [](const ::testing::TestParamInfo<DceCase> &Info) { return std::string(Info.param.Name); });
 
 } // namespace
