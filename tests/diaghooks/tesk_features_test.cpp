@@ -1,7 +1,7 @@
-// The 10-gigabit DCE arbiter and multiple-receive-queue tests through the
-// library's dispatcher on simulated adapters whose emulator steers frames
-// by traffic class: each passes on every generation and fails with its
-// status when the emulator's switch breaks the steering it checks.
+// The 10-gigabit DCE arbiter test through the library's dispatcher on
+// simulated adapters whose emulator steers frames by traffic class: it
+// passes on every generation and fails with its status when the
+// emulator's switch breaks the steering it checks.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,7 +1,8 @@
 // The 10-gigabit family's hook table: the slots of the open road, the same
 // for every MAC generation, the hardware self-tests of each generation, the
-// SCTP receive check, the J63's cable test and the library's VLAN, checksum
-// and SCTP CRC tests. The loopback, interrupt and
+// SCTP receive check, the J63's cable test, the fan and over-temperature
+// checks, DMA coalescing, the DCE arbiter test and the library's VLAN,
+// checksum and SCTP CRC tests. The loopback, interrupt and
 // other PHY-dependent slots and the library's generic engines join their
 // slots with the tests themselves; until then those slots stay null and the
 // library's entries answer "not implemented".

@@ -1,5 +1,4 @@
-// The 10-gigabit family's receive-feature tests: the DCE arbiters and the
-// multiple receive queues.
+// The 10-gigabit family's receive-feature tests: the DCE arbiters.
 #pragma once
 
 #include <cstdint>
