@@ -446,7 +446,8 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     if (SimFw10StatisticsRead(fw, offset, value) || SimFw10TimesyncRead(fw, offset, value) ||
         SimFw10IpsecRead(fw, offset, value) || SimFw10BypassRead(fw, offset, value) ||
-        SimFw10FifoWindowRead(fw, offset, value) || SimFw10IrqRead(fw, offset, value)) {
+        SimFw10FifoWindowRead(fw, offset, value) || SimFw10IrqRead(fw, offset, value) ||
+        SimFw10FanRead(fw, offset, value)) {
         return true;
     }
     if (SimFw10LinksRead(fw, offset, value) || SimFw10SidebandRead(fw, offset, value) ||
@@ -466,11 +467,11 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return true;
     }
     if (offset == SIM_FW10_STATUS) {
-        *value = Status(fw);
+        *value = Status(fw) | SimFw10AlarmBits(fw, offset);
         return true;
     }
     if (offset == facts.registers->fwsm) {
-        *value = FirmwareRegister(fw, offset, SIM_FW10_FWSM_VALID);
+        *value = FirmwareRegister(fw, offset, SIM_FW10_FWSM_VALID) | SimFw10AlarmBits(fw, offset);
         return true;
     }
 

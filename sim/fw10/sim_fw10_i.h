@@ -211,6 +211,13 @@ bool SimFw10AnalogWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 bool SimFw10MdioRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
 bool SimFw10MdioWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 
+// The hardware alarms their fault switches raise (sim_fw10_alarms.cpp): the
+// fan sense pin of ESDP (true when the offset is ESDP and the fan has
+// failed), the bits a register read gains, and those a PHY register read gains.
+bool SimFw10FanRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+uint32_t SimFw10AlarmBits(SimFw10 *fw, uint32_t offset);
+uint16_t SimFw10PhyAlarmBits(SimFw10 *fw, uint32_t device, uint32_t reg);
+
 // The bit-banged module I2C bus (sim_fw10_i2c.cpp): true when the offset is
 // the MAC type's I2C control register.
 bool SimFw10I2cRead(SimFw10 *fw, uint32_t offset, uint32_t *value);

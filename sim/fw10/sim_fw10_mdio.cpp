@@ -27,7 +27,9 @@ void RunCommand(SimFw10 *fw, uint32_t command)
         (void)SimPhyMdioWrite(phy, address, device, fw->mdioRegister, static_cast<uint16_t>(fw->mdioData));
     } else if (opcode == kOpRead) {
         uint16_t value = 0xFFFF;
-        (void)SimPhyMdioRead(phy, address, device, fw->mdioRegister, &value);
+        if (SimPhyMdioRead(phy, address, device, fw->mdioRegister, &value)) {
+            value |= SimFw10PhyAlarmBits(fw, device, fw->mdioRegister);
+        }
         fw->mdioData = (fw->mdioData & 0xFFFFu) | static_cast<uint32_t>(value) << 16;
     }
 }

@@ -155,6 +155,12 @@ void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
     if ((Stored(fw, SIM_FW10_RX_CONTROL) & SIM_FW10_RX_ENABLE) == 0) {
         return;
     }
+    // A frame of a traffic class goes to its class's queue, or is lost there.
+    const uint32_t steered = SimFw10ClassQueue(fw, frame);
+    if (steered < SIM_FW10_QUEUES) {
+        (void)ReceiveOn(fw, steered, frame);
+        return;
+    }
     for (uint32_t queue = 0; queue < SIM_FW10_QUEUES; queue++) {
         if (ReceiveOn(fw, queue, frame)) {
             return; // the first enabled queue takes it or drops it

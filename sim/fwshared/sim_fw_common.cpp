@@ -454,8 +454,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g congestion-management tag carries its transmit queue's byte
     // uncomplemented (sim_fw1_bcn.h).
     {"bcn_tag_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
-    // The 1g traffic classes send every frame to queue 0 (sim_fw1_steering.h).
-    {"dce_class_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g and 10g traffic classes send every frame to queue 0
+    // (sim_fw1_steering.h, sim_fw10_steering.cpp).
+    {"dce_class_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
     // The 1g and 10g IEEE 1588 clocks: no transmit time stamp is ever
     // latched; the system time does not run (sim_fw_ptp.h).
     {"ptp_no_tx_stamp", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
@@ -497,6 +498,12 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 10g analog lane's eye measurement gives a serial link of this
     // many hundredths of a dB (sim_fw10_analog.cpp).
     {"serial_link_centi_db", SIM_FW_FAULT_MASK, nullptr, "10g"},
+    // The 10g hardware alarms: the onboard fan has failed, the MAC's thermal
+    // sensor reports an over-temperature, the copper PHY's alarm is set
+    // (sim_fw10_alarms.cpp).
+    {"fan_failed", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"overheated", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"phy_overtemp", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

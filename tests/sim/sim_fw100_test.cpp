@@ -759,8 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(133u, kSimFwFaultCount);
-    EXPECT_EQ(133u, kSimFwFaultCount);
+    EXPECT_EQ(136u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -863,7 +862,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {110, "rx_promisc_off", "1g", "10g"},
         {111, "pool_steer_wrong", "1g", "10g"},
         {112, "bcn_tag_wrong", "1g", "10g"},
-        {113, "dce_class_wrong", "1g", "10g"},
+        {113, "dce_class_wrong", "1g", "40g"},
         {114, "ptp_no_tx_stamp", "1g", "40g"},
         {115, "ptp_clock_stuck", "10g", "40g"},
         {116, "thermal_overheat", "1g", "10g"},
@@ -880,6 +879,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {127, "tdr_capture_short", "1g", "10g"},
         {128, "serdes_window_address_stuck", "40g", "10g"},
         {129, "serial_link_centi_db", "10g", "40g"},
+        {130, "fan_failed", "10g", "1g"},
+        {131, "overheated", "10g", "1g"},
+        {132, "phy_overtemp", "10g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

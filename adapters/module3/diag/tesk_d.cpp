@@ -1,7 +1,8 @@
 // The 10-gigabit family's hook table: the slots of the open road, the same
 // for every MAC generation, the hardware self-tests of each generation, the
-// SCTP receive check, the cable tests of the PHYs and the library's VLAN, checksum
-// and SCTP CRC tests. The loopback, interrupt and
+// SCTP receive check, the cable tests of the PHYs, the fan and
+// over-temperature checks, DMA coalescing, the DCE arbiter test and the
+// library's VLAN, checksum and SCTP CRC tests. The loopback, interrupt and
 // other PHY-dependent slots and the library's generic engines join their
 // slots with the tests themselves; until then those slots stay null and the
 // library's entries answer "not implemented".
@@ -12,7 +13,9 @@
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepregister.h"
+#include "tesk_d_alarms.h"
 #include "tesk_d_checks.h"
+#include "tesk_d_features.h"
 #include "tesk_d_facts.h"
 #include "tesk_d_selftests.h"
 #include "tesk_d_tdr.h"
@@ -123,6 +126,26 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
         f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
         f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
     }
+    // The fan alarm everywhere, the over-temperature check for the PHYs that
+    // report one (openings for the test resources of a device that is not a
+    // variant), and the DMA coalescing test from J47 on.
+    f.FuncTestHwAlarm = _BroxTeskTestFanFailure;
+    if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
+        uint16_t control = 0;
+        (void)KepReadPhyRegister16(Node->AdapterHandle, 0, &control);
+        const TESK_DIAG_FACTS facts = _BroxTeskGetFacts(Node);
+        const bool reports = facts.PhyType == TESK_DIAG_PHY_COPPER_TDR || facts.PhyType == TESK_DIAG_PHY_COPPER_AQ ||
+                             facts.PhyType == TESK_DIAG_PHY_FW_COPPER || facts.PhyType == TESK_DIAG_PHY_EXTERNAL ||
+                             facts.PhyType == TESK_DIAG_PHY_EXTERNAL_B;
+        if (reports && !facts.Variant) {
+            f.FuncHardwareAlarmHook = _BroxTeskCheckOverheating;
+        }
+    }
+    if (macType >= KEP_MAC_TYPE_10G_J47) {
+        f.FuncTestDmac = _BroxTeskTestDmac;
+    }
+    // The DCE arbiter test: the library's on J21, the family's eight-class one after it.
+    f.FuncTestDceArbiters = macType == KEP_MAC_TYPE_10G_J21 ? _BroxGenericTestDceArbiters : _BroxTeskTestDceArbiters;
     return KEP_SUCCESS;
 }
 

@@ -20,6 +20,8 @@ constexpr BROX_DEVICE_ID_BITS kRoles[] = {
     {0x15D1, TESK_DIAG_EXTRA_PHY_LOOPBACK},
     {0x15AC, TESK_DIAG_VARIANT},
     {0x15AD, TESK_DIAG_VARIANT},
+    {0x10C8, TESK_DIAG_ONBOARD_FAN},
+    {0x151C, TESK_DIAG_PHY_OVERTEMP},
 };
 // clang-format on
 
@@ -76,6 +78,7 @@ TESK_DIAG_FACTS _BroxTeskGetFacts(BROX_ADAPTER_NODE *Node)
     const tesk_hw *hw = _KepTeskGetHw(handle);
     if (hw != nullptr) {
         facts.PhyType = hw->phy.type;
+        facts.DeviceId = hw->device_id;
         facts.Variant = (_BroxTeskDeviceRoles(hw->device_id) & TESK_DIAG_VARIANT) != 0;
     }
     return facts;

@@ -12,6 +12,8 @@ enum TESK_DIAG_DEVICE_ROLE : uint32_t {
     TESK_DIAG_QUAD_BASE_T = 1u << 1,        // the quad-port 10GBASE-T adapter of the second generation
     TESK_DIAG_NO_TIME_SYNC = 1u << 2,       // devices without the time-sync test
     TESK_DIAG_EXTRA_PHY_LOOPBACK = 1u << 3, // devices that list the PHY loopback once more
+    TESK_DIAG_ONBOARD_FAN = 1u << 4,        // the copper J21 board with an onboard fan
+    TESK_DIAG_PHY_OVERTEMP = 1u << 5,       // the 10GBASE-T board whose PHY has an over-temperature alarm
 };
 
 // The roles of a device ID (0 for none).
@@ -66,6 +68,7 @@ typedef struct {
     uint32_t MediaType;
     uint64_t PhysicalLayers;
     uint16_t NodeDeviceId;  // the device ID of the node's device record
+    uint16_t DeviceId;      // the PCI device ID of the shared-code record
     bool Variant;
 } TESK_DIAG_FACTS;
 

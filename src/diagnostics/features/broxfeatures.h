@@ -124,6 +124,27 @@ KEP_STATUS _BroxGenericSetupQorvix(BROX_ADAPTER_NODE *Node, uint32_t *AddressCou
 KEP_STATUS _BroxGenericTestQorvix(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                   KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 // The DCE arbiter test: each priority on its class's first queue.
+// The DCE arbiter tests' packet of a traffic class: one VLAN-tagged
+// Ethernet header with the class in its priority bits, to the node's own
+// address; the built length (0 when no header could be added).
+uint32_t _BroxBuildDceClassPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Class,
+                                  uint8_t *Buffer);
+// The DCE arbiter tests' receive of a class's packet on its queue (made
+// current): the receive's status, with "Packet was not received on
+// expected queue in DCE arbiter test.\n" for a packet that did not arrive
+// (0xC86B7014).
+KEP_STATUS _BroxReceiveDceClassPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                      BROX_FEATURE_BUFFERS *Buffers, uint32_t Queue, int32_t *StopFlag);
+// The DCE arbiter tests' frame: the adapter started for the test, the
+// VLAN-tagged packet format, the multi-class DCE mode on (its failure
+// returned after the mode is turned off again), the preferred loopback,
+// the link and the node's address; then Rounds with the class count the
+// mode reported and two buffers (0xC86A0002 without them); the units off,
+// the adapter stopped and the DCE mode off in every case.
+typedef KEP_STATUS (*BROX_DCE_ROUNDS)(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                      BROX_FEATURE_BUFFERS *Buffers, uint32_t Classes, int32_t *StopFlag);
+KEP_STATUS _BroxRunDceArbiterTest(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                  KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag, BROX_DCE_ROUNDS Rounds);
 KEP_STATUS _BroxGenericTestDceArbiters(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                        KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 // The BCN transmit test: the congestion-management tag on every queue.
