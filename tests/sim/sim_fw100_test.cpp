@@ -873,6 +873,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {121, "phy_tdr_stuck", "40g", "1g"},
         {122, "inner_csum_bad", "10g", "1g"},
         {123, "inner_csum_wrong", "10g", "40g"},
+        {124, "qav_no_shaping", "1g", "10g"},
+        {125, "qav_no_priority", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -1,0 +1,46 @@
+// The 1-gigabit QAV tests through the library's dispatcher on emulated Q70
+// and Q72 ports: each passes on a healthy shaper, its bandwidth within the
+// configured share, and answers its own failure status when the emulated
+// shaper or scheduler is broken.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "broxtestids.h"
+#include "kepstatus.h"
+#include "olvidiag_fixture.h"
+
+namespace {
+
+constexpr uint16_t kQ70 = 0x1F30;
+constexpr uint16_t kQ72 = 0x1F50;
+
+class OlviQavTest : public OlviDiagTest, public ::testing::WithParamInterface<OlviDiagCase> {};
+
+TEST_P(OlviQavTest, AnswersItsStatus)
+{
+    const OlviDiagCase &c = GetParam();
+    ASSERT_NE(nullptr, StartWithFault(c.DeviceId, c.Keys, c.Faults));
+    ASSERT_NE(nullptr, node_->Functions.FuncTestQav);
+    uint64_t test = 0;
+    std::sscanf(c.Name + 4, "%lu", &test);
+    RunExpecting(test, c.Expected, c.Message);
+}
+
+const OlviDiagCase kCases[] = {
+    {"test51_q70", kQ70, "", KEP_SUCCESS, nullptr},
+    {"test51_q70_no_shaping", kQ70, "qav_no_shaping = yes", 0xC86B8025u, nullptr},
+    {"test52_q72", kQ72, "", KEP_SUCCESS, nullptr},
+    {"test52_q72_no_shaping", kQ72, "qav_no_shaping = yes", 0xC86B8026u, nullptr},
+    {"test53_q70", kQ70, "", KEP_SUCCESS, "Entering _BroxQ70QavPriorityTest function"},
+    {"test53_q72_no_priority", kQ72, "qav_no_priority = yes", 0xC86B8027u, "QAV Priority Test FAILED"},
+    {"test54_q70", kQ70, "", KEP_SUCCESS, nullptr},
+    {"test54_q72", kQ72, "", KEP_SUCCESS, nullptr},
+    {"test54_q70_no_shaping", kQ70, "qav_no_shaping = yes", 0xC86B8028u, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Qav, OlviQavTest, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+} // namespace
