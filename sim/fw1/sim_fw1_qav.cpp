@@ -135,7 +135,10 @@ void SimFw1QavAdvance(SimFw1 *fw)
         return;
     }
     const uint64_t now = SimClockNow();
-    const double elapsed = now > qav->lastNs ? static_cast<double>(now - qav->lastNs) : 0.0;
+    if (now <= qav->lastNs) {
+        return; // no time passed: nothing more was earned (the host's clock moves at its waits)
+    }
+    const double elapsed = static_cast<double>(now - qav->lastNs);
     qav->lastNs = now;
     if (!SimFw1QavShaping(fw) || (Stored(fw, SIM_FW1_TCTL) & SIM_FW1_TCTL_ENABLE) == 0) {
         qav->line = 0;
