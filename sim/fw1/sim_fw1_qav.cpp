@@ -53,6 +53,9 @@ struct SimFw1Qav {
     double line = 0;                    // line bits not yet spent
     double credit[kShapedQueues] = {};  // bits each credit queue may still send
     uint32_t sent[kShapedQueues] = {};
+    // The fault switches, taken when the QAV control is written.
+    bool noShaping = false;
+    bool noPriority = false;
 };
 
 namespace {
@@ -145,8 +148,8 @@ void SimFw1QavAdvance(SimFw1 *fw)
         return;
     }
     const uint32_t control = Stored(fw, SIM_FW1_QAV_CONTROL);
-    const bool noShaping = SimFwFaultSet(fw->device, "qav_no_shaping");
-    const bool roundRobin = SimFwFaultSet(fw->device, "qav_no_priority");
+    const bool noShaping = qav->noShaping;
+    const bool roundRobin = qav->noPriority;
     const bool srLaunch = (control & SIM_FW1_QAV_SR_LAUNCH) != 0 && !noShaping;
     const bool fetchTimer = (control & SIM_FW1_QAV_FETCH_TIMER) != 0 && !noShaping;
     const uint64_t systemNs = fetchTimer ? SimFw1SystemTime(fw->device) : 0;
@@ -260,6 +263,10 @@ bool SimFw1QavWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
         return false;
     }
     SimFw1QavAdvance(fw);
+    if (offset == SIM_FW1_QAV_CONTROL) {
+        fw->qav->noShaping = SimFwFaultSet(fw->device, "qav_no_shaping");
+        fw->qav->noPriority = SimFwFaultSet(fw->device, "qav_no_priority");
+    }
     if (offset == SIM_FW1_TCTL && SimFw1QavShaping(fw) && (value & SIM_FW1_TCTL_ENABLE) == 0 &&
         (Stored(fw, SIM_FW1_TCTL) & SIM_FW1_TCTL_ENABLE) != 0) {
         // The transmitter stops: what the queues still hold is dropped.

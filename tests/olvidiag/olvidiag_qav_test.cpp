@@ -8,7 +8,9 @@
 #include <string>
 
 #include "broxtestids.h"
+#include "kepregister.h"
 #include "kepstatus.h"
+#include "olvi_d_qav.h"
 #include "olvidiag_fixture.h"
 
 namespace {
@@ -25,14 +27,40 @@ TEST_P(OlviQavTest, AnswersItsStatus)
     ASSERT_NE(nullptr, node_->Functions.FuncTestQav);
     uint64_t test = 0;
     std::sscanf(c.Name + 4, "%lu", &test);
+    // The shaper's registers the test changes are put back on every road.
+    const uint32_t kRestored[] = {0x355C, 0x3570, 0x3574, 0x3404, 0x3004, 0x300C};
+    uint32_t before[6] = {};
+    for (size_t i = 0; i < 6; i++) {
+        ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(node_->AdapterHandle, kRestored[i], &before[i]));
+    }
     RunExpecting(test, c.Expected, c.Message);
+    for (size_t i = 0; i < 6; i++) {
+        uint32_t after = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(node_->AdapterHandle, kRestored[i], &after));
+        EXPECT_EQ(before[i], after) << std::hex << kRestored[i];
+    }
+}
+
+TEST_F(OlviDiagTest, OnlyMacIds70And72HaveTheQavTestsAndAnUnknownIdIsRefusedUnchanged)
+{
+    ASSERT_NE(nullptr, Start(0x1F10));
+    EXPECT_EQ(nullptr, node_->Functions.FuncTestQav);
+    TearDown();
+    ASSERT_NE(nullptr, Start(kQ70));
+    uint32_t control = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(node_->AdapterHandle, 0x3570, &control));
+    // Another id: the configuration refuses it (1) before the shaper is programmed.
+    EXPECT_EQ(1u, _BroxQ70QavTestsEngine(node_, 50, 0, nullptr));
+    uint32_t after = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(node_->AdapterHandle, 0x3570, &after));
+    EXPECT_EQ(control, after);
 }
 
 const OlviDiagCase kCases[] = {
     {"test51_q70", kQ70, "", KEP_SUCCESS, nullptr},
     {"test51_q70_no_shaping", kQ70, "qav_no_shaping = yes", 0xC86B8025u, nullptr},
     {"test52_q72", kQ72, "", KEP_SUCCESS, nullptr},
-    {"test52_q72_no_shaping", kQ72, "qav_no_shaping = yes", 0xC86B8026u, nullptr},
+    {"test52_q70_no_shaping", kQ70, "qav_no_shaping = yes", 0xC86B8026u, nullptr},
     {"test53_q70", kQ70, "", KEP_SUCCESS, "Entering _BroxQ70QavPriorityTest function"},
     {"test53_q72_no_priority", kQ72, "qav_no_priority = yes", 0xC86B8027u, "QAV Priority Test FAILED"},
     {"test54_q70", kQ70, "", KEP_SUCCESS, nullptr},
