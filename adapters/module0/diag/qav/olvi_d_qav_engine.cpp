@@ -18,13 +18,10 @@
 #include "kepstatus.h"
 #include "keptxrx.h"
 #include "olvi_d_qav.h"
+#include "olvi_d_qav_i.h"
 
 namespace {
-constexpr uint32_t kConfigCategory = 0x100000u;
-constexpr uint32_t kBenchCategory = 1u;
-constexpr uint32_t kTxControl = 0x400;
-constexpr uint32_t kTxEnable = 0x2u;
-constexpr uint32_t kPacketSize = 1024;
+using namespace olvi_qav;
 constexpr uint64_t kPacketFormat = 2ull << 16;  // kind 2
 constexpr uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr uint32_t kMeasurements = 10;
@@ -43,13 +40,6 @@ constexpr uint32_t kUnitLaunch = 0x01FFFFFFu;
 constexpr KEP_STATUS kNoMemory = 0xC86A2013u;
 
 bool QavTest(uint32_t TestId) { return TestId >= BROX_TEST_QAV_BANDWIDTH_1Q && TestId <= BROX_TEST_QAV_FETCH_CONST_TIME; }
-
-uint64_t NowNs(KEP_ADAPTER_HANDLE Handle)
-{
-    uint64_t time = 0;
-    (void)KepReadTimesyncSystemTime(Handle, &time);
-    return time;
-}
 
 // The launch clock: nanoseconds within the second on MAC id 72, 32-ns units otherwise.
 struct Launch {
@@ -83,7 +73,7 @@ bool RunBandwidth(BROX_ADAPTER_NODE *Node, uint32_t TestId, const BROX_QAV_TEST_
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     Launch clock;
     clock.Nanoseconds = KepGetMacType(handle) == KEP_MAC_TYPE_1G_72;
-    const uint64_t start = (NowNs(handle) + kLaunchLeadNs) % kSecondNs;
+    const uint64_t start = (NowNs(Node) + kLaunchLeadNs) % kSecondNs;
     clock.Time = clock.Nanoseconds ? start : start / kLaunchUnitNs;
     uint64_t check = kFirstCheck;
     uint64_t count = 0;
@@ -99,7 +89,7 @@ bool RunBandwidth(BROX_ADAPTER_NODE *Node, uint32_t TestId, const BROX_QAV_TEST_
             }
             (void)KepWriteMacRegister32(handle, kTxControl, TxControl | kTxEnable);
             (void)_BroxOlviMeasureQavBandwidth(Node, TestId, 0, &Setup.LinkSettings);
-            startNs = NowNs(handle);
+            startNs = NowNs(Node);
             index = 1;
             continue;
         }
@@ -115,7 +105,7 @@ bool RunBandwidth(BROX_ADAPTER_NODE *Node, uint32_t TestId, const BROX_QAV_TEST_
         waits = 1;
         count++;
         if (count == kFirstCheck && check == kFirstCheck) {
-            const uint64_t elapsed = NowNs(handle) - startNs;
+            const uint64_t elapsed = NowNs(Node) - startNs;
             check = elapsed != 0 ? count * 5 * kSecondNs / (elapsed * 10) : kFirstCheck;
             check = check != 0 ? check : 1;
             KepDebugPrint(kBenchCategory, "\nTraffic parameters checked each %d packets.\n", static_cast<int>(check));

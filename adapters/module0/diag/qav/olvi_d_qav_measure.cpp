@@ -8,14 +8,15 @@
 #include "kepregister.h"
 #include "keptxrx.h"
 #include "olvi_d_qav.h"
+#include "olvi_d_qav_i.h"
 
 namespace {
-constexpr uint32_t kBenchCategory = 1u;
+using olvi_qav::kBenchCategory;
+using olvi_qav::NowNs;
+using olvi_qav::ReadCounter;
 constexpr uint32_t kQueues = 2;              // queues measured: 0 and 1
 constexpr uint32_t kReserved = 3;            // descriptors a ring keeps back
 constexpr uint32_t kTopUp = 29;              // a ring with more free than this ran empty
-constexpr uint32_t kCounterBase = 0x10014;
-constexpr uint32_t kCounterStride = 0x100;
 constexpr uint64_t kGigabit = 1000000000ull;
 constexpr uint64_t kHundredMegabit = 100000000ull;
 constexpr uint32_t kForced1000Full = 0x20;
@@ -47,17 +48,6 @@ uint32_t Free(BROX_ADAPTER_NODE *Node, uint32_t Queue)
     return free - kReserved;
 }
 
-uint64_t NowNs(BROX_ADAPTER_NODE *Node)
-{
-    uint64_t time = 0;
-    (void)KepReadTimesyncSystemTime(Node->AdapterHandle, &time);
-    return time;
-}
-
-uint32_t ReadCounter(BROX_ADAPTER_NODE *Node, uint32_t Queue)
-{
-    return _BroxReadTestRegister(Node->AdapterHandle, kCounterBase + kCounterStride * Queue);
-}
 } // namespace
 
 uint32_t _BroxOlviPickQavQueue(BROX_ADAPTER_NODE *Node, uint32_t TestId, uint32_t Index, uint32_t *Underruns)

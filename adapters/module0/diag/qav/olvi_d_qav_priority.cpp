@@ -10,25 +10,15 @@
 #include "kepregister.h"
 #include "keptxrx.h"
 #include "olvi_d_qav.h"
+#include "olvi_d_qav_i.h"
 
 namespace {
-constexpr uint32_t kConfigCategory = 0x100000u;
-constexpr uint32_t kBenchCategory = 1u;
-constexpr uint32_t kTxControl = 0x400;
-constexpr uint32_t kTxEnable = 0x2u;
-constexpr uint32_t kCounterBase = 0x10014;
-constexpr uint32_t kCounterStride = 0x100;
-constexpr uint32_t kPacketSize = 1024;
+using namespace olvi_qav;
 constexpr uint64_t kEnough = 10000;
 constexpr uint32_t kWaitUs = 20;
 constexpr uint32_t kToggleMs = 100;
 constexpr uint32_t kLastWait = 999;
 constexpr uint32_t kAllLoaded = 0xFFFFFFFFu;
-
-uint32_t Counter(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
-{
-    return _BroxReadTestRegister(Handle, kCounterBase + kCounterStride * Queue);
-}
 
 // Hands the queue's free descriptors (all its loaded packets) to the hardware.
 uint32_t HandOver(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Count)
@@ -55,7 +45,7 @@ KEP_STATUS _BroxQ70QavPriorityTest(BROX_ADAPTER_NODE *Node)
     bool failed = false;
     for (uint32_t s = 0; s < n && !failed; s++) {
         for (uint32_t q = 0; q < n; q++) {
-            (void)Counter(handle, q);
+            (void)ReadCounter(Node, q);
             tally[q] = 0;
         }
         for (uint32_t q = s; q < n; q++) {
@@ -86,7 +76,7 @@ KEP_STATUS _BroxQ70QavPriorityTest(BROX_ADAPTER_NODE *Node)
         (void)KepWriteMacRegister32(handle, kTxControl, _BroxReadTestRegister(handle, kTxControl) & ~kTxEnable);
         KepDebugPrint(kBenchCategory, "Test Queues [%d-%d] [packet sent, HW counters]\n", s, n - 1);
         for (uint32_t q = 0; q < n; q++) {
-            counters[q] = Counter(handle, q);
+            counters[q] = ReadCounter(Node, q);
             KepDebugPrint(kBenchCategory, "\tQueue %d:\t%d\t%d\n", q, static_cast<int>(tally[q]),
                           static_cast<int>(counters[q]));
             const bool good = q == s ? counters[q] != 0 : counters[q] <= 1;
