@@ -41,6 +41,20 @@ TEST_P(OlviQavTest, AnswersItsStatus)
     }
 }
 
+TEST(OlviQavWindow, AQueueFailsOutsideItsWindowOrWhenItSwingsMoreThanFivePercentWithinIt)
+{
+    // 25 % of a gigabit: 237.5 to 262.5 Mb/s; 12.5 Mb/s of swing at the most.
+    const struct {
+        uint64_t Smallest, Largest;
+        bool Holds;
+    } rows[] = {{249000000, 251000000, true}, {237500000, 250000000, true}, {237499999, 240000000, false},
+                {255000000, 262500001, false}, {240000000, 260000000, false}, {240000000, 252500000, true}};
+    for (const auto &row : rows) {
+        BROX_QAV_BANDWIDTH_WINDOW w = {250000000, 237500000, 262500000, row.Largest, row.Smallest, row.Largest};
+        EXPECT_EQ(row.Holds, _BroxOlviQavWindowHolds(&w)) << row.Smallest << "-" << row.Largest;
+    }
+}
+
 TEST_F(OlviDiagTest, OnlyMacIds70And72HaveTheQavTestsAndAnUnknownIdIsRefusedUnchanged)
 {
     ASSERT_NE(nullptr, Start(0x1F10));

@@ -65,6 +65,19 @@ KEP_STATUS _BroxConfigureQavTest(BROX_ADAPTER_NODE *Node, uint32_t TestId, KEP_L
                                  BROX_QAV_CONFIGURATION *Configuration);
 // The queue the next packet goes on, or BROX_QAV_NO_QUEUE.
 uint32_t _BroxOlviPickQavQueue(BROX_ADAPTER_NODE *Node, uint32_t TestId, uint32_t Index, uint32_t *Underruns);
+// A queue's bandwidth window (bits per second): what its share expects, the
+// 95 % and 105 % bounds, the last, smallest and largest values measured.
+typedef struct {
+    uint64_t Expected;
+    uint64_t Minimum;
+    uint64_t Maximum;
+    uint64_t Last;
+    uint64_t Smallest;
+    uint64_t Largest;
+} BROX_QAV_BANDWIDTH_WINDOW;
+// False when the smallest value measured fell below the window, the
+// largest rose above it, or they lie more than 5 % of the expected apart.
+bool _BroxOlviQavWindowHolds(const BROX_QAV_BANDWIDTH_WINDOW *Window);
 // One bandwidth measurement (index 0 sets the windows up); 1 pass, 0 fail.
 uint32_t _BroxOlviMeasureQavBandwidth(BROX_ADAPTER_NODE *Node, uint32_t TestId, uint32_t Index,
                                       const KEP_LINK_SETTINGS *LinkSettings);

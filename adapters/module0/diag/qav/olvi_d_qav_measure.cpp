@@ -24,16 +24,8 @@ constexpr uint64_t kPacketBits = 8192;       // a 1,024-byte test packet
 constexpr uint64_t kNanosecondsPerSecond = 1000000000ull;
 
 // The process-wide windows: one QAV test at a time.
-struct Window {
-    uint64_t Expected = 0;
-    uint64_t Minimum = 0;
-    uint64_t Maximum = 0;
-    uint64_t Last = 0;
-    uint64_t Smallest = 0;
-    uint64_t Largest = 0;
-};
 struct Windows {
-    Window Queue[kQueues];
+    BROX_QAV_BANDWIDTH_WINDOW Queue[kQueues];
     uint64_t PreviousNs = 0;
 };
 Windows g_windows;
@@ -49,6 +41,12 @@ uint32_t Free(BROX_ADAPTER_NODE *Node, uint32_t Queue)
 }
 
 } // namespace
+
+bool _BroxOlviQavWindowHolds(const BROX_QAV_BANDWIDTH_WINDOW *Window)
+{
+    const BROX_QAV_BANDWIDTH_WINDOW &w = *Window;
+    return w.Smallest >= w.Minimum && w.Largest <= w.Maximum && w.Largest - w.Smallest <= w.Expected * 5 / 100;
+}
 
 uint32_t _BroxOlviPickQavQueue(BROX_ADAPTER_NODE *Node, uint32_t TestId, uint32_t Index, uint32_t *Underruns)
 {
@@ -85,8 +83,8 @@ uint32_t _BroxOlviMeasureQavBandwidth(BROX_ADAPTER_NODE *Node, uint32_t TestId, 
     uint32_t pass = 1;
     if (Index == 0) {
         for (uint32_t q = 0; q < kQueues; q++) {
-            Window &w = g_windows.Queue[q];
-            w = Window();
+            BROX_QAV_BANDWIDTH_WINDOW &w = g_windows.Queue[q];
+            w = {};
             if (q == 0) {
                 w.Expected = TestId == BROX_TEST_QAV_FETCH_CONST_TIME ? rate * 8192 / 1000000 : rate * 25 / 100;
             } else if (TestId == BROX_TEST_QAV_BANDWIDTH_2Q) {
@@ -103,7 +101,7 @@ uint32_t _BroxOlviMeasureQavBandwidth(BROX_ADAPTER_NODE *Node, uint32_t TestId, 
     } else {
         const uint64_t elapsed = now > g_windows.PreviousNs ? now - g_windows.PreviousNs : 1;
         for (uint32_t q = 0; q < measured; q++) {
-            Window &w = g_windows.Queue[q];
+            BROX_QAV_BANDWIDTH_WINDOW &w = g_windows.Queue[q];
             const uint64_t packets = ReadCounter(Node, q);
             // Bits per second from packets of 8,192 bits over the interval.
             w.Last = packets * kPacketBits * kNanosecondsPerSecond / elapsed * rate / kGigabit;
@@ -111,7 +109,7 @@ uint32_t _BroxOlviMeasureQavBandwidth(BROX_ADAPTER_NODE *Node, uint32_t TestId, 
             w.Largest = w.Last > w.Largest ? w.Last : w.Largest;
             KepDebugPrint(kBenchCategory, "Queue [%d]\n\tBWmin\t:%d\tBW\t:%d\tBWmax\t:%d\n", q,
                           static_cast<int>(w.Smallest), static_cast<int>(w.Last), static_cast<int>(w.Largest));
-            if (w.Smallest < w.Minimum || w.Largest > w.Maximum || w.Largest - w.Smallest > w.Expected * 5 / 100) {
+            if (!_BroxOlviQavWindowHolds(&w)) {
                 pass = 0;
             }
         }
