@@ -22,6 +22,7 @@ struct SimFw1Otp;      // sim_fw1_otp.h
 struct SimFw1Mdio;     // sim_fw1_mdio.h
 struct SimFw1Timesync; // sim_fw1_timesync.h
 struct SimFw1Vf;       // sim_fw1_vf.h
+struct SimFw1Qav;      // sim_fw1_qav.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -83,6 +84,8 @@ struct SimFw1 {
     SimFw1Timesync *timesync = nullptr;
     // A virtual function's mailbox and the PF driver answering it, null on a PF.
     SimFw1Vf *vf = nullptr;
+    // The credit-based shaper of the Q70 and Q71, null on other generations.
+    SimFw1Qav *qav = nullptr;
 };
 
 // The device's record, or null for a device of another family.

@@ -9,6 +9,7 @@
 #include "sim_fw1_offload.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q66lan.h"
+#include "sim_fw1_qav.h"
 #include "sim_fw_cable.h"
 #include "sim_fw1_steering.h"
 #include "sim_fw1_timesync.h"
@@ -154,13 +155,18 @@ bool InterconnectLoopsBack(SimFw1 *fw)
     return mode == 0x1000u || mode == 0x2000u;
 }
 
-void Transmit(SimFw1 *fw, uint32_t queue)
+// Sends from the head to the tail, or to `end` when it is a descriptor index.
+constexpr uint32_t kToTail = 0xFFFFFFFFu;
+void Transmit(SimFw1 *fw, uint32_t queue, uint32_t end = kToTail)
 {
     const uint32_t block = SimFw1TxRing(queue);
     if ((Stored(fw, SIM_FW1_TCTL) & SIM_FW1_TCTL_ENABLE) == 0 || !Enabled(fw, block, PerQueueControl(fw) ? queue : 0)) {
         return;
     }
     SimDmaRing ring = SimDmaRingAt(fw->device, block, PerQueueControl(fw));
+    if (end != kToTail) {
+        ring.tail = end;
+    }
     std::vector<SimDmaDescriptor> firsts;
     std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts);
     SimDmaStoreHead(fw->device, block, ring);
@@ -170,6 +176,7 @@ void Transmit(SimFw1 *fw, uint32_t queue)
     }
     if (!frames.empty()) {
         SimFw1EeeTransmitted(fw);
+        SimFw1QavCount(fw, queue, static_cast<uint32_t>(frames.size()));
     }
     const bool loopback = (Stored(fw, SIM_FW1_RCTL) & SIM_FW1_RCTL_LOOPBACK_MASK) == SIM_FW1_RCTL_MAC_LOOPBACK ||
                           SimFw1PhyLoopsBack(fw) || InterconnectLoopsBack(fw);
@@ -205,10 +212,18 @@ bool SimFw1QueueWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
     if (queue == SIM_FW1_QUEUES) {
         return false;
     }
+    if (SimFw1QavShaping(fw)) {
+        // The shaper sends what was earned before the new tail, and the rest later.
+        SimFw1QavAdvance(fw);
+        (void)SimDeviceStoreRegister(fw->device, offset, value);
+        return true;
+    }
     (void)SimDeviceStoreRegister(fw->device, offset, value);
     Transmit(fw, queue);
     return true;
 }
+
+void SimFw1TransmitUpTo(SimFw1 *fw, uint32_t queue, uint32_t end) { Transmit(fw, queue, end); }
 
 void SimFw1WireReceive(SimDevice *device, const std::vector<uint8_t> &frame)
 {

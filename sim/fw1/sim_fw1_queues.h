@@ -39,6 +39,10 @@ struct SimFw1;
 // A host write the queue model takes (stored, then acted on); false for
 // other offsets.
 bool SimFw1QueueWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
+// Sends the queue's descriptors from its head up to (not including) the
+// index, as a tail write with the transmitter on does; the QAV shaper's
+// release (sim_fw1_qav.h).
+void SimFw1TransmitUpTo(SimFw1 *fw, uint32_t queue, uint32_t end);
 // A frame from the port's cable (the family row's wireReceive): received
 // as a looped frame is.
 void SimFw1WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);

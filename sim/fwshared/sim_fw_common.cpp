@@ -504,6 +504,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"fan_failed", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"overheated", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"phy_overtemp", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 1g Q70/Q71 credit-based shaper: queues send at line rate, or
+    // share the line in turn whatever their priority (sim_fw1_qav.h).
+    {"qav_no_shaping", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"qav_no_priority", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

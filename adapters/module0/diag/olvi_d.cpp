@@ -13,6 +13,7 @@
 #include "olvi_d_hwtests.h"
 #include "olvi_d_linktests.h"
 #include "olvi_d_loopback.h"
+#include "olvi_d_qav.h"
 #include "olvi_d_selftest.h"
 #include "olvi_d_tdr.h"
 
@@ -78,6 +79,10 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's wake-up filter test, from MAC id 66 on.
     if (KepGetMacType(Node->AdapterHandle) > KEP_MAC_TYPE_1G_65) {
         f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
+    }
+    // The QAV tests of MAC ids 70 and 72.
+    if (KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_70 || KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_72) {
+        f.FuncTestQav = _BroxQ70QavTestsEngine;
     }
     return KEP_SUCCESS;
 }
