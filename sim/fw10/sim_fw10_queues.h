@@ -62,6 +62,8 @@ struct SimDmaRing;
 struct SimDmaReceiveLayout;
 bool SimFw10RscReceive(SimFw10 *fw, uint32_t queue, SimDmaRing *ring, const SimDmaReceiveLayout &layout,
                        const std::vector<uint8_t> &frame, uint32_t bufferBytes, bool *taken);
+// Whether the port's PHY returns what the MAC sends (sim_fw10_phy_loopback.cpp).
+bool SimFw10PhyLoopback(SimFw10 *fw);
 // A frame from the port's cable (the family row's wireReceive): received
 // as a looped frame is.
 void SimFw10WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);

@@ -86,6 +86,10 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
         f.FuncTestTimeSyncOffload = _BroxGenericTestTimeSync;
     }
+    // From J47 on, the family's time-sync support test with its own loopback.
+    if (macType >= KEP_MAC_TYPE_10G_J47) {
+        f.FuncTestTimeSyncOffload = _BroxTeskTestTimeSyncOffload;
+    }
     if (KepIsOffloadSupported(Node->AdapterHandle, BROX_TIMESYNC_OFFLOADS)) {
         f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
         f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
