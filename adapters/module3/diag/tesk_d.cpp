@@ -13,6 +13,7 @@
 #include "kepoffload.h"
 #include "tesk_d_checks.h"
 #include "tesk_d_facts.h"
+#include "tesk_d_offloads.h"
 #include "tesk_d_selftests.h"
 #include "tesk_d_tdr.h"
 #include "tesk_d_timing.h"
@@ -110,6 +111,10 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType >= KEP_MAC_TYPE_10G_J23) {
         f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
         f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
+    }
+    // The five-tuple filter set-up of the library's tuple offload test, on J23 and J46.
+    if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
+        f.FuncConfigureTupleFilters = _BroxTeskSetupTupleFilters;
     }
     return KEP_SUCCESS;
 }

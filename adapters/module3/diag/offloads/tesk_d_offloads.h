@@ -1,0 +1,19 @@
+// The 10-gigabit family's receive-feature and offload hooks: the NFS
+// packet identification test, the FCoE transmit CRC test, and the two
+// filter set-ups the library's five-tuple and Gorlance offload tests call.
+#pragma once
+
+#include "broxapi.h"
+#include "kepadapterrecords.h"
+
+// The Gorlance offload bit the Gorlance set-up enables in the parameters.
+#define TESK_DIAG_GORLANCE_OFFLOAD 0x2000000u
+
+// Slot 16 on J23 and J46: fills the configuration's five-tuple filters, one
+// per filter of the adapter, and installs them; the install's status.
+KEP_STATUS _BroxTeskSetupTupleFilters(BROX_ADAPTER_NODE *Node, KEP_TUPLE_FILTER_CONFIGURATION *Configuration);
+// Slot 106 from J47 on: installs one perfect-match Gorlance filter in
+// Mode and the others removed; 1 without Gorlance filters or when the
+// install fails, 0xC86A0002 when the entries cannot be had, else 0.
+// Parameters is the test's BROX_TXRX_PARAMETERS.
+KEP_STATUS _BroxTeskSetGorlanceFilters(BROX_ADAPTER_NODE *Node, uint8_t Mode, void *Parameters);
