@@ -28,3 +28,7 @@ struct SimFw10RxResult {
 // Checks (and maybe strips) a frame arriving on a receive queue of the
 // given format.
 SimFw10RxResult SimFw10ReceiveOffloads(SimFw10 *fw, uint32_t queue, bool advanced, std::vector<uint8_t> *frame);
+// Whether the receive filter identifies the frame as NFS (sim_fw10_nfs.cpp).
+bool SimFw10NfsIdentified(SimFw10 *fw, const std::vector<uint8_t> &frame);
+// The advanced descriptor's packet-type bit of an NFS frame.
+#define SIM_FW10_RX_NFS_PACKET 0x800u

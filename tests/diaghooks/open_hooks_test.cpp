@@ -68,12 +68,13 @@ const Slots kOlviQ61Slots = [] {
 // time-sync support test (68), later generations the family's own. Every generation has the receive IPv4
 // checksum check (12) and the generic transmit checksum (51), VLAN (52) and
 // receive checksum (57) tests, the SCTP CRC tests (70, 71) from J23 on.
-// The J23 and J46 set up the five-tuple filters (16).
-const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 108,
+// The J23 and J46 set up the five-tuple filters (16); generations up to
+// J46 have the NFS packet identification test (58).
+const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80, 88, 94, 108,
                         12, 51, 52, 57};  // the checksum and VLAN tests
-const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 67, 68, 69, 73, 78, 79, 80, 88, 94, 95, 108,
+const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58, 67, 68, 69, 73, 78, 79, 80, 88, 94, 95, 108,
                         12, 51, 52, 57, 70, 71};  // the checksum, VLAN and SCTP tests
-const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38,  67,
+const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38,  58, 67,
                         68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108,
                         12, 51, 52, 57, 70, 71};  // the checksum, VLAN and SCTP tests
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,

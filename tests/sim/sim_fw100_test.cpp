@@ -873,6 +873,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {121, "phy_tdr_stuck", "40g", "1g"},
         {122, "inner_csum_bad", "10g", "1g"},
         {123, "inner_csum_wrong", "10g", "40g"},
+        {124, "nfs_unmarked", "10g", "1g"},
+        {125, "fcoe_crc_off", "10g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

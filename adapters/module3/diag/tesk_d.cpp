@@ -112,6 +112,10 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
         f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
         f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
     }
+    // The NFS packet identification test, up to J46.
+    if (macType <= KEP_MAC_TYPE_10G_J46) {
+        f.FuncTestNfs = _BroxTeskTestNfsPacketIdentification;
+    }
     // The five-tuple filter set-up of the library's tuple offload test, on J23 and J46.
     if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
         f.FuncConfigureTupleFilters = _BroxTeskSetupTupleFilters;

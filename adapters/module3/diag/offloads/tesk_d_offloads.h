@@ -17,3 +17,9 @@ KEP_STATUS _BroxTeskSetupTupleFilters(BROX_ADAPTER_NODE *Node, KEP_TUPLE_FILTER_
 // install fails, 0xC86A0002 when the entries cannot be had, else 0.
 // Parameters is the test's BROX_TXRX_PARAMETERS.
 KEP_STATUS _BroxTeskSetGorlanceFilters(BROX_ADAPTER_NODE *Node, uint8_t Mode, void *Parameters);
+// Slot 58 on J21 to J46: 20,000 NFS packets and 20,000 others in the
+// preferred loopback, each judged by the NFS packet-type bit of its
+// advanced receive descriptor; 0x486B701A for a missing packet or a wrong
+// bit, 0xC86A0002 without buffers, else 0. Bits 9-8 of 0x5008 stay 10.
+KEP_STATUS _BroxTeskTestNfsPacketIdentification(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                                KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
