@@ -206,6 +206,7 @@ void Transmit(SimFw10 *fw, uint32_t queue)
                                              SimFwDataDescriptorOffload(firsts[i].w));
         } else if (i < firsts.size()) {
             SimFwApplyTxOffloads(fw->device, &frame, SimFwDataDescriptorOffload(firsts[i].w));
+            SimFw10FcoeTransmit(fw, firsts[i].w, &frame);
         }
         SimFw10CountFrame(fw, true);
         SimFw10TimesyncFrame(fw, frame, true);

@@ -479,8 +479,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (sim_fw_tunnel.h).
     {"inner_csum_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"inner_csum_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
-    // The 10g receive filter marks no frame as NFS (sim_fw10_nfs.cpp).
+    // The 10g receive filter marks no frame as NFS (sim_fw10_nfs.cpp); the
+    // 10g transmit inserts no FC CRC into FCoE frames (sim_fw10_fcoe.cpp).
     {"nfs_unmarked", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"fcoe_crc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
