@@ -200,6 +200,9 @@ void SimFw10J63Release(SimFw10 *fw);
 // The J63 power cycle of a host reboot (sim_fw10_j63_nvm.cpp): the
 // activated modules become active.
 void SimFw10J63PowerCycle(SimFw10 *fw);
+// Whether the J63 firmware holds the port in PHY loopback (set PHY
+// loopback, sim_fw10_j63_phy.cpp).
+bool SimFw10J63PhyLoopbackOn(const SimDevice *device);
 
 // The analog registers of J21 and J23 behind their core-control register
 // (sim_fw10_analog.cpp): true when the offset is that register.

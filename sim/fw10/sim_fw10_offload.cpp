@@ -55,5 +55,8 @@ SimFw10RxResult SimFw10ReceiveOffloads(SimFw10 *fw, uint32_t queue, bool advance
     result.statusBits = bits.statusBits;
     result.lengthWordBits = bits.lengthWordBits;
     result.firstWordBits = bits.firstWordBits;
+    if (advanced && SimFw10NfsIdentified(fw, *frame)) {
+        result.firstWordBits |= SIM_FW10_RX_NFS_PACKET;
+    }
     return result;
 }

@@ -13,6 +13,7 @@
 // checks (sim_fw_tunnel.h) and get none of these.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,3 +29,13 @@ struct SimFw10RxResult {
 // Checks (and maybe strips) a frame arriving on a receive queue of the
 // given format.
 SimFw10RxResult SimFw10ReceiveOffloads(SimFw10 *fw, uint32_t queue, bool advanced, std::vector<uint8_t> *frame);
+// Whether the receive filter identifies the frame as NFS (sim_fw10_nfs.cpp).
+bool SimFw10NfsIdentified(SimFw10 *fw, const std::vector<uint8_t> &frame);
+// The advanced descriptor's packet-type bit of an NFS frame.
+#define SIM_FW10_RX_NFS_PACKET 0x800u
+// The FCoE transmit CRC (sim_fw10_fcoe.cpp): appends the FC CRC and the
+// end-of-frame trailer to an FCoE frame whose data descriptor (words w)
+// uses the FCoE offload's context.
+void SimFw10FcoeTransmit(SimFw10 *fw, const uint32_t *w, std::vector<uint8_t> *frame);
+// The Fibre Channel CRC (CRC-32, reflected, 0xEDB88320) of a byte run.
+uint32_t SimFw10FcCrc(const uint8_t *data, size_t length);

@@ -204,7 +204,7 @@ void Transmit(SimFw10 *fw, uint32_t queue)
         InvertRing(ring);
     }
     SimDmaStoreHead(fw->device, block, ring);
-    const bool loopback = (Stored(fw, SIM_FW10_MAC_CONTROL) & SIM_FW10_MAC_LOOPBACK) != 0;
+    const bool loopback = (Stored(fw, SIM_FW10_MAC_CONTROL) & SIM_FW10_MAC_LOOPBACK) != 0 || SimFw10PhyLoopback(fw);
     for (size_t i = 0; i < frames.size(); i++) {
         std::vector<uint8_t> &frame = frames[i];
         if (i < firsts.size() && (firsts[i].w[2] & kTxTunnelled) != 0) {
@@ -212,6 +212,7 @@ void Transmit(SimFw10 *fw, uint32_t queue)
                                              SimFwDataDescriptorOffload(firsts[i].w));
         } else if (i < firsts.size()) {
             SimFwApplyTxOffloads(fw->device, &frame, SimFwDataDescriptorOffload(firsts[i].w));
+            SimFw10FcoeTransmit(fw, firsts[i].w, &frame);
         }
         SimFw10CountFrame(fw, true);
         SimFw10TimesyncFrame(fw, frame, true);

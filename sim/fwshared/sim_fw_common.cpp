@@ -508,6 +508,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // share the line in turn whatever their priority (sim_fw1_qav.h).
     {"qav_no_shaping", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"qav_no_priority", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 10g receive filter marks no frame as NFS (sim_fw10_nfs.cpp); the
+    // 10g transmit inserts no FC CRC into FCoE frames (sim_fw10_fcoe.cpp).
+    {"nfs_unmarked", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"fcoe_crc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

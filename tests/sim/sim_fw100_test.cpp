@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(138u, kSimFwFaultCount);
+    EXPECT_EQ(140u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -884,6 +884,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {132, "phy_overtemp", "10g", "40g"},
         {133, "qav_no_shaping", "1g", "10g"},
         {134, "qav_no_priority", "1g", "10g"},
+        {135, "nfs_unmarked", "10g", "1g"},
+        {136, "fcoe_crc_off", "10g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

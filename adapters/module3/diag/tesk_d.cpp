@@ -17,6 +17,7 @@
 #include "tesk_d_checks.h"
 #include "tesk_d_features.h"
 #include "tesk_d_facts.h"
+#include "tesk_d_offloads.h"
 #include "tesk_d_selftests.h"
 #include "tesk_d_tdr.h"
 #include "tesk_d_tdr_serial.h"
@@ -105,6 +106,10 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
         f.FuncTestTimeSyncOffload = _BroxGenericTestTimeSync;
     }
+    // From J47 on, the family's time-sync support test with its own loopback.
+    if (macType >= KEP_MAC_TYPE_10G_J47) {
+        f.FuncTestTimeSyncOffload = _BroxTeskTestTimeSyncOffload;
+    }
     if (KepIsOffloadSupported(Node->AdapterHandle, BROX_TIMESYNC_OFFLOADS)) {
         f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
         f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
@@ -146,6 +151,14 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The DCE arbiter test: the library's on J21, the family's eight-class one after it.
     f.FuncTestDceArbiters = macType == KEP_MAC_TYPE_10G_J21 ? _BroxGenericTestDceArbiters : _BroxTeskTestDceArbiters;
+    // The NFS packet identification test, up to J46.
+    if (macType <= KEP_MAC_TYPE_10G_J46) {
+        f.FuncTestNfs = _BroxTeskTestNfsPacketIdentification;
+    }
+    // The five-tuple filter set-up of the library's tuple offload test, on J23 and J46.
+    if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
+        f.FuncConfigureTupleFilters = _BroxTeskSetupTupleFilters;
+    }
     return KEP_SUCCESS;
 }
 

@@ -236,7 +236,7 @@ uint16_t SimFw10J63GetLinkInfo(SimFw10J63Command *command)
     a[2] = static_cast<uint8_t>(kMediaAvailable | (up ? kLinkUp : 0));
     a[3] = up ? static_cast<uint8_t>(kAnDone | kPauseBoth) : 0;
     a[4] = SimFwFaultSet(command->device, "aci_temp_alarm") ? kTempAlarm : 0;
-    a[5] = SimFwStateNumber(SimFwLoadState(command->device, kState), "phy.loopback", 0) != 0 ? kLoopbackOn : 0;
+    a[5] = SimFw10J63PhyLoopbackOn(command->device) ? kLoopbackOn : 0;
     SimFwPut16(a, 6, kMaxFrame);
     if (up) {
         const uint64_t type = HighestBit(c.low & media.low);
@@ -337,6 +337,11 @@ uint16_t SimFw10J63SetPhyLoopback(SimFw10J63Command *command)
     std::map<std::string, std::string> s = SimFwLoadState(command->device, kState);
     SimFwSetStateNumber(&s, "phy.loopback", command->descriptor[kParam + 3] != 0 ? 1 : 0);
     return SimFwSaveState(command->device, kState, s) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
+}
+
+bool SimFw10J63PhyLoopbackOn(const SimDevice *device)
+{
+    return SimFwStateNumber(SimFwLoadState(device, kState), "phy.loopback", 0) != 0;
 }
 
 uint16_t SimFw10J63SetPortIdLed(SimFw10J63Command *command)
