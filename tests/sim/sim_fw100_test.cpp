@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(127u, kSimFwFaultCount);
+    EXPECT_EQ(128u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -873,6 +873,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {121, "phy_tdr_stuck", "40g", "1g"},
         {122, "inner_csum_bad", "10g", "1g"},
         {123, "inner_csum_wrong", "10g", "40g"},
+        {124, "phy_tdr_invalid", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
