@@ -20,9 +20,8 @@ struct CableSlots {
 };
 
 // The PHY-type and older MAC-id rules, first match. The TDR routines of the
-// Nistrum, Q67, 88EC022, Ath, LSI and ZAV PHYs (PHY types 4 to 13) are not
-// built yet: their ports keep both slots empty, and the library answers
-// "not implemented".
+// Nistrum, Q67 and ZAV PHYs (PHY types 4 to 7) are not built yet: their
+// ports keep both slots empty, and the library answers "not implemented".
 CableSlots FirstRule(uint64_t MacId, uint32_t PhyType)
 {
     if (PhyType == kPhyNistrumA || PhyType == kPhyNistrumB) {
@@ -30,6 +29,16 @@ CableSlots FirstRule(uint64_t MacId, uint32_t PhyType)
     }
     if (MacId == KEP_MAC_TYPE_1G_7 || MacId == KEP_MAC_TYPE_1G_8 || MacId == KEP_MAC_TYPE_1G_30) {
         return {_BroxM88GetCableQuality, _BroxOlviConnectionTest};
+    }
+    // The 88EC022, Ath and LSI PHYs (PHY types 8 to 13).
+    if (PhyType == OLVI_PHY_TYPE_STREVAN) {
+        return {_BroxOlvi88EC022GetCableQuality, _BroxOlviTdrTest};
+    }
+    if (PhyType == OLVI_PHY_TYPE_ATH) {
+        return {_BroxZbtAthGetCableQuality, _BroxOlviTdrTest};
+    }
+    if (PhyType >= OLVI_PHY_TYPE_BRENNOCH && PhyType <= OLVI_PHY_TYPE_BRENNOCH_LAST) {
+        return {_BroxZbtLsiGetCableQuality, _BroxOlviTdrTest};
     }
     return {};
 }
