@@ -12,6 +12,7 @@
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_queues.h"
+#include "sim_fw1_phy_tdr.h"
 #include "sim_fw_cable.h"
 #include "sim_fw_common.h"
 #include "sim_phy_tdr.h"
@@ -153,6 +154,7 @@ struct SimFw1Phy {
     // A LOM PHY powered off until the next LANPHYPC toggle (lom_phy_unreachable):
     // every MDIC read answers all ones and writes are lost.
     bool unreachable = false;
+    SimFw1PhyTdr tdr;  // the own PHYs' cable tester (sim_fw1_phy_tdr.h)
     std::vector<SimFw1PhyWriteRecord> writes;  // register writes in order, page selects aside
 };
 
@@ -269,6 +271,11 @@ uint16_t ReadPhy(SimFw1Phy &phy, uint32_t address, uint32_t reg)
     }
     if (reg == kRegId2) {
         return static_cast<uint16_t>(phy.id);
+    }
+    const uint32_t testedPage = PageOf(phy, address, reg);
+    uint16_t tested = Stored(phy, address, testedPage, reg);
+    if (SimFw1PhyTdrRead(phy.tdr, phy.device, testedPage, reg, &tested)) {
+        return tested;
     }
     if (const auto *selects = PageSelect(phy, reg)) {
         return SelectedPage(*selects, address);
@@ -398,6 +405,10 @@ void WritePhy(SimFw1Phy &phy, uint32_t address, uint32_t reg, uint16_t value)
 {
     if (reg == kRegId1 || reg == kRegId2) {
         return; // read only
+    }
+    if (SimFw1PhyTdrWrite(phy.tdr, phy.device, PageOf(phy, address, reg), reg, value)) {
+        phy.writes.push_back({address, PageOf(phy, address, reg), reg, value});
+        return;
     }
     if (auto *selects = PageSelect(phy, reg)) {
         (*selects)[address] = value;
@@ -576,6 +587,7 @@ SimFw1Phy *SimFw1PhyCreate(SimDevice *device, uint32_t macType)
     for (uint32_t kyt : kNistrumIds) {
         phy->nistrum = phy->nistrum || (phy->id & ~kIdRevisionMask) == kyt;
     }
+    phy->tdr.kind = SimFw1PhyTdrKind(phy->id);
     phy->onMdio = adapter.media == "copper" || adapter.media == "sgmii";
     phy->onI2c = adapter.media == "sgmii";
     BuildSfp(*phy, adapter.sfp);

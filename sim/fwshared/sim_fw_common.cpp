@@ -512,6 +512,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // 10g transmit inserts no FC CRC into FCoE frames (sim_fw10_fcoe.cpp).
     {"nfs_unmarked", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"fcoe_crc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The own 1g PHYs' cable tester gives its invalid answer; `analysis`:
+    // the LSI's analysis words say invalid, `busy`: the later LSI form's
+    // pairs are busy, `standby`: the LSI never enters standby
+    // (sim_fw1_phy_tdr.h).
+    {"tdr_invalid", SIM_FW_FAULT_CHOICE, "yes|analysis|busy|standby", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

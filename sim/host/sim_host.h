@@ -12,12 +12,15 @@
 
 // The cable on a copper port, pair by pair (A to D): a pair is good (well
 // terminated at its far end, Meters the cable's length), or open or short
-// with the fault Meters away. The PHYs' cable tests reflect it (sim/phy/
+// with the fault Meters away, or mismatched (an impedance step Meters away
+// that reflects part of the pulse; PHYs that cannot tell it see the pair
+// as good). The PHYs' cable tests reflect it (sim/phy/
 // sim_phy_tdr.h).
 enum SimCablePairState : uint8_t {
     SIM_CABLE_GOOD = 0,
     SIM_CABLE_OPEN = 1,
     SIM_CABLE_SHORT = 2,
+    SIM_CABLE_MISMATCH = 3,
 };
 #define SIM_CABLE_PAIRS 4u
 #define SIM_CABLE_MAX_METERS 255u

@@ -260,7 +260,8 @@ bool IsHostFileName(const std::string &text)
 }
 
 // One key of an [adapter] section; false for a bad value or unknown key.
-// One pair of a cable: "good@100", "open@35" or "short@12" (meters 0-255).
+// One pair of a cable: "good@100", "open@35", "short@12" or "mismatch@40"
+// (meters 0-255).
 bool ParseCablePair(const std::string &item, SimCablePair *pair)
 {
     const size_t at = item.find('@');
@@ -274,6 +275,8 @@ bool ParseCablePair(const std::string &item, SimCablePair *pair)
         pair->state = SIM_CABLE_OPEN;
     } else if (state == "short") {
         pair->state = SIM_CABLE_SHORT;
+    } else if (state == "mismatch") {
+        pair->state = SIM_CABLE_MISMATCH;
     } else {
         return false;
     }

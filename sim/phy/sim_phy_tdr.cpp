@@ -36,12 +36,35 @@ uint16_t PairNibbles(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS], uint16_t Shor
     }
     return nibbles;
 }
+// The 88EC022 tester's count: 0.8018 m a count after 8.751 m of its own path.
+constexpr double kEc022MetersPerCount = 0.8018;
+constexpr double kEc022InternalMeters = 8.751;
+constexpr uint16_t kEc022Open = 0x8000;
+constexpr long kEc022CountMask = 0xFF;
+constexpr long kEc022FaultNibble = 0xF;
+
+constexpr uint16_t kLsiOpenOrShort = 0x8000;  // bits 15:14 = 10
+constexpr uint16_t kLsiMismatch = 0x4000;     // bits 15:14 = 01
+constexpr uint32_t kLsiMetersShift = 2;
+constexpr uint16_t kLsiPairMask = 0x3;
+
+constexpr uint16_t kAthShort = 0x0100;  // bits 9:8 = 01
+constexpr uint16_t kAthOpen = 0x0200;   // bits 9:8 = 10
+
+constexpr uint8_t kLsiExWellTerminated = 1;
+constexpr uint8_t kLsiExOpen = 2;
+constexpr uint8_t kLsiExShort = 3;
 
 } // namespace
 
+bool SimPhyTdrFaulted(const SimCablePair &pair)
+{
+    return pair.state == SIM_CABLE_OPEN || pair.state == SIM_CABLE_SHORT;
+}
+
 uint16_t SimPhyTdrM88Word(const SimCablePair &pair)
 {
-    if (pair.state == SIM_CABLE_GOOD) {
+    if (!SimPhyTdrFaulted(pair)) {
         return 0;
     }
     // The nearest sample of the echo's delay.
@@ -169,5 +192,46 @@ uint16_t SimPhyTdrOwnLength(const SimCablePair &Pair)
 uint16_t SimPhyTdrExternalDistance(const SimCablePair &Pair)
 {
     constexpr uint32_t kMetersShift = 8;
-    return Pair.state == SIM_CABLE_GOOD ? 0 : static_cast<uint16_t>((Pair.meters & 0xFFu) << kMetersShift);
+    return !SimPhyTdrFaulted(Pair) ? 0 : static_cast<uint16_t>((Pair.meters & 0xFFu) << kMetersShift);
+}
+
+uint16_t SimPhyTdrLsiWord(const SimCablePair &Pair, uint32_t Index)
+{
+    const uint16_t status = SimPhyTdrFaulted(Pair)               ? kLsiOpenOrShort
+                            : Pair.state == SIM_CABLE_MISMATCH ? kLsiMismatch
+                                                               : 0;
+    return static_cast<uint16_t>(status | SimPhyTdrLength(Pair) << kLsiMetersShift | (Index & kLsiPairMask));
+}
+
+uint8_t SimPhyTdrLsiExCode(const SimCablePair &Pair)
+{
+    switch (Pair.state) {
+    case SIM_CABLE_OPEN:
+        return kLsiExOpen;
+    case SIM_CABLE_SHORT:
+        return kLsiExShort;
+    default:
+        return kLsiExWellTerminated;
+    }
+}
+
+uint16_t SimPhyTdrAthWord(const SimCablePair &Pair)
+{
+    const uint16_t status = Pair.state == SIM_CABLE_OPEN ? kAthOpen : Pair.state == SIM_CABLE_SHORT ? kAthShort : 0;
+    return static_cast<uint16_t>(status | SimPhyTdrLength(Pair));
+}
+
+uint16_t SimPhyTdrEc022Word(const SimCablePair &Pair)
+{
+    if (!SimPhyTdrFaulted(Pair)) {
+        return 0;
+    }
+    long count = std::lround((Pair.meters + kEc022InternalMeters) / kEc022MetersPerCount);
+    if ((count & kEc022FaultNibble) == 0) {
+        count++;  // the tester never reports a fault on a count of a whole 16
+    }
+    if (count > kEc022CountMask) {
+        count = kEc022CountMask;
+    }
+    return static_cast<uint16_t>((Pair.state == SIM_CABLE_OPEN ? kEc022Open : 0) | count);
 }

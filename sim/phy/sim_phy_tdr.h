@@ -11,6 +11,9 @@
 
 #include "sim_host.h"
 
+// Whether the pair reflects as an open or a short (a mismatch does not).
+bool SimPhyTdrFaulted(const SimCablePair &pair);
+
 // The m88 virtual cable tester of the older MACs (one 16-bit word a pair,
 // selected by the page register): bits 14:13 the pair's status (00 good,
 // 01 short, 10 open), bits 7:0 the echo's delay in samples, which the
@@ -69,3 +72,20 @@ uint16_t SimPhyTdrExternalDistance(const SimCablePair &Pair);
 // good pair).
 uint16_t SimPhyTdrOwnResults(const SimCablePair (&Pairs)[SIM_CABLE_PAIRS]);
 uint16_t SimPhyTdrOwnLength(const SimCablePair &Pair);
+// The LSI tester's analysis word of a pair (one read of register 31 a
+// pair): bits 15:14 10 open or short, 01 mismatched, 00 good; bits 9:2 the
+// meters to the reflection (the far end's for a good pair); bits 1:0 the
+// pair's index.
+uint16_t SimPhyTdrLsiWord(const SimCablePair &Pair, uint32_t Index);
+// The LSI tester's later (indirect) form: a 4-bit termination code a pair
+// (1 well terminated, 2 open, 3 short; a mismatch reads well terminated);
+// the meters are SimPhyTdrLength's.
+uint8_t SimPhyTdrLsiExCode(const SimCablePair &Pair);
+// The Ath tester's status word of a pair (register 28): bits 9:8 00 good,
+// 01 short, 10 open; bits 7:0 the meters (the far end's for a good pair).
+uint16_t SimPhyTdrAthWord(const SimCablePair &Pair);
+// The 88EC022 tester's word of a pair (page 5 registers 16 to 19): 0 for a
+// good pair; a fault's echo delay in counts in bits 7:0, (meters + 8.751) /
+// 0.8018 rounded, never a whole 16 (the tester flags a fault by the low
+// four bits), and bit 15 for an open.
+uint16_t SimPhyTdrEc022Word(const SimCablePair &Pair);

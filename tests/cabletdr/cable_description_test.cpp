@@ -47,10 +47,24 @@ TEST(SimCableDescription, TakesOnePairForAllOrFourPairs)
     EXPECT_EQ(7u, cable[3].meters);
 }
 
+TEST(SimCableDescription, TakesAMismatchedPair)
+{
+    SimHost host;
+    std::string error;
+    ASSERT_TRUE(SimHostParseDescription(kAdapter + "cable = mismatch@40, good@90, good@90, mismatch@0\n", &host, &error))
+        << error;
+    const SimCablePair(&cable)[SIM_CABLE_PAIRS] = host.adapters.at(0).cable;
+    EXPECT_EQ(SIM_CABLE_MISMATCH, cable[0].state);
+    EXPECT_EQ(40u, cable[0].meters);
+    EXPECT_EQ(SIM_CABLE_GOOD, cable[1].state);
+    EXPECT_EQ(SIM_CABLE_MISMATCH, cable[3].state);
+    EXPECT_EQ(0u, cable[3].meters);
+}
+
 TEST(SimCableDescription, RefusesABadCableWithItsLine)
 {
     for (const char *value : {"open", "open@", "cut@3", "open@256", "good@1, good@1", "good@1,,good@1,good@1",
-                              "good@1, good@1, good@1, good@1, good@1", "open@-1", "@5"}) {
+                              "good@1, good@1, good@1, good@1, good@1", "open@-1", "@5", "mismatch@256", "mismatch"}) {
         SCOPED_TRACE(value);
         SimHost host;
         std::string error;

@@ -50,6 +50,8 @@ const PortCase kPortCases[] = {
     {"older m88", kPortM88Older, 1},
     {"later m88", kPortM88Later, 0},
     {"J63", kPortJ63, 0},
+    // The 88EC022 counts 0.8 m steps after its own path (truncated).
+    {"88EC022", kPortEc022, 1},
 };
 
 } // namespace
@@ -75,7 +77,7 @@ TEST_F(CableTdrTest, EachPhyReportsTheDescribedCableWithinItsResolution)
 
 TEST_F(CableTdrTest, ATesterThatNeverFinishesFailsTheCableTest)
 {
-    ASSERT_TRUE(Start("open@20", "q38.tdr_stuck = yes\nq74.tdr_stuck = yes\nj63.tdr_stuck = yes\n"));
+    ASSERT_TRUE(Start("open@20", "q38.tdr_stuck = yes\nq74.tdr_stuck = yes\nj63.tdr_stuck = yes\nq39.tdr_stuck = yes\n"));
     struct Row {
         uint8_t Port;
         KEP_STATUS Expected;
@@ -84,6 +86,7 @@ TEST_F(CableTdrTest, ATesterThatNeverFinishesFailsTheCableTest)
         {kPortM88Later, BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE},
         // The J63's cable quality reports a failed check as 3.
         {kPortJ63, 3},
+        {kPortEc022, BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(static_cast<int>(row.Port));
@@ -194,6 +197,21 @@ TEST_F(CableTdrTest, OnlyCopperPortsOpenedForTheTestResourcesGetTheirCableSlots)
         {kPortM88Older, 0x68001020u, nullptr, nullptr},
         {kPortM88Later, 0x68001020u, nullptr, nullptr},
         {kPortJ63, 0x68001020u, nullptr, nullptr},
+        // The 88EC022, Ath and LSI PHYs: their cable quality and the TDR test.
+        {kPortEc022, kCableTestFlags, reinterpret_cast<const void *>(_BroxOlvi88EC022GetCableQuality),
+         reinterpret_cast<const void *>(_BroxOlviTdrTest)},
+        {kPortAth, kCableTestFlags, reinterpret_cast<const void *>(_BroxZbtAthGetCableQuality),
+         reinterpret_cast<const void *>(_BroxOlviTdrTest)},
+        {kPortLsi, kCableTestFlags, reinterpret_cast<const void *>(_BroxZbtLsiGetCableQuality),
+         reinterpret_cast<const void *>(_BroxOlviTdrTest)},
+        {kPortLsiLater, kCableTestFlags, reinterpret_cast<const void *>(_BroxZbtLsiGetCableQuality),
+         reinterpret_cast<const void *>(_BroxOlviTdrTest)},
+        {kPortLsiEx, kCableTestFlags, reinterpret_cast<const void *>(_BroxZbtLsiGetCableQuality),
+         reinterpret_cast<const void *>(_BroxOlviTdrTest)},
+        {kPortLsiQ64, kCableTestFlags, reinterpret_cast<const void *>(_BroxZbtLsiGetCableQuality),
+         reinterpret_cast<const void *>(_BroxOlviTdrTest)},
+        {kPortEc022, 0x68001020u, nullptr, nullptr},
+        {kPortLsiEx, 0x68001020u, nullptr, nullptr},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(static_cast<int>(row.Port));

@@ -15,6 +15,14 @@ constexpr DiagPort kPorts[] = {
     {kPortQ61, "q61", "1g", "0x1EF0", "xoln"},
     {kPortZav, "rux8", "1g", "0x1E20", "xoln"},
     {kPortNistrum, "q36", "1g", "0x1DC0", "xoln"},
+    {kPortEc022, "q39", "1g", "0x1DF0", "xoln"},
+    {kPortAth, "vog2", "1g", "0x1E60", "xoln"},
+    {kPortLsi, "vog", "1g", "0x1E50", "xoln"},
+    {kPortLsiLater, "vogd", "1g", "0x1E70", "xoln"},
+    {kPortLsiEx, "vog26", "1g", "0x1E90", "xoln"},
+    // The Q64's own internal PHY in place of its default m88 (the driver
+    // line carries the adapter's PHY identifier).
+    {kPortLsiQ64, "q64", "1g", "0x1F00", "xoln\nphy_id = 0x04B10500"},
 };
 
 } // namespace

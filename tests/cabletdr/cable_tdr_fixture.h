@@ -1,6 +1,7 @@
 // A simulated host whose copper ports carry a described cable: an older
 // m88 port (MAC id 30), a later m88 port (MAC id 69), a J63 port, a port
-// with the ZAV PHY (MAC id 50) and one with a Nistrum PHY (MAC id 20), opened
+// with the ZAV PHY (MAC id 50), one with a Nistrum PHY (MAC id 20) and ports
+// of the 88EC022, Ath and LSI PHYs, opened
 // by the diagnostics library with the test flags, so that their cable tests
 // can be checked against the cable that was plugged in.
 #pragma once
@@ -26,6 +27,12 @@ enum CablePort : uint8_t {
     kPortQ61 = 0x33,       // Q61, MAC id 64: no cable slots
     kPortZav = 0x34,       // Rux8, MAC id 50, ZAV PHY (type 7): slots 44 and 82 of the ZAV
     kPortNistrum = 0x35,   // Q36, MAC id 20, KYT PHY (type 4): slots 44 (Nistrum) and 82 (TDR test)
+    kPortEc022 = 0x36,     // Q39, MAC id 31, 88EC022 (PHY type 8): slots 44 and 82 (TDR test)
+    kPortAth = 0x37,       // MAC id 54, Ath (PHY type 9)
+    kPortLsi = 0x38,       // MAC id 53, LSI (PHY type 10)
+    kPortLsiLater = 0x39,  // MAC id 55, LSI (PHY type 11)
+    kPortLsiEx = 0x3A,     // MAC id 58, the LSI's indirect form (PHY type 12)
+    kPortLsiQ64 = 0x3B,    // Q64, MAC id 66, LSI (PHY type 13)
 };
 
 // A described cable and what a cable test reports of it.

@@ -56,6 +56,13 @@ const Slots kOlviQ61Slots = [] {
     slots.insert({37, 38, 55});
     return slots;
 }();
+// The LOM part's LSI PHY (PHY type 10) adds its cable quality and the TDR
+// test (44, 82).
+const Slots kOlviLomSlots = [] {
+    Slots slots = kOlviCopperOpenRoad;
+    slots.insert({44, 82});
+    return slots;
+}();
 // The 10-gigabit generations add their SCTP receive check (15), their IOV
 // mailbox test (14), the IOV test (67) from J23 on, and their
 // hardware self-tests: registers (24), interrupts (25), FIFO (26), MSI-X
@@ -133,7 +140,7 @@ const FamilyRow kFamilies[] = {
      reinterpret_cast<const void *>(_BroxTeskInitHook), reinterpret_cast<const void *>(_BroxTeskGetSupportedTests), 1600},
     {"1G Q61", kBusOlviQ61, &kOlviQ61Slots, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
-    {"1G LOM", kBusOlviLom, &kOlviCopperOpenRoad, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
+    {"1G LOM", kBusOlviLom, &kOlviLomSlots, reinterpret_cast<const void *>(_BroxOlviPostInitialize),
      reinterpret_cast<const void *>(_BroxOlviInitHook), reinterpret_cast<const void *>(_BroxOlviGetSupportedTests), 688},
 };
 

@@ -24,6 +24,33 @@ typedef struct {
 KEP_STATUS _BroxM88PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *Result);
 KEP_STATUS _BroxM88PerformTdrEx(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *Result);
 
+// What a TDR check of the LSI, the Ath or the 88EC022 PHY leaves: per pair
+// the status the PHY gave (BROX_CABLE_FAULT codes: 0 good, 1 short, 2 open
+// (open or short on the LSI), 3 invalid or busy, 4 mismatched) and the
+// meters it measured; AllGood when no pair had a fault.
+typedef struct {
+    uint32_t Status[BROX_CABLE_PAIRS];
+    uint32_t Meters[BROX_CABLE_PAIRS];
+    bool AllGood;
+} OLVI_ZBT_TDR_RESULT;
+
+// The LSI PHYs' checks (PHY types 10, 11 and 13; the indirect form of PHY
+// type 12) and the Ath PHY's (PHY type 9): 0 with the result filled, or
+// 0xC86B6010 when the test did not complete or was invalid. Each resets
+// the adapter before and after.
+KEP_STATUS _BroxZbtLsiPerformTdrCheck(BROX_ADAPTER_NODE *Node, OLVI_ZBT_TDR_RESULT *Result);
+KEP_STATUS _BroxZbtLsiPerformTdrCheckEx(BROX_ADAPTER_NODE *Node, OLVI_ZBT_TDR_RESULT *Result);
+KEP_STATUS _BroxZbtAthPerformTdrCheck(BROX_ADAPTER_NODE *Node, OLVI_ZBT_TDR_RESULT *Result);
+// The 88EC022 PHY's TDR (PHY type 8): the four result words of page 5
+// registers 16 to 19, Good when none has bits 14:0; 0xC86B6010 when the
+// PHY says its data is not valid. The PHY is soft-reset before and after.
+KEP_STATUS _BroxOlvi88EC022PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *Result);
+
+// Slot 44 of PHY types 10 to 13, 9 and 8.
+KEP_STATUS _BroxZbtLsiGetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details);
+KEP_STATUS _BroxZbtAthGetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details);
+KEP_STATUS _BroxOlvi88EC022GetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details);
+
 // Slot 44 of MAC ids 7, 8, 30 and above 68.
 KEP_STATUS _BroxM88GetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details);
 // Slot 82: the TDR test over slot 44, and the connection test of MAC ids 7, 8 and 30.

@@ -21,8 +21,8 @@ struct CableSlots {
     KEP_STATUS (*Test)(BROX_ADAPTER_NODE *, char *, int32_t *);
 };
 
-// The PHY-type and older MAC-id rules, first match. The TDR routines of the
-// Q67, 88EC022, Ath and LSI PHYs (PHY types 5 and 8 to 13) are not built yet: their ports keep both slots empty, and the library
+// The PHY-type and older MAC-id rules, first match. The Q67 PHY (PHY type
+// 5) has no TDR routines: its ports keep both slots empty, and the library
 // answers "not implemented".
 CableSlots FirstRule(uint64_t MacId, uint32_t PhyType)
 {
@@ -34,6 +34,16 @@ CableSlots FirstRule(uint64_t MacId, uint32_t PhyType)
     }
     if (PhyType == kPhyZav) {
         return {_BroxOlviZavGetCableQuality, _BroxOlviZavTdrTest};
+    }
+    // The 88EC022, Ath and LSI PHYs (PHY types 8 to 13).
+    if (PhyType == OLVI_PHY_TYPE_STREVAN) {
+        return {_BroxOlvi88EC022GetCableQuality, _BroxOlviTdrTest};
+    }
+    if (PhyType == OLVI_PHY_TYPE_ATH) {
+        return {_BroxZbtAthGetCableQuality, _BroxOlviTdrTest};
+    }
+    if (PhyType >= OLVI_PHY_TYPE_BRENNOCH && PhyType <= OLVI_PHY_TYPE_BRENNOCH_LAST) {
+        return {_BroxZbtLsiGetCableQuality, _BroxOlviTdrTest};
     }
     return {};
 }
