@@ -4,6 +4,7 @@
 // themselves; until then those slots stay null and the library's entries
 // answer "not implemented".
 #include "olvi_d.h"
+#include "broxeng_feature.h"
 #include "broxeng_timesync.h"
 #include "broxeng_txrx.h"
 #include "broxfeatures.h"
@@ -78,6 +79,10 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's wake-up filter test, from MAC id 66 on.
     if (KepGetMacType(Node->AdapterHandle) > KEP_MAC_TYPE_1G_65) {
         f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
+    }
+    // The VLAN loopback over the enabled identifiers only, for MAC ids 50 to 62.
+    if (KepGetMacType(Node->AdapterHandle) >= KEP_MAC_TYPE_1G_50 && KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62) {
+        f.FuncTestVlan = _BroxGenericTestVlanEnabledIds;
     }
     return KEP_SUCCESS;
 }
