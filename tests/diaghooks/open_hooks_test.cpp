@@ -69,20 +69,25 @@ const Slots kOlviQ61Slots = [] {
 // checksum check (12) and the generic transmit checksum (51), VLAN (52) and
 // receive checksum (57) tests, the SCTP CRC tests (70, 71) from J23 on.
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 78, 79, 80, 88, 94, 108,
-                        12, 51, 52, 57};  // the checksum and VLAN tests
+                        12, 51, 52, 57,  // the checksum and VLAN tests
+                        5, 29};          // the custom blast test and its loop
 const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 37, 38, 67, 68, 69, 73, 78, 79, 80, 88, 94, 95, 108,
-                        12, 51, 52, 57, 70, 71};  // the checksum, VLAN and SCTP tests
+                        12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
+                        5, 29};                  // the custom blast test and its loop
 const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  67,
                         68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108,
-                        12, 51, 52, 57, 70, 71};  // the checksum, VLAN and SCTP tests
+                        12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
+                        5, 29};                  // the custom blast test and its loop
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         67, 69, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108,
                         90, 91, 92, 93,  // the tunnel tests, from J47 on
                         109,             // the J63's time to link
-                        12, 51, 52, 57, 70, 71};  // the checksum, VLAN and SCTP tests
+                        12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
+                        5, 29};                  // the custom blast test and its loop
 // The J47: the J46's slots but the time-sync test, and the tunnel tests.
 const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 51, 52, 57, 67,
-                        69, 70, 71, 73, 78, 79, 80, 88, 90, 91, 92, 93, 94, 95, 101, 108};
+                        69, 70, 71, 73, 78, 79, 80, 88, 90, 91, 92, 93, 94, 95, 101, 108,
+                        5, 29};  // the custom blast test and its loop
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

@@ -8,6 +8,7 @@
 #include "tesk_d.h"
 
 #include "broxeng_timesync.h"
+#include "broxeng_txrx.h"
 #include "broxfeatures.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
@@ -107,6 +108,9 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
         f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
         f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
     }
+    // The custom blast test and its blast loop over every transmit queue.
+    f.FuncCustomBlastTransmit = _BroxCustomBlastTransmit;
+    f.FuncTestTransmitCustomBlast = _BroxGenericTestCustomBlast;
     return KEP_SUCCESS;
 }
 
