@@ -80,6 +80,8 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (KepGetMacType(Node->AdapterHandle) > KEP_MAC_TYPE_1G_65) {
         f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
     }
+    // The BCN receive test over the EtherType queue filters.
+    f.FuncTestBcnRx = _BroxGenericTestBcnRx;
     // The VLAN loopback over the enabled identifiers only, for MAC ids 50 to 62.
     if (KepGetMacType(Node->AdapterHandle) >= KEP_MAC_TYPE_1G_50 && KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62) {
         f.FuncTestVlan = _BroxGenericTestVlanEnabledIds;
