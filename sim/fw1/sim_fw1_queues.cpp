@@ -103,6 +103,10 @@ bool Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
     }
     SimFw1TimesyncFrame(fw, frame, false);
     uint32_t steered = SimFw1SteeredQueue(fw, frame);
+    const SimFw1EthertypeMatch ethertype = SimFw1MatchEthertypeFilter(fw, frame);
+    if (steered == SIM_FW1_QUEUES && ethertype.steers) {
+        steered = ethertype.queue;
+    }
     const uint32_t queueing = Stored(fw, kMultipleQueues);
     const SimFwRssSteering rss = steered == SIM_FW1_QUEUES && (queueing & kQueueModeBits) == kQueueModeRss
                                      ? SimFwRssSteer(fw->device, queueing, frame)
@@ -132,7 +136,8 @@ bool Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
         }
         SimDmaRing ring = SimDmaRingAt(fw->device, block, false);
         if (SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, taken, bytes, offloads.statusBits,
-                          offloads.lengthWordBits, offloads.firstWordBits | rss.type, rss.hash)) {
+                          offloads.lengthWordBits,
+                          offloads.firstWordBits | rss.type | (advanced ? ethertype.firstWordBits : 0u), rss.hash)) {
             SimDmaStoreHead(fw->device, block, ring);
             return true;
         }

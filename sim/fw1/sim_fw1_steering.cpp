@@ -26,6 +26,17 @@ constexpr uint32_t kTrafficClassControl = 0x18u;
 constexpr uint32_t kTrafficClassesOn = 1u << 29;
 constexpr uint32_t kTrafficClasses = 2;
 constexpr uint32_t kPriorityShift = 13;
+constexpr uint32_t kEthertypeFilters = 0x5CB0u;
+constexpr uint32_t kEthertypeFilterCount = 8;
+constexpr uint32_t kEthertypeFilterOn = 1u << 26;
+constexpr uint32_t kEthertypeQueueOn = 1u << 31;
+constexpr uint32_t kEthertypeQueueShift = 16;
+constexpr uint32_t kEthertypeQueueBits = 0xFu;
+constexpr uint32_t kEthertypeMatched = 1u << 15;
+constexpr uint32_t kEthertypeIndexShift = 4;
+constexpr size_t kEthertypeAt = 12;
+constexpr uint32_t kVlanEthertype = 0x8100u;
+constexpr size_t kVlanTagBytes = 4;
 
 uint32_t Stored(SimFw1 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 uint32_t AddressLow(uint32_t entry) { return entry < 16 ? 0x5400u + 8u * entry : 0x5460u + 8u * entry; }
@@ -97,6 +108,28 @@ uint32_t SimFw1SteeredQueue(SimFw1 *fw, const std::vector<uint8_t> &frame)
         queue++;
     }
     return queue < SIM_FW1_QUEUES ? queue : SIM_FW1_QUEUES;
+}
+
+SimFw1EthertypeMatch SimFw1MatchEthertypeFilter(SimFw1 *fw, const std::vector<uint8_t> &frame)
+{
+    // The EtherType behind one VLAN tag counts.
+    size_t at = kEthertypeAt;
+    if (frame.size() >= at + 2 && (static_cast<uint32_t>(frame[at]) << 8 | frame[at + 1]) == kVlanEthertype) {
+        at += kVlanTagBytes;
+    }
+    if (frame.size() < at + 2) {
+        return {};
+    }
+    const uint32_t type = static_cast<uint32_t>(frame[at]) << 8 | frame[at + 1];
+    for (uint32_t filter = 0; filter < kEthertypeFilterCount; filter++) {
+        const uint32_t value = Stored(fw, kEthertypeFilters + 4 * filter);
+        if ((value & kEthertypeFilterOn) == 0 || (value & 0xFFFFu) != type) {
+            continue;
+        }
+        return {(value & kEthertypeQueueOn) != 0, (value >> kEthertypeQueueShift) & kEthertypeQueueBits,
+                kEthertypeMatched | filter << kEthertypeIndexShift};
+    }
+    return {};
 }
 
 bool SimFw1AddressFilterPasses(SimFw1 *fw, const std::vector<uint8_t> &frame)

@@ -2,8 +2,8 @@
 // pools on, a frame goes to the queue of the pool whose receive address
 // matches its destination (the next pool's under pool_steer_wrong); with
 // its traffic classes on (DCE mode), a tagged frame goes to the first queue
-// of its priority's class (queue 0 under dce_class_wrong); the address
-// filter; and the stuck-queue fault switch.
+// of its priority's class (queue 0 under dce_class_wrong); the EtherType
+// queue filters; the address filter; and the stuck-queue fault switch.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,19 @@ struct SimFw1;
 // when classes and pools are off or no valid receive address matches (the
 // first enabled queue then takes it).
 uint32_t SimFw1SteeredQueue(SimFw1 *fw, const std::vector<uint8_t> &frame);
+
+// The EtherType queue filters (0x5CB0 + 4 x n, eight of them): the first
+// one that is on (bit 26) and holds the frame's EtherType (bits 0-15; the
+// one behind a VLAN tag)
+// steers it to its queue (bits 16-19) when bit 31 asks for one, and an
+// advanced write-back reports the match in its first word (bit 15, the
+// filter's index in bits 4-6).
+struct SimFw1EthertypeMatch {
+    bool steers;
+    uint32_t queue;
+    uint32_t firstWordBits;
+};
+SimFw1EthertypeMatch SimFw1MatchEthertypeFilter(SimFw1 *fw, const std::vector<uint8_t> &frame);
 
 // True when the receiver's address filter takes the frame: a valid
 // receive address entry holds its destination, or the promiscuous or

@@ -96,6 +96,7 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     node->Functions.FuncTestRxFilters = nullptr;
     node->Functions.FuncTestQorvix = nullptr;
     node->Functions.FuncTestBcnTx = nullptr;
+    node->Functions.FuncTestBcnRx = nullptr;
     node->Functions.FuncTestDceArbiters = nullptr;
     // The family's loopback hooks taken out: these are the ids without their hooks.
     BROX_FUNCTION_TABLE &f = node->Functions;

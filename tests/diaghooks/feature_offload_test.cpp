@@ -23,6 +23,7 @@
 
 #include "broxdiag_engine.h"
 #include "broxdiag_txrx.h"
+#include "broxeng_feature.h"
 #include "broxeng_lockstep.h"
 #include "broxfeatures.h"
 #include "broxpacket.h"
@@ -226,21 +227,39 @@ protected:
     }
     static constexpr const char *kQueuesAndModule = "lan_queues = 64\nmodule_identifier = 0x0D\n";
     void ExpectVlanRows(const std::vector<VlanRow> &Rows);
+    // Brings the host up with the faults and runs the VLAN test (22) on the
+    // bus's node, whose VLAN hook must be Hook, in MAC loopback: its status
+    // and the engine's lines; the node, or null when it did not open.
+    BROX_ADAPTER_NODE *RunVlanTest(uint8_t Bus, const char *Faults, decltype(BROX_FUNCTION_TABLE::FuncTestVlan) Hook,
+                                   KEP_STATUS *Status, std::string *Text);
 };
+
+BROX_ADAPTER_NODE *FeatureVlanTest::RunVlanTest(uint8_t Bus, const char *Faults,
+                                                decltype(BROX_FUNCTION_TABLE::FuncTestVlan) Hook, KEP_STATUS *Status,
+                                                std::string *Text)
+{
+    Restart(Faults);
+    BROX_ADAPTER_NODE *node = Open(Bus);
+    if (node == nullptr) {
+        return nullptr;
+    }
+    EXPECT_EQ(Hook, node->Functions.FuncTestVlan);
+    node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+    node->Functions.FuncTestLoopback = LockStepLoopback;
+    DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+    *Status = BroxPerformDiagnosticTest(node, nullptr, 0, kVlanTest, nullptr, nullptr, nullptr);
+    *Text = capture.Text();
+    return node;
+}
 
 void FeatureVlanTest::ExpectVlanRows(const std::vector<VlanRow> &Rows)
 {
     for (const auto &row : Rows) {
         SCOPED_TRACE(std::to_string(row.Bus) + " " + row.Faults);
-        Restart(row.Faults);
-        BROX_ADAPTER_NODE *node = Open(row.Bus);
+        KEP_STATUS status = KEP_SUCCESS;
+        std::string text;
+        BROX_ADAPTER_NODE *node = RunVlanTest(row.Bus, row.Faults, _BroxGenericTestVlan, &status, &text);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxGenericTestVlan, node->Functions.FuncTestVlan);
-        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
-        node->Functions.FuncTestLoopback = LockStepLoopback;
-        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
-        const KEP_STATUS status = BroxPerformDiagnosticTest(node, nullptr, 0, kVlanTest, nullptr, nullptr, nullptr);
-        const std::string text = capture.Text();
         if (row.Expected != 0 || row.Faults[0] == '\0') {
             EXPECT_EQ(row.Expected, status) << text;
         } else {
@@ -284,6 +303,35 @@ TEST_F(FeatureVlanTest, VlanTestPassesOnThe1gPortAndFailsWhenItsTagIsLeftInOrIts
                        {kBusTeskJ63, "j63.vlan_strip_off = yes\n", 0,
                         "VLAN Loopback function testing enabled VIDs returned "},
                    });
+}
+
+// The LOM part (MAC id 53) runs the VLAN loopback over its enabled
+// identifiers only: ten packets come back with their tags stripped, no
+// disabled identifier is sent (an open filter does not matter), and a tag
+// left in the frame fails the loopback run.
+TEST_F(FeatureVlanTest, VlanTestOfTheLomPartLoopsOnlyItsEnabledIds)
+{
+    struct {
+        const char *Faults;
+        bool Passes;
+    } const rows[] = {{"", true}, {"lom.vlan_filter_off = yes\n", true}, {"lom.vlan_strip_off = yes\n", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Faults);
+        KEP_STATUS status = KEP_SUCCESS;
+        std::string text;
+        BROX_ADAPTER_NODE *node = RunVlanTest(kBusOlviLom, row.Faults, _BroxGenericTestVlanEnabledIds, &status, &text);
+        ASSERT_NE(nullptr, node);
+        EXPECT_NE(std::string::npos, text.find("Running VLAN test with enabled VIDs\n")) << text;
+        EXPECT_EQ(std::string::npos, text.find("disabled VIDs")) << text;
+        if (row.Passes) {
+            EXPECT_EQ(KEP_SUCCESS, status) << text;
+            EXPECT_EQ(10u, node->Statistics.Counters[BROX_STATISTIC_PACKETS_RECEIVED]);
+            EXPECT_NE(std::string::npos, text.find("VLAN Loopback function testing enabled VIDs returned 00000000\n"));
+        } else {
+            EXPECT_NE(KEP_SUCCESS, status) << text;
+        }
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
 }
 
 // The 40-gigabit boards: the main VSI strips the tags and prunes the

@@ -30,7 +30,8 @@ using Slots = std::set<unsigned>;
 // filtering and checksum tests (90-93), and the generic transmit and
 // receive checksum tests (51, 57), the VLAN test (52) and the RSS test (86).
 const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 18, 19, 21, 22, 23, 24, 25, 36, 48,
-                          49, 51, 52, 57, 67, 75, 78, 79, 80, 83, 86, 88, 90, 91, 92, 93, 99, 100, 108};
+                          49, 51, 52, 57, 67, 75, 78, 79, 80, 83, 86, 88, 90, 91, 92, 93, 99, 100, 108,
+                          5, 29};  // the custom blast test and its loop
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
 // and the generic engines of slots 3, 4, 27 and 77 join the open road, then its
 // loopback and MAC loopback tests (18, 21), the generic wake-up filter test (69)
@@ -50,7 +51,8 @@ const Slots kSivoSlots = {3,  4,  7,  8,  9,  10, 12, 13, 18, 21, 24, 25,  27,
 // generic time-sync support test (68); a port with an IEEE 1588 clock (the
 // Q61, not the LOM part) the time-sync primary and secondary engines (37, 38).
 const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 17, 18, 19, 21, 24, 25, 26, 27, 36, 45, 46,
-                                   47, 48, 49, 51, 52, 54, 57, 66, 68, 72, 75, 78, 79, 80, 81, 86, 88, 108};
+                                   47, 48, 49, 51, 52, 54, 57, 66, 68, 72, 75, 78, 79, 80, 81, 86, 88, 108,
+                                   65};  // the BCN receive test
 const Slots kOlviQ61Slots = [] {
     Slots slots = kOlviCopperOpenRoad;
     slots.insert({37, 38, 55});
@@ -81,30 +83,35 @@ const Slots kOlviLomSlots = [] {
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80, 88, 94, 108,
                         12, 51, 52, 57,  // the checksum and VLAN tests
                         84,              // the fan test
-                        55};             // the DCE arbiter test
+                        55,              // the DCE arbiter test
+                        5, 29};          // the custom blast test and its loop
 const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58, 67, 68, 69, 73, 78, 79, 80, 88, 94, 95, 108,
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84,                      // the fan test
-                        55};                     // the DCE arbiter test
+                        55,                      // the DCE arbiter test
+                        5, 29};                  // the custom blast test and its loop
 const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38,  58, 67,
                         68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108,
                         44,                      // the external 10GBASE-T PHY's cable test
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84, 96,                  // the fan test, the external PHY's over-temperature check
-                        55};                     // the DCE arbiter test
+                        55,                      // the DCE arbiter test
+                        5, 29};                  // the custom blast test and its loop
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         67, 68, 69, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108,
                         90, 91, 92, 93,  // the tunnel tests, from J47 on
                         109,             // the J63's time to link
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84, 96, 102,             // the fan test, the over-temperature check, DMA coalescing
-                        55};                     // the DCE arbiter test
+                        55,                      // the DCE arbiter test
+                        5, 29};                  // the custom blast test and its loop
 // The J47: the J46's slots but the five-tuple set-up and the NFS test, and
 // the tunnel tests; its fibre port has no over-temperature check.
 const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 51, 52, 57, 67,
                         68, 69, 70, 71, 73, 78, 79, 80, 88, 90, 91, 92, 93, 94, 95, 101, 108,
                         84, 102,   // the fan test, DMA coalescing
-                        55};       // the DCE arbiter test
+                        55,        // the DCE arbiter test
+                        5, 29};    // the custom blast test and its loop
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

@@ -4,6 +4,7 @@
 // themselves; until then those slots stay null and the library's entries
 // answer "not implemented".
 #include "olvi_d.h"
+#include "broxeng_feature.h"
 #include "broxeng_timesync.h"
 #include "broxeng_txrx.h"
 #include "broxfeatures.h"
@@ -83,6 +84,12 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The QAV tests of MAC ids 70 and 72.
     if (KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_70 || KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_72) {
         f.FuncTestQav = _BroxQ70QavTestsEngine;
+    }
+    // The BCN receive test over the EtherType queue filters.
+    f.FuncTestBcnRx = _BroxGenericTestBcnRx;
+    // The VLAN loopback over the enabled identifiers only, for MAC ids 50 to 62.
+    if (KepGetMacType(Node->AdapterHandle) >= KEP_MAC_TYPE_1G_50 && KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62) {
+        f.FuncTestVlan = _BroxGenericTestVlanEnabledIds;
     }
     return KEP_SUCCESS;
 }

@@ -9,6 +9,7 @@
 #include "tesk_d.h"
 
 #include "broxeng_timesync.h"
+#include "broxeng_txrx.h"
 #include "broxfeatures.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
@@ -159,6 +160,9 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
         f.FuncConfigureTupleFilters = _BroxTeskSetupTupleFilters;
     }
+    // The custom blast test and its blast loop over every transmit queue.
+    f.FuncCustomBlastTransmit = _BroxCustomBlastTransmit;
+    f.FuncTestTransmitCustomBlast = _BroxGenericTestCustomBlast;
     return KEP_SUCCESS;
 }
 

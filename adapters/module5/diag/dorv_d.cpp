@@ -4,6 +4,7 @@
 // their slots with the tests themselves; until then those slots stay null
 // and the library's entries answer "not implemented".
 #include "dorv_d.h"
+#include "broxeng_txrx.h"
 #include "broxfeatures.h"
 #include "dorv_d_facts.h"
 #include "dorv_d_features.h"
@@ -70,6 +71,9 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's receive-side scaling and VLAN tests.
     f.FuncTestRssOffload = _BroxGenericTestRssOffload;
     f.FuncTestVlan = _BroxGenericTestVlan;
+    // The custom blast test and its blast loop over every transmit queue.
+    f.FuncCustomBlastTransmit = _BroxCustomBlastTransmit;
+    f.FuncTestTransmitCustomBlast = _BroxGenericTestCustomBlast;
     return KEP_SUCCESS;
 }
 

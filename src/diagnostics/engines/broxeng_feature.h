@@ -1,6 +1,7 @@
 // Small engines of the test engine: the throughput sample behind the
 // families' throughput hook, the line-loopback hold and the wait for a
-// bridge control frame.
+// bridge control frame; the VLAN loopback over the enabled identifiers and
+// the BCN receive test.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,15 @@
 #define BROX_CONTROL_FRAME_DEFAULT_TIMEOUT_MS 90000u
 
 KEP_STATUS _BroxGenericUpdateThroughput(BROX_ADAPTER_NODE *Node);
+#include "broxtxrx_parameters.h"
+
+// The VLAN loopback over the enabled VLAN identifiers (the link settings are not used).
+KEP_STATUS _BroxGenericTestVlanEnabledIds(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                          KEP_LINK_SETTINGS *Unused, int32_t *StopFlag);
+// The BCN receive test: each receive queue's EtherType filter under the
+// expected filter tag (the test's pass) must steer a BCN frame there.
+KEP_STATUS _BroxGenericTestBcnRx(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Tag,
+                                 int32_t *StopFlag);
 KEP_STATUS _BroxGenericTestLineLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS _BroxWaitForControlFrame(KEP_ADAPTER_HANDLE *Handle, uint32_t TimeoutMilliseconds, uint8_t *Found,
                                     int32_t *StopFlag);

@@ -16,6 +16,8 @@
 // same-packet road, and the two formats that mean random packet data.
 #define BROX_FORMAT_VARIANT_SAME_PACKET 2u
 #define BROX_FORMAT_VARIANT_RANDOM 1u
+// The variant whose payloads the custom blast reads from a packet file.
+#define BROX_FORMAT_VARIANT_FROM_FILE 3u
 #define BROX_FORMAT_RANDOM_DATA_A 0xFF010001ull
 #define BROX_FORMAT_RANDOM_DATA_B 0xFF020001ull
 // The 802.3 frame whose type field carries its length, of the loopback-data test.
@@ -57,6 +59,15 @@ KEP_STATUS _BroxTransmit(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Paramete
 KEP_STATUS _BroxGenericTransmitSamePacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                           const uint8_t *Destination, uint32_t Size, const uint8_t *Payload,
                                           int32_t *StopFlag);
+
+// The custom blast test: the packets built once and loaded into the blast
+// rings of every queue, then the family's blast loop; and that loop, which
+// re-arms each queue's ring until stopped, counting what the hardware took.
+KEP_STATUS _BroxGenericTestCustomBlast(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                       KEP_LINK_SETTINGS *LinkSettings, const uint8_t *Destination,
+                                       const char *PacketFile, int32_t *StopFlag);
+KEP_STATUS _BroxCustomBlastTransmit(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                    const uint8_t *Destination, int32_t *StopFlag);
 
 KEP_STATUS _BroxGenericTestReceive(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, void *Unused,
                                    uint32_t Size, const uint8_t *Payload, int32_t *StopFlag);
