@@ -216,6 +216,7 @@ struct SimHost {
     bool uidOverridden = false;
     uint32_t uid = 0;
     bool virtualClock = false;
+    bool mcfg = true; // the BIOS area holds the ACPI tables with MCFG (sim_firmware_tables.h)
     std::vector<std::string> extraDrivers; // loaded drivers without an adapter ("kep")
     std::vector<SimAdapter> adapters;
     std::map<std::string, std::string> faults; // "[faults]" switches

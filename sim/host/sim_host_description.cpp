@@ -500,6 +500,8 @@ bool ReadHostSection(const SimIniSection &section, SimHost *host, std::string *e
             host->uidOverridden = good;
         } else if (key == "virtual_clock") {
             good = ParseBool(value, &host->virtualClock);
+        } else if (key == "mcfg") {
+            good = ParseBool(value, &host->mcfg);
         } else if (key == "drivers") {
             good = true;
             std::string word;

@@ -1,6 +1,6 @@
 // The IOV test and its routines on simulated 10-gigabit PFs: a PF without
-// virtual functions is refused untouched; the simulated host maps no PCI
-// Express configuration window, so the enabling of two functions fails and
+// virtual functions is refused untouched; on a host whose firmware gives no
+// PCI Express configuration window the enabling of two functions fails and
 // ends the test with its status; the mailbox routine checks its arguments
 // and the family's hook; the family's mailbox test passes the PF's word to
 // the first of the functions the host already enabled and fails on another.
@@ -37,6 +37,14 @@ protected:
     {
         return DiagAdapterSection("j23vf", "10g", kBusTeskJ23Vfs, "0x10FB", "teskn") + "virtual_functions = 2\n";
     }
+    std::string HostSectionLines() const override { return mcfg_ ? std::string() : "mcfg = no\n"; }
+    // Brings the host up again with or without the firmware's MCFG table.
+    void RestartWithMcfg(bool Mcfg)
+    {
+        mcfg_ = Mcfg;
+        Restart(faults_);
+    }
+    bool mcfg_ = true;
 };
 
 TEST_F(FeatureIovTest, APfWithoutFunctionsIsRefusedAndAFailedEnablingEndsTheTest)
@@ -44,16 +52,20 @@ TEST_F(FeatureIovTest, APfWithoutFunctionsIsRefusedAndAFailedEnablingEndsTheTest
     const struct {
         const char *Name;
         uint8_t Bus;
+        bool Mcfg;
         KEP_STATUS Expected;
         const char *Line;
     } cases[] = {
-        {"J47: no SR-IOV capability", kBusTeskJ47, BROX_STATUS_TEST_NOT_SUPPORTED,
+        {"J47: no SR-IOV capability", kBusTeskJ47, true, BROX_STATUS_TEST_NOT_SUPPORTED,
          " _BroxGenericTestIov: Error no supported VF's.\n"},
-        {"J23 with functions: no configuration window", kBusTeskJ23Vfs, KEP_STATUS_ACPI_TABLE_NOT_FOUND,
+        {"J23 with functions: no configuration window", kBusTeskJ23Vfs, false, KEP_STATUS_ACPI_TABLE_NOT_FOUND,
          " _BroxGenericTestIov: Could not enable VFs error code 0xc86a1002 - ACPI BIOS Table was not found\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
+        if (c.Mcfg != mcfg_) {
+            RestartWithMcfg(c.Mcfg);
+        }
         BROX_ADAPTER_NODE *node = Open(c.Bus);
         ASSERT_NE(nullptr, node);
         ASSERT_EQ(_BroxGenericTestIov, node->Functions.FuncTestIov);
