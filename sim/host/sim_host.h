@@ -94,7 +94,7 @@ struct SimAdapter {
     // receiver: "none", "present" or "unplugged" (in the netlist, its
     // presence line high); sim_fw10_j63_timing.cpp.
     bool cgu = false;
-    // 10g J23 and J46: the virtual functions the PF's driver has enabled
+    // 10g J23, J46 and J63: the virtual functions the PF's driver has enabled
     // (SR-IOV NumVFs with VF enable; 0 none), sim_fw10_vf.h.
     uint32_t virtualFunctions = 0;
     std::string gps = "none";
