@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "esxinosstate_i.h"
@@ -25,23 +23,6 @@ constexpr uint8_t kBus = 0x3B;
 constexpr uint64_t kWindow = 0xE0000000ull; // where the host's MCFG table puts it
 constexpr char kAdapter[] = "[adapter ten]\nlocation = 0000:3b:00.0\ndevice = 0x10FB\ndriver = teskn\n"
                             "family = 10g\nproc_listed = yes\n";
-
-std::string ReadText(const std::string &path)
-{
-    std::ifstream stream(path);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
-size_t CountOf(const std::string &text, const std::string &part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        count++;
-    }
-    return count;
-}
 
 KEP_DEVICE_LOCATION Location(uint8_t bus, uint8_t device, uint8_t function)
 {
@@ -89,7 +70,7 @@ protected:
         (void)KepCloseDebugLogFile();
         ResetOsLayer();
     }
-    std::string Log() { return ReadText(log_); }
+    std::string Log() { return ReadTextFile(log_); }
 
     std::unique_ptr<TempSimHost> host_;
     std::string log_;
@@ -129,9 +110,9 @@ TEST_F(EcamWindow, TheTablesAreWellFormedAndTheBaseIsFoundOnce)
     ASSERT_EQ(0u, _KepGetPciExpressConfigAddress(&other, &address));
     EXPECT_EQ(kWindow | 0x0FFFF000ull, address);
     const std::string text = Log();
-    EXPECT_EQ(1u, CountOf(text, "Mcfg ACPI table Base Address = E0000000\n")) << text;
-    EXPECT_EQ(1u, CountOf(text, "Mcfg ACPI table Base Address was already found = E0000000\n")) << text;
-    EXPECT_EQ(0u, CountOf(text, "Mcfg ACPI table not found")) << text;
+    EXPECT_EQ(1u, CountOccurrences(text, "Mcfg ACPI table Base Address = E0000000\n")) << text;
+    EXPECT_EQ(1u, CountOccurrences(text, "Mcfg ACPI table Base Address was already found = E0000000\n")) << text;
+    EXPECT_EQ(0u, CountOccurrences(text, "Mcfg ACPI table not found")) << text;
 }
 
 TEST_F(EcamWindow, EachFunctionsWholeSpaceAnswersInTheWindowAndWritesLand)
@@ -176,7 +157,7 @@ TEST_F(EcamWindow, AHostWithoutTheTableSearchesAgainEachTime)
     EXPECT_EQ(KEP_STATUS_ACPI_TABLE_NOT_FOUND, _KepGetPciExpressConfigAddress(&location, &address));
     uint8_t bytes[4] = {};
     EXPECT_EQ(KEP_STATUS_ACPI_TABLE_NOT_FOUND, KepReadPciExConfigRange(location, 0x100, 4, bytes));
-    EXPECT_EQ(2u, CountOf(Log(), "Mcfg ACPI table not found\n"));
+    EXPECT_EQ(2u, CountOccurrences(Log(), "Mcfg ACPI table not found\n"));
     EXPECT_EQ(KEP_STATUS_RSDP_NOT_FOUND, KepIsMcfgTablePresent());
 }
 } // namespace
