@@ -29,6 +29,7 @@
 #include "kepstatus.h"
 #include "sim_device.h"
 #include "sim_fw10_vf.h"
+#include "sim_sriov.h"
 #include "tesk_d.h"
 
 namespace {
@@ -57,8 +58,8 @@ protected:
 // The PF's SR-IOV control (VF enable, bit 0) and NumVFs as its configuration space holds them.
 void SriovState(const BROX_ADAPTER_NODE *Node, uint32_t *Control, uint32_t *NumVfs)
 {
-    constexpr uint32_t kControlDword = (SIM_FW10_SRIOV_CAPABILITY + 0x08) / 4;
-    constexpr uint32_t kNumVfsDword = (SIM_FW10_SRIOV_CAPABILITY + 0x10) / 4;
+    constexpr uint32_t kControlDword = (SIM_SRIOV_CAPABILITY + SIM_SRIOV_CONTROL) / 4;
+    constexpr uint32_t kNumVfsDword = (SIM_SRIOV_CAPABILITY + SIM_SRIOV_NUM_VFS) / 4;
     ASSERT_EQ(KEP_SUCCESS, KepReadPciExConfigDword(Node->DeviceLocation, kControlDword, Control));
     ASSERT_EQ(KEP_SUCCESS, KepReadPciExConfigDword(Node->DeviceLocation, kNumVfsDword, NumVfs));
 }
@@ -135,7 +136,7 @@ void RunIov(BROX_ADAPTER_NODE *Node, const IovRun &Run)
     uint32_t control = 0;
     uint32_t numVfs = 0;
     SriovState(Node, &control, &numVfs);
-    EXPECT_EQ(0u, control & 1u);
+    EXPECT_EQ(0u, control & SIM_SRIOV_VF_ENABLE);
     EXPECT_EQ(0u, numVfs & 0xFu);
 }
 

@@ -16,6 +16,7 @@
 #include "pciexp_i.h"
 #include "sim_control.h"
 #include "sim_fw10_vf.h"
+#include "sim_sriov.h"
 #include "kepvirtualdevicelocations.h"
 #include "sim_moxdriver.h"
 #include "sim_os_session.h"
@@ -471,8 +472,8 @@ TEST_F(TeskVfSimTest, EightyFunctionsOnAPfWithoutFunctionsProgramSixtyFourAndLis
     ASSERT_NE(nullptr, OpenPf(kBusJ23Pf));
     KEP_ADAPTER_HANDLE pf = pf_->Handle;
     const KEP_DEVICE_LOCATION location = OnBus(kBusJ23Pf);
-    constexpr uint32_t kControl = (SIM_FW10_SRIOV_CAPABILITY + 0x08) / 4;
-    constexpr uint32_t kNumVfs = (SIM_FW10_SRIOV_CAPABILITY + 0x10) / 4;
+    constexpr uint32_t kControl = (SIM_SRIOV_CAPABILITY + SIM_SRIOV_CONTROL) / 4;
+    constexpr uint32_t kNumVfs = (SIM_SRIOV_CAPABILITY + SIM_SRIOV_NUM_VFS) / 4;
     ASSERT_EQ(0u, KepEnableVirtualDevices(pf, 0, false));
     uint32_t dword = 0;
     ASSERT_EQ(0u, KepReadPciExConfigDword(location, kNumVfs, &dword));
