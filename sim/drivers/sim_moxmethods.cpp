@@ -1,8 +1,10 @@
 // Methods of the own kernel access driver's stand-in. Physical memory is the
-// image a test gives; kernel memory is that image plus the blocks the driver
-// allocated; PCI functions and their configuration space are the host's
-// /proc/bus/pci files. The functions' memory BARs and the register methods
-// are in sim_moxregisters.cpp.
+// image a test gives, else the host's BIOS area with its firmware tables;
+// kernel memory is that image plus the blocks the driver allocated; PCI
+// functions and their configuration space are the host's /proc/bus/pci
+// files, reached by the configuration methods and through the ECAM window
+// the host's MCFG table announces. The functions' memory BARs and the
+// register methods are in sim_moxregisters.cpp.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "kepbytes.h"
 #include "kepstatus.h"
 #include "sim_device.h"
+#include "sim_firmware_tables.h"
 #include "sim_host.h"
 #include "sim_moxdriver.h"
 #include "sim_moxstate.h"
@@ -26,7 +29,8 @@ bool g_memoryLoaded = false; // the host's saved image was looked for
 
 const char kMemoryFile[] = "state/revazoza64e-memory.bin";
 
-// Physical memory a test saved in the host for programs it starts.
+// Physical memory a test saved in the host for programs it starts, else
+// the host's BIOS area.
 void LoadSavedMemory(void)
 {
     if (g_memoryLoaded) {
@@ -38,6 +42,9 @@ void LoadSavedMemory(void)
     if (g_memory.empty() && !base.empty() && SimReadFile(SimHostFile(kMemoryFile), &bytes)) {
         g_memoryBase = std::strtoull(base.c_str(), nullptr, 0);
         g_memory.assign(bytes.begin(), bytes.end());
+    } else if (g_memory.empty()) {
+        g_memoryBase = SIM_BIOS_AREA_BASE;
+        g_memory = SimFirmwareBiosArea(SimHostCurrent());
     }
 }
 std::map<uint64_t, std::vector<uint8_t>> g_blocks; // allocated kernel blocks
@@ -137,6 +144,52 @@ bool WriteConfigDword(const uint8_t *location, uint32_t index, uint32_t value, u
     return ok;
 }
 
+// Length bytes at Offset of a function's configuration space through the
+// ECAM window: each dword as the single-dword method reads it (the device's
+// live answer where it has one); a function the host does not have reads
+// all ones.
+void ReadEcam(const uint8_t *location, uint32_t Offset, uint32_t Length, uint8_t *out)
+{
+    uint8_t space[kExtendedConfigSize];
+    const bool present = ReadConfig(location, space, kExtendedConfigSize);
+    if (SimDevice *device = present ? DeviceAt(location) : nullptr) {
+        for (uint32_t index = Offset / 4; index <= (Offset + Length - 1) / 4; index++) {
+            uint32_t answer = 0;
+            if (SimDeviceConfigRead(device, index, &answer)) {
+                KepPutLe32(space + index * 4, answer);
+            }
+        }
+    }
+    std::memcpy(out, space + Offset, Length);
+}
+
+// Length bytes written at Offset through the ECAM window: dword by dword,
+// with the byte enables of the bytes the write covers.
+bool WriteEcam(const uint8_t *location, uint32_t Offset, uint32_t Length, const uint8_t *bytes)
+{
+    for (uint32_t index = Offset / 4; index <= (Offset + Length - 1) / 4; index++) {
+        uint8_t dword[4] = {};
+        uint8_t mask = 0;
+        for (uint32_t i = 0; i < 4; i++) {
+            const uint32_t at = index * 4 + i;
+            if (at >= Offset && at < Offset + Length) {
+                dword[i] = bytes[at - Offset];
+                mask = static_cast<uint8_t>(mask | 1u << i);
+            }
+        }
+        if (!WriteConfigDword(location, index, KepGetLe32(dword), mask)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The function and offset of an ECAM access of the host's window.
+bool EcamTarget(uint64_t address, uint64_t length, uint8_t *location, uint32_t *offset)
+{
+    return SimEcamDecode(SimHostCurrent(), address, length, &location[0], &location[1], offset);
+}
+
 // The host's PCI functions as 16-byte locations (route 0, no native flag).
 std::vector<std::vector<uint8_t>> Functions(void)
 {
@@ -198,7 +251,10 @@ void ServeMemory(vmk_MgmtUserHandle caller, uint64_t method, uint8_t *r)
     case 25: { // identity mapping of physical memory the host has and of device BARs
         uint64_t physical = KepGetLe64(r + 32);
         uint32_t length = KepGetLe32(r + 40);
-        if (Resolve(physical, length) != nullptr || SimMoxIsDeviceMemory(physical, length)) {
+        uint8_t location[2];
+        uint32_t offset = 0;
+        if (Resolve(physical, length) != nullptr || SimMoxIsDeviceMemory(physical, length) ||
+            EcamTarget(physical, length, location, &offset)) {
             KepPutLe64(r + 24, physical);
             KepPutLe32(r + 16, 0);
         }
@@ -245,6 +301,19 @@ void ServeMemory(vmk_MgmtUserHandle caller, uint64_t method, uint8_t *r)
                                            : Resolve(source, length);
         uint8_t *to = method == 49 ? reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(destination))
                                    : Resolve(destination, length);
+        // Configuration space through the ECAM window, to or from the caller.
+        uint8_t location[2];
+        uint32_t offset = 0;
+        if (method == 49 && to != nullptr && EcamTarget(source, length, location, &offset)) {
+            ReadEcam(location, offset, static_cast<uint32_t>(length), to);
+            break;
+        }
+        if (method != 49 && from != nullptr && EcamTarget(destination, length, location, &offset)) {
+            if (!WriteEcam(location, offset, static_cast<uint32_t>(length), from)) {
+                KepPutLe64(r + 24, 0);
+            }
+            break;
+        }
         if (from != nullptr && to == nullptr && method != 49 && SimMoxWriteDeviceMemory(destination, from, length)) {
             break;
         }

@@ -93,6 +93,22 @@ void PutWord(SimFw10 *fw, uint32_t n, uint32_t i, uint32_t value)
     (void)SimDeviceStoreRegister(fw->device, SIM_FW10_PFMBMEM(n) + 4 * i, value);
 }
 
+// Receive-address entry e as the PF last wrote it: the first 16 entries
+// are one register at two addresses, and the PF's code writes them at the
+// lower one.
+void StoredAddressEntry(SimFw10 *fw, uint32_t e, uint32_t *low, uint32_t *high)
+{
+    if (e < kRalAliasedEntries) {
+        *low = SimDeviceStoredRegister(fw->device, kRalAlias + 8 * e);
+        *high = SimDeviceStoredRegister(fw->device, kRalAlias + 8 * e + 4);
+        if ((*high & kRahValid) != 0) {
+            return;
+        }
+    }
+    *low = SimDeviceStoredRegister(fw->device, kRal + 8 * e);
+    *high = SimDeviceStoredRegister(fw->device, kRal + 8 * e + 4);
+}
+
 // VF n's address: the PF's receive-address entry n + 1 when it is valid,
 // an address the driver set for it, else 02:09:c0:<bus>:<device/function>:<n>.
 void AddressOf(SimFw10 *fw, uint32_t n, VfMailbox &box, uint8_t *mac)
@@ -101,8 +117,9 @@ void AddressOf(SimFw10 *fw, uint32_t n, VfMailbox &box, uint8_t *mac)
         std::memcpy(mac, box.view.mac, 6);
         return;
     }
-    const uint32_t low = SimDeviceStoredRegister(fw->device, kRal + 8 * (n + 1));
-    const uint32_t high = SimDeviceStoredRegister(fw->device, kRal + 8 * (n + 1) + 4);
+    uint32_t low = 0;
+    uint32_t high = 0;
+    StoredAddressEntry(fw, n + 1, &low, &high);
     if ((high & kRahValid) != 0) {
         const uint8_t bytes[6] = {static_cast<uint8_t>(low), static_cast<uint8_t>(low >> 8),
                                   static_cast<uint8_t>(low >> 16), static_cast<uint8_t>(low >> 24),

@@ -1,6 +1,6 @@
-// The virtual functions of a simulated 10-gigabit PF (J23 and J46): the
+// The virtual functions of a simulated 10-gigabit PF (J23, J46 and J63): the
 // SR-IOV capability in the PF's configuration space, the configuration
-// space of each enabled VF, and the PF side of the PF/VF mailbox, where the
+// space of each enabled VF, and (J23 and J46) the PF side of the PF/VF mailbox, where the
 // PF's driver answers the VFs' messages (reset, MAC address, link state ...).
 #pragma once
 
@@ -14,10 +14,10 @@
 #define SIM_FW10_SRIOV_FIRST_VF_OFFSET 0x180u
 #define SIM_FW10_SRIOV_VF_STRIDE 2u
 
-// Whether an adapter is a PF that has VFs (10g J23 or J46).
+// Whether an adapter is a PF that has VFs (10g J23, J46 or J63).
 bool SimFw10HasVirtualFunctions(const SimAdapter &adapter);
-// Puts the SR-IOV capability (after the serial number at 0x140) into the
-// configuration space of a J23 or J46 PF, with the adapter's
+// Puts the SR-IOV capability (after the serial number at 0x140, 0x148 on a
+// J63) into the configuration space of a J23, J46 or J63 PF, with the adapter's
 // virtual_functions enabled; other adapters are left as they are.
 void SimFw10PutSriovCapability(const SimAdapter &adapter, uint8_t *space);
 // Where the function's Device Serial Number capability sits: 0x148 on a

@@ -1,5 +1,5 @@
-// The SR-IOV capability of a simulated J23 or J46 PF: its offer (64 VFs,
-// first VF offset 0x180, stride 2, no VF memory). The routing and the
+// The SR-IOV capability of a simulated J23, J46 or J63 PF: its offer (64
+// VFs, first VF offset 0x180, stride 2, no VF memory). The routing and the
 // configuration space of the enabled VFs are the common ones (sim_sriov.h).
 #include "kepbytes.h"
 #include "sim_fw10.h"
@@ -23,6 +23,8 @@ uint16_t VfDeviceIdOf(uint32_t macType)
         vfType = tesk_mac_J23_vf;
     } else if (macType == tesk_mac_J46) {
         vfType = tesk_mac_J46_vf;
+    } else if (macType == tesk_mac_J63) {
+        vfType = tesk_mac_J63_vf;
     } else {
         return 0;
     }
@@ -51,7 +53,8 @@ void SimFw10PutSriovCapability(const SimAdapter &adapter, uint8_t *space)
     if (vfDeviceId == 0) {
         return;
     }
-    KepPutLe32(space + kSerialNumber, kSerialNumberHeader | (SIM_FW10_SRIOV_CAPABILITY << 20));
+    KepPutLe32(space + SimFw10SerialNumberOffset(adapter, kSerialNumber),
+               kSerialNumberHeader | (SIM_FW10_SRIOV_CAPABILITY << 20));
     // The VFs have no memory of their own: they are reached through the PF.
     const SimSriovOffer offer = {SIM_FW10_SRIOV_TOTAL_VFS, SIM_FW10_SRIOV_FIRST_VF_OFFSET, SIM_FW10_SRIOV_VF_STRIDE,
                                  vfDeviceId, 0, 0};

@@ -97,7 +97,7 @@ struct SimAdapter {
     // receiver: "none", "present" or "unplugged" (in the netlist, its
     // presence line high); sim_fw10_j63_timing.cpp.
     bool cgu = false;
-    // 10g J23 and J46: the virtual functions the PF's driver has enabled
+    // 10g J23, J46 and J63: the virtual functions the PF's driver has enabled
     // (SR-IOV NumVFs with VF enable; 0 none), sim_fw10_vf.h.
     uint32_t virtualFunctions = 0;
     std::string gps = "none";
@@ -219,6 +219,7 @@ struct SimHost {
     bool uidOverridden = false;
     uint32_t uid = 0;
     bool virtualClock = false;
+    bool mcfg = true; // the BIOS area holds the ACPI tables with MCFG (sim_firmware_tables.h)
     std::vector<std::string> extraDrivers; // loaded drivers without an adapter ("kep")
     std::vector<SimAdapter> adapters;
     std::map<std::string, std::string> faults; // "[faults]" switches

@@ -503,6 +503,8 @@ bool ReadHostSection(const SimIniSection &section, SimHost *host, std::string *e
             host->uidOverridden = good;
         } else if (key == "virtual_clock") {
             good = ParseBool(value, &host->virtualClock);
+        } else if (key == "mcfg") {
+            good = ParseBool(value, &host->mcfg);
         } else if (key == "drivers") {
             good = true;
             std::string word;
@@ -592,7 +594,7 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     const auto takesVirtualFunctions = SimFamilyEntry(family, &SimFamilyModel::takesVirtualFunctions);
     if (adapter->virtualFunctions != 0 &&
         (takesVirtualFunctions == nullptr || !takesVirtualFunctions(*adapter, &why))) {
-        *error = where + (why.empty() ? " is not a 10g J23 or J46 adapter, which alone takes virtual_functions" : why);
+        *error = where + (why.empty() ? " is not a 10g J23, J46 or J63 adapter, which alone takes virtual_functions" : why);
         return false;
     }
     const auto takesBlankFlash = SimFamilyEntry(family, &SimFamilyModel::takesBlankFlash);

@@ -58,7 +58,9 @@ std::string DiagHooksTest::HostText(const std::string &Extra)
 
 void DiagHooksTest::SetUp()
 {
-    ASSERT_TRUE(session_.Start(HostText(HostExtra()) + MoreAdapters()));
+    std::string text = HostText(HostExtra()) + MoreAdapters();
+    text.insert(text.find('\n') + 1, HostSectionLines()); // after the "[host]" line
+    ASSERT_TRUE(session_.Start(text));
     BroxResetLayerStateForTest();
     ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
 }

@@ -42,6 +42,8 @@ protected:
     // The host description; Extra goes into the Q61 adapter's section.
     static std::string HostText(const std::string &Extra = std::string());
     virtual std::string HostExtra() const { return std::string(); }
+    // Further lines of the host's [host] section.
+    virtual std::string HostSectionLines() const { return std::string(); }
     // Sections of further adapters, after the host's own.
     virtual std::string MoreAdapters() const { return std::string(); }
     // Opens the 100-gigabit adapter for the test flags without its transmit

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "esxinosstate_i.h"
@@ -18,23 +16,6 @@
 namespace {
 constexpr uint64_t kImageBase = 0xA0000;
 constexpr uint64_t kImageSize = 0x60000;
-
-std::string ReadText(const std::string &path)
-{
-    std::ifstream stream(path);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
-size_t CountOf(const std::string &text, const std::string &part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        count++;
-    }
-    return count;
-}
 
 // Physical memory 0xA0000-0xFFFFF with the tables this layer looks for.
 class FirmwareImage {
@@ -115,7 +96,7 @@ protected:
         ASSERT_EQ(0u, KepInitializeOsEx(0x00000000u));
         image.Install();
     }
-    std::string Log() { return ReadText(log_); }
+    std::string Log() { return ReadTextFile(log_); }
 
     TempSimHost host_{RootHost()};
     std::string log_;
@@ -128,7 +109,7 @@ TEST_F(FirmwareTables, DriverlessModeFindsNothing)
     uint64_t address = 0;
     EXPECT_EQ(KEP_STATUS_ACPI_TABLE_NOT_FOUND, _KepGetPciExpressConfigAddress(&location, &address));
     EXPECT_EQ(KEP_STATUS_ACPI_TABLE_NOT_FOUND, _KepGetPciExpressConfigAddress(&location, &address));
-    EXPECT_EQ(2u, CountOf(Log(), "Mcfg ACPI table not found\n"));
+    EXPECT_EQ(2u, CountOccurrences(Log(), "Mcfg ACPI table not found\n"));
     EXPECT_EQ(KEP_STATUS_RSDP_NOT_FOUND, KepIsMcfgTablePresent());
     EXPECT_EQ(KEP_STATUS_RSDP_NOT_FOUND, KepIsAsfTablePresent());
     uint8_t entry[31];
@@ -148,8 +129,8 @@ TEST_F(FirmwareTables, McfgBaseIsFoundOnceAndCached)
     EXPECT_EQ(0xE0301000u, address);
     std::string text = Log();
     EXPECT_NE(std::string::npos, text.find("max entries in hex 4\n"));
-    EXPECT_EQ(1u, CountOf(text, "The physical address of Entry no. 2 is 0x000f2000\n"));
-    EXPECT_EQ(0u, CountOf(text, "Entry no. 3"));
+    EXPECT_EQ(1u, CountOccurrences(text, "The physical address of Entry no. 2 is 0x000f2000\n"));
+    EXPECT_EQ(0u, CountOccurrences(text, "Entry no. 3"));
     location = Location(0, 31, 7);
     ASSERT_EQ(0u, _KepGetPciExpressConfigAddress(&location, &address));
     EXPECT_EQ(0xE00FF000u, address);

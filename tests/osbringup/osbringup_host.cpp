@@ -2,6 +2,8 @@
 #include "osbringup_host.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 #include "esxinbasedriver_i.h"
@@ -67,4 +69,21 @@ void ResetOsLayer(void)
     KepResetLayerStateForTest();
     SimMoxReset();
     SimShellClearAnswers();
+}
+
+std::string ReadTextFile(const std::string &path)
+{
+    std::ifstream stream(path);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+size_t CountOccurrences(const std::string &text, const std::string &part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        count++;
+    }
+    return count;
 }

@@ -30,6 +30,11 @@ void InstallMoxModule(const TempSimHost &host);
 // The description of a host run as root on ESXi, plus extra [host] lines.
 std::string RootHost(const std::string &extraHostLines = std::string());
 
+// The text of a file (empty when it cannot be read), and how often a part
+// occurs in a text: for the debug logs the tests read.
+std::string ReadTextFile(const std::string &path);
+size_t CountOccurrences(const std::string &text, const std::string &part);
+
 // Puts the OS layer, the OS services and the driver stand-in back to the
 // state of a new process.
 void ResetOsLayer(void);

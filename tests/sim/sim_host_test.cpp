@@ -131,7 +131,7 @@ TEST(SimHostDescription, RefusesMalformedDescriptionsWithAReason)
          "line 6: [adapter a] has a bad value '65' for virtual_functions"},
         {"VFs of a generation without them",
          "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x1563\ndriver = teskn\nfamily = 10g\nvirtual_functions = 2\n",
-         "line 1: [adapter a] is not a 10g J23 or J46 adapter, which alone takes virtual_functions"},
+         "line 1: [adapter a] is not a 10g J23, J46 or J63 adapter, which alone takes virtual_functions"},
         {"more VFs than a 1g PF offers",
          "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x1EF0\ndriver = xoln\nfamily = 1g\nvirtual_functions = 9\n",
          "line 1: [adapter a] offers 8 virtual functions (1g Q61 and Q73 PFs: 8), not 9"},

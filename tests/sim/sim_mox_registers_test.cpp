@@ -80,7 +80,9 @@ TEST_F(SimMoxRegisters, MemoryBarsAreMappedOneToOne)
         {"flash and MSI-X BAR", kBar0 + kBarSize, 0x8000, true},
         {"second function", kOtherBar0 + 0x100, 0x100, true},
         {"past the BARs", kBar0 + 2 * kBarSize - 0x1000, 0x2000, false},
-        {"no device", 0xE0000000ull, 0x1000, false},
+        {"no device", 0xD0000000ull, 0x1000, false},
+        // The PCI Express configuration window the host's MCFG table names.
+        {"configuration window", 0xE0000000ull, 0x1000, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -4,6 +4,7 @@
 // PF's driver, and what a lost or refused answer gives on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -12,8 +13,10 @@
 
 #include "kepfunctiontable.h"
 #include "kepregister.h"
+#include "pciexp_i.h"
 #include "sim_control.h"
 #include "sim_fw10_vf.h"
+#include "sim_sriov.h"
 #include "kepvirtualdevicelocations.h"
 #include "sim_moxdriver.h"
 #include "sim_os_session.h"
@@ -76,11 +79,12 @@ protected:
         Stop();
         SimClockUseVirtual(false);
     }
-    // The host afresh with a fault section (may be empty), the access layer
-    // up on it through the own kernel access driver.
-    void Start(const std::string &Faults)
+    // The host afresh with a fault section (may be empty) and further
+    // [host] lines, the access layer up on it through the own kernel access
+    // driver.
+    void Start(const std::string &Faults, const std::string &HostLines = std::string())
     {
-        ASSERT_TRUE(session_.Start(std::string(kVfHostHead) + kVfHostAdapters +
+        ASSERT_TRUE(session_.Start(std::string(kVfHostHead) + HostLines + kVfHostAdapters +
                                    (Faults.empty() ? "" : "\n[faults]\n" + Faults + "\n")));
     }
     void Stop()
@@ -442,8 +446,10 @@ TEST_F(TeskVfSimTest, TheVfLinkSpeedFollowsTheGeneration)
 }
 TEST_F(TeskVfSimTest, EnablingWithoutTheExtendedConfigurationSpaceChangesNothing)
 {
-    // The simulated host maps no PCI Express configuration window: the
+    // A host whose firmware gives no PCI Express configuration window: the
     // enabling cannot read the PF's 4 KB space and stops before any write.
+    Stop();
+    Start("", "mcfg = no\n");
     tesk_hw *hw = OpenPf(kBusJ23Pf);
     ASSERT_NE(nullptr, hw);
     KEP_ADAPTER_HANDLE pf = pf_->Handle;
@@ -458,6 +464,48 @@ TEST_F(TeskVfSimTest, EnablingWithoutTheExtendedConfigurationSpaceChangesNothing
     uint32_t count = 7;
     EXPECT_EQ(0xC86A0002u, KepGetVirtualDeviceLocations(pf, nullptr, &count));
     EXPECT_EQ(0u, count);
+}
+TEST_F(TeskVfSimTest, EightyFunctionsOnAPfWithoutFunctionsProgramSixtyFourAndListNone)
+{
+    // Through the host's configuration window: the J23's preset functions
+    // are disabled first, so that the enabling finds NumVFs without a count.
+    ASSERT_NE(nullptr, OpenPf(kBusJ23Pf));
+    KEP_ADAPTER_HANDLE pf = pf_->Handle;
+    const KEP_DEVICE_LOCATION location = OnBus(kBusJ23Pf);
+    constexpr uint32_t kControl = (SIM_SRIOV_CAPABILITY + SIM_SRIOV_CONTROL) / 4;
+    constexpr uint32_t kNumVfs = (SIM_SRIOV_CAPABILITY + SIM_SRIOV_NUM_VFS) / 4;
+    ASSERT_EQ(0u, KepEnableVirtualDevices(pf, 0, false));
+    uint32_t dword = 0;
+    ASSERT_EQ(0u, KepReadPciExConfigDword(location, kNumVfs, &dword));
+    ASSERT_EQ(0u, dword & 0xFu);
+    KEP_STATUS status = 1;
+    const auto writes = TeskWritesOf(kBusJ23Pf, [&] { status = KepEnableVirtualDevices(pf, 80, true); });
+    ASSERT_EQ(0u, status);
+    ASSERT_EQ(0u, KepReadPciExConfigDword(location, kNumVfs, &dword));
+    EXPECT_EQ(64u, dword & 0xFFFFu);
+    ASSERT_EQ(0u, KepReadPciExConfigDword(location, kControl, &dword));
+    EXPECT_EQ(0x9u, dword & 0x9u); // VF enable and VF memory space enable
+    // Receive-address entries 1 to 64 get a valid address, entry 65 none.
+    auto addressed = [&](uint32_t Entry) {
+        const uint32_t high = Entry < 16 ? 0x5404u + 8 * Entry : 0xA204u + 8 * Entry;
+        return std::any_of(writes.begin(), writes.end(), [&](const SimFw10RegisterWrite &w) {
+            return w.offset == high && (w.value & 0x80000000u) != 0;
+        });
+    };
+    for (uint32_t entry = 1; entry <= 64; entry++) {
+        EXPECT_TRUE(addressed(entry)) << "entry " << entry;
+    }
+    EXPECT_FALSE(addressed(65));
+    EXPECT_EQ(64u, _KepTeskVirtEnabledCount());
+    // The listing takes the count's low four bits: none.
+    KEP_DEVICE_LOCATION listed[16];
+    std::memset(listed, 0xA5, sizeof listed);
+    uint32_t count = 0;
+    EXPECT_EQ(0u, KepGetVirtualDeviceLocations(pf, listed, &count));
+    EXPECT_EQ(64u, count);
+    EXPECT_EQ(0xA5u, listed[0].Bus);
+    EXPECT_EQ(0u, KepEnableVirtualDevices(pf, 0, false));
+    EXPECT_EQ(0u, _KepTeskVirtEnabledCount());
 }
 TEST_F(TeskVfSimTest, AVfKeepsAdvancedDescriptorsAndItsBufferControl)
 {
