@@ -4,8 +4,12 @@
 // on queue 0 and to make recognisable frames.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "broxpacket_list.h"
+#include "diag_selftest_checks.h"
 #include "kepadapter.h"
 #include "keptxrx.h"
 #include "sim_fw100_i.h"
@@ -13,6 +17,7 @@
 #include "sivo_port_cmds.h"
 #include "sivo_sched_fixture.h"
 #include "sivo_txrx.h"
+#include "sivo_d.h"
 #include "sivo_txrx_state.h"
 
 // The bring-up for transmit and receive stops today where the shared code
@@ -40,6 +45,9 @@ protected:
     }
     void TearDown() override
     {
+        if (diagNode_ != nullptr) {
+            _BroxFreePacketHeaderList(diagNode_.get());
+        }
         // The queues leave the firmware before the VSI goes.
         if (handle_ != nullptr) {
             _KepSivoReleaseTxRx(handle_);
@@ -58,6 +66,22 @@ protected:
         ASSERT_EQ(KEP_SUCCESS, KepStartAdapter(handle_));
         ASSERT_EQ(SIVO_SUCCESS, sivo_aq_set_mac_loopback(hw_, true, nullptr));
     }
+    // A node of the adapter with the family's hooks, as the library opens
+    // it, and the adapter's transmit and receive resources.
+    BROX_ADAPTER_NODE *DiagNode()
+    {
+        const uint8_t mac[6] = {0x00, 0xA0, 0xC9, 0x00, 0x00, 0x01};
+        diagNode_ = DiagNodeOf(handle_, mac);
+        EXPECT_EQ(KEP_SUCCESS, _BroxAllocatePacketHeaderList(diagNode_.get()));
+        EXPECT_EQ(KEP_SUCCESS, _BroxSivoInitializeFunctionTable(diagNode_.get()));
+        EXPECT_EQ(KEP_SUCCESS, _BroxSivoInitHook(diagNode_.get(), 0));
+        EXPECT_EQ(KEP_SUCCESS, KepAllocateTransmitResources(handle_, 0, 0));
+        EXPECT_EQ(KEP_SUCCESS, KepAllocateReceiveResources(handle_, 0, 0));
+        return diagNode_.get();
+    }
+    // The adapter's [faults] lines, or none.
+    static std::string FaultLines(const std::string &Faults) { return Faults.empty() ? "" : "\n[faults]\n" + Faults; }
+    std::unique_ptr<BROX_ADAPTER_NODE> diagNode_;
     static std::vector<uint8_t> Frame(uint32_t Length, uint8_t Seed)
     {
         std::vector<uint8_t> frame(Length);

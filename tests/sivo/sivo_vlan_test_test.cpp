@@ -40,28 +40,8 @@ const VlanCase kCases[] = {
 
 class SivoVlanTest : public SivoTxRx, public ::testing::WithParamInterface<VlanCase> {
 protected:
-    std::string ExtraAdapterKeys() const override
-    {
-        const std::string faults = GetParam().Faults;
-        return faults.empty() ? "" : "\n[faults]\n" + faults;
-    }
-    BROX_ADAPTER_NODE *Node()
-    {
-        const uint8_t mac[6] = {0x00, 0xA0, 0xC9, 0x00, 0x00, 0x01};
-        node_ = DiagNodeOf(handle_, mac);
-        EXPECT_EQ(KEP_SUCCESS, _BroxAllocatePacketHeaderList(node_.get()));
-        EXPECT_EQ(KEP_SUCCESS, _BroxSivoInitializeFunctionTable(node_.get()));
-        EXPECT_EQ(KEP_SUCCESS, _BroxSivoInitHook(node_.get(), 0));
-        EXPECT_EQ(KEP_SUCCESS, KepAllocateTransmitResources(handle_, 0, 0));
-        EXPECT_EQ(KEP_SUCCESS, KepAllocateReceiveResources(handle_, 0, 0));
-        return node_.get();
-    }
-    void TearDown() override
-    {
-        _BroxFreePacketHeaderList(node_.get());
-        SivoTxRx::TearDown();
-    }
-    std::unique_ptr<BROX_ADAPTER_NODE> node_;
+    std::string ExtraAdapterKeys() const override { return FaultLines(GetParam().Faults); }
+    BROX_ADAPTER_NODE *Node() { return DiagNode(); }
 };
 
 TEST_P(SivoVlanTest, TheVlanTestEndsWithWhatThePortDidToTheTaggedFrames)
