@@ -77,7 +77,8 @@ const Slots kOlviLomSlots = [] {
 // checksum check (12) and the generic transmit checksum (51), VLAN (52) and
 // receive checksum (57) tests, the SCTP CRC tests (70, 71) from J23 on.
 // The J23 and J46 set up the five-tuple filters (16); generations up to
-// J46 have the NFS packet identification test (58).
+// J46 have the NFS packet identification test (58). The library's RSS
+// test (86) from J23 on.
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80, 88, 94, 108,
                         12, 51, 52, 57,  // the checksum and VLAN tests
                         84,              // the fan test
@@ -85,26 +86,30 @@ const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80,
 const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58, 67, 68, 69, 73, 78, 79, 80, 88, 94, 95, 108,
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84,                      // the fan test
-                        55};                     // the DCE arbiter test
+                        55,                      // the DCE arbiter test
+                        86};                     // the RSS test
 const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38,  58, 67,
                         68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108,
                         44,                      // the external 10GBASE-T PHY's cable test
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84, 96,                  // the fan test, the external PHY's over-temperature check
-                        55};                     // the DCE arbiter test
+                        55,                      // the DCE arbiter test
+                        86};                     // the RSS test
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         67, 68, 69, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108,
                         90, 91, 92, 93,  // the tunnel tests, from J47 on
                         109,             // the J63's time to link
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84, 96, 102,             // the fan test, the over-temperature check, DMA coalescing
-                        55};                     // the DCE arbiter test
+                        55,                      // the DCE arbiter test
+                        86};                     // the RSS test
 // The J47: the J46's slots but the five-tuple set-up and the NFS test, and
 // the tunnel tests; its fibre port has no over-temperature check.
 const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 51, 52, 57, 67,
                         68, 69, 70, 71, 73, 78, 79, 80, 88, 90, 91, 92, 93, 94, 95, 101, 108,
                         84, 102,   // the fan test, DMA coalescing
-                        55};       // the DCE arbiter test
+                        55,        // the DCE arbiter test
+                        86};       // the RSS test
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

@@ -852,9 +852,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {100, "eiac_ignored", "1g", "10g"},
         {101, "phy_temp_alarm", "40g", "10g"},
         {102, "rx_csum_wrong", "1g", ""},  // every family
-        {103, "rss_hash_wrong", "40g", "10g"},
-        {104, "rss_queue_wrong", "40g", "10g"},
-        {105, "rss_type_wrong", "40g", "10g"},
+        {103, "rss_hash_wrong", "10g", "100g"},
+        {104, "rss_queue_wrong", "10g", "100g"},
+        {105, "rss_type_wrong", "10g", "100g"},
         {106, "rsc_off", "10g", "1g"},
         {107, "rsc_corrupt", "10g", "1g"},
         {108, "vf_queue_dead", "10g", "40g"},

@@ -159,6 +159,10 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
         f.FuncConfigureTupleFilters = _BroxTeskSetupTupleFilters;
     }
+    // The library's RSS test, from J23 on.
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestRssOffload = _BroxGenericTestRssOffload;
+    }
     return KEP_SUCCESS;
 }
 
