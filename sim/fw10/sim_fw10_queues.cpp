@@ -159,8 +159,10 @@ void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
     if ((Stored(fw, SIM_FW10_RX_CONTROL) & SIM_FW10_RX_ENABLE) == 0) {
         return;
     }
-    // A frame of a traffic class goes to its class's queue, or is lost there.
-    const uint32_t steered = SimFw10ClassQueue(fw, frame);
+    // A frame of a traffic class goes to its class's queue, one for an
+    // address of a pool to the pool's queue, or is lost there.
+    uint32_t steered = SimFw10ClassQueue(fw, frame);
+    steered = steered < SIM_FW10_QUEUES ? steered : SimFw10PoolQueue(fw, frame);
     if (steered < SIM_FW10_QUEUES) {
         (void)ReceiveOn(fw, steered, frame);
         return;

@@ -69,6 +69,9 @@ uint32_t SimFw10ClassQueue(SimFw10 *fw, const std::vector<uint8_t> &frame);
 // multiple-receive-queue mode is RSS alone; `on` false otherwise
 // (sim_fw10_steering.cpp).
 struct SimFwRssSteering;
+// The queue of the pool of the receive address entry that holds a frame's
+// destination with the pools on, else SIM_FW10_QUEUES (sim_fw10_steering.cpp).
+uint32_t SimFw10PoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame);
 SimFwRssSteering SimFw10RssSteer(SimFw10 *fw, const std::vector<uint8_t> &frame);
 // Whether the port's PHY returns what the MAC sends (sim_fw10_phy_loopback.cpp).
 bool SimFw10PhyLoopback(SimFw10 *fw);

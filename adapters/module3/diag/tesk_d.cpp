@@ -159,6 +159,12 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
         f.FuncConfigureTupleFilters = _BroxTeskSetupTupleFilters;
     }
+    // The generic Qorvix set-up and pool test, from J23 on (the J21 gives the
+    // test no receive resources on its first pool's queue).
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncSetupQorvixForTest = _BroxGenericSetupQorvix;
+        f.FuncTestQorvix = _BroxGenericTestQorvix;
+    }
     // The library's RSS test, from J23 on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {
         f.FuncTestRssOffload = _BroxGenericTestRssOffload;
