@@ -11,6 +11,7 @@
 #include "tesk_devids.h"
 #include "sim_fw_cable.h"
 #include "sim_fw_loopback_faults.h"
+#include "sim_fw_rss.h"
 #include "sim_fw_wakeup.h"
 #include "sim_fw_tunnel.h"
 
@@ -110,9 +111,11 @@ uint32_t AliasedSrrctlQueue(uint32_t offset)
     return queue < SIM_FW10_QUEUES ? queue : kSrrctlAliasedQueues;
 }
 
-// Puts a frame into receive queue `queue`; false when that queue is not
-// enabled (the frame is not taken).
-bool ReceiveOn(SimFw10 *fw, uint32_t queue, const std::vector<uint8_t> &frame)
+// Puts a frame into receive queue `queue`, with its RSS type and hash in
+// an advanced write-back; false when that queue is not enabled (the frame
+// is not taken).
+bool ReceiveOn(SimFw10 *fw, uint32_t queue, const std::vector<uint8_t> &frame,
+               const SimFwRssSteering &rss = SimFwRssSteering())
 {
     const uint32_t block = SimFw10RxRing(queue);
     if (!Enabled(fw, block)) {
@@ -135,7 +138,8 @@ bool ReceiveOn(SimFw10 *fw, uint32_t queue, const std::vector<uint8_t> &frame)
         taken = !offloads.drop &&
                 SimDmaReceive(&ring, layout, checked, kb * 1024u,
                               offloads.statusBits | (advanced ? TunnelErrors(fw, frame) : 0u),
-                              offloads.lengthWordBits, offloads.firstWordBits);
+                              offloads.lengthWordBits, offloads.firstWordBits | (advanced ? rss.type : 0u),
+                              advanced ? rss.hash : 0u);
     }
     if (inverted) {
         InvertRing(ring);
@@ -155,10 +159,18 @@ void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
     if ((Stored(fw, SIM_FW10_RX_CONTROL) & SIM_FW10_RX_ENABLE) == 0) {
         return;
     }
-    // A frame of a traffic class goes to its class's queue, or is lost there.
-    const uint32_t steered = SimFw10ClassQueue(fw, frame);
+    // A frame of a traffic class goes to its class's queue, one for an
+    // address of a pool to the pool's queue, or is lost there.
+    uint32_t steered = SimFw10ClassQueue(fw, frame);
+    steered = steered < SIM_FW10_QUEUES ? steered : SimFw10PoolQueue(fw, frame);
     if (steered < SIM_FW10_QUEUES) {
         (void)ReceiveOn(fw, steered, frame);
+        return;
+    }
+    // A hashed frame goes to the redirection table's queue, or is lost there.
+    const SimFwRssSteering rss = SimFw10RssSteer(fw, frame);
+    if (rss.on) {
+        (void)ReceiveOn(fw, rss.queue, frame, rss);
         return;
     }
     for (uint32_t queue = 0; queue < SIM_FW10_QUEUES; queue++) {

@@ -65,6 +65,14 @@ bool SimFw10RscReceive(SimFw10 *fw, uint32_t queue, SimDmaRing *ring, const SimD
 // The receive queue of a frame's traffic class with the DCE mode on, else
 // SIM_FW10_QUEUES (sim_fw10_steering.cpp).
 uint32_t SimFw10ClassQueue(SimFw10 *fw, const std::vector<uint8_t> &frame);
+// A frame hashed and steered by the shared RSS registers when the
+// multiple-receive-queue mode is RSS alone; `on` false otherwise
+// (sim_fw10_steering.cpp).
+struct SimFwRssSteering;
+// The queue of the pool of the receive address entry that holds a frame's
+// destination with the pools on, else SIM_FW10_QUEUES (sim_fw10_steering.cpp).
+uint32_t SimFw10PoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame);
+SimFwRssSteering SimFw10RssSteer(SimFw10 *fw, const std::vector<uint8_t> &frame);
 // Whether the port's PHY returns what the MAC sends (sim_fw10_phy_loopback.cpp).
 bool SimFw10PhyLoopback(SimFw10 *fw);
 // A frame from the port's cable (the family row's wireReceive): received

@@ -8,19 +8,59 @@
 //   priority 0 lowest) names each priority's class; a zero map (DCE mode
 //   switched off again) steers nothing. Class c takes queue 16 c.
 // The fault switch dce_class_wrong sends every frame to queue 0.
+// With the control's mode bits 3-0 at 0001 (RSS alone) a frame of no class
+// is hashed and steered by the RSS registers the 1g MACs share.
+// Pools: a frame whose destination a valid receive address entry holds
+// goes to that entry's pool. J21: 0x581C bit 0 turns the pools on, the
+// entry's high word bits 21-18 name the pool, pool p takes queue p. Later
+// MACs: mode bits 3-0 at 1000 turn them on, the entry's pool-select pair
+// (0xA600 + 8 i, 64 bits) names its pools (the lowest counts), pool p takes
+// queue 2 p. The fault switch pool_steer_wrong sends the frame one queue on.
+#include <algorithm>
+
 #include "sim_fw10_i.h"
 #include "sim_fw10_queues.h"
 #include "sim_fw_common.h"
+#include "sim_fw_rss.h"
 #include "tesk_devids.h"
 
 namespace {
 constexpr uint32_t kJ21ClassControl = 0x50A0, kJ21ClassesOn = 0x80000000u, kJ21QueuesPerClass = 8;
 constexpr uint32_t kQueueControl = 0x5818, kClassesOn = 0x2u;
+constexpr uint32_t kQueueModeBits = 0xFu, kQueueModeRss = 0x1u, kQueueModePools = 0x8u;
+constexpr uint32_t kJ21PoolControl = 0x581C, kJ21PoolsOn = 0x1u, kJ21PoolShift = 18, kJ21PoolMask = 0xFu;
+constexpr uint32_t kAddressLowBlock = 0x5400, kAddressHighBlock = 0xA200, kAddressLowEntries = 16;
+constexpr uint32_t kAddressEntries = 128, kAddressValid = 0x80000000u;
+constexpr uint32_t kPoolSelect = 0xA600, kPools = 64, kQueuesPerPool = 2;
 constexpr uint32_t kPriorityMap = 0xC800, kClassBits = 3, kClassMask = 0x7u, kQueuesPerClass = 16;
 constexpr uint16_t kVlanEthertype = 0x8100;
 constexpr uint32_t kPriorityShift = 13;
 
 uint32_t Stored(SimFw10 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
+
+// The receive address entry i's low register (entries 16 on in the second
+// block, at the offset of their index).
+uint32_t AddressLowOf(uint32_t entry)
+{
+    return entry < kAddressLowEntries ? kAddressLowBlock + 8 * entry : kAddressHighBlock + 8 * entry;
+}
+
+// The high word of the valid entry that holds the frame's destination, or 0.
+uint32_t MatchingEntry(SimFw10 *fw, const std::vector<uint8_t> &frame, uint32_t *entryOut)
+{
+    for (uint32_t entry = 0; entry < kAddressEntries && frame.size() >= 6; entry++) {
+        const uint32_t low = Stored(fw, AddressLowOf(entry));
+        const uint32_t high = Stored(fw, AddressLowOf(entry) + 4);
+        const uint8_t address[6] = {static_cast<uint8_t>(low),       static_cast<uint8_t>(low >> 8),
+                                    static_cast<uint8_t>(low >> 16), static_cast<uint8_t>(low >> 24),
+                                    static_cast<uint8_t>(high),      static_cast<uint8_t>(high >> 8)};
+        if ((high & kAddressValid) != 0 && std::equal(address, address + 6, frame.begin())) {
+            *entryOut = entry;
+            return high;
+        }
+    }
+    return 0;
+}
 
 uint32_t PriorityOf(const std::vector<uint8_t> &frame)
 {
@@ -45,4 +85,39 @@ uint32_t SimFw10ClassQueue(SimFw10 *fw, const std::vector<uint8_t> &frame)
         }
     }
     return queue < SIM_FW10_QUEUES && SimFwFaultSet(fw->device, "dce_class_wrong") ? 0u : queue;
+}
+
+SimFwRssSteering SimFw10RssSteer(SimFw10 *fw, const std::vector<uint8_t> &frame)
+{
+    const uint32_t control = Stored(fw, kQueueControl);
+    return (control & kQueueModeBits) == kQueueModeRss ? SimFwRssSteer(fw->device, control, frame)
+                                                       : SimFwRssSteering();
+}
+
+uint32_t SimFw10PoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame)
+{
+    const bool j21 = fw->facts->macType == tesk_mac_J21;
+    const bool on = j21 ? (Stored(fw, kJ21PoolControl) & kJ21PoolsOn) != 0
+                        : (Stored(fw, kQueueControl) & kQueueModeBits) == kQueueModePools;
+    uint32_t entry = 0;
+    const uint32_t high = on ? MatchingEntry(fw, frame, &entry) : 0;
+    if (high == 0) {
+        return SIM_FW10_QUEUES;
+    }
+    uint32_t queue = 0;
+    if (j21) {
+        queue = (high >> kJ21PoolShift) & kJ21PoolMask;
+    } else {
+        const uint64_t pools = Stored(fw, kPoolSelect + 8 * entry) |
+                               static_cast<uint64_t>(Stored(fw, kPoolSelect + 8 * entry + 4)) << 32;
+        uint32_t pool = 0;
+        while (pool < kPools && ((pools >> pool) & 1u) == 0) {
+            pool++;
+        }
+        queue = pool < kPools ? pool * kQueuesPerPool : 0;
+    }
+    if (SimFwFaultSet(fw->device, "pool_steer_wrong")) {
+        queue++;
+    }
+    return queue < SIM_FW10_QUEUES ? queue : SIM_FW10_QUEUES;
 }

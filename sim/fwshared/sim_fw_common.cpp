@@ -435,9 +435,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // Receive-side scaling: the hash the port reports is one off, the
     // frame lands on the neighbour of its queue, or the RSS type reported
     // is the other one of the frame's IP version (sim_fw_rss.h).
-    {"rss_hash_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|40g"},
-    {"rss_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|40g"},
-    {"rss_type_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|40g"},
+    {"rss_hash_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|10g|40g"},
+    {"rss_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|10g|40g"},
+    {"rss_type_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|10g|40g"},
     // The 10g receiver delivers every TCP segment on its own, or inverts the
     // last payload byte of every segment it joins to a flow (sim_fw_rsc.h).
     {"rsc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
@@ -450,7 +450,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"rx_filter_open", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"rx_promisc_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The 1g receive pools steer a frame to the pool after its own.
-    {"pool_steer_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"pool_steer_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
     // The 1g congestion-management tag carries its transmit queue's byte
     // uncomplemented (sim_fw1_bcn.h).
     {"bcn_tag_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},

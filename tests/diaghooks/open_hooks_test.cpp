@@ -79,7 +79,8 @@ const Slots kOlviLomSlots = [] {
 // checksum check (12) and the generic transmit checksum (51), VLAN (52) and
 // receive checksum (57) tests, the SCTP CRC tests (70, 71) from J23 on.
 // The J23 and J46 set up the five-tuple filters (16); generations up to
-// J46 have the NFS packet identification test (58).
+// J46 have the NFS packet identification test (58). The library's RSS
+// test (86) and Qorvix set-up and test (17, 54) from J23 on.
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80, 88, 94, 108,
                         12, 51, 52, 57,  // the checksum and VLAN tests
                         84,              // the fan test
@@ -89,14 +90,16 @@ const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58,
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84,                      // the fan test
                         55,                      // the DCE arbiter test
-                        5, 29};                  // the custom blast test and its loop
+                        5, 29,  // the custom blast test and its loop
+                        86, 17, 54};  // the RSS and Qorvix tests
 const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38,  58, 67,
                         68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108,
                         44,                      // the external 10GBASE-T PHY's cable test
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84, 96,                  // the fan test, the external PHY's over-temperature check
                         55,                      // the DCE arbiter test
-                        5, 29};                  // the custom blast test and its loop
+                        5, 29,  // the custom blast test and its loop
+                        86, 17, 54};  // the RSS and Qorvix tests
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         67, 68, 69, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108,
                         90, 91, 92, 93,  // the tunnel tests, from J47 on
@@ -104,14 +107,16 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84, 96, 102,             // the fan test, the over-temperature check, DMA coalescing
                         55,                      // the DCE arbiter test
-                        5, 29};                  // the custom blast test and its loop
+                        5, 29,  // the custom blast test and its loop
+                        86, 17, 54};  // the RSS and Qorvix tests
 // The J47: the J46's slots but the five-tuple set-up and the NFS test, and
 // the tunnel tests; its fibre port has no over-temperature check.
 const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 51, 52, 57, 67,
                         68, 69, 70, 71, 73, 78, 79, 80, 88, 90, 91, 92, 93, 94, 95, 101, 108,
                         84, 102,   // the fan test, DMA coalescing
                         55,        // the DCE arbiter test
-                        5, 29};    // the custom blast test and its loop
+                        5, 29,  // the custom blast test and its loop
+                        86, 17, 54};  // the RSS and Qorvix tests
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

@@ -4,7 +4,8 @@
 // redirection tables, and the test through the dispatcher on a 1-gigabit
 // port whose emulator hashes and steers received frames: it passes, and
 // fails with its status and line when the port reports a wrong hash, a
-// wrong RSS type or puts a frame on the wrong queue.
+// wrong RSS type or puts a frame on the wrong queue; the same on the
+// 10-gigabit and 40-gigabit ports.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -174,49 +175,90 @@ TEST(RssTable, TheExpectedQueueTakesTheLowEightBitsUnderTheTablesMask)
     }
 }
 
-using RssOffloadTest = DiagHooksFaultsTest;
+// One run of the test on an adapter of a host with the row's faults.
+struct RssRow {
+    uint8_t Bus;
+    const char *Faults;
+    KEP_STATUS Expected;
+    std::vector<std::string> Lines;  // lines the run prints
+};
+
+class RssOffloadTest : public DiagHooksFaultsTest {
+protected:
+    // Runs the rows in turn, bringing the host up again when a row's faults
+    // differ from the last one's.
+    template <size_t N>
+    void RunRows(const RssRow (&Rows)[N])
+    {
+        for (const RssRow &row : Rows) {
+            SCOPED_TRACE(std::to_string(row.Bus) + " " + row.Faults);
+            if (faults_ != row.Faults) {
+                Restart(row.Faults);
+            }
+            BROX_ADAPTER_NODE *node = Open(row.Bus);
+            ASSERT_NE(nullptr, node);
+            ASSERT_EQ(_BroxGenericTestRssOffload, node->Functions.FuncTestRssOffload);
+            node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+            DebugCapture capture(KEP_DEBUG_DIAG | BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+            EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kRssTest, nullptr, nullptr, nullptr));
+            const std::string text = capture.Text();
+            for (const std::string &line : row.Lines) {
+                EXPECT_NE(std::string::npos, text.find(line)) << line << text.substr(0, 4000);
+            }
+            // A healthy run reached the last of the 128 table entries: row 127 mod 88 = 39's hash.
+            if (row.Expected == KEP_SUCCESS) {
+                EXPECT_EQ(BroxRssTestTable[39].Hash,
+                          _KepGetAdapterStructure(node->AdapterHandle)->ApiState.QorvixRss.LastHash);
+            }
+            EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
+            EXPECT_EQ(0u, BroxReleaseAdapter(node));
+        }
+    }
+};
+
+constexpr KEP_STATUS kRssFailed = BROX_STATUS_PACKET_VALIDATION_FAILED;
 
 TEST_F(RssOffloadTest, PassesOnThe1gPortAndFailsWhenItsHashTypeOrQueueIsWrong)
 {
-    constexpr KEP_STATUS kFailed = BROX_STATUS_PACKET_VALIDATION_FAILED;
-    const struct {
-        const char *Faults;
-        KEP_STATUS Expected;
-        std::vector<std::string> Lines;  // lines the run prints
-    } rows[] = {
-        {"", KEP_SUCCESS, {"_BroxGenericTestRssOffload: Starting RSS test\n"}},
-        {"olvi64.rss_hash_wrong = yes\n", kFailed,
+    const RssRow rows[] = {
+        {kBusOlviQ64, "", KEP_SUCCESS, {"_BroxGenericTestRssOffload: Starting RSS test\n"}},
+        {kBusOlviQ64, "olvi64.rss_hash_wrong = yes\n", kRssFailed,
          {"_BroxGenericTestRssOffload: Hardware didnot calculate the right HASH for the Packet in RSS test\n",
           " Packet entry 0 Hardware Hash 19d908b0 Expected Hash 19d908af\n"}},
-        {"olvi64.rss_type_wrong = yes\n", kFailed,
+        {kBusOlviQ64, "olvi64.rss_type_wrong = yes\n", kRssFailed,
          {"_BroxGenericTestRssOffload: Hardware has the wrong RSSTYPE in RSS test\n"}},
         // Row 0's hash ends in 0x2F: table entry 47, queue 47 mod 8 = 7; the frame lands on queue 6.
-        {"olvi64.rss_queue_wrong = yes\n", kFailed,
+        {kBusOlviQ64, "olvi64.rss_queue_wrong = yes\n", kRssFailed,
          {"_BroxGenericTestRssOffload: No packet received in RSS offload test.\n",
           "_BroxGenericTestRssOffload: Packet erroneously received in queue 6 in RSS test\n",
           "_BroxGenericTestRssOffload: RSS hash by the HW 19d908af and in SW 19d908af\n"}},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.Faults);
-        Restart(row.Faults);
-        BROX_ADAPTER_NODE *node = Open(kBusOlviQ64);
-        ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxGenericTestRssOffload, node->Functions.FuncTestRssOffload);
-        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
-        DebugCapture capture(KEP_DEBUG_DIAG | BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
-        EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kRssTest, nullptr, nullptr, nullptr));
-        const std::string text = capture.Text();
-        for (const std::string &line : row.Lines) {
-            EXPECT_NE(std::string::npos, text.find(line)) << line << text.substr(0, 4000);
-        }
-        // A healthy run reached the last row: the last hash is row 127 mod 88 = 39's.
-        if (row.Expected == KEP_SUCCESS) {
-            EXPECT_EQ(BroxRssTestTable[39].Hash,
-                      _KepGetAdapterStructure(node->AdapterHandle)->ApiState.QorvixRss.LastHash);
-        }
-        EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
-        EXPECT_EQ(0u, BroxReleaseAdapter(node));
-    }
+    RunRows(rows);
+}
+
+// The 10-gigabit MACs from J23 on: the port hashes what it loops back under
+// the key, fields and redirection table the module programs (sixteen
+// queues) and steers each frame by it. The whole run on the first and the
+// last generation (which programs the larger redirection table); J46 fails
+// its first packet. One host for the healthy rows, one for the faulty (a
+// fault a port).
+TEST_F(RssOffloadTest, PassesOnThe10gPortsAndFailsWhenTheirHashTypeOrQueueIsWrong)
+{
+    constexpr const char *kFaults = "j23.rss_hash_wrong = yes\nj46.rss_type_wrong = yes\nj63.rss_queue_wrong = yes\n";
+    const RssRow rows[] = {
+        {kBusTeskJ23, "", KEP_SUCCESS, {"_BroxGenericTestRssOffload: Starting RSS test\n"}},
+        {kBusTeskJ63, "", KEP_SUCCESS, {"_BroxGenericTestRssOffload: Starting RSS test\n"}},
+        {kBusTeskJ23, kFaults, kRssFailed,
+         {"_BroxGenericTestRssOffload: Hardware didnot calculate the right HASH for the Packet in RSS test\n",
+          " Packet entry 0 Hardware Hash 19d908b0 Expected Hash 19d908af\n"}},
+        {kBusTeskJ46, kFaults, kRssFailed, {"_BroxGenericTestRssOffload: Hardware has the wrong RSSTYPE in RSS test\n"}},
+        // Row 0's hash ends in 0x2F: table entry 47, queue 47 mod 16 = 15; the frame lands on queue 14.
+        {kBusTeskJ63, kFaults, kRssFailed,
+         {"_BroxGenericTestRssOffload: No packet received in RSS offload test.\n",
+          "_BroxGenericTestRssOffload: Packet erroneously received in queue 14 in RSS test\n",
+          "_BroxGenericTestRssOffload: RSS hash by the HW 19d908af and in SW 19d908af\n"}},
+    };
+    RunRows(rows);
 }
 
 // 40-gigabit PFs with LAN queues, of each generation (the second one

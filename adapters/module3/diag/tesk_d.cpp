@@ -163,6 +163,16 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The custom blast test and its blast loop over every transmit queue.
     f.FuncCustomBlastTransmit = _BroxCustomBlastTransmit;
     f.FuncTestTransmitCustomBlast = _BroxGenericTestCustomBlast;
+    // The generic Qorvix set-up and pool test, from J23 on (the J21 gives the
+    // test no receive resources on its first pool's queue).
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncSetupQorvixForTest = _BroxGenericSetupQorvix;
+        f.FuncTestQorvix = _BroxGenericTestQorvix;
+    }
+    // The library's RSS test, from J23 on.
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestRssOffload = _BroxGenericTestRssOffload;
+    }
     return KEP_SUCCESS;
 }
 

@@ -111,6 +111,12 @@ KEP_STATUS _KepTeskSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
 // descriptor must be sent first.
 KEP_STATUS _KepTeskSetupOffloadsInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Data, uint32_t *Ctx,
                                              uint8_t *SendContext);
+// The offload-mode bits that the descriptor set-up above acts on: checksums
+// (0x1, 0x4, 0x8, 0x20000000), segmentation (0x2000, 0x20000), SCTP CRC,
+// MAC security, IPsec, time sync, EtherType 0x8886 and FCoE CRC. The other
+// bits (RSS, Gorlance and five-tuple filters, receive filter modes) act on
+// the receiver only.
+#define TESK_DIAG_DESCRIPTOR_OFFLOADS 0x20ABE00Du
 KEP_STATUS SetupSctpCrcOffload(KEP_ADAPTER_HANDLE Handle, uint32_t *Data, uint32_t *Ctx);
 KEP_STATUS SetupFcoeCrcOffload(KEP_ADAPTER_HANDLE Handle, uint32_t *Data, uint32_t *Ctx);
 KEP_STATUS SetupMacSecInDesc(KEP_ADAPTER_HANDLE Handle, uint32_t *Data);

@@ -234,12 +234,15 @@ namespace {
 constexpr uint32_t kContextPerPacketByte = 29;
 
 // With an offload mode and a packet context, the data descriptor gets the
-// offload words, and a context descriptor goes first when they need one.
+// offload words, and a context descriptor goes first when they need one. A
+// mode of receive-side features alone (RSS, filters) asks nothing of the
+// transmit descriptors: the frame goes out plain rather than failing for
+// want of a transmit offload.
 KEP_STATUS SetupOffloads(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Data)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
     const bool contextSet = adapter->PacketContext[0] != 0 || adapter->PacketContext[1] != 0;
-    if (adapter->ApiState.OffloadMode == 0 || !contextSet) {
+    if ((adapter->ApiState.OffloadMode & TESK_DIAG_DESCRIPTOR_OFFLOADS) == 0 || !contextSet) {
         return KEP_SUCCESS;
     }
     adapter->PacketContext[kContextPerPacketByte] = 0;
