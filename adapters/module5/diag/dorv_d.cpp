@@ -70,6 +70,9 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's receive-side scaling and VLAN tests.
     f.FuncTestRssOffload = _BroxGenericTestRssOffload;
     f.FuncTestVlan = _BroxGenericTestVlan;
+    // The library's Qorvix pool test on the family's ten-pool set-up.
+    f.FuncSetupQorvixForTest = _BroxDorvSetupQorvixForTest;
+    f.FuncTestQorvix = _BroxGenericTestQorvix;
     return KEP_SUCCESS;
 }
 
