@@ -2,7 +2,8 @@
 // the family's set-up gives ten pools of one queue, each a MAC/VLAN
 // element of the main VSI that steers its address to its queue; a healthy
 // port passes and removes its elements again, one that steers each frame
-// one queue on fails with the test's status and line.
+// one queue on fails with the test's status and line. The library's DCE
+// arbiter test ends at once with the module's "not implemented" DCE mode.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr uint64_t kQorvixTest = 23;
+constexpr uint64_t kDceTest = 25;
 constexpr uint8_t kBusDorvPools = 0x1D;
 
 class DorvSteeringTest : public DiagHooksFaultsTest {
@@ -71,6 +73,26 @@ TEST_F(DorvSteeringTest, QorvixPassesOnTheTenPoolsAndFailsWhenTheElementsSteerOn
                   _BroxDorvSetupQorvixForTest(node, &pools, &queues, &flag, &enabled, 0));
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
+}
+
+TEST_F(DorvSteeringTest, DceArbitersEndWithTheModulesNotImplementedDceMode)
+{
+    BROX_ADAPTER_NODE *node = Open(kBusDorvPools);
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(_BroxGenericTestDceArbiters, node->Functions.FuncTestDceArbiters);
+    node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+    std::string text;
+    KEP_STATUS status = KEP_SUCCESS;
+    {
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        status = BroxPerformDiagnosticTest(node, nullptr, 0, kDceTest, nullptr, nullptr, nullptr);
+        text = capture.Text();
+    }
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, status);
+    // No class was set up, so no packet was sent.
+    EXPECT_EQ(std::string::npos, text.find("Running DCE Arbiter test\n")) << text.substr(0, 4000);
+    EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
 } // namespace

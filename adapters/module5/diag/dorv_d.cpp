@@ -73,6 +73,8 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's Qorvix pool test on the family's ten-pool set-up.
     f.FuncSetupQorvixForTest = _BroxDorvSetupQorvixForTest;
     f.FuncTestQorvix = _BroxGenericTestQorvix;
+    // The library's DCE arbiter test (the module's DCE mode answers not implemented).
+    f.FuncTestDceArbiters = _BroxGenericTestDceArbiters;
     return KEP_SUCCESS;
 }
 
