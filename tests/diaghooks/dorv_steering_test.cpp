@@ -4,6 +4,8 @@
 // port passes and removes its elements again, one that steers each frame
 // one queue on fails with the test's status and line. The library's DCE
 // arbiter test ends at once with the module's "not implemented" DCE mode.
+// The receive filter test stops at the transmit descriptor format, which
+// the module does not select.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +24,7 @@ namespace {
 
 constexpr uint64_t kQorvixTest = 23;
 constexpr uint64_t kDceTest = 25;
+constexpr uint64_t kRxFiltersTest = 31;
 constexpr uint8_t kBusDorvPools = 0x1D;
 
 class DorvSteeringTest : public DiagHooksFaultsTest {
@@ -73,6 +76,29 @@ TEST_F(DorvSteeringTest, QorvixPassesOnTheTenPoolsAndFailsWhenTheElementsSteerOn
                   _BroxDorvSetupQorvixForTest(node, &pools, &queues, &flag, &enabled, 0));
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
+}
+
+// The module has no transmit descriptor formats to select, so the
+// receive filter test stops before its first round.
+TEST_F(DorvSteeringTest, RxFiltersStopAtTheTransmitDescriptorFormatTheModuleDoesNotHave)
+{
+    BROX_ADAPTER_NODE *node = Open(kBusDorvPools);
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(_BroxGenericTestRxFilters, node->Functions.FuncTestRxFilters);
+    node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+    std::string text;
+    KEP_STATUS status = KEP_SUCCESS;
+    {
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        status = BroxPerformDiagnosticTest(node, nullptr, 0, kRxFiltersTest, nullptr, nullptr, nullptr);
+        text = capture.Text();
+    }
+    EXPECT_EQ(BROX_STATUS_HW_CONFIGURATION_FAILURE, status);
+    EXPECT_NE(std::string::npos,
+              text.find("_BroxGenericTestRxFilters: Error: KepSetTxDescriptorType failed with status Not Implemented\n"))
+        << text.substr(0, 4000);
+    EXPECT_EQ(std::string::npos, text.find("_BroxGenericTestRxFilters: Starting RX Filter Test\n"));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
 TEST_F(DorvSteeringTest, DceArbitersEndWithTheModulesNotImplementedDceMode)

@@ -75,6 +75,8 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestQorvix = _BroxGenericTestQorvix;
     // The library's DCE arbiter test (the module's DCE mode answers not implemented).
     f.FuncTestDceArbiters = _BroxGenericTestDceArbiters;
+    // The library's receive address filter test (it stops at the transmit descriptor format).
+    f.FuncTestRxFilters = _BroxGenericTestRxFilters;
     return KEP_SUCCESS;
 }
 
