@@ -34,6 +34,16 @@ protected:
         return DiagAdapterSection("dorvp", "40g", kBusDorvPools, "0x1572", "dorvn") + "lan_queues = 64\n" +
                DiagHooksFaultsTest::MoreAdapters();
     }
+    // Runs a test through the dispatcher in MAC loopback: its status and
+    // the lines it printed.
+    static KEP_STATUS RunTest(BROX_ADAPTER_NODE *Node, uint64_t Test, std::string *Text)
+    {
+        Node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        const KEP_STATUS status = BroxPerformDiagnosticTest(Node, nullptr, 0, Test, nullptr, nullptr, nullptr);
+        *Text = capture.Text();
+        return status;
+    }
 };
 
 TEST_F(DorvSteeringTest, QorvixPassesOnTheTenPoolsAndFailsWhenTheElementsSteerOneQueueOn)
@@ -54,14 +64,8 @@ TEST_F(DorvSteeringTest, QorvixPassesOnTheTenPoolsAndFailsWhenTheElementsSteerOn
         ASSERT_NE(nullptr, node);
         EXPECT_EQ(_BroxGenericTestQorvix, node->Functions.FuncTestQorvix);
         EXPECT_EQ(_BroxDorvSetupQorvixForTest, node->Functions.FuncSetupQorvixForTest);
-        node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
         std::string text;
-        KEP_STATUS status = KEP_SUCCESS;
-        {
-            DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
-            status = BroxPerformDiagnosticTest(node, nullptr, 0, kQorvixTest, nullptr, nullptr, nullptr);
-            text = capture.Text();
-        }
+        const KEP_STATUS status = RunTest(node, kQorvixTest, &text);
         EXPECT_EQ(row.Expected, status);
         EXPECT_NE(std::string::npos, text.find("Running Qorvix support test\n"));
         EXPECT_NE(std::string::npos, text.find(row.Line)) << text.substr(0, 6000);
@@ -85,14 +89,8 @@ TEST_F(DorvSteeringTest, RxFiltersStopAtTheTransmitDescriptorFormatTheModuleDoes
     BROX_ADAPTER_NODE *node = Open(kBusDorvPools);
     ASSERT_NE(nullptr, node);
     EXPECT_EQ(_BroxGenericTestRxFilters, node->Functions.FuncTestRxFilters);
-    node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
     std::string text;
-    KEP_STATUS status = KEP_SUCCESS;
-    {
-        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
-        status = BroxPerformDiagnosticTest(node, nullptr, 0, kRxFiltersTest, nullptr, nullptr, nullptr);
-        text = capture.Text();
-    }
+    const KEP_STATUS status = RunTest(node, kRxFiltersTest, &text);
     EXPECT_EQ(BROX_STATUS_HW_CONFIGURATION_FAILURE, status);
     EXPECT_NE(std::string::npos,
               text.find("_BroxGenericTestRxFilters: Error: KepSetTxDescriptorType failed with status Not Implemented\n"))
@@ -106,14 +104,8 @@ TEST_F(DorvSteeringTest, DceArbitersEndWithTheModulesNotImplementedDceMode)
     BROX_ADAPTER_NODE *node = Open(kBusDorvPools);
     ASSERT_NE(nullptr, node);
     EXPECT_EQ(_BroxGenericTestDceArbiters, node->Functions.FuncTestDceArbiters);
-    node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
     std::string text;
-    KEP_STATUS status = KEP_SUCCESS;
-    {
-        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
-        status = BroxPerformDiagnosticTest(node, nullptr, 0, kDceTest, nullptr, nullptr, nullptr);
-        text = capture.Text();
-    }
+    const KEP_STATUS status = RunTest(node, kDceTest, &text);
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, status);
     // No class was set up, so no packet was sent.
     EXPECT_EQ(std::string::npos, text.find("Running DCE Arbiter test\n")) << text.substr(0, 4000);
