@@ -503,6 +503,9 @@ struct SimFw40RssSteering {
     uint32_t packetType = 0;
 };
 SimFw40RssSteering SimFw40RssSteer(SimFw40 *fw, const std::vector<uint8_t> &frame);
+// The queue a main-VSI MAC/VLAN element with the to-queue flag names for
+// a frame's destination (sim_fw40_pools.cpp); false when none does.
+bool SimFw40PoolSteer(SimFw40 *fw, const std::vector<uint8_t> &frame, uint32_t *queue);
 // A PF lookup table the firmware took, into the PF's table registers.
 void SimFw40StorePfLut(SimFw40 *fw);
 // The main VSI's receive VLAN handling (sim_fw40_vlan.cpp): whether its

@@ -166,7 +166,8 @@ void Deliver(SimFw40 *fw, const std::vector<uint8_t> &arrived)
     std::vector<uint8_t> frame = arrived;
     uint64_t firstWord = 0;
     uint64_t status = kRxDoneEop | ReceiveChecks(fw, &frame, &firstWord);
-    const uint32_t queue = rss.on ? rss.queue : kLoopbackQueue;
+    uint32_t queue = rss.on ? rss.queue : kLoopbackQueue;
+    (void)SimFw40PoolSteer(fw, arrived, &queue);
     RxRing ring;
     if (queue >= kQueues || !Enabled(fw, kReceiveEnable, queue) || !ReceiveRing(fw, queue, &ring)) {
         return;

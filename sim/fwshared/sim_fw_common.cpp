@@ -449,8 +449,8 @@ const SimFwFaultRow kSimFwFaults[] = {
     // the promiscuous bits and keeps filtering (sim_fw1_steering.h).
     {"rx_filter_open", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"rx_promisc_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
-    // The 1g receive pools steer a frame to the pool after its own.
-    {"pool_steer_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
+    // The receive pools steer a frame to the pool after its own.
+    {"pool_steer_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|10g|40g"},
     // The 1g congestion-management tag carries its transmit queue's byte
     // uncomplemented (sim_fw1_bcn.h).
     {"bcn_tag_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},

@@ -28,9 +28,11 @@ using Slots = std::set<unsigned>;
 // flash security test (75), its receive checks (12 and 15) and its IOV
 // mailbox test (67), the generic statistics summary (10) and the tunnel
 // filtering and checksum tests (90-93), and the generic transmit and
-// receive checksum tests (51, 57), the VLAN test (52) and the RSS test (86).
-const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 18, 19, 21, 22, 23, 24, 25, 36, 48,
-                          49, 51, 52, 57, 67, 75, 78, 79, 80, 83, 86, 88, 90, 91, 92, 93, 99, 100, 108,
+// receive checksum tests (51, 57), the VLAN test (52) and the RSS test (86),
+// the generic Qorvix test (54) with the family's set-up (17) and the
+// generic DCE arbiter (55) and receive filter (72) tests.
+const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 17, 18, 19, 21, 22, 23, 24, 25, 36, 48,
+                          49, 51, 52, 54, 55, 57, 67, 72, 75, 78, 79, 80, 83, 86, 88, 90, 91, 92, 93, 99, 100, 108,
                           5, 29};  // the custom blast test and its loop
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
 // and the generic engines of slots 3, 4, 27 and 77 join the open road, then its

@@ -74,6 +74,13 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The custom blast test and its blast loop over every transmit queue.
     f.FuncCustomBlastTransmit = _BroxCustomBlastTransmit;
     f.FuncTestTransmitCustomBlast = _BroxGenericTestCustomBlast;
+    // The library's Qorvix pool test on the family's ten-pool set-up.
+    f.FuncSetupQorvixForTest = _BroxDorvSetupQorvixForTest;
+    f.FuncTestQorvix = _BroxGenericTestQorvix;
+    // The library's DCE arbiter test (the module's DCE mode answers not implemented).
+    f.FuncTestDceArbiters = _BroxGenericTestDceArbiters;
+    // The library's receive address filter test (it stops at the transmit descriptor format).
+    f.FuncTestRxFilters = _BroxGenericTestRxFilters;
     return KEP_SUCCESS;
 }
 

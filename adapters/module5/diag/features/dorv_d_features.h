@@ -29,3 +29,7 @@ KEP_STATUS _BroxDorvCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorSta
 // comes on under a lowered threshold and goes with its read and with the
 // threshold given back; 0 or 0xC86B8021 (0 when the PHY cannot be taken).
 KEP_STATUS _BroxDorvTestOverheatingAlarms(BROX_ADAPTER_NODE *Node);
+
+// The Qorvix set-up of the library's pool test (ten pools of one queue).
+KEP_STATUS _BroxDorvSetupQorvixForTest(BROX_ADAPTER_NODE *Node, uint32_t *PoolCount, uint32_t *QueueCount,
+                                       uint32_t *Flag, bool *Enabled, uint8_t Enable);

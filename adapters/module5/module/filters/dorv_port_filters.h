@@ -18,6 +18,9 @@
 #define DORV_MACVLAN_FLAGS 8u
 #define DORV_MACVLAN_PERFECT_MATCH 0x1u
 #define DORV_MACVLAN_IGNORE_VLAN 0x4u
+// The element steers its frames to the queue number at byte 10.
+#define DORV_MACVLAN_TO_QUEUE 0x8u
+#define DORV_MACVLAN_QUEUE 10u
 // VLANs of the range mode, and the ids IsVlanIdEnabled answers for.
 #define DORV_VLAN_RANGE 127u
 #define DORV_VLAN_ID_LIMIT 128u
