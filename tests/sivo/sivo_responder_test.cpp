@@ -1,7 +1,6 @@
 // The 100-gigabit responder test through the library's responder entry on
-// a port cabled to a 10-gigabit peer. The peer runs the library's sender
-// test from the responder's periodic callback; while the sender waits, the
-// responder serves its waiting packets (one test thread plays both ends).
+// a port cabled to a 10-gigabit peer, which runs the library's sender test
+// against it (one test thread plays both ends).
 // The responder's echoes let the sender pass, the link events are masked
 // for the test and unmasked after it, and a cable pulled mid-test fails
 // the sender, and the operator has to stop the responder.
@@ -18,7 +17,7 @@
 #include "debug_capture.h"
 #include "diag_selftest_checks.h"
 #include "kepstatus.h"
-#include "sim_control.h"
+#include "responder_sender_run.h"
 #include "sim_fw_common.h"
 #include "sivo_d.h"
 #include "sivo_d_timing.h"
@@ -59,7 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        SimClockOnWait(nullptr, nullptr);
         if (peer_ && peer_->AdapterHandle != nullptr) {
             (void)KepReleaseAdapter(peer_->AdapterHandle);
         }
@@ -105,42 +103,8 @@ protected:
         EXPECT_EQ(KEP_SUCCESS, KepSetReceiveUnit(handle, true));
         return peer_.get();
     }
-    // The responder's periodic callback, run once its adapter is started:
-    // the peer's sender test, the responder serving what waits for it
-    // whenever the sender waits. A sender that passed stops the responder
-    // with the stop command; after a failed one the operator stops it.
-    static void RunSender(void *Argument)
-    {
-        auto *self = static_cast<SivoResponder *>(Argument);
-        if (self->senderRan_) {
-            return;
-        }
-        self->senderRan_ = true;
-        self->served_.TxPacketPacingDisabled = 1;
-        SimClockOnWait(
-            [](void *Inner) {
-                auto *me = static_cast<SivoResponder *>(Inner);
-                (void)_BroxServeWaitingPackets(me->node_.get(), &me->served_, me->buffer_.data(), &me->stop_);
-            },
-            self);
-        int32_t senderStop = 0;
-        self->senderStatus_ =
-            _BroxGenericTestSender(self->peer_.get(), kSenderPackets, nullptr, 0, nullptr, &senderStop);
-        SimClockOnWait(nullptr, nullptr);
-        if (self->senderStatus_ == KEP_SUCCESS) {
-            (void)_BroxSendCommandPacket(self->peer_.get(), self->node_->MacAddress, BROX_COMMAND_STOP, nullptr, 0);
-        } else {
-            self->stop_ = BROX_STOP_NOW;
-        }
-    }
-
     std::unique_ptr<BROX_ADAPTER_NODE> node_;
     std::unique_ptr<BROX_ADAPTER_NODE> peer_;
-    BROX_TXRX_PARAMETERS served_ = {};
-    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(BROX_RESPONDER_BUFFER_SIZE);
-    int32_t stop_ = 0;
-    bool senderRan_ = false;
-    KEP_STATUS senderStatus_ = KEP_STATUS_NOT_IMPLEMENTED;
 };
 
 TEST_P(SivoResponder, TheResponderEchoesTheSenderWithItsLinkEventsMaskedForTheTest)
@@ -148,16 +112,14 @@ TEST_P(SivoResponder, TheResponderEchoesTheSenderWithItsLinkEventsMaskedForTheTe
     BROX_ADAPTER_NODE *node = Node();
     BROX_ADAPTER_NODE *peer = Peer();
     ASSERT_NE(nullptr, peer->AdapterHandle);
-    node->TxRxCallback.IntervalMilliseconds = 1;
-    node->TxRxCallback.Function = RunSender;
-    node->TxRxCallback.Argument = this;
+    ResponderSenderRun run(node, peer, kSenderPackets);
     SimFwClearCommandLog(SivoSimDevice());
     DebugCapture capture(0xFFFFFFFFu);
-    EXPECT_EQ(GetParam().Status, BroxTestResponder(node, 0, &stop_, BroxGenericLoopbackPreset()));
+    EXPECT_EQ(GetParam().Status, BroxTestResponder(node, 0, run.Stop(), BroxGenericLoopbackPreset()));
     const std::string text = capture.Text();
     EXPECT_NE(std::string::npos, text.find("Entering _BroxSivoTestResponder\n"));
-    ASSERT_TRUE(senderRan_);
-    EXPECT_EQ(GetParam().SenderStatus, senderStatus_);
+    ASSERT_TRUE(run.SenderRan());
+    EXPECT_EQ(GetParam().SenderStatus, run.SenderStatus());
     // The sender's counts: every packet sent; each echo it took is one the
     // responder sent back.
     const uint64_t sent = peer->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT];
