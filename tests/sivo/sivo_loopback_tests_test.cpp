@@ -20,6 +20,7 @@
 #include "kepstatus.h"
 #include "sivo_d.h"
 #include "sivo_d_loopback.h"
+#include "sivo_diag_node.h"
 #include "sivo_txrx_fixture.h"
 
 namespace {
@@ -52,13 +53,7 @@ protected:
     // A node of the adapter with the family's hooks, as the library opens it.
     BROX_ADAPTER_NODE *Node()
     {
-        const uint8_t mac[6] = {0x00, 0xA0, 0xC9, 0x00, 0x00, 0x01};
-        node_ = DiagNodeOf(handle_, mac);
-        EXPECT_EQ(KEP_SUCCESS, _BroxAllocatePacketHeaderList(node_.get()));
-        EXPECT_EQ(KEP_SUCCESS, _BroxSivoInitializeFunctionTable(node_.get()));
-        EXPECT_EQ(KEP_SUCCESS, _BroxSivoInitHook(node_.get(), 0));
-        EXPECT_EQ(KEP_SUCCESS, KepAllocateTransmitResources(handle_, 0, 0));
-        EXPECT_EQ(KEP_SUCCESS, KepAllocateReceiveResources(handle_, 0, 0));
+        node_ = SivoDiagNodeOf(handle_);
         return node_.get();
     }
     void TearDown() override
