@@ -18,6 +18,9 @@
 #include "diag_sim_fixture.h"
 #include "sim_control.h"
 #include "sim_fw_cable.h"
+#include "responder_sender_run.h"
+#include "broxentries.h"
+#include "tesk_d.h"
 
 namespace {
 
@@ -186,6 +189,26 @@ TEST_F(DiagResponder, TheLockStepSenderFailsAsMissingWhenTheCableIsPulledMidTest
     // With the cable out there is no link for a new run.
     EXPECT_EQ(KEP_STATUS_NO_LINK,
               _BroxRunSenderLockStep(olvi_, 40, 0, nullptr, BROX_RESPONDER_PACKET_FORMAT, kPeerMac, &stop));
+}
+
+// The 10-gigabit port's responder test through the library's entry, on
+// the slot its family fills (the library's responder for the J46): the
+// olvi port's sender test passes on its echoes and the responder, stopped
+// by the sender's stop command, on its own count.
+TEST_F(DiagResponder, TheTenGigabitResponderTestAnswersTheSenderTest)
+{
+    ASSERT_NO_FATAL_FAILURE(Join());
+    ASSERT_EQ(KEP_SUCCESS, _BroxTeskInitializeFunctionTable(tesk_));
+    ResponderSenderRun run(tesk_, olvi_, 100);
+    EXPECT_EQ(KEP_SUCCESS, BroxTestResponder(tesk_, 0, run.Stop(), BroxGenericLoopbackPreset()));
+    ASSERT_TRUE(run.SenderRan());
+    EXPECT_EQ(KEP_SUCCESS, run.SenderStatus());
+    EXPECT_EQ(BROX_STOP_NOW, *run.Stop());
+    EXPECT_EQ(100u, olvi_->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT]);
+    EXPECT_GT(olvi_->Statistics.Counters[BROX_STATISTIC_PACKETS_RECEIVED], 25u);
+    EXPECT_LE(olvi_->Statistics.Counters[BROX_STATISTIC_PACKETS_RECEIVED],
+              tesk_->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT]);
+    EXPECT_GE(tesk_->Statistics.Counters[BROX_STATISTIC_PACKETS_RECEIVED], 100u);
 }
 
 // The receiver asks for six packets; the sender, started by that command

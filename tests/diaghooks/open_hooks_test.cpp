@@ -38,9 +38,10 @@ const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 17, 18, 19, 21, 22, 23
 // and the generic engines of slots 3, 4, 27 and 77 join the open road, then its
 // loopback and MAC loopback tests (18, 21), the generic wake-up filter test (69)
 // and the generic statistics summary (10), the generic checksum offload tests (51, 57) with the
-// family's receive checksum check (12), its time-to-link test (109) and its VLAN test (52).
+// family's receive checksum check (12), its time-to-link test (109), its VLAN test (52)
+// and its responder test (35).
 const Slots kSivoSlots = {3,  4,  7,  8,  9,  10, 12, 13, 18, 21, 24, 25,  27,
-                          36, 51, 52, 57, 69, 77, 78, 79, 80, 83, 108, 109};
+                          36, 51, 52, 57, 69, 77, 78, 79, 80, 83, 108, 109, 35};
 // A copper 1-gigabit port adds its loopback engine and loopback tests
 // (slots 2, 18, 19, 21, 48, 49 and 81; no transceiver loopback on copper),
 // its register, interrupt, FIFO, link, MSI-X and firmware interface tests
@@ -82,18 +83,22 @@ const Slots kOlviLomSlots = [] {
 // receive checksum (57) tests, the SCTP CRC tests (70, 71) from J23 on.
 // The J23 and J46 set up the five-tuple filters (16); generations up to
 // J46 have the NFS packet identification test (58). The library's RSS
-// test (86) and Qorvix set-up and test (17, 54) from J23 on.
+// test (86) and Qorvix set-up and test (17, 54) from J23 on. Every
+// generation has a responder test (35): the J63 its own, the others the
+// library's.
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80, 88, 94, 108,
                         12, 51, 52, 57,  // the checksum and VLAN tests
                         84,              // the fan test
                         55,              // the DCE arbiter test
-                        5, 29};          // the custom blast test and its loop
+                        5, 29,           // the custom blast test and its loop
+                        35};             // the responder test
 const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58, 67, 68, 69, 73, 78, 79, 80, 88, 94, 95, 108,
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84,                      // the fan test
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
-                        86, 17, 54};  // the RSS and Qorvix tests
+                        86, 17, 54,  // the RSS and Qorvix tests
+                        35};          // the responder test
 const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38,  58, 67,
                         68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108,
                         44,                      // the external 10GBASE-T PHY's cable test
@@ -101,7 +106,8 @@ const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 
                         84, 96,                  // the fan test, the external PHY's over-temperature check
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
-                        86, 17, 54};  // the RSS and Qorvix tests
+                        86, 17, 54,  // the RSS and Qorvix tests
+                        35};          // the responder test
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         67, 68, 69, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108,
                         90, 91, 92, 93,  // the tunnel tests, from J47 on
@@ -110,7 +116,8 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         84, 96, 102,             // the fan test, the over-temperature check, DMA coalescing
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
-                        86, 17, 54};  // the RSS and Qorvix tests
+                        86, 17, 54,  // the RSS and Qorvix tests
+                        35};          // the responder test
 // The J47: the J46's slots but the five-tuple set-up and the NFS test, and
 // the tunnel tests; its fibre port has no over-temperature check.
 const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 51, 52, 57, 67,
@@ -118,7 +125,8 @@ const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 
                         84, 102,   // the fan test, DMA coalescing
                         55,        // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
-                        86, 17, 54};  // the RSS and Qorvix tests
+                        86, 17, 54,  // the RSS and Qorvix tests
+                        35};          // the responder test
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

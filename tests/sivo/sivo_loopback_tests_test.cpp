@@ -20,6 +20,7 @@
 #include "kepstatus.h"
 #include "sivo_d.h"
 #include "sivo_d_loopback.h"
+#include "sivo_diag_node.h"
 #include "sivo_txrx_fixture.h"
 
 namespace {

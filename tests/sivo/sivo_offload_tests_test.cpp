@@ -20,6 +20,7 @@
 #include "kepstatus.h"
 #include "sim_fw_common.h"
 #include "sivo_d.h"
+#include "sivo_diag_node.h"
 #include "sivo_txrx_fixture.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "broxpacket_list.h"
-#include "diag_selftest_checks.h"
 #include "kepadapter.h"
 #include "keptxrx.h"
 #include "sim_fw100_i.h"
@@ -17,7 +16,7 @@
 #include "sivo_port_cmds.h"
 #include "sivo_sched_fixture.h"
 #include "sivo_txrx.h"
-#include "sivo_d.h"
+#include "sivo_diag_node.h"
 #include "sivo_txrx_state.h"
 
 // The bring-up for transmit and receive stops today where the shared code
@@ -70,13 +69,7 @@ protected:
     // it, and the adapter's transmit and receive resources.
     BROX_ADAPTER_NODE *DiagNode()
     {
-        const uint8_t mac[6] = {0x00, 0xA0, 0xC9, 0x00, 0x00, 0x01};
-        diagNode_ = DiagNodeOf(handle_, mac);
-        EXPECT_EQ(KEP_SUCCESS, _BroxAllocatePacketHeaderList(diagNode_.get()));
-        EXPECT_EQ(KEP_SUCCESS, _BroxSivoInitializeFunctionTable(diagNode_.get()));
-        EXPECT_EQ(KEP_SUCCESS, _BroxSivoInitHook(diagNode_.get(), 0));
-        EXPECT_EQ(KEP_SUCCESS, KepAllocateTransmitResources(handle_, 0, 0));
-        EXPECT_EQ(KEP_SUCCESS, KepAllocateReceiveResources(handle_, 0, 0));
+        diagNode_ = SivoDiagNodeOf(handle_);
         return diagNode_.get();
     }
     // The adapter's [faults] lines, or none.

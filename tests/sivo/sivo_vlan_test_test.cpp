@@ -20,6 +20,7 @@
 #include "diag_selftest_checks.h"
 #include "kepstatus.h"
 #include "sivo_d.h"
+#include "sivo_diag_node.h"
 #include "sivo_txrx_fixture.h"
 #include "sivo_txrx_state.h"
 

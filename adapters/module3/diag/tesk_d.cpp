@@ -8,6 +8,7 @@
 // library's entries answer "not implemented".
 #include "tesk_d.h"
 
+#include "broxeng_responder.h"
 #include "broxeng_timesync.h"
 #include "broxeng_txrx.h"
 #include "broxfeatures.h"
@@ -173,6 +174,8 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType >= KEP_MAC_TYPE_10G_J23) {
         f.FuncTestRssOffload = _BroxGenericTestRssOffload;
     }
+    // The responder test: the J63's with its link events masked, the library's on the others.
+    f.FuncTestResponder = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestResponder : _BroxGenericTestResponderHook;
     return KEP_SUCCESS;
 }
 

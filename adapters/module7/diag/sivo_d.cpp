@@ -47,6 +47,8 @@ KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestTimeToLink = _BroxSivoTestTimeToLink;
     // The family's VLAN test.
     f.FuncTestVlan = _BroxSivoTestVlan;
+    // The responder test with the link events masked.
+    f.FuncTestResponder = _BroxSivoTestResponder;
     return KEP_SUCCESS;
 }
 

@@ -223,6 +223,13 @@ KEP_STATUS _BroxGenericTestResponder(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETE
     return status;
 }
 
+KEP_STATUS _BroxGenericTestResponderHook(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Value,
+                                         int32_t *StopFlag)
+{
+    (void)Value;
+    return _BroxGenericTestResponder(Node, Parameters, nullptr, StopFlag);
+}
+
 KEP_STATUS _BroxDetermineSenderResults(BROX_ADAPTER_NODE *Node)
 {
     const uint64_t received = BroxCounter(Node, BROX_STATISTIC_PACKETS_RECEIVED);

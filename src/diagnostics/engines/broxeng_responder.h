@@ -40,6 +40,10 @@ bool _BroxIsResponderReply(const uint8_t *Packet);
 // The same on the adapter the test prepares and stops.
 [[nodiscard]] KEP_STATUS _BroxGenericTestResponder(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                                    KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The same in the responder test's hook slot (Value unused: the adapter
+// is started with its current link settings).
+[[nodiscard]] KEP_STATUS _BroxGenericTestResponderHook(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                                       uint32_t Value, int32_t *StopFlag);
 // One pass of the responder over the packets waiting now (the loop's
 // body): echoes them and obeys the control packets among them. Buffer
 // holds BROX_RESPONDER_BUFFER_SIZE bytes. False when the receive queue's

@@ -14,6 +14,12 @@ constexpr uint16_t kLinkChangeOnly = 0xFFFD;
 constexpr uint16_t kNoEventMasked = 0;
 }  // namespace
 
+int32_t _BroxJ63SetLinkEventMask(tesk_hw *Hw, bool LinkChangeOnly)
+{
+    return tesk_aci_set_event_mask(Hw, static_cast<uint8_t>(Hw->bus.func),
+                                   LinkChangeOnly ? kLinkChangeOnly : kNoEventMasked);
+}
+
 KEP_STATUS _BroxJ63TestTimeToLink(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t Timeout,
                                   uint32_t *Milliseconds)
 {
@@ -37,14 +43,13 @@ KEP_STATUS _BroxJ63TestTimeToLink(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Li
         KepDebugPrint(KEP_DEBUG_DIAG, "ERROR: HW pointer is NULL\n");
         return KEP_INVALID_PARAMETER;
     }
-    const uint8_t port = static_cast<uint8_t>(hw->bus.func);
-    int32_t status = tesk_aci_set_event_mask(hw, port, kLinkChangeOnly);
+    int32_t status = _BroxJ63SetLinkEventMask(hw, true);
     if (status != TESK_SUCCESS) {
         KepDebugPrint(KEP_DEBUG_DIAG, "ERROR: Could not set event mask (SC %d).\n", status);
         return BROX_STATUS_HW_CONFIGURATION_FAILURE;
     }
     *Milliseconds = _BroxGenericTestTimeToLink(Node, LinkSettings, nullptr);
-    status = tesk_aci_set_event_mask(hw, port, kNoEventMasked);
+    status = _BroxJ63SetLinkEventMask(hw, false);
     if (status != TESK_SUCCESS) {
         KepDebugPrint(KEP_DEBUG_DIAG, "ERROR: Could not clean set event mask (SC %d).\n", status);
         return BROX_STATUS_HW_CONFIGURATION_FAILURE;

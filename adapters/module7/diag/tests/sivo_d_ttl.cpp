@@ -12,23 +12,24 @@ namespace {
 // Every link event masked but the link change; none masked.
 constexpr uint16_t kLinkChangeOnly = 0xFFFD;
 constexpr uint16_t kNoEventMasked = 0;
+}  // namespace
 
-sivo_status SetEventMask(BROX_ADAPTER_NODE *Node, uint16_t Mask)
+bool _BroxSivoSetLinkEventMask(BROX_ADAPTER_NODE *Node, bool LinkChangeOnly)
 {
     sivo_hw *hw = Node != nullptr ? _KepSivoGetHw(Node->AdapterHandle) : nullptr;
     if (hw == nullptr) {
-        return SIVO_ERR_PARAM;
+        return false;
     }
-    return sivo_aq_set_event_mask(hw, hw->pf_id, Mask, nullptr);
+    return sivo_aq_set_event_mask(hw, hw->pf_id, LinkChangeOnly ? kLinkChangeOnly : kNoEventMasked, nullptr) ==
+           SIVO_SUCCESS;
 }
-}  // namespace
 
 KEP_STATUS _BroxSivoTestTimeToLink(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t Timeout,
                                    uint32_t *Milliseconds)
 {
     (void)Timeout;  // the measurement waits the library's own link time-out
     KepDebugPrint(KEP_DEBUG_DIAG, "Entering %s\n", "_BroxSivoTestTimeToLink");
-    if (SetEventMask(Node, kLinkChangeOnly) != SIVO_SUCCESS) {
+    if (!_BroxSivoSetLinkEventMask(Node, true)) {
         KepDebugPrint(KEP_DEBUG_GET_LINK, "Could not set event mask.\n");
         return KEP_INVALID_PARAMETER;
     }
@@ -36,7 +37,7 @@ KEP_STATUS _BroxSivoTestTimeToLink(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *L
     if (Milliseconds != nullptr) {
         *Milliseconds = measured;
     }
-    if (SetEventMask(Node, kNoEventMasked) != SIVO_SUCCESS) {
+    if (!_BroxSivoSetLinkEventMask(Node, false)) {
         KepDebugPrint(KEP_DEBUG_GET_LINK, "Could not set event mask. - CLEANUP \n");
     }
     return KEP_SUCCESS;
