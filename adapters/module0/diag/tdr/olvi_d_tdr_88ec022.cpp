@@ -33,13 +33,6 @@ constexpr uint16_t kResultCountMask = 0x00FF;
 constexpr double kMetersPerCount = 0.8018;
 constexpr double kInternalMeters = 8.751;
 
-void SoftResetPhy(KEP_ADAPTER_HANDLE Handle)
-{
-    uint16_t control = 0;
-    (void)KepReadPhyRegister16(Handle, kRegControl, &control);
-    (void)KepWritePhyRegister16(Handle, kRegControl, static_cast<uint16_t>(control | kControlSoftReset));
-}
-
 uint16_t ReadTdrRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Reg)
 {
     uint16_t value = 0;
@@ -55,6 +48,14 @@ uint32_t DistanceOf(uint16_t Word)
 
 } // namespace
 
+void _BroxOlviTdrSoftResetPhy(KEP_ADAPTER_HANDLE Handle)
+{
+    uint16_t control = 0;
+    (void)KepReadPhyRegister16(Handle, kRegControl, &control);
+    (void)KepWritePhyRegister16(Handle, kRegControl, static_cast<uint16_t>(control | kControlSoftReset));
+}
+
+
 KEP_STATUS _BroxOlvi88EC022PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *Result)
 {
     if (Node == nullptr || Result == nullptr) {
@@ -64,7 +65,7 @@ KEP_STATUS _BroxOlvi88EC022PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESU
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     KepDebugPrint(kCategory, "Reset the adapter..\n");
     (void)KepResetAdapter(handle);
-    SoftResetPhy(handle);
+    _BroxOlviTdrSoftResetPhy(handle);
     KepDelayMilliseconds(kSoftResetMs);
     const uint16_t setup = ReadTdrRegister(handle, kRegTdrSetup);
     (void)KepWritePhyRegister16Ex(handle, kTdrPage, kRegTdrSetup, static_cast<uint16_t>(setup | kTdrSetupEnable));
@@ -94,7 +95,7 @@ KEP_STATUS _BroxOlvi88EC022PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESU
         KepDebugPrint(kCategory, "PHY says TDR data is not valid.\n");
         KepDebugPrint(kCategory, "TDR function did not complete in 20 sec.\n");
     }
-    SoftResetPhy(handle);
+    _BroxOlviTdrSoftResetPhy(handle);
     return status;
 }
 
