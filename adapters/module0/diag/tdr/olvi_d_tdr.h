@@ -22,6 +22,25 @@ typedef struct {
 // Soft-resets the PHY (register 0 bit 15), as every TDR does before and after.
 void _BroxOlviTdrSoftResetPhy(KEP_ADAPTER_HANDLE Handle);
 
+// An own PHY's tester as the end of its test reads it: the register read,
+// the control register and pair A's word (the others follow), the busy
+// bit, the bit that marks the data valid (0: valid once no longer busy)
+// and the bits of a word that mark its pair bad.
+typedef struct {
+    uint16_t (*Read)(KEP_ADAPTER_HANDLE Handle, uint32_t Reg);
+    uint32_t Control;
+    uint32_t FirstResult;
+    uint16_t Busy;
+    uint16_t Valid;
+    uint16_t Bad;
+} OLVI_OWN_TDR_TESTER;
+// Polls the started test's control register every 100 ms while busy (130
+// reads in all), reads the four pairs' words when the data is valid (Good
+// when none has a bad bit) and soft-resets the PHY; 0, or 0xC86B6010 when
+// the test did not complete.
+KEP_STATUS _BroxOlviTdrCollect(KEP_ADAPTER_HANDLE Handle, const OLVI_OWN_TDR_TESTER *Tester,
+                               OLVI_M88_TDR_RESULT *Result);
+
 // The m88 TDR of MAC ids up to 68 and of the later ones; 0 when the test
 // ran (the result filled), 0xC86B6010 when it did not complete.
 KEP_STATUS _BroxM88PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *Result);

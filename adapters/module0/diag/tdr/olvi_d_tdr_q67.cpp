@@ -21,8 +21,6 @@ constexpr uint16_t kTdrStart = 0x8000;
 constexpr uint16_t kTdrBusy = 0x8000;
 constexpr uint32_t kSettleMs = 10;
 constexpr uint32_t kTdrMs = 4000;
-constexpr uint32_t kPollMs = 100;
-constexpr uint32_t kPolls = 130;
 
 uint16_t ReadTdrRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Reg)
 {
@@ -47,32 +45,9 @@ KEP_STATUS _BroxOlviQ67PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *
     (void)KepWritePhyRegister16(handle, kRegTdr, kTdrStart);
     KepDelayMilliseconds(kSettleMs);
     KepDelayMilliseconds(kTdrMs);
-    uint16_t tdr = ReadTdrRegister(handle, kRegTdr);
-    for (uint32_t poll = 1; poll < kPolls && (tdr & kTdrBusy) != 0; poll++) {
-        KepDelayMilliseconds(kPollMs);
-        tdr = ReadTdrRegister(handle, kRegTdr);
-    }
-    KEP_STATUS status = BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE;
-    if ((tdr & kTdrBusy) == 0) {
-        KepDebugPrint(kCategory, "PHY says TDR data is valid.\n");
-        Result->Good = true;
-        for (uint32_t pair = 0; pair < BROX_CABLE_PAIRS; pair++) {
-            Result->Words[pair] = ReadTdrRegister(handle, kRegTdr + pair);
-            KepDebugPrint(kCategory, "TDR test results - %08X\n", Result->Words[pair]);
-            if ((Result->Words[pair] & OLVI_M88_TDR_STATUS_MASK) != 0) {
-                Result->Good = false;
-            }
-        }
-        if (!Result->Good) {
-            KepDebugPrint(kCategory, "TDR results indicate bad CAT-5 cable\n");
-        }
-        status = KEP_SUCCESS;
-    } else {
-        KepDebugPrint(kCategory, "PHY says TDR data is not valid.\n");
-        KepDebugPrint(kCategory, "TDR function did not complete in 20 sec.\n");
-    }
-    _BroxOlviTdrSoftResetPhy(handle);
-    return status;
+    // Done, the control register is pair A's word: valid once bit 15 clears.
+    const OLVI_OWN_TDR_TESTER tester = {ReadTdrRegister, kRegTdr, kRegTdr, kTdrBusy, 0, OLVI_M88_TDR_STATUS_MASK};
+    return _BroxOlviTdrCollect(handle, &tester, Result);
 }
 
 KEP_STATUS _BroxOlviQ67GetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details)
