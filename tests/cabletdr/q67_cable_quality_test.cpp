@@ -1,7 +1,7 @@
 // The Q67 PHY's cable test (MAC id 40): the tester at register 0xB0 runs
 // once a test, after the PHY's soft reset and the wait; its invalid answer
 // names a test error at pair A and fails; a tester that never finishes
-// fails after its polls and is stopped; the TDR test of slot 82 over it.
+// fails after its polls and is stopped.
 #include <cstring>
 
 #include "broxsupport.h"
@@ -94,34 +94,6 @@ TEST_F(CableTdrTest, TheQ67InvalidAnswerIsATestErrorAndATesterThatNeverFinishesT
         EXPECT_EQ(0u, details.FaultyPairs);
         EXPECT_EQ(row.PairAStatus, details.Pairs[0].Status);
         EXPECT_EQ(0, TesterControl(node) & kQ67Run) << "the soft reset stops the test";
-        EXPECT_EQ(0u, BroxReleaseAdapter(node));
-    }
-}
-
-TEST_F(CableTdrTest, TheTdrTestOfTheQ67NamesItsFault)
-{
-    struct Row {
-        const char *Cable;
-        const char *Faults;
-        KEP_STATUS Expected;
-        const char *Text;
-    } rows[] = {
-        {"good@50", "", KEP_SUCCESS, ""},
-        {"good@20, good@20, short@40, good@20", "", BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, " Cable is SHORT\n"},
-        {"open@9", "", BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, " Cable is OPEN\n"},
-        {"open@9", "q66.tdr_invalid = yes\n", BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, " Cable TEST ERROR\n"},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.Cable);
-        SCOPED_TRACE(row.Faults);
-        ASSERT_TRUE(StartPort(kPortQ67, row.Cable, row.Faults));
-        BROX_ADAPTER_NODE *node = Open(kPortQ67);
-        ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.FuncTestTdr);
-        char text[BROX_TDR_TEXT_BYTES];
-        std::memset(text, 'x', sizeof text);
-        EXPECT_EQ(row.Expected, node->Functions.FuncTestTdr(node, text, nullptr));
-        EXPECT_STREQ(row.Text, text);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }

@@ -21,6 +21,9 @@ typedef struct {
 
 // Soft-resets the PHY (register 0 bit 15), as every TDR does before and after.
 void _BroxOlviTdrSoftResetPhy(KEP_ADAPTER_HANDLE Handle);
+// Before an own PHY's test: resets the adapter, soft-resets the PHY and
+// waits a second.
+void _BroxOlviTdrPrepare(KEP_ADAPTER_HANDLE Handle);
 
 // An own PHY's tester as the end of its test reads it: the register read,
 // the control register and pair A's word (the others follow), the busy

@@ -56,6 +56,14 @@ void _BroxOlviTdrSoftResetPhy(KEP_ADAPTER_HANDLE Handle)
     (void)KepWritePhyRegister16(Handle, kRegControl, static_cast<uint16_t>(control | kControlSoftReset));
 }
 
+void _BroxOlviTdrPrepare(KEP_ADAPTER_HANDLE Handle)
+{
+    KepDebugPrint(kCategory, "Reset the adapter..\n");
+    (void)KepResetAdapter(Handle);
+    _BroxOlviTdrSoftResetPhy(Handle);
+    KepDelayMilliseconds(kSoftResetMs);
+}
+
 KEP_STATUS _BroxOlviTdrCollect(KEP_ADAPTER_HANDLE Handle, const OLVI_OWN_TDR_TESTER *Tester, OLVI_M88_TDR_RESULT *Result)
 {
     uint16_t tdr = Tester->Read(Handle, Tester->Control);
@@ -94,10 +102,7 @@ KEP_STATUS _BroxOlvi88EC022PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESU
     }
     *Result = {};
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    KepDebugPrint(kCategory, "Reset the adapter..\n");
-    (void)KepResetAdapter(handle);
-    _BroxOlviTdrSoftResetPhy(handle);
-    KepDelayMilliseconds(kSoftResetMs);
+    _BroxOlviTdrPrepare(handle);
     const uint16_t setup = ReadTdrRegister(handle, kRegTdrSetup);
     (void)KepWritePhyRegister16Ex(handle, kTdrPage, kRegTdrSetup, static_cast<uint16_t>(setup | kTdrSetupEnable));
     (void)KepWritePhyRegister16Ex(handle, kTdrPage, kRegTdr, kTdrStart);

@@ -1,7 +1,6 @@
 // The Q67 PHY's TDR (its tester at register 0xB0, the pairs' words at 0xB0
 // to 0xB3) and its cable quality (slot 44 of PHY type 5): the nearest
 // faulty pair is the worst.
-#include "devicegen_i.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
@@ -13,7 +12,6 @@ namespace {
 
 constexpr uint32_t kCategory = 0x100000u;
 
-constexpr uint32_t kSoftResetMs = 1000;
 // The tester's control register; once the test is done it holds pair A's
 // word, and the next three registers pairs B to D.
 constexpr uint32_t kRegTdr = 0xB0;
@@ -38,10 +36,7 @@ KEP_STATUS _BroxOlviQ67PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *
     }
     *Result = {};
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    KepDebugPrint(kCategory, "Reset the adapter..\n");
-    (void)KepResetAdapter(handle);
-    _BroxOlviTdrSoftResetPhy(handle);
-    KepDelayMilliseconds(kSoftResetMs);
+    _BroxOlviTdrPrepare(handle);
     (void)KepWritePhyRegister16(handle, kRegTdr, kTdrStart);
     KepDelayMilliseconds(kSettleMs);
     KepDelayMilliseconds(kTdrMs);
