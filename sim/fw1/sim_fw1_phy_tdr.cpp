@@ -19,7 +19,7 @@ const KindRow kKindRows[] = {
     {0x04B10300, SIM_FW1_TDR_LSI},   {0x04B10310, SIM_FW1_TDR_LSI},
     {0x04B10320, SIM_FW1_TDR_LSI},   {0x04B10330, SIM_FW1_TDR_LSI},
     {0x04B10400, SIM_FW1_TDR_LSI},   {0x04B10410, SIM_FW1_TDR_LSI_EX},
-    {0x04B10500, SIM_FW1_TDR_LSI},
+    {0x04B10500, SIM_FW1_TDR_LSI},   {0x04B10050, SIM_FW1_TDR_Q67},
 };
 constexpr uint32_t kIdRevisionMask = 0xFu;
 
@@ -61,6 +61,12 @@ constexpr uint32_t kRegEc022Test = 23;
 constexpr uint16_t kEc022Run = 0x8000;
 constexpr uint16_t kEc022Valid = 0x4000;
 constexpr uint32_t kRegEc022FirstResult = 16;
+// The Q67's tester on page 5: the control register is pair A's result.
+constexpr uint32_t kQ67Page = 5;
+constexpr uint32_t kRegQ67Control = 16;
+constexpr uint16_t kQ67Run = 0x8000;
+constexpr uint16_t kQ67StatusInvalid = 0x6000;  // bits 14:13 = 3
+constexpr uint16_t kQ67CountMask = 0x00FF;
 
 struct Answer {
     bool stuck;
@@ -151,6 +157,21 @@ void RunEc022(SimFw1PhyTdr &Tdr, SimDevice *Device)
     for (uint32_t pair = 0; pair < SIM_FW1_TDR_PAIRS; pair++) {
         Tdr.words[pair] = SimPhyTdrEc022Word(PairOf(Device, pair));
     }
+}
+
+void RunQ67(SimFw1PhyTdr &Tdr, SimDevice *Device)
+{
+    const Answer how = AnswerOf(Device);
+    if (how.stuck) {
+        Tdr.control = kQ67Run;
+        return;
+    }
+    for (uint32_t pair = 0; pair < SIM_FW1_TDR_PAIRS; pair++) {
+        const uint16_t word = SimPhyTdrM88Word(PairOf(Device, pair));
+        Tdr.words[pair] =
+            how.invalid.empty() ? word : static_cast<uint16_t>(kQ67StatusInvalid | (word & kQ67CountMask));
+    }
+    Tdr.control = Tdr.words[0];
 }
 
 // A tester's control register: a write that starts a test makes it (and
@@ -264,6 +285,21 @@ bool Ec022(SimFw1PhyTdr &Tdr, SimDevice *Device, uint32_t Page, uint32_t Reg, bo
     return false;
 }
 
+bool Q67(SimFw1PhyTdr &Tdr, SimDevice *Device, uint32_t Page, uint32_t Reg, bool Write, uint16_t *Value)
+{
+    if (Page != kQ67Page) {
+        return false;
+    }
+    if (Reg == kRegQ67Control) {
+        return Owned(Tdr, Write, (*Value & kQ67Run) != 0, Value, [&] { RunQ67(Tdr, Device); });
+    }
+    if (Reg > kRegQ67Control && Reg < kRegQ67Control + SIM_FW1_TDR_PAIRS && !Write && Tdr.owned) {
+        *Value = Tdr.words[Reg - kRegQ67Control];
+        return true;
+    }
+    return false;
+}
+
 bool Access(SimFw1PhyTdr &Tdr, SimDevice *Device, uint32_t Page, uint32_t Reg, bool Write, uint16_t *Value)
 {
     if (Write && Page == 0 && Reg == kRegControl && (*Value & (kControlReset | kControlRestartAn)) != 0) {
@@ -282,6 +318,8 @@ bool Access(SimFw1PhyTdr &Tdr, SimDevice *Device, uint32_t Page, uint32_t Reg, b
         return Lsi(Tdr, Device, Reg, Write, Value);
     case SIM_FW1_TDR_LSI_EX:
         return LsiEx(Tdr, Device, Reg, Write, Value);
+    case SIM_FW1_TDR_Q67:
+        return Q67(Tdr, Device, Page, Reg, Write, Value);
     default:
         return false;
     }

@@ -7,8 +7,13 @@
 // `tdr_stuck` keeps a test running, `tdr_invalid` forces the tester's
 // invalid answer (`analysis`: the LSI's analysis words say invalid; `busy`:
 // the later LSI form's pairs are busy; `standby`: the LSI never enters
-// standby). A write that starts a test makes the control register (the
-// LSI's 30, the Ath's 22, the 88EC022's page 5 register 23) and the results
+// standby; the Q67's pairs all answer status 3). The Q67's tester (page 5
+// registers 16 to 19, the PHY's registers 0xB0 to 0xB3) runs while bit 15
+// of its control register reads set; once done that register reads pair
+// A's word and the next three pairs B to D (bits 14:13 the status, the low
+// byte the distance count, as the m88's older tester). A write that starts a test makes the control register (the
+// LSI's 30, the Ath's 22, the 88EC022's page 5 register 23, the Q67's
+// page 5 register 16) and the results
 // the tester's until the next other write of it, which goes to the PHY as
 // ever (a debug port, a page select). A PHY soft reset or an
 // autonegotiation restart (register 0 bits 15 and 9, as every adapter reset
@@ -25,6 +30,7 @@ enum SimFw1TdrKind : uint8_t {
     SIM_FW1_TDR_ATH,
     SIM_FW1_TDR_LSI,
     SIM_FW1_TDR_LSI_EX,
+    SIM_FW1_TDR_Q67,
 };
 
 #define SIM_FW1_TDR_PAIRS 4u

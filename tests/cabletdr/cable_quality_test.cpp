@@ -52,6 +52,8 @@ const PortCase kPortCases[] = {
     {"J63", kPortJ63, 0},
     // The 88EC022 counts 0.8 m steps after its own path (truncated).
     {"88EC022", kPortEc022, 1},
+    // The Q67 counts as the older m88 does.
+    {"Q67", kPortQ67, 1},
 };
 
 } // namespace
@@ -77,7 +79,8 @@ TEST_F(CableTdrTest, EachPhyReportsTheDescribedCableWithinItsResolution)
 
 TEST_F(CableTdrTest, ATesterThatNeverFinishesFailsTheCableTest)
 {
-    ASSERT_TRUE(Start("open@20", "q38.tdr_stuck = yes\nq74.tdr_stuck = yes\nj63.tdr_stuck = yes\nq39.tdr_stuck = yes\n"));
+    ASSERT_TRUE(Start("open@20", "q38.tdr_stuck = yes\nq74.tdr_stuck = yes\nj63.tdr_stuck = yes\nq39.tdr_stuck = yes\n"
+                            "q66.tdr_stuck = yes\n"));
     struct Row {
         uint8_t Port;
         KEP_STATUS Expected;
@@ -87,6 +90,7 @@ TEST_F(CableTdrTest, ATesterThatNeverFinishesFailsTheCableTest)
         // The J63's cable quality reports a failed check as 3.
         {kPortJ63, 3},
         {kPortEc022, BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE},
+        {kPortQ67, BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(static_cast<int>(row.Port));
@@ -210,8 +214,12 @@ TEST_F(CableTdrTest, OnlyCopperPortsOpenedForTheTestResourcesGetTheirCableSlots)
          reinterpret_cast<const void *>(_BroxOlviTdrTest)},
         {kPortLsiQ64, kCableTestFlags, reinterpret_cast<const void *>(_BroxZbtLsiGetCableQuality),
          reinterpret_cast<const void *>(_BroxOlviTdrTest)},
+        // The Q67 PHY (PHY type 5): its cable quality and the TDR test.
+        {kPortQ67, kCableTestFlags, reinterpret_cast<const void *>(_BroxOlviQ67GetCableQuality),
+         reinterpret_cast<const void *>(_BroxOlviTdrTest)},
         {kPortEc022, 0x68001020u, nullptr, nullptr},
         {kPortLsiEx, 0x68001020u, nullptr, nullptr},
+        {kPortQ67, 0x68001020u, nullptr, nullptr},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(static_cast<int>(row.Port));

@@ -23,6 +23,7 @@ constexpr DiagPort kPorts[] = {
     // The Q64's own internal PHY in place of its default m88 (the driver
     // line carries the adapter's PHY identifier).
     {kPortLsiQ64, "q64", "1g", "0x1F00", "xoln\nphy_id = 0x04B10500"},
+    {kPortQ67, "q66", "1g", "0x1E10", "xoln"},
 };
 
 } // namespace

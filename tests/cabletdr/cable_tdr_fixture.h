@@ -1,7 +1,7 @@
 // A simulated host whose copper ports carry a described cable: an older
 // m88 port (MAC id 30), a later m88 port (MAC id 69), a J63 port, a port
 // with the ZAV PHY (MAC id 50), one with a Nistrum PHY (MAC id 20) and ports
-// of the 88EC022, Ath and LSI PHYs, opened
+// of the 88EC022, Ath, LSI and Q67 PHYs, opened
 // by the diagnostics library with the test flags, so that their cable tests
 // can be checked against the cable that was plugged in.
 #pragma once
@@ -33,6 +33,7 @@ enum CablePort : uint8_t {
     kPortLsiLater = 0x39,  // MAC id 55, LSI (PHY type 11)
     kPortLsiEx = 0x3A,     // MAC id 58, the LSI's indirect form (PHY type 12)
     kPortLsiQ64 = 0x3B,    // Q64, MAC id 66, LSI (PHY type 13)
+    kPortQ67 = 0x3C,       // Q66lan, MAC id 40, Q67 (PHY type 5)
 };
 
 // A described cable and what a cable test reports of it.

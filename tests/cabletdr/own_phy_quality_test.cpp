@@ -263,6 +263,11 @@ TEST_F(CableTdrTest, TheTdrTestOfTheOwnPhysNamesTheirFault)
         {"short@9", "", kPortEc022, BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, " Cable is SHORT\n"},
         {"good@50", "", kPortEc022, KEP_SUCCESS, ""},
         {"open@9", "vog.tdr_invalid = yes\n", kPortLsi, BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, " Cable UNDETERMINED\n"},
+        {"good@50", "", kPortQ67, KEP_SUCCESS, ""},
+        {"good@20, good@20, short@40, good@20", "", kPortQ67, BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, " Cable is SHORT\n"},
+        {"open@9", "", kPortQ67, BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, " Cable is OPEN\n"},
+        // The Q67's invalid answer is a test error at pair A.
+        {"open@9", "q66.tdr_invalid = yes\n", kPortQ67, BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, " Cable TEST ERROR\n"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.Cable);

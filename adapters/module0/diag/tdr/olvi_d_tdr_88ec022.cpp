@@ -1,6 +1,7 @@
 // The 88EC022 PHY's TDR (page 5: the test in register 23, the pairs' words
 // in registers 16 to 19) and its cable quality (slot 44): the nearest
-// faulty pair is the worst.
+// faulty pair is the worst; the end of a test the own PHYs' testers share
+// (the polls, the pairs' words, the soft reset).
 #include "devicegen_i.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -33,13 +34,6 @@ constexpr uint16_t kResultCountMask = 0x00FF;
 constexpr double kMetersPerCount = 0.8018;
 constexpr double kInternalMeters = 8.751;
 
-void SoftResetPhy(KEP_ADAPTER_HANDLE Handle)
-{
-    uint16_t control = 0;
-    (void)KepReadPhyRegister16(Handle, kRegControl, &control);
-    (void)KepWritePhyRegister16(Handle, kRegControl, static_cast<uint16_t>(control | kControlSoftReset));
-}
-
 uint16_t ReadTdrRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Reg)
 {
     uint16_t value = 0;
@@ -55,34 +49,37 @@ uint32_t DistanceOf(uint16_t Word)
 
 } // namespace
 
-KEP_STATUS _BroxOlvi88EC022PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *Result)
+void _BroxOlviTdrSoftResetPhy(KEP_ADAPTER_HANDLE Handle)
 {
-    if (Node == nullptr || Result == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    *Result = {};
-    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
+    uint16_t control = 0;
+    (void)KepReadPhyRegister16(Handle, kRegControl, &control);
+    (void)KepWritePhyRegister16(Handle, kRegControl, static_cast<uint16_t>(control | kControlSoftReset));
+}
+
+void _BroxOlviTdrPrepare(KEP_ADAPTER_HANDLE Handle)
+{
     KepDebugPrint(kCategory, "Reset the adapter..\n");
-    (void)KepResetAdapter(handle);
-    SoftResetPhy(handle);
+    (void)KepResetAdapter(Handle);
+    _BroxOlviTdrSoftResetPhy(Handle);
     KepDelayMilliseconds(kSoftResetMs);
-    const uint16_t setup = ReadTdrRegister(handle, kRegTdrSetup);
-    (void)KepWritePhyRegister16Ex(handle, kTdrPage, kRegTdrSetup, static_cast<uint16_t>(setup | kTdrSetupEnable));
-    (void)KepWritePhyRegister16Ex(handle, kTdrPage, kRegTdr, kTdrStart);
-    KepDelayMilliseconds(kTdrMs);
-    uint16_t tdr = ReadTdrRegister(handle, kRegTdr);
-    for (uint32_t poll = 1; poll < kPolls && (tdr & kTdrBusy) != 0; poll++) {
+}
+
+KEP_STATUS _BroxOlviTdrCollect(KEP_ADAPTER_HANDLE Handle, const OLVI_OWN_TDR_TESTER *Tester, OLVI_M88_TDR_RESULT *Result)
+{
+    uint16_t tdr = Tester->Read(Handle, Tester->Control);
+    for (uint32_t poll = 1; poll < kPolls && (tdr & Tester->Busy) != 0; poll++) {
         KepDelayMilliseconds(kPollMs);
-        tdr = ReadTdrRegister(handle, kRegTdr);
+        tdr = Tester->Read(Handle, Tester->Control);
     }
+    const bool valid = Tester->Valid != 0 ? (tdr & Tester->Valid) != 0 : (tdr & Tester->Busy) == 0;
     KEP_STATUS status = BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE;
-    if ((tdr & kTdrValid) != 0) {
+    if (valid) {
         KepDebugPrint(kCategory, "PHY says TDR data is valid.\n");
         Result->Good = true;
         for (uint32_t pair = 0; pair < BROX_CABLE_PAIRS; pair++) {
-            Result->Words[pair] = ReadTdrRegister(handle, kRegFirstResult + pair);
+            Result->Words[pair] = Tester->Read(Handle, Tester->FirstResult + pair);
             KepDebugPrint(kCategory, "TDR test results - %08X\n", Result->Words[pair]);
-            if ((Result->Words[pair] & kResultBad) != 0) {
+            if ((Result->Words[pair] & Tester->Bad) != 0) {
                 Result->Good = false;
             }
         }
@@ -94,8 +91,24 @@ KEP_STATUS _BroxOlvi88EC022PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESU
         KepDebugPrint(kCategory, "PHY says TDR data is not valid.\n");
         KepDebugPrint(kCategory, "TDR function did not complete in 20 sec.\n");
     }
-    SoftResetPhy(handle);
+    _BroxOlviTdrSoftResetPhy(Handle);
     return status;
+}
+
+KEP_STATUS _BroxOlvi88EC022PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *Result)
+{
+    if (Node == nullptr || Result == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    *Result = {};
+    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
+    _BroxOlviTdrPrepare(handle);
+    const uint16_t setup = ReadTdrRegister(handle, kRegTdrSetup);
+    (void)KepWritePhyRegister16Ex(handle, kTdrPage, kRegTdrSetup, static_cast<uint16_t>(setup | kTdrSetupEnable));
+    (void)KepWritePhyRegister16Ex(handle, kTdrPage, kRegTdr, kTdrStart);
+    KepDelayMilliseconds(kTdrMs);
+    const OLVI_OWN_TDR_TESTER tester = {ReadTdrRegister, kRegTdr, kRegFirstResult, kTdrBusy, kTdrValid, kResultBad};
+    return _BroxOlviTdrCollect(handle, &tester, Result);
 }
 
 KEP_STATUS _BroxOlvi88EC022GetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details)

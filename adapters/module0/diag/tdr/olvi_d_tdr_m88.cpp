@@ -12,8 +12,6 @@ namespace {
 
 constexpr uint32_t kCategory = 0x100000u;
 
-constexpr uint32_t kRegControl = 0;
-constexpr uint16_t kControlSoftReset = 0x8000;
 constexpr uint32_t kRegPage = 22;
 constexpr uint32_t kRegVct = 28;
 constexpr uint32_t kRegDebugAddress = 29;
@@ -46,13 +44,6 @@ constexpr uint32_t kTestMs = 3000;
 constexpr uint32_t kPollMs = 100;
 constexpr uint32_t kPolls = 70;
 constexpr uint32_t kPairSelectMs = 20;
-
-void SoftResetPhy(KEP_ADAPTER_HANDLE Handle)
-{
-    uint16_t control = 0;
-    (void)KepReadPhyRegister16(Handle, kRegControl, &control);
-    (void)KepWritePhyRegister16(Handle, kRegControl, static_cast<uint16_t>(control | kControlSoftReset));
-}
 
 // Polls a register every 100 ms, at most 70 times, while Busy is set in it;
 // logs the time the test took. False on a time-out.
@@ -139,7 +130,7 @@ KEP_STATUS _BroxM88PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *Resu
     }
     // Back on page 0, where the soft reset and every later access expect the PHY.
     (void)KepWritePhyRegister16(handle, kRegPage, 0);
-    SoftResetPhy(handle);
+    _BroxOlviTdrSoftResetPhy(handle);
     return status;
 }
 
@@ -172,7 +163,7 @@ KEP_STATUS _BroxM88PerformTdrEx(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESULT *Re
         JudgeWords(Result);
         status = KEP_SUCCESS;
     }
-    SoftResetPhy(handle);
+    _BroxOlviTdrSoftResetPhy(handle);
     (void)KepWriteMacRegister32(handle, kMacVctExControl, savedMac);
     return status;
 }

@@ -21,9 +21,7 @@ struct CableSlots {
     KEP_STATUS (*Test)(BROX_ADAPTER_NODE *, char *, int32_t *);
 };
 
-// The PHY-type and older MAC-id rules, first match. The Q67 PHY (PHY type
-// 5) has no TDR routines: its ports keep both slots empty, and the library
-// answers "not implemented".
+// The PHY-type and older MAC-id rules, first match.
 CableSlots FirstRule(uint64_t MacId, uint32_t PhyType)
 {
     if (PhyType == kPhyNistrumA || PhyType == kPhyNistrumB) {
@@ -31,6 +29,9 @@ CableSlots FirstRule(uint64_t MacId, uint32_t PhyType)
     }
     if (MacId == KEP_MAC_TYPE_1G_7 || MacId == KEP_MAC_TYPE_1G_8 || MacId == KEP_MAC_TYPE_1G_30) {
         return {_BroxM88GetCableQuality, _BroxOlviConnectionTest};
+    }
+    if (PhyType == OLVI_PHY_TYPE_BRAKKEL_EXT) {
+        return {_BroxOlviQ67GetCableQuality, _BroxOlviTdrTest};
     }
     if (PhyType == kPhyZav) {
         return {_BroxOlviZavGetCableQuality, _BroxOlviZavTdrTest};
