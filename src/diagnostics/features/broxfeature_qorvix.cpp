@@ -22,13 +22,6 @@ namespace {
 constexpr uint32_t kPackets = 256;
 constexpr uint32_t kTransmitQueue = 0;
 
-// The address of receive entry Index as the Qorvix set-up programs it: the
-// adapter's address plus the entry number.
-void PoolAddress(const uint8_t *MacAddress, uint32_t Index, uint8_t *Address)
-{
-    BroxOffsetMacAddress(MacAddress, Index, Address);
-}
-
 uint32_t PoolQueue(uint32_t Pool, uint32_t Stride, bool StrideFlag) { return StrideFlag ? Pool * Stride : Pool; }
 
 // Sends the 256 packets, each to the next receive address, and catches
@@ -39,7 +32,7 @@ KEP_STATUS SendToPools(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters
     for (uint32_t n = 0; n < kPackets; n++) {
         const uint32_t a = n % Addresses;
         uint8_t destination[6];
-        PoolAddress(Node->MacAddress, a, destination);
+        _BroxQorvixPoolAddress(Node->MacAddress, a, destination);
         const uint32_t length = BroxBuildTestPacket(Node, Parameters, destination, 0, nullptr, Buffers->Transmit);
         uint32_t options = BROX_TX_OPTIONS_DEFAULT;
         KEP_STATUS status = _BroxSendOnePacket(Node, Parameters, kTransmitQueue, Buffers->Transmit, length, &options);
@@ -78,7 +71,7 @@ KEP_STATUS RunPools(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, K
     }
     std::memset(pool, 0, sizeof(BROX_PER_QUEUE_THREAD_DATA) * records);
     for (uint32_t p = 0; p < Pools; p++) {
-        PoolAddress(Node->MacAddress, p, pool[p].MacAddress);
+        _BroxQorvixPoolAddress(Node->MacAddress, p, pool[p].MacAddress);
     }
     Node->PerQueueThreadData = pool;
     (void)KepSetTransmitUnit(handle, true);
@@ -98,6 +91,11 @@ KEP_STATUS RunPools(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, K
     return result;
 }
 } // namespace
+
+void _BroxQorvixPoolAddress(const uint8_t *MacAddress, uint32_t Index, uint8_t *Address)
+{
+    BroxOffsetMacAddress(MacAddress, Index, Address);
+}
 
 KEP_STATUS _BroxGenericSetupQorvix(BROX_ADAPTER_NODE *Node, uint32_t *AddressCount, uint32_t *PoolCount,
                                    uint32_t *QueueStride, bool *StrideFlag, uint8_t Enable)

@@ -118,6 +118,9 @@ KEP_STATUS _BroxTestIovMailbox(BROX_ADAPTER_NODE *Node, BROX_ADAPTER_NODE *Virtu
 // One packet from the first virtual function to the second through the
 // adapter's switch.
 KEP_STATUS _BroxTestIovTwoVfTxRx(BROX_ADAPTER_NODE *First, BROX_ADAPTER_NODE *Second);
+// The address of receive entry Index as the Qorvix set-ups program it and
+// the pool test sends to: the adapter's address plus the entry number.
+void _BroxQorvixPoolAddress(const uint8_t *MacAddress, uint32_t Index, uint8_t *Address);
 // The Qorvix pool test and the generic Qorvix set-up of its families.
 KEP_STATUS _BroxGenericSetupQorvix(BROX_ADAPTER_NODE *Node, uint32_t *AddressCount, uint32_t *PoolCount,
                                    uint32_t *QueueStride, bool *StrideFlag, uint8_t Enable);

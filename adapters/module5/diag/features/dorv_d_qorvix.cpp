@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "broxdiag_engine.h"
-#include "broxeng_txrx_i.h"
+#include "broxfeatures.h"
 #include "dorv_d_features.h"
 #include "dorv_i.h"
 #include "dorv_port_filters.h"
@@ -31,7 +31,7 @@ std::vector<uint8_t> PoolElements(const uint8_t *MacAddress)
     std::vector<uint8_t> elements(kPools * DORV_MACVLAN_ELEMENT_SIZE, 0);
     for (uint32_t pool = 0; pool < kPools; pool++) {
         uint8_t *element = elements.data() + pool * DORV_MACVLAN_ELEMENT_SIZE;
-        BroxOffsetMacAddress(MacAddress, pool, element);
+        _BroxQorvixPoolAddress(MacAddress, pool, element);
         KepPutLe16(element + DORV_MACVLAN_VLAN, kPoolVlan);
         KepPutLe16(element + DORV_MACVLAN_FLAGS, kPoolFlags);
         KepPutLe16(element + DORV_MACVLAN_QUEUE, static_cast<uint16_t>(pool));
