@@ -193,7 +193,7 @@ TEST(AdapterSelectionPty, HotKeyNSwitchesToTheInterfaceName)
     const std::string branding = console.Text(4, 7, 50);
     ASSERT_TRUE(console.Type("n"));
     ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("Showing friendly interface name as description."); }));
-    EXPECT_TRUE(console.Shows("Refresh selection window using ESC."));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("Refresh selection window using ESC."); }));
     ASSERT_TRUE(console.Type(keys::kEnter));
     // ESC shows the list again, now with the interface names.
     ASSERT_TRUE(console.Type(keys::kEscape));

@@ -226,8 +226,8 @@ TEST(RegisterCommitPty, TooFewDigitsAreRefusedAndNotWritten)
     ASSERT_TRUE(console.Type("3"));
     ASSERT_TRUE(console.Type(keys::kEnter));
     ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("The value '13' is invalid."); }));
-    EXPECT_TRUE(console.Shows("You must enter characters with values 0-9, A-F"));
-    EXPECT_TRUE(console.Shows("Please correct this now."));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("You must enter characters with values 0-9, A-F"); }));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("Please correct this now."); }));
     ASSERT_TRUE(console.Type(keys::kEnter));
     ASSERT_TRUE(console.WaitUntil([&] { return !console.Shows("is invalid"); }));
     // Leaving the control checks its text again: the message comes back.

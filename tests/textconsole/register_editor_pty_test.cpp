@@ -270,8 +270,9 @@ TEST(RegisterEditorPty, MphyMenuReportsAFailedModeChangeAndKeepsTheItem)
     PtyConsole console(kShortRows, kColumns);
     ASSERT_TRUE(console.Start(RunMphyMenu));
     ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("[mPHY Configuration Menu]"); }));
+    // The items are drawn one after another: wait for the first and the last.
     ASSERT_TRUE(console.WaitUntil([&] { return console.Shows(" GbE Mode"); }));
-    EXPECT_TRUE(console.Shows(" Loopback in SAPIS Mode"));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows(" Loopback in SAPIS Mode"); }));
     ASSERT_TRUE(console.Type("s"));
     ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("Mode configuration failed!"); }));
     ASSERT_TRUE(console.Type(keys::kEnter));
