@@ -42,6 +42,7 @@ const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 17, 18, 19, 21, 22, 23
 // family's receive checksum check (12), its time-to-link test (109), its VLAN test (52)
 // and its responder test (35).
 const Slots kSivoSlots = {3,  4,  7,  8,  9,  10, 12, 13, 18, 21, 24, 25,  27,
+                          81,  // the external loopback test
                           36, 51, 52, 57, 69, 77, 78, 79, 80, 83, 108, 109, 35};
 // A copper 1-gigabit port adds its loopback engine and loopback tests
 // (slots 2, 18, 19, 21, 48, 49 and 81; no transceiver loopback on copper),
