@@ -57,38 +57,49 @@ struct ExternalCase {
     uint32_t Flags;  // the opening's
     Counts Settings;
     KEP_STATUS Expected;
-    const char *Text;    // the result text afterwards
-    const char *Line;    // a line the run logs
-    const char *Absent;  // a line it does not log
-    uint64_t Sent;       // frames sent at the last speed run, all its attempts
+    const char *Text;      // the result text afterwards
+    const char *Lines[2];  // lines the run logs (or null)
+    const char *Absent;    // a line it does not log
+    uint64_t Sent;         // frames sent at the last speed run, all its attempts
 };
 
+constexpr char kAllPassed[] = "ExternalLoopback test - successful.\n";
+
 const ExternalCase kCases[] = {
-    // 40 gigabit: the port runs 10 and 40 Gb/s, each with its own count.
+    // 40 gigabit: the port runs 10 and 40 Gb/s, each with its own count, its
+    // link up at the speed the attempt advertises.
     {"40G plugged", kBusDorvPlugged, kDorvFlags, {{0, 0, 0, 0, 0, 20, 0, 30, 0, 0}}, KEP_SUCCESS, "",
-     "External Loopback success - 0 data verify failure, 30 data successes\n", "loopback failed", 30},
+     {"External Loopback success - 0 data verify failure, 30 data successes\n",
+      "_BroxCheckForValidLinkState - link: TRUE, speed: 0x200, loopback: 0x0"},
+     "loopback failed", 30},
     {"40G plugged, one speed", kBusDorvPlugged, kDorvFlags, {{0, 0, 0, 0, 0, 25, 0, 0, 0, 0}}, KEP_SUCCESS, "",
-     "ExternalLoopback test - successful.\n", "Performing Ext. Loopback @ 40000Mbps", 25},
-    {"40G without a plug", kBusDorvBare, kDorvFlags, {{0, 0, 0, 0, 0, 20, 0, 30, 0, 0}}, BROX_STATUS_EXTERNAL_LOOPBACK_FAILED,
-     "External Loopback Test failed loopback at 10000Mbps.\n",
-     "_BroxGenericTestTransmitAndReceiveLockStep returns 0xc86b7014, attempt 5 of 5\n", "@ 40000Mbps", 5},
+     {kAllPassed, "_BroxCheckForValidLinkState - link: TRUE, speed: 0x80, loopback: 0x0"},
+     "Performing Ext. Loopback @ 40000Mbps", 25},
+    {"40G without a plug", kBusDorvBare, kDorvFlags, {{0, 0, 0, 0, 0, 20, 0, 30, 0, 0}},
+     BROX_STATUS_EXTERNAL_LOOPBACK_FAILED, "External Loopback Test failed loopback at 10000Mbps.\n",
+     {"_BroxGenericTestTransmitAndReceiveLockStep returns 0xc86b7014, attempt 5 of 5\n",
+      "ExternalLoopback test error: External loopback failed\n"},
+     "@ 40000Mbps", 5},
     // The second generation's 10GBASE-T board runs 10 Gb/s only.
     {"40G BASE-T board", kBusDorvGen2Plugged, kDorvFlags, {{0, 0, 40, 0, 0, 20, 0, 30, 0, 0}}, KEP_SUCCESS, "",
-     "Performing Ext. Loopback @ 10000Mbps ...\n", "@ 40000Mbps", 20},
+     {"Performing Ext. Loopback @ 10000Mbps ...\n", kAllPassed}, "@ 40000Mbps", 20},
     {"40G nothing asked", kBusDorvPlugged, kDorvFlags, {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, KEP_INVALID_PARAMETER,
-     "left from before", "Incorrect number of packets set for all supported speeds", "Performing", 0},
+     "left from before", {"Incorrect number of packets set for all supported speeds", nullptr}, "Performing", 0},
     // 10 gigabit: a copper port with 10 Gb/s runs only that speed.
     {"10G copper plugged", kBusTeskCopperPlugged, kTestFlags, {{0, 10, 15, 0, 0, 20, 0, 0, 0, 0}}, KEP_SUCCESS, "",
-     "10G copper adapters support only 10G speed setting for External Loopback Test\n", "@ 1000Mbps", 20},
+     {"10G copper adapters support only 10G speed setting for External Loopback Test\n", kAllPassed}, "@ 1000Mbps",
+     20},
     // The fibre port's MAC is set to 1 Gb/s.
     {"10G fibre plugged", kBusTeskFibrePlugged, kTestFlags, {{0, 0, 15, 0, 0, 20, 0, 0, 0, 0}}, KEP_SUCCESS, "",
-     "External Loopback success - 0 data verify failure, 15 data successes\n", "@ 10000Mbps", 15},
-    {"10G without a plug", kBusTeskFibreBare, kTestFlags, {{0, 0, 15, 0, 0, 20, 0, 0, 0, 0}}, BROX_STATUS_EXTERNAL_LOOPBACK_FAILED,
-     "External Loopback Test failed loopback at 1000Mbps.\n",
-     "_BroxGenericTestTransmitAndReceiveLockStep returns 0xc86b7014, attempt 9 of 5\n", "successful", 5},
+     {"External Loopback success - 0 data verify failure, 15 data successes\n", kAllPassed}, "@ 10000Mbps", 15},
+    {"10G without a plug", kBusTeskFibreBare, kTestFlags, {{0, 0, 15, 0, 0, 20, 0, 0, 0, 0}},
+     BROX_STATUS_EXTERNAL_LOOPBACK_FAILED, "External Loopback Test failed loopback at 1000Mbps.\n",
+     {"_BroxGenericTestTransmitAndReceiveLockStep returns 0xc86b7014, attempt 9 of 5\n",
+      "Extlb returns: External loopback failed\n"},
+     "successful", 5},
     // Counts only of speeds the family never runs ask for nothing.
     {"10G nothing asked", kBusTeskFibrePlugged, kTestFlags, {{0, 0, 0, 9, 9, 0, 9, 9, 9, 9}}, KEP_INVALID_PARAMETER,
-     "left from before", "Incorrect number of packets set for all supported speeds", "Performing", 0},
+     "left from before", {"Incorrect number of packets set for all supported speeds", nullptr}, "Performing", 0},
 };
 
 TEST_F(ExternalLoopbackTest, RunsTheAskedSpeedsThroughThePlugAndFailsWithoutOne)
@@ -100,12 +111,17 @@ TEST_F(ExternalLoopbackTest, RunsTheAskedSpeedsThroughThePlugAndFailsWithoutOne)
         Counts settings = row.Settings;
         char text[128] = "left from before";
         int32_t stop = 0;
-        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE | BROX_EXTERNAL_LOOPBACK_NO_COUNT_CATEGORY);
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE | BROX_DEBUG_LINK_CHECK |
+                             BROX_EXTERNAL_LOOPBACK_NO_COUNT_CATEGORY);
         EXPECT_EQ(row.Expected,
                   BroxPerformDiagnosticTest(node, nullptr, 0, BROX_TEST_EXTERNAL_LOOPBACK, &stop, &settings, text));
         EXPECT_STREQ(row.Text, text);
         const std::string log = capture.Text();
-        EXPECT_NE(std::string::npos, log.find(row.Line)) << row.Line;
+        for (const char *line : row.Lines) {
+            if (line != nullptr) {
+                EXPECT_NE(std::string::npos, log.find(line)) << line;
+            }
+        }
         EXPECT_EQ(std::string::npos, log.find(row.Absent)) << row.Absent;
         EXPECT_EQ(row.Sent, node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT]);
         (void)BroxReleaseAdapter(node);

@@ -12,9 +12,6 @@ namespace {
 
 constexpr uint64_t kPacketFormat = 0xFF020000ull;
 constexpr uint32_t kCapability100MHalf = 0x2;
-constexpr uint32_t kSpeed100M = 0x8;
-constexpr uint32_t kSpeed1G = 0x20;
-constexpr uint32_t kSpeed10G = 0x80;
 constexpr uint32_t kSpeedTop = 0x80000000u;
 
 uint64_t PacketFormat(BROX_ADAPTER_NODE *) { return kPacketFormat; }
@@ -26,19 +23,19 @@ constexpr BROX_EXTERNAL_LOOPBACK_FAMILY kTeskExternal = {false, 5, PacketFormat,
 uint32_t AdvertisedFor(uint32_t Mbps)
 {
     switch (Mbps) {
-    case 100: return kSpeed100M;
-    case 1000: return kSpeed1G;
-    case 10000: return kSpeed10G;
+    case 100: return BROX_LINK_SPEED_100M;
+    case 1000: return BROX_LINK_SPEED_1G;
+    case 10000: return BROX_LINK_SPEED_10G;
     default: return kSpeedTop;
     }
 }
 
 // Both 100 Mb/s steps advertise the full-duplex speed bit.
 constexpr BROX_EXTERNAL_LOOPBACK_STEP kSteps[] = {
-    {BROX_EXTERNAL_LOOPBACK_100M_HALF, kCapability100MHalf, 100, kSpeed100M},
-    {BROX_EXTERNAL_LOOPBACK_100M_FULL, kSpeed100M, 100, kSpeed100M},
-    {BROX_EXTERNAL_LOOPBACK_1G, kSpeed1G, 1000, kSpeed1G},
-    {BROX_EXTERNAL_LOOPBACK_10G, kSpeed10G, 10000, kSpeed10G},
+    {BROX_EXTERNAL_LOOPBACK_100M_HALF, kCapability100MHalf, 100, BROX_LINK_SPEED_100M},
+    {BROX_EXTERNAL_LOOPBACK_100M_FULL, BROX_LINK_SPEED_100M, 100, BROX_LINK_SPEED_100M},
+    {BROX_EXTERNAL_LOOPBACK_1G, BROX_LINK_SPEED_1G, 1000, BROX_LINK_SPEED_1G},
+    {BROX_EXTERNAL_LOOPBACK_10G, BROX_LINK_SPEED_10G, 10000, BROX_LINK_SPEED_10G},
 };
 constexpr uint32_t kStepCount = sizeof kSteps / sizeof kSteps[0];
 constexpr BROX_EXTERNAL_LOOPBACK_SPEED kCounts[] = {BROX_EXTERNAL_LOOPBACK_100M_HALF, BROX_EXTERNAL_LOOPBACK_100M_FULL,
@@ -62,9 +59,9 @@ KEP_STATUS _BroxTeskExternalLoopbackTest(BROX_ADAPTER_NODE *Node, void *Settings
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     uint32_t capabilities = 0;
     (void)KepGetLinkCapabilities(handle, &capabilities);
-    if (KepGetMediaType(handle) == KEP_MEDIA_COPPER && (capabilities & kSpeed10G) != 0) {
+    if (KepGetMediaType(handle) == KEP_MEDIA_COPPER && (capabilities & BROX_LINK_SPEED_10G) != 0) {
         KepDebugPrint(BROX_DEBUG_ENGINE, "10G copper adapters support only 10G speed setting for External Loopback Test\n");
-        capabilities = kSpeed10G;
+        capabilities = BROX_LINK_SPEED_10G;
     }
     const auto *settings = static_cast<const BROX_EXTERNAL_LOOPBACK_SETTINGS *>(Settings);
     if (settings == nullptr) {

@@ -30,6 +30,20 @@ typedef struct {
 } BROX_EXTERNAL_LOOPBACK_SETTINGS;
 static_assert(sizeof(BROX_EXTERNAL_LOOPBACK_SETTINGS) == 40, "ten u32 packet counts");
 
+// The access layer's link-speed bits the families' walks advertise.
+enum BROX_LINK_SPEED_BIT : uint32_t {
+    BROX_LINK_SPEED_100M_HALF = 0x4,
+    BROX_LINK_SPEED_100M = 0x8,
+    BROX_LINK_SPEED_1G = 0x20,
+    BROX_LINK_SPEED_10G = 0x80,
+    BROX_LINK_SPEED_40G = 0x200,
+    BROX_LINK_SPEED_2500M = 0x400,
+    BROX_LINK_SPEED_5G = 0x800,
+    BROX_LINK_SPEED_25G = 0x1000,
+    BROX_LINK_SPEED_50G = 0x2000,
+    BROX_LINK_SPEED_100G = 0x4000,
+};
+
 // Whether every count the given speeds name is 0.
 bool _BroxExternalLoopbackCountsAllZero(const BROX_EXTERNAL_LOOPBACK_SETTINGS *Settings,
                                         const BROX_EXTERNAL_LOOPBACK_SPEED *Speeds, uint32_t SpeedCount);

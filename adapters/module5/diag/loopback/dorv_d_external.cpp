@@ -13,16 +13,6 @@
 namespace {
 
 constexpr uint64_t kPacketFormat = 0xFF020000ull;
-constexpr uint32_t kSpeed100M = 0x8;
-constexpr uint32_t kSpeed100MHalf = 0x4;
-constexpr uint32_t kSpeed1G = 0x20;
-constexpr uint32_t kSpeed2500M = 0x400;
-constexpr uint32_t kSpeed5G = 0x800;
-constexpr uint32_t kSpeed10G = 0x80;
-constexpr uint32_t kSpeed25G = 0x1000;
-constexpr uint32_t kSpeed40G = 0x200;
-constexpr uint32_t kSpeed50G = 0x2000;
-constexpr uint32_t kSpeed100G = 0x4000;
 // The quad-port 1-gigabit copper board of the later controllers' BASE-T trio.
 constexpr uint16_t kLaterQuad1G = 0x0DD2;
 
@@ -36,9 +26,11 @@ struct SpeedMbps {
     uint32_t Bit;
     uint32_t Mbps;
 };
-constexpr SpeedMbps kMbps[] = {{kSpeed100G, 100000}, {kSpeed50G, 50000}, {kSpeed25G, 25000}, {kSpeed40G, 40000},
-                               {kSpeed10G, 10000},   {kSpeed5G, 5000},   {kSpeed2500M, 2500}, {kSpeed1G, 1000},
-                               {kSpeed100MHalf, 100}, {kSpeed100M, 100}};
+constexpr SpeedMbps kMbps[] = {
+    {BROX_LINK_SPEED_100G, 100000}, {BROX_LINK_SPEED_50G, 50000},   {BROX_LINK_SPEED_25G, 25000},
+    {BROX_LINK_SPEED_40G, 40000},   {BROX_LINK_SPEED_10G, 10000},   {BROX_LINK_SPEED_5G, 5000},
+    {BROX_LINK_SPEED_2500M, 2500},  {BROX_LINK_SPEED_1G, 1000},     {BROX_LINK_SPEED_100M_HALF, 100},
+    {BROX_LINK_SPEED_100M, 100}};
 
 uint32_t MbpsOf(uint32_t SpeedBit)
 {
@@ -52,13 +44,13 @@ uint32_t MbpsOf(uint32_t SpeedBit)
 
 // The speeds in the order they run, each with its own count.
 constexpr BROX_EXTERNAL_LOOPBACK_STEP kSteps[] = {
-    {BROX_EXTERNAL_LOOPBACK_100M_FULL, kSpeed100M, 100, kSpeed100M},
-    {BROX_EXTERNAL_LOOPBACK_1G, kSpeed1G, 1000, kSpeed1G},
-    {BROX_EXTERNAL_LOOPBACK_2500M, kSpeed2500M, 2500, kSpeed2500M},
-    {BROX_EXTERNAL_LOOPBACK_5G, kSpeed5G, 5000, kSpeed5G},
-    {BROX_EXTERNAL_LOOPBACK_10G, kSpeed10G, 10000, kSpeed10G},
-    {BROX_EXTERNAL_LOOPBACK_25G, kSpeed25G, 25000, kSpeed25G},
-    {BROX_EXTERNAL_LOOPBACK_40G, kSpeed40G, 40000, kSpeed40G},
+    {BROX_EXTERNAL_LOOPBACK_100M_FULL, BROX_LINK_SPEED_100M, 100, BROX_LINK_SPEED_100M},
+    {BROX_EXTERNAL_LOOPBACK_1G, BROX_LINK_SPEED_1G, 1000, BROX_LINK_SPEED_1G},
+    {BROX_EXTERNAL_LOOPBACK_2500M, BROX_LINK_SPEED_2500M, 2500, BROX_LINK_SPEED_2500M},
+    {BROX_EXTERNAL_LOOPBACK_5G, BROX_LINK_SPEED_5G, 5000, BROX_LINK_SPEED_5G},
+    {BROX_EXTERNAL_LOOPBACK_10G, BROX_LINK_SPEED_10G, 10000, BROX_LINK_SPEED_10G},
+    {BROX_EXTERNAL_LOOPBACK_25G, BROX_LINK_SPEED_25G, 25000, BROX_LINK_SPEED_25G},
+    {BROX_EXTERNAL_LOOPBACK_40G, BROX_LINK_SPEED_40G, 40000, BROX_LINK_SPEED_40G},
 };
 constexpr uint32_t kStepCount = sizeof kSteps / sizeof kSteps[0];
 
@@ -73,13 +65,13 @@ uint32_t TriedSpeeds(uint16_t DeviceId, uint32_t Capabilities)
 {
     const uint32_t groups = _BroxDorvDeviceGroups(DeviceId);
     if (DeviceId == kLaterQuad1G) {
-        return Capabilities & ~kSpeed10G;
+        return Capabilities & ~BROX_LINK_SPEED_10G;
     }
     if ((groups & (DORV_DIAG_BASE_T_QUAD | DORV_DIAG_GEN2_BASE_T)) != 0) {
-        return kSpeed10G;
+        return BROX_LINK_SPEED_10G;
     }
     if ((groups & DORV_DIAG_GEN2_1G) != 0) {
-        return kSpeed1G;
+        return BROX_LINK_SPEED_1G;
     }
     return Capabilities;
 }
