@@ -14,7 +14,9 @@
 #include "broxtests.h"
 #include "debug_capture.h"
 #include "diaghooks_fixture.h"
+#include "dorv_d_loopback.h"
 #include "kepstatus.h"
+#include "tesk_d_external.h"
 
 namespace {
 
@@ -124,6 +126,39 @@ TEST_F(ExternalLoopbackTest, RunsTheAskedSpeedsThroughThePlugAndFailsWithoutOne)
         }
         EXPECT_EQ(std::string::npos, log.find(row.Absent)) << row.Absent;
         EXPECT_EQ(row.Sent, node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT]);
+        (void)BroxReleaseAdapter(node);
+    }
+}
+
+// A speed the operator stopped ends as cancelled, with its line in the text,
+// after the adapter was taken out of the loop and stopped.
+struct StoppedCase {
+    const char *Name;
+    uint8_t Bus;
+    uint32_t Flags;
+    KEP_STATUS (*AtSpeed)(BROX_ADAPTER_NODE *, uint32_t, uint32_t, char *, int32_t *);
+    uint32_t Speed;  // the family's speed argument: a speed bit (40G) or Mb/s (10G)
+};
+
+const StoppedCase kStopped[] = {
+    {"40G", kBusDorvPlugged, kDorvFlags, _BroxDorvExternalLoopbackAtSpeed, BROX_LINK_SPEED_10G},
+    {"10G", kBusTeskCopperPlugged, kTestFlags, _BroxTeskExternalLoopbackAtSpeed, 10000},
+};
+
+TEST_F(ExternalLoopbackTest, ASpeedTheOperatorStoppedEndsAsCancelled)
+{
+    for (const StoppedCase &row : kStopped) {
+        SCOPED_TRACE(row.Name);
+        BROX_ADAPTER_NODE *node = Open(row.Bus, row.Flags);
+        ASSERT_NE(nullptr, node);
+        char text[128] = "";
+        int32_t stop = BROX_STOP_NOW;
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(BROX_STATUS_OPERATOR_TERMINATION, row.AtSpeed(node, row.Speed, 10, text, &stop));
+        EXPECT_STREQ("External Loopback Test cancelled by user during 10000Mbps test.\n", text);
+        const std::string log = capture.Text();
+        EXPECT_NE(std::string::npos, log.find("ExternalLoopback @ 10000Mbps cancelled by user.\n"));
+        EXPECT_EQ(std::string::npos, log.find("External Loopback success"));
         (void)BroxReleaseAdapter(node);
     }
 }
