@@ -4,15 +4,11 @@
 
 #include "broxdiag_engine.h"
 #include "broxdiag_external_loopback.h"
-#include "broxeng_lockstep.h"
-#include "broxsupport.h"
 #include "devicegen_i.h"
 #include "kepdebugcategories.h"
-#include "keplink.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
-#include "keptxrx.h"
 #include "olvi_d_loopback.h"
 
 namespace {
