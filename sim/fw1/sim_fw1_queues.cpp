@@ -193,10 +193,6 @@ void Transmit(SimFw1 *fw, uint32_t queue, uint32_t end = kToTail)
             }
         } else if (SimFwCableSend(fw->device, frame)) {
             continue;
-        } else if (fw->device->adapter->loopbackPlug) {
-            if (SimFwLoopbackFrame(fw->device, &frame)) {
-                Receive(fw, frame);
-            }
         } else {
             fw->wire.push_back(std::move(frame));
         }

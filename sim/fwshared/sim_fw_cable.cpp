@@ -6,6 +6,7 @@
 #include "sim_device.h"
 #include "sim_family.h"
 #include "sim_fw_common.h"
+#include "sim_fw_loopback_faults.h"
 
 namespace {
 constexpr uint64_t kNanosecondsPerMillisecond = 1000000ull;
@@ -38,13 +39,28 @@ bool Carries(const SimFwCommon *end)
 {
     return !end->cablePulled && SimClockSeamNow() >= end->cableDownUntil;
 }
+
+// A loopback plug in a port without a cable: the frame comes back to the
+// port's own receive path, through the port's loopback switches.
+bool PlugSend(SimDevice *device, const std::vector<uint8_t> &frame)
+{
+    if (!device->adapter->loopbackPlug) {
+        return false;
+    }
+    std::vector<uint8_t> looped = frame;
+    const auto receive = SimFamilyEntry(device->adapter->family, &SimFamilyModel::wireReceive);
+    if (SimFwLoopbackFrame(device, &looped) && receive != nullptr) {
+        receive(device, looped);
+    }
+    return true;
+}
 } // namespace
 
 bool SimFwCableSend(SimDevice *device, const std::vector<uint8_t> &frame)
 {
     SimFwCommon *end = CableOf(device);
     if (end == nullptr) {
-        return false;
+        return PlugSend(device, frame);
     }
     const uint64_t n = ++end->cableFrames;
     if (n == end->cablePullAt) {

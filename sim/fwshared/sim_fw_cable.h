@@ -16,10 +16,13 @@ struct SimDevice;
 // the seam's clock): the time the two ends take to link again.
 #define SIM_FW_CABLE_RELINK_MS 100u
 
-// Hands a frame the port sends outside loopback to the cable: false when the
-// port has no cable (the frame goes to the family's own wire); true when the
-// cable took it, whether it arrived or was lost (a pulled cable, the link
-// down after a reset, the cable_pull switch).
+// Hands a frame the port sends outside loopback to the cable, or without a
+// cable to the port's loopback plug (loopback_plug = yes: the frame comes
+// back to the port itself through its loopback_drop/loopback_corrupt
+// switches): false when the port has neither (the frame goes to the
+// family's own wire); true when the cable or plug took it, whether it
+// arrived or was lost (a pulled cable, the link down after a reset, the
+// cable_pull switch, a loopback switch).
 bool SimFwCableSend(SimDevice *device, const std::vector<uint8_t> &frame);
 // Whether the port's link is up: its description's link, and with a cable
 // the cable plugged and neither end within SIM_FW_CABLE_RELINK_MS of a reset.

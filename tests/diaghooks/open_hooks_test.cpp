@@ -32,6 +32,7 @@ using Slots = std::set<unsigned>;
 // the generic Qorvix test (54) with the family's set-up (17) and the
 // generic DCE arbiter (55) and receive filter (72) tests.
 const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 17, 18, 19, 21, 22, 23, 24, 25, 36, 48,
+                          81,  // the external loopback test
                           49, 51, 52, 54, 55, 57, 67, 72, 75, 78, 79, 80, 83, 86, 88, 90, 91, 92, 93, 99, 100, 108,
                           5, 29};  // the custom blast test and its loop
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
@@ -41,6 +42,7 @@ const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 17, 18, 19, 21, 22, 23
 // family's receive checksum check (12), its time-to-link test (109), its VLAN test (52)
 // and its responder test (35).
 const Slots kSivoSlots = {3,  4,  7,  8,  9,  10, 12, 13, 18, 21, 24, 25,  27,
+                          81,  // the external loopback test
                           36, 51, 52, 57, 69, 77, 78, 79, 80, 83, 108, 109, 35};
 // A copper 1-gigabit port adds its loopback engine and loopback tests
 // (slots 2, 18, 19, 21, 48, 49 and 81; no transceiver loopback on copper),
@@ -89,12 +91,14 @@ const Slots kOlviLomSlots = [] {
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80, 88, 94, 108,
                         12, 51, 52, 57,  // the checksum and VLAN tests
                         84,              // the fan test
+                        81,  // the external loopback test
                         55,              // the DCE arbiter test
                         5, 29,           // the custom blast test and its loop
                         35};             // the responder test
 const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58, 67, 68, 69, 73, 78, 79, 80, 88, 94, 95, 108,
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84,                      // the fan test
+                        81,  // the external loopback test
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
@@ -104,6 +108,7 @@ const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 
                         44,                      // the external 10GBASE-T PHY's cable test
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84, 96,                  // the fan test, the external PHY's over-temperature check
+                        81,  // the external loopback test
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
@@ -114,6 +119,7 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         109,             // the J63's time to link
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84, 96, 102,             // the fan test, the over-temperature check, DMA coalescing
+                        81,  // the external loopback test
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
@@ -123,6 +129,7 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
 const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 51, 52, 57, 67,
                         68, 69, 70, 71, 73, 78, 79, 80, 88, 90, 91, 92, 93, 94, 95, 101, 108,
                         84, 102,   // the fan test, DMA coalescing
+                        81,  // the external loopback test
                         55,        // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests

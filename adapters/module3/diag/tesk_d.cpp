@@ -17,6 +17,7 @@
 #include "kepregister.h"
 #include "tesk_d_alarms.h"
 #include "tesk_d_checks.h"
+#include "tesk_d_external.h"
 #include "tesk_d_features.h"
 #include "tesk_d_facts.h"
 #include "tesk_d_offloads.h"
@@ -176,6 +177,8 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The responder test: the J63's with its link events masked, the library's on the others.
     f.FuncTestResponder = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestResponder : _BroxGenericTestResponderHook;
+    // The external loopback test through a loopback plug, every generation.
+    f.FuncTestExternalLoopback = _BroxTeskExternalLoopbackTest;
     return KEP_SUCCESS;
 }
 

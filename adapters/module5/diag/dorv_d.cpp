@@ -81,6 +81,8 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestDceArbiters = _BroxGenericTestDceArbiters;
     // The library's receive address filter test (it stops at the transmit descriptor format).
     f.FuncTestRxFilters = _BroxGenericTestRxFilters;
+    // The external loopback test through a loopback plug.
+    f.FuncTestExternalLoopback = _BroxDorvExternalLoopbackTest;
     return KEP_SUCCESS;
 }
 

@@ -49,6 +49,8 @@ KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestVlan = _BroxSivoTestVlan;
     // The responder test with the link events masked.
     f.FuncTestResponder = _BroxSivoTestResponder;
+    // The external loopback test through a loopback plug.
+    f.FuncTestExternalLoopback = _BroxSivoExternalLoopbackTest;
     return KEP_SUCCESS;
 }
 

@@ -1,33 +1,25 @@
 // The 1-gigabit external loopback tests: frames sent through a loopback
 // plug at each asked speed, a few attempts per speed, and the outcome of
 // each speed appended to the caller's text.
-#include <cstdio>
-#include <cstring>
 
 #include "broxdiag_engine.h"
-#include "broxeng_lockstep.h"
-#include "broxsupport.h"
+#include "broxdiag_external_loopback.h"
 #include "devicegen_i.h"
 #include "kepdebugcategories.h"
-#include "keplink.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
-#include "kepos_string.h"
-#include "keptxrx.h"
 #include "olvi_d_loopback.h"
 
 namespace {
 
-constexpr uint32_t kAttempts = 5;
-constexpr size_t kTextBytes = 80;
 constexpr uint32_t kForced10 = 0x2;
 constexpr uint32_t kForced100 = 0x8;
 constexpr uint32_t kForced1000 = 0x20;
 constexpr uint32_t kForcedTopSpeed = 0x80000000u;
 constexpr uint64_t kFormatLom = 0xFF030004ull;
 constexpr uint64_t kFormatOther = 0xFF020000ull;
-constexpr uint32_t kExternalFailureCategory = 0x810000u;
+constexpr uint32_t kExternalFailureCategory = BROX_EXTERNAL_LOOPBACK_NO_COUNT_CATEGORY;
 
 // The packet counts of the test's argument, by speed.
 enum SpeedIndex : uint32_t { kAt10 = 0, kAt100 = 1, kAt1000 = 2, kAt2500 = 3 };
@@ -43,76 +35,19 @@ uint32_t ForcedCode(uint64_t MacId, uint32_t Speed)
     }
 }
 
-void Append(char *Text, const char *Format, uint32_t Speed)
+uint64_t PacketFormat(BROX_ADAPTER_NODE *Node)
 {
-    if (Text == nullptr) {
-        return;
-    }
-    char line[kTextBytes] = {};
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(line, sizeof line, Format, Speed);
-#pragma GCC diagnostic pop
-    (void)KepStringConcatenateSafe(Text, kTextBytes, line, std::strlen(line));
+    const uint64_t macId = KepGetMacType(Node->AdapterHandle);
+    return macId >= KEP_MAC_TYPE_1G_53 && macId <= KEP_MAC_TYPE_1G_62 ? kFormatLom : kFormatOther;
 }
+
+// The speed goes to the forced speed; a failed run keeps its status.
+constexpr BROX_EXTERNAL_LOOPBACK_FAMILY kOlviExternal = {true, 1, PacketFormat, nullptr, true, nullptr};
 
 KEP_STATUS RunAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t Speed, uint32_t Count, char *Text, int32_t *StopFlag)
 {
-    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    const uint64_t macId = KepGetMacType(handle);
-    KepDebugPrint(BROX_DEBUG_ENGINE, "Performing Ext. Loopback @ %dMbps ...\n", Speed);
-    KEP_LINK_SETTINGS saved = {};
-    (void)KepGetLinkSettings(handle, &saved);
-    BROX_TXRX_PARAMETERS parameters = {};
-    parameters.PacketsToSend = Count;
-    parameters.PacketsToReceive = Count;
-    parameters.PacketSize = 1008;
-    parameters.ClearStatsCounts = 1;
-    parameters.ConfirmEveryTransmit = 1;
-    parameters.VerifyReceiveData = 1;
-    parameters.PacketFormat = macId >= KEP_MAC_TYPE_1G_53 && macId <= KEP_MAC_TYPE_1G_62 ? kFormatLom : kFormatOther;
-    (void)BroxClearStatistics(Node);
-
-    KEP_STATUS status = KEP_SUCCESS;
-    for (uint32_t attempt = 1; attempt <= kAttempts; attempt++) {
-        (void)KepResetAdapter(handle);
-        KEP_LINK_SETTINGS settings = {};
-        settings.Size = sizeof settings;
-        settings.AutoNegEnabled = 1;
-        settings.LoopbackMode = KEP_LOOPBACK_EXTERNAL;
-        settings.ForcedSpeedDuplex = ForcedCode(macId, Speed);
-        (void)KepResetLink(handle, &settings, nullptr);
-        (void)KepSetTransmitUnit(handle, true);
-        (void)KepSetReceiveUnit(handle, true);
-        status = _BroxGenericTestTransmitAndReceiveLockStepWithMngTolerance(Node, &parameters, Node->MacAddress, 0,
-                                                                            nullptr, StopFlag);
-        if (status != BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED && status != KEP_STATUS_NO_LINK) {
-            break;
-        }
-        KepDebugPrint(BROX_DEBUG_ENGINE, "_BroxGenericTestTransmitAndReceiveLockStep returns 0x%08x, attempt %d of 5\n",
-                      status, attempt);
-    }
-    const uint64_t failures = Node->Statistics.Counters[BROX_STATISTIC_VERIFICATION_ERRORS];
-    const uint64_t successes = Node->Statistics.Counters[BROX_STATISTIC_VERIFICATION_SUCCESSES];
-    if (status == KEP_SUCCESS && failures == 0 && successes != 0) {
-        KepDebugPrint(BROX_DEBUG_ENGINE, "External Loopback success - %lu data verify failure, %lu data successes\n",
-                      0ul, static_cast<unsigned long>(successes));
-    } else if (status == KEP_SUCCESS) {
-        status = BROX_STATUS_EXTERNAL_LOOPBACK_FAILED;
-    }
-    saved.LoopbackMode = KEP_LOOPBACK_NONE;
-    (void)KepResetLink(handle, &saved, nullptr);
-    (void)KepStopAdapter(handle);
-    if (*StopFlag == BROX_STOP_NOW) {
-        Append(Text, "External Loopback Test cancelled by user during %dMbps test.\n", Speed);
-        KepDebugPrint(BROX_DEBUG_ENGINE, "ExternalLoopback @ %dMbps cancelled by user.\n", Speed);
-        return BROX_STATUS_OPERATOR_TERMINATION;
-    }
-    if (status != KEP_SUCCESS) {
-        Append(Text, "External Loopback Test failed loopback at %dMbps.\n", Speed);
-        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "ExternalLoopback - %dMbps loopback failed. %08X\n", Speed, status);
-    }
-    return status;
+    const uint32_t code = ForcedCode(KepGetMacType(Node->AdapterHandle), Speed);
+    return _BroxExternalLoopbackAtSpeed(kOlviExternal, Node, Speed, code, Count, Text, StopFlag);
 }
 
 // The speeds in order, each run or skipped by its count; the first failure ends the test.

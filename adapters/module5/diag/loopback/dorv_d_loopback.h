@@ -52,5 +52,13 @@ KEP_STATUS _BroxDorvPerformPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, ui
 KEP_STATUS _BroxDorvPreconfiguredLoopback(BROX_ADAPTER_NODE *Node, uint8_t Phy, int32_t *StopFlag);
 KEP_STATUS _BroxDorvPreconfiguredExtendedLoopback(BROX_ADAPTER_NODE *Node, uint8_t Phy, int32_t *StopFlag);
 
+// Slot 81: the external loopback over the speeds the settings record
+// (BROX_EXTERNAL_LOOPBACK_SETTINGS) gives counts for, and one speed of it
+// (a speed bit: 0x8 100 Mb/s ... 0x200 40 Gb/s).
+KEP_STATUS _BroxDorvExternalLoopbackTest(BROX_ADAPTER_NODE *Node, void *Settings, char *ResultText,
+                                         int32_t *StopFlag);
+KEP_STATUS _BroxDorvExternalLoopbackAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t SpeedBit, uint32_t PacketCount,
+                                            char *ResultText, int32_t *StopFlag);
+
 // Slot 83: the link polled for the family's time-out.
 bool _BroxDorvPollForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds);

@@ -25,3 +25,7 @@ KEP_STATUS _BroxSivoTestLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *
 KEP_STATUS _BroxSivoTestMacLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                     KEP_LINK_SETTINGS *LinkSettings, uint16_t PacketSize, const uint8_t *PacketData,
                                     int32_t *StopFlag);
+// Slot 81: the external loopback over the speeds of 10 Gb/s and up that
+// the settings record (BROX_EXTERNAL_LOOPBACK_SETTINGS) gives counts for.
+KEP_STATUS _BroxSivoExternalLoopbackTest(BROX_ADAPTER_NODE *Node, void *Settings, char *ResultText,
+                                         int32_t *StopFlag);
