@@ -516,7 +516,8 @@ bool SimFw40StripsVlan(SimFw40 *fw);
 // receive queue 0 as a looped frame.
 void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);
 // A frame into a LAN receive queue as the device writes it back, without
-// VLAN pruning, receive-side scaling or pool steering (sim_fw40_queues.cpp).
+// VLAN pruning, receive-side scaling or pool steering, and not counted by
+// the port (sim_fw40_queues.cpp).
 void SimFw40DeliverToQueue(SimFw40 *fw, const std::vector<uint8_t> &frame, uint32_t queue);
 // The VEB between the VFs' VSIs in the port's loopback (sim_fw40_vfswitch.cpp):
 // true when a frame sent on the PF queue was a VF's frame to another VF and

@@ -159,8 +159,10 @@ uint64_t ReceiveChecks(SimFw40 *fw, std::vector<uint8_t> *frame, uint64_t *first
 }
 
 // A frame into a receive queue: the receive checks' write-back, with the
-// hash that receive-side scaling gave it (rss.on).
-void Land(SimFw40 *fw, const std::vector<uint8_t> &arrived, uint32_t queue, const SimFw40RssSteering &rss)
+// hash that receive-side scaling gave it (rss.on); the port counts it when
+// it came through the port.
+void Land(SimFw40 *fw, const std::vector<uint8_t> &arrived, uint32_t queue, const SimFw40RssSteering &rss,
+          bool ThroughPort)
 {
     std::vector<uint8_t> frame = arrived;
     uint64_t firstWord = 0;
@@ -195,6 +197,9 @@ void Land(SimFw40 *fw, const std::vector<uint8_t> &arrived, uint32_t queue, cons
     KepPutLe64(descriptor, firstWord);
     KepPutLe64(descriptor + 8, status);
     head = head + 1 == ring.count ? 0 : head + 1;
+    if (!ThroughPort) {
+        return;
+    }
     Count(arrived, &fw->counters.rxBytes, &fw->counters.rxUnicast, &fw->counters.rxMulticast,
           &fw->counters.rxBroadcast);
 }
@@ -207,7 +212,7 @@ void Deliver(SimFw40 *fw, const std::vector<uint8_t> &arrived)
     const SimFw40RssSteering rss = SimFw40RssSteer(fw, arrived);
     uint32_t queue = rss.on ? rss.queue : kLoopbackQueue;
     (void)SimFw40PoolSteer(fw, arrived, &queue);
-    Land(fw, arrived, queue, rss);
+    Land(fw, arrived, queue, rss, true);
 }
 
 // Transmit data descriptor: the type in bits 3-0 of the second quadword (0
@@ -281,7 +286,7 @@ void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame)
 
 void SimFw40DeliverToQueue(SimFw40 *fw, const std::vector<uint8_t> &frame, uint32_t queue)
 {
-    Land(fw, frame, queue, SimFw40RssSteering());
+    Land(fw, frame, queue, SimFw40RssSteering(), false);
 }
 
 bool SimFw40QueueReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value)

@@ -172,8 +172,11 @@ TEST_F(DorvVfTrafficTest, FramesReachTheVfWhoseAddressTheyAreSentTo)
         ASSERT_NE(nullptr, node);
         GiveVfsAddresses(node);
         std::string text;
+        const uint64_t portReceived = Fw(bus)->counters.rxUnicast;
         EXPECT_EQ(row.Expected, Run(node, &text)) << text.substr(0, 4000);
         RestoreTable();
+        // The VEB carried the frames: none came through the port.
+        EXPECT_EQ(portReceived, Fw(bus)->counters.rxUnicast);
         if (row.Line != nullptr) {
             EXPECT_NE(std::string::npos, text.find(std::string("_BroxDorvTestVfToVfCommunication: ") + row.Line))
                 << text.substr(0, 4000);
