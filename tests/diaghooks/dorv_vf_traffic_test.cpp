@@ -39,6 +39,7 @@ constexpr FaultyBoard kFaultyBoards[] = {
     {"vfdrop", 0x20, "vf_switch = drop"},         {"vfmisroute", 0x21, "vf_switch = misroute"},
     {"vftruncate", 0x22, "vf_switch = truncate"}, {"vfcorrupt", 0x23, "vf_switch = corrupt"},
     {"lsdrop", 0x24, "loopback_drop = 10"},       {"lscorrupt", 0x25, "loopback_corrupt = 8"},
+    {"lsgoon", 0x26, "loopback_corrupt = 8"},
 };
 uint8_t BusOf(const char *Name)
 {
@@ -290,17 +291,21 @@ TEST_F(DorvLockStepTest, BatchesOfEightAreSentThenReceivedAndCompared)
 {
     const struct {
         const char *Board;
+        uint8_t GoOn; // ContinueAfterVerifyError
         KEP_STATUS Expected;
         uint64_t Sent;
         uint64_t Received;
         const char *Line;
     } rows[] = {
-        {"dorvv", KEP_SUCCESS, 20, 20, "   Verification Success: 20\n"},
+        {"dorvv", 0, KEP_SUCCESS, 20, 20, "   Verification Success: 20\n"},
         // The packets after the lost one arrive in its place and are
         // rejected: a corrupted packet, not a missing one.
-        {"lsdrop", BROX_STATUS_PACKET_VALIDATION_FAILED, 16, 9, "Packet 1 not received\n"},
+        {"lsdrop", 0, BROX_STATUS_PACKET_VALIDATION_FAILED, 16, 9, "Packet 1 not received\n"},
         // The last packet of the batch comes back corrupted, and no other after it.
-        {"lscorrupt", BROX_STATUS_PACKET_VALIDATION_FAILED, 8, 7, "Breaking due to corrupted packet\n"},
+        {"lscorrupt", 0, BROX_STATUS_PACKET_VALIDATION_FAILED, 8, 7, "Breaking due to corrupted packet\n"},
+        // Going on past it, the run sends everything; as with the library's
+        // engine its status is that of its last batch, the error stays counted.
+        {"lsgoon", 1, KEP_SUCCESS, 20, 19, "   Verification Errors: 1\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Board);
@@ -308,6 +313,7 @@ TEST_F(DorvLockStepTest, BatchesOfEightAreSentThenReceivedAndCompared)
         BROX_ADAPTER_NODE *node = OpenInLoopback(bus);
         ASSERT_NE(nullptr, node);
         BROX_TXRX_PARAMETERS parameters = Parameters(20);
+        parameters.ContinueAfterVerifyError = row.GoOn;
         const uint64_t portSent = Fw(bus)->counters.txUnicast;
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
         EXPECT_EQ(row.Expected, _BroxDorvTestTransmitAndReceiveLockStep(node, &parameters, node->MacAddress, 200,
@@ -322,7 +328,7 @@ TEST_F(DorvLockStepTest, BatchesOfEightAreSentThenReceivedAndCompared)
     }
 }
 
-TEST_F(DorvLockStepTest, MissingArgumentsAndNoLinkAreRefused)
+TEST_F(DorvLockStepTest, MissingArgumentsAreRefused)
 {
     BROX_TXRX_PARAMETERS parameters = Parameters(8);
     const uint8_t destination[6] = {};
