@@ -328,13 +328,13 @@ TEST_F(DorvLockStepTest, BatchesOfEightAreSentThenReceivedAndCompared)
     }
 }
 
-TEST_F(DorvLockStepTest, MissingArgumentsAreRefused)
+TEST_F(DorvLockStepTest, MissingArgumentsAreRefusedAndAStopBeforeTheLinkWaitSendsNothing)
 {
     BROX_TXRX_PARAMETERS parameters = Parameters(8);
     const uint8_t destination[6] = {};
     DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
     EXPECT_EQ(1u, _BroxDorvTestTransmitAndReceiveLockStep(nullptr, &parameters, destination, 64, nullptr, nullptr));
-    BROX_ADAPTER_NODE *node = Open(kBusDorvVfs);
+    BROX_ADAPTER_NODE *node = OpenInLoopback(kBusDorvVfs);
     ASSERT_NE(nullptr, node);
     EXPECT_EQ(1u, _BroxDorvTestTransmitAndReceiveLockStep(node, nullptr, destination, 64, nullptr, nullptr));
     EXPECT_EQ(1u, _BroxDorvTestTransmitAndReceiveLockStep(node, &parameters, nullptr, 64, nullptr, nullptr));
@@ -342,6 +342,13 @@ TEST_F(DorvLockStepTest, MissingArgumentsAreRefused)
     EXPECT_NE(std::string::npos,
               text.find("Error in _BroxDorvTestTransmitAndReceiveLockStep: Invalid adapter node so test cannot be run\n"));
     EXPECT_NE(std::string::npos, text.find("Error in _BroxDorvTestTransmitAndReceiveLockStep: Invalid parameter\n"));
+    // The operator's stop, already given, ends the library's wait for the
+    // link: the run quits as without link, nothing sent.
+    int32_t stop = BROX_STOP_NOW;
+    EXPECT_EQ(KEP_STATUS_NO_LINK,
+              _BroxDorvTestTransmitAndReceiveLockStep(node, &parameters, node->MacAddress, 200, nullptr, &stop));
+    EXPECT_NE(std::string::npos, capture.Text().find("Quitting because no valid link or loopback state.\n"));
+    EXPECT_EQ(0u, Count(node, BROX_STATISTIC_PACKETS_SENT));
 }
 
 } // namespace
