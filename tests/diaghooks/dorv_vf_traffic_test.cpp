@@ -158,13 +158,14 @@ TEST_F(DorvVfTrafficTest, FramesReachTheVfWhoseAddressTheyAreSentTo)
     const struct {
         const char *Board;
         KEP_STATUS Expected;
-        const char *Line; // null: none of the failure lines
+        const char *Line;          // null: none of the failure lines
+        uint32_t BackAtTheSender; // frames left on the first VF's receive queue
     } rows[] = {
-        {"dorvv", KEP_SUCCESS, nullptr},
-        {"vfdrop", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, "No packet received \n"},
-        {"vfmisroute", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, "No packet received \n"},
-        {"vftruncate", BROX_STATUS_PACKET_VALIDATION_FAILED, "Incorrect received packet length\n"},
-        {"vfcorrupt", BROX_STATUS_PACKET_VALIDATION_FAILED, "Incorrect packet data received\n"},
+        {"dorvv", KEP_SUCCESS, nullptr, 0},
+        {"vfdrop", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, "No packet received \n", 0},
+        {"vfmisroute", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, "No packet received \n", 8},
+        {"vftruncate", BROX_STATUS_PACKET_VALIDATION_FAILED, "Incorrect received packet length\n", 0},
+        {"vfcorrupt", BROX_STATUS_PACKET_VALIDATION_FAILED, "Incorrect packet data received\n", 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Board);
@@ -178,6 +179,9 @@ TEST_F(DorvVfTrafficTest, FramesReachTheVfWhoseAddressTheyAreSentTo)
         RestoreTable();
         // The VEB carried the frames: none came through the port.
         EXPECT_EQ(portReceived, Fw(bus)->counters.rxUnicast);
+        uint32_t back = 0;
+        EXPECT_EQ(KEP_SUCCESS, KepGetReceiveResourceCountOnQueue(node->AdapterHandle, kFirstVfQueue, &back));
+        EXPECT_EQ(row.BackAtTheSender, back);
         if (row.Line != nullptr) {
             EXPECT_NE(std::string::npos, text.find(std::string("_BroxDorvTestVfToVfCommunication: ") + row.Line))
                 << text.substr(0, 4000);
