@@ -20,6 +20,7 @@
 #include "dorv_d_vf_to_vf.h"
 #include "dorv_vf.h"
 #include "kepfunctiontable.h"
+#include "kepoffload.h"
 #include "keplink.h"
 #include "kepprivatetable.h"
 #include "kepstatus.h"
@@ -55,6 +56,8 @@ constexpr uint32_t kFirstVfQueue = 2;
 constexpr uint32_t kSecondVfQueue = 3;
 constexpr uint8_t kFirstVfAddress[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 constexpr uint8_t kSecondVfAddress[6] = {0xAB, 0xCD, 0xEF, 0xAB, 0xCD, 0xEF};
+// The active offload mode's IPv4 header checksum insertion.
+constexpr uint32_t kIpv4ChecksumOffload = 0x1;
 
 // The access layer's creation and release of virtual adapters, and what
 // the test lets them do instead.
@@ -332,7 +335,7 @@ TEST_F(DorvLockStepTest, BatchesOfEightAreSentThenReceivedAndCompared)
     }
 }
 
-TEST_F(DorvLockStepTest, MissingArgumentsAreRefusedAndAStopBeforeTheLinkWaitSendsNothing)
+TEST_F(DorvLockStepTest, MissingArgumentsAnEarlyStopAndTransmitOffloadsLeaveTheBatches)
 {
     BROX_TXRX_PARAMETERS parameters = Parameters(8);
     const uint8_t destination[6] = {};
@@ -353,6 +356,14 @@ TEST_F(DorvLockStepTest, MissingArgumentsAreRefusedAndAStopBeforeTheLinkWaitSend
               _BroxDorvTestTransmitAndReceiveLockStep(node, &parameters, node->MacAddress, 200, nullptr, &stop));
     EXPECT_NE(std::string::npos, capture.Text().find("Quitting because no valid link or loopback state.\n"));
     EXPECT_EQ(0u, Count(node, BROX_STATISTIC_PACKETS_SENT));
+
+    // A verified run under a transmit checksum offload is the library's offload engine's.
+    ASSERT_EQ(KEP_SUCCESS, KepSetOffloadMode(node->AdapterHandle, kIpv4ChecksumOffload));
+    const size_t before = capture.Text().size();
+    (void)_BroxDorvTestTransmitAndReceiveLockStep(node, &parameters, node->MacAddress, 200, nullptr, nullptr);
+    const std::string offloaded = capture.Text().substr(before);
+    EXPECT_NE(std::string::npos, offloaded.find("Entering _BroxGenericTestTransmitAndReceiveLockStepWithTxOffload\n"));
+    EXPECT_EQ(std::string::npos, offloaded.find("_BroxDorvTransmitAndReceiveLockStep Finish stats:\n"));
 }
 
 } // namespace
