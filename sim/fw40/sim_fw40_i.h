@@ -515,6 +515,14 @@ bool SimFw40StripsVlan(SimFw40 *fw);
 // A frame from the port's cable (the family row's wireReceive): into
 // receive queue 0 as a looped frame.
 void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);
+// A frame into a LAN receive queue as the device writes it back, without
+// VLAN pruning, receive-side scaling or pool steering, and not counted by
+// the port (sim_fw40_queues.cpp).
+void SimFw40DeliverToQueue(SimFw40 *fw, const std::vector<uint8_t> &frame, uint32_t queue);
+// The VEB between the VFs' VSIs in the port's loopback (sim_fw40_vfswitch.cpp):
+// true when a frame sent on the PF queue was a VF's frame to another VF and
+// the switch took it (delivered, or lost or misrouted by vf_switch).
+bool SimFw40VfSwitch(SimFw40 *fw, uint32_t queue, const std::vector<uint8_t> &frame);
 // The first length bytes of a LAN queue's context in the host-memory cache
 // (sim_fw40_hmc.cpp); false when the cache does not hold it.
 bool SimFw40HmcContext(SimFw40 *fw, bool transmit, uint32_t queue, uint8_t *bytes, uint32_t length);

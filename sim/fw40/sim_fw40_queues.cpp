@@ -18,7 +18,8 @@
 // quadword, hash-present bits 13-12 and the packet type of its hashed
 // kind). Without a receive descriptor the frame is gone. The port's good-packet counters count what passed.
 // Before a frame leaves, the transmit offloads fill its checksums and tag
-// (sim_fw40_offload.cpp).
+// (sim_fw40_offload.cpp). A VF's frame to another VF of the port goes
+// through the VEB instead (sim_fw40_vfswitch.cpp).
 #include <cstring>
 
 #include "kepbytes.h"
@@ -157,17 +158,15 @@ uint64_t ReceiveChecks(SimFw40 *fw, std::vector<uint8_t> *frame, uint64_t *first
     return bits;
 }
 
-void Deliver(SimFw40 *fw, const std::vector<uint8_t> &arrived)
+// A frame into a receive queue: the receive checks' write-back, with the
+// hash that receive-side scaling gave it (rss.on); the port counts it when
+// it came through the port.
+void Land(SimFw40 *fw, const std::vector<uint8_t> &arrived, uint32_t queue, const SimFw40RssSteering &rss,
+          bool ThroughPort)
 {
-    if (!SimFw40VlanFilterPasses(fw, arrived)) {
-        return;
-    }
-    const SimFw40RssSteering rss = SimFw40RssSteer(fw, arrived);
     std::vector<uint8_t> frame = arrived;
     uint64_t firstWord = 0;
     uint64_t status = kRxDoneEop | ReceiveChecks(fw, &frame, &firstWord);
-    uint32_t queue = rss.on ? rss.queue : kLoopbackQueue;
-    (void)SimFw40PoolSteer(fw, arrived, &queue);
     RxRing ring;
     if (queue >= kQueues || !Enabled(fw, kReceiveEnable, queue) || !ReceiveRing(fw, queue, &ring)) {
         return;
@@ -198,8 +197,22 @@ void Deliver(SimFw40 *fw, const std::vector<uint8_t> &arrived)
     KepPutLe64(descriptor, firstWord);
     KepPutLe64(descriptor + 8, status);
     head = head + 1 == ring.count ? 0 : head + 1;
+    if (!ThroughPort) {
+        return;
+    }
     Count(arrived, &fw->counters.rxBytes, &fw->counters.rxUnicast, &fw->counters.rxMulticast,
           &fw->counters.rxBroadcast);
+}
+
+void Deliver(SimFw40 *fw, const std::vector<uint8_t> &arrived)
+{
+    if (!SimFw40VlanFilterPasses(fw, arrived)) {
+        return;
+    }
+    const SimFw40RssSteering rss = SimFw40RssSteer(fw, arrived);
+    uint32_t queue = rss.on ? rss.queue : kLoopbackQueue;
+    (void)SimFw40PoolSteer(fw, arrived, &queue);
+    Land(fw, arrived, queue, rss, true);
 }
 
 // Transmit data descriptor: the type in bits 3-0 of the second quadword (0
@@ -238,6 +251,9 @@ void Transmit(SimFw40 *fw, uint32_t queue)
             (void)SimFwCableSend(fw->device, frame);
             continue;
         }
+        if (SimFw40VfSwitch(fw, queue, frame)) {
+            continue; // switched between the VFs' VSIs
+        }
         std::vector<uint8_t> looped = frame;
         if (SimFwLoopbackFrame(fw->device, &looped)) {
             Deliver(fw, looped);
@@ -266,6 +282,11 @@ void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame)
     if (fw != nullptr) {
         Deliver(fw, frame);
     }
+}
+
+void SimFw40DeliverToQueue(SimFw40 *fw, const std::vector<uint8_t> &frame, uint32_t queue)
+{
+    Land(fw, frame, queue, SimFw40RssSteering(), false);
 }
 
 bool SimFw40QueueReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value)

@@ -517,6 +517,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // pairs are busy, `standby`: the LSI never enters standby
     // (sim_fw1_phy_tdr.h).
     {"tdr_invalid", SIM_FW_FAULT_CHOICE, "yes|analysis|busy|standby", "1g"},
+    // The 40g VEB between the VFs' VSIs loses a frame one VF sends another,
+    // sends it back to the sender, cuts its last byte or inverts its seventh
+    // (sim_fw40_vfswitch.cpp).
+    {"vf_switch", SIM_FW_FAULT_CHOICE, "drop|misroute|truncate|corrupt", "40g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
