@@ -887,6 +887,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {135, "nfs_unmarked", "10g", "1g"},
         {136, "fcoe_crc_off", "10g", "40g"},
         {137, "tdr_invalid", "1g", "10g"},
+        {138, "loopback_refused", "10g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
