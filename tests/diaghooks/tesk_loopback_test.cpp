@@ -7,6 +7,7 @@
 // preconfigured test runs the family's parameter set.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "broxdiag_engine.h"
@@ -186,6 +187,74 @@ TEST(TeskLoopbackParameters, ThePreconfiguredSetIsTheFortyGigabitOneWithTenMissi
     EXPECT_EQ(1u, p.HwStatErrorThreshold);
     EXPECT_EQ(0u, p.ContinueOnMissingPacket);
     EXPECT_EQ(10u, p.DiagTestMaxMissingPackets);
+}
+
+}  // namespace
+
+namespace {
+
+// The value a line of the engine's parameter dump gives a field.
+std::string DumpedValue(const std::string &Text, const std::string &Field)
+{
+    const size_t at = Text.find(Field);
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    const size_t end = Text.find('\n', at);
+    const size_t value = Text.find_last_of(' ', end) + 1;
+    return Text.substr(value, end - value);
+}
+
+// A line with a status in it.
+std::string WithStatus(const char *Format, KEP_STATUS Status)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, Format, Status);
+    return line;
+}
+
+// The preconfigured tests through the library's entries, on a port whose
+// first looped frame is lost (their 50,000 packets pass as any run of the
+// table above does; here each ends at once). Slot 48 runs the MAC loop on
+// the family's parameter set and ends with the missed packet; slot 49 runs
+// the library's TSO test and answers with its status.
+TEST_F(TeskLoopbackTest, ThePreconfiguredLoopbackTestsRunTheFamilysSetOrTheTsoTest)
+{
+    {
+        SCOPED_TRACE("slot 48");
+        Restart("j23.loopback_drop = 1\n");
+        BROX_ADAPTER_NODE *node = Open(kBusTeskJ23);
+        ASSERT_NE(nullptr, node);
+        int32_t stop = 0;
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_PARAMETERS);
+        EXPECT_EQ(BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, BroxPreconfiguredMacLoopbackTest(node, &stop));
+        const std::string text = capture.Text();
+        EXPECT_NE(std::string::npos, text.find("_BroxTeskPreconfiguredLoopbackTest\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("Running MAC loopback\n"));
+        EXPECT_NE(std::string::npos, text.find("Entering _BroxTeskTestLoopback\n"));
+        EXPECT_NE(std::string::npos, text.find("Loopback function returned c86b7014\n"));
+        EXPECT_EQ("50000", DumpedValue(text, "PacketsToSend"));
+        EXPECT_EQ("4096", DumpedValue(text, "MaxRandomPacketSize"));
+        EXPECT_EQ("10", DumpedValue(text, "DiagTestMaxMissingPackets"));
+        EXPECT_EQ(KEP_LOOPBACK_NONE, LoopOf(node));
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+    {
+        SCOPED_TRACE("slot 49");
+        BROX_ADAPTER_NODE *node = Open(kBusTeskJ23);
+        ASSERT_NE(nullptr, node);
+        int32_t stop = 0;
+        DebugCapture capture(BROX_DEBUG_ENGINE | KEP_DEBUG_DIAG);
+        const KEP_STATUS status = BroxPreconfiguredExtendedMacLoopbackTest(node, &stop);
+        const std::string text = capture.Text();
+        EXPECT_NE(std::string::npos, text.find("_BroxTeskPreconfiguredLoopbackTest\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("Preconfigured TSO Test Beginning\n"));
+        EXPECT_NE(std::string::npos, text.find(WithStatus("Preconfigured TSO Test ending returning %08x", status)));
+        EXPECT_NE(std::string::npos, text.find(WithStatus("TSO test function returned %08x\n", status)));
+        EXPECT_EQ(std::string::npos, text.find("Running MAC loopback\n"));
+        EXPECT_EQ(KEP_LOOPBACK_NONE, LoopOf(node));
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
 }
 
 }  // namespace
