@@ -2,10 +2,10 @@
 // for every MAC generation, the hardware self-tests of each generation, the
 // SCTP receive check, the cable tests of the PHYs, the fan and
 // over-temperature checks, DMA coalescing, the DCE arbiter test and the
-// library's VLAN, checksum and SCTP CRC tests. The loopback, interrupt and
-// other PHY-dependent slots and the library's generic engines join their
-// slots with the tests themselves; until then those slots stay null and the
-// library's entries answer "not implemented".
+// library's VLAN, checksum and SCTP CRC tests, the loopback engine and its
+// loopback tests. The library's generic engines join their slots with the
+// tests themselves; until then those slots stay null and the library's
+// entries answer "not implemented".
 #include "tesk_d.h"
 
 #include "broxeng_responder.h"

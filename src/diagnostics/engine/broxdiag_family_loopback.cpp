@@ -4,6 +4,8 @@
 #include "broxdiag_engine.h"
 #include "broxeng_lockstep.h"
 #include "broxfamilyhooks.h"
+#include "devicegen_i.h"
+#include "kepadapter.h"
 #include "kepeeprom.h"
 #include "keplink.h"
 #include "keplinkstate.h"
@@ -140,5 +142,23 @@ KEP_STATUS _BroxFamilyLoopbackWithSteps(const BROX_FAMILY_LOOPBACK &Family, cons
     }
     (void)KepSetTransmitUnit(handle, false);
     (void)KepSetReceiveUnit(handle, false);
+    return status;
+}
+
+KEP_STATUS _BroxFamilyLoopbackInMode(BROX_FAMILY_LOOPBACK_ENGINE Engine, BROX_ADAPTER_NODE *Node,
+                                     BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,
+                                     uint16_t PacketSize, const uint8_t *PacketData, int32_t *StopFlag,
+                                     uint32_t Mode, const char *ResetFailed, const char *StopFailed)
+{
+    KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
+    LinkSettings->LoopbackMode = Mode;
+    const KEP_STATUS status = Engine(Node, Parameters, LinkSettings, PacketSize, PacketData, StopFlag);
+    LinkSettings->LoopbackMode = KEP_LOOPBACK_NONE;
+    if (KepResetLink(handle, LinkSettings, nullptr) != KEP_SUCCESS && ResetFailed != nullptr) {
+        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "%s", ResetFailed);
+    }
+    if (KepStopAdapter(handle) != KEP_SUCCESS && StopFailed != nullptr) {
+        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "%s", StopFailed);
+    }
     return status;
 }

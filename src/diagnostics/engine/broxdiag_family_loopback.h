@@ -58,3 +58,17 @@ KEP_STATUS _BroxFamilyLoopbackWithSteps(const BROX_FAMILY_LOOPBACK &Family, cons
                                         BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                         KEP_LINK_SETTINGS *LinkSettings, uint16_t PacketSize,
                                         const uint8_t *PacketData, int32_t *StopFlag);
+
+// A family's loopback engine (slot 2).
+typedef KEP_STATUS (*BROX_FAMILY_LOOPBACK_ENGINE)(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                                  KEP_LINK_SETTINGS *LinkSettings, uint16_t PacketSize,
+                                                  const uint8_t *PacketData, int32_t *StopFlag);
+
+// Runs the engine in a loopback mode on the link settings, then takes the
+// port out of the loop again: the link reset with no loop and the adapter
+// stopped. A failed reset or stop logs its line (none when null) and
+// leaves the engine's status.
+KEP_STATUS _BroxFamilyLoopbackInMode(BROX_FAMILY_LOOPBACK_ENGINE Engine, BROX_ADAPTER_NODE *Node,
+                                     BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,
+                                     uint16_t PacketSize, const uint8_t *PacketData, int32_t *StopFlag,
+                                     uint32_t Mode, const char *ResetFailed, const char *StopFailed);

@@ -139,16 +139,9 @@ KEP_STATUS _BroxTeskTestLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *
         }
         LinkSettings = &current;
     }
-    LinkSettings->LoopbackMode = Mode;
-    const KEP_STATUS status = _BroxTeskLoopback(Node, Parameters, LinkSettings, PacketSize, PacketData, StopFlag);
-    LinkSettings->LoopbackMode = KEP_LOOPBACK_NONE;
-    if (KepResetLink(handle, LinkSettings, nullptr) != KEP_SUCCESS) {
-        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "ERROR: Failed to reset link after loopback test\n");
-    }
-    if (KepStopAdapter(handle) != KEP_SUCCESS) {
-        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "ERROR: Failed to stop adapter after loopback test\n");
-    }
-    return status;
+    return _BroxFamilyLoopbackInMode(_BroxTeskLoopback, Node, Parameters, LinkSettings, PacketSize, PacketData,
+                                     StopFlag, Mode, "ERROR: Failed to reset link after loopback test\n",
+                                     "ERROR: Failed to stop adapter after loopback test\n");
 }
 
 KEP_STATUS _BroxTeskTestMacLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
