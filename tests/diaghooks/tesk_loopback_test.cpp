@@ -258,3 +258,28 @@ TEST_F(TeskLoopbackTest, ThePreconfiguredLoopbackTestsRunTheFamilysSetOrTheTsoTe
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TeskLoopbackParameters, WithoutANodeParametersOrEventWordNothingRuns)
+{
+    BROX_TXRX_PARAMETERS parameters = FewPackets();
+    int32_t stop = 0;
+    BROX_ADAPTER_NODE node = {};
+    DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTeskLoopback(nullptr, &parameters, nullptr, 0, nullptr, &stop));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTeskLoopback(&node, nullptr, nullptr, 0, nullptr, &stop));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTeskTestMacLoopback(nullptr, &parameters, nullptr, 0, nullptr, &stop));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTeskTestPhyLoopback(&node, nullptr, nullptr, 0, nullptr, &stop));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTeskTestTcvrLoopback(&node, &parameters, nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTeskPreconfiguredLoopback(nullptr, 0, &stop));
+    const std::string text = capture.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("ERROR: Invalid parameter\n"); at != std::string::npos;
+         at = text.find("ERROR: Invalid parameter\n", at + 1)) {
+        lines++;
+    }
+    EXPECT_EQ(3u, lines) << text;
+}
+
+}  // namespace
