@@ -517,6 +517,11 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         (facts.eeprom && WriteEeprom(fw, offset, value))) {
         return true;
     }
+    // With loopback_refused the MAC's loopback bit does not stick.
+    if (offset == SIM_FW10_MAC_CONTROL && (value & SIM_FW10_MAC_LOOPBACK) != 0 &&
+        SimFwFaultSet(device, "loopback_refused")) {
+        return SimDeviceStoreRegister(device, offset, value & ~SIM_FW10_MAC_LOOPBACK);
+    }
     if (uint32_t kept = 0; SimFw10KeptBits(fw, offset, &kept)) {
         return SimDeviceStoreRegister(device, offset, value & kept);
     }

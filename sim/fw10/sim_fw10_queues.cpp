@@ -216,7 +216,8 @@ void Transmit(SimFw10 *fw, uint32_t queue)
         InvertRing(ring);
     }
     SimDmaStoreHead(fw->device, block, ring);
-    const bool loopback = (Stored(fw, SIM_FW10_MAC_CONTROL) & SIM_FW10_MAC_LOOPBACK) != 0 || SimFw10PhyLoopback(fw);
+    const bool loopback = (Stored(fw, SIM_FW10_MAC_CONTROL) & SIM_FW10_MAC_LOOPBACK) != 0 || SimFw10PhyLoopback(fw) ||
+                          SimFw10TransceiverLoopback(fw);
     for (size_t i = 0; i < frames.size(); i++) {
         std::vector<uint8_t> &frame = frames[i];
         if (i < firsts.size() && (firsts[i].w[2] & kTxTunnelled) != 0) {

@@ -75,6 +75,10 @@ uint32_t SimFw10PoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame);
 SimFwRssSteering SimFw10RssSteer(SimFw10 *fw, const std::vector<uint8_t> &frame);
 // Whether the port's PHY returns what the MAC sends (sim_fw10_phy_loopback.cpp).
 bool SimFw10PhyLoopback(SimFw10 *fw);
+// Whether the J21's or J23's transceiver returns what the MAC sends: the
+// J21's analog register 0x24 bit 0, the J23's register 0x86 of analog page
+// 4 bit 1 (sim_fw10_phy_loopback.cpp).
+bool SimFw10TransceiverLoopback(SimFw10 *fw);
 // A frame from the port's cable (the family row's wireReceive): received
 // as a looped frame is.
 void SimFw10WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);

@@ -521,6 +521,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // sends it back to the sender, cuts its last byte or inverts its seventh
     // (sim_fw40_vfswitch.cpp).
     {"vf_switch", SIM_FW_FAULT_CHOICE, "drop|misroute|truncate|corrupt", "40g"},
+    // The 10g MAC does not take its loopback: the loopback bit of 0x4240
+    // (bit 15) does not stick, so neither the frames nor the link state
+    // show the MAC loop (sim_fw10.cpp).
+    {"loopback_refused", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -94,7 +94,8 @@ const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80,
                         81,  // the external loopback test
                         55,              // the DCE arbiter test
                         5, 29,           // the custom blast test and its loop
-                        35};             // the responder test
+                        35,              // the responder test
+                        2, 18, 21, 23, 48, 49};  // the loopback engine and tests
 const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58, 67, 68, 69, 73, 78, 79, 80, 88, 94, 95, 108,
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84,                      // the fan test
@@ -102,7 +103,8 @@ const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58,
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        35};          // the responder test
+                        35,           // the responder test
+                        2, 18, 21, 23, 48, 49};  // the loopback engine and tests
 const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38,  58, 67,
                         68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108,
                         44,                      // the external 10GBASE-T PHY's cable test
@@ -112,7 +114,8 @@ const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        35};          // the responder test
+                        35,           // the responder test
+                        2, 18, 19, 21, 23, 48, 49};  // the loopback engine and tests, the PHY's loop
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         67, 68, 69, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108,
                         90, 91, 92, 93,  // the tunnel tests, from J47 on
@@ -123,7 +126,8 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        35};          // the responder test
+                        35,           // the responder test
+                        2, 18, 19, 21, 23, 48, 49};  // the loopback engine and tests, the PHY's loop
 // The J47: the J46's slots but the five-tuple set-up and the NFS test, and
 // the tunnel tests; its fibre port has no over-temperature check.
 const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 51, 52, 57, 67,
@@ -133,7 +137,8 @@ const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 
                         55,        // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        35};          // the responder test
+                        35,           // the responder test
+                        2, 18, 21, 23, 48, 49};  // the loopback engine and tests
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

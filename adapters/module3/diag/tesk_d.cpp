@@ -2,10 +2,10 @@
 // for every MAC generation, the hardware self-tests of each generation, the
 // SCTP receive check, the cable tests of the PHYs, the fan and
 // over-temperature checks, DMA coalescing, the DCE arbiter test and the
-// library's VLAN, checksum and SCTP CRC tests. The loopback, interrupt and
-// other PHY-dependent slots and the library's generic engines join their
-// slots with the tests themselves; until then those slots stay null and the
-// library's entries answer "not implemented".
+// library's VLAN, checksum and SCTP CRC tests, the loopback engine and its
+// loopback tests. The library's generic engines join their slots with the
+// tests themselves; until then those slots stay null and the library's
+// entries answer "not implemented".
 #include "tesk_d.h"
 
 #include "broxeng_responder.h"
@@ -19,6 +19,7 @@
 #include "tesk_d_checks.h"
 #include "tesk_d_external.h"
 #include "tesk_d_features.h"
+#include "tesk_d_loopback.h"
 #include "tesk_d_facts.h"
 #include "tesk_d_offloads.h"
 #include "tesk_d_selftests.h"
@@ -174,6 +175,23 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's RSS test, from J23 on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {
         f.FuncTestRssOffload = _BroxGenericTestRssOffload;
+    }
+    // The loopback engine, the loopback tests in a given mode, in MAC and
+    // transceiver loopback, and the preconfigured forms on them; the PHY
+    // loopback joins the PHY-dependent slots below.
+    f.FuncLoopback = _BroxTeskLoopback;
+    f.FuncTestLoopback = _BroxTeskTestLoopback;
+    f.FuncTestMacLoopback = _BroxTeskTestMacLoopback;
+    f.FuncTestTcvrLoopback = _BroxTeskTestTcvrLoopback;
+    f.FuncPreconfiguredLoopback = _BroxTeskPreconfiguredLoopback;
+    f.FuncPreconfiguredExtendedLoopback = _BroxTeskPreconfiguredExtendedLoopback;
+    if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
+        uint16_t control = 0;
+        (void)KepReadPhyRegister16(Node->AdapterHandle, 0, &control);
+        const TESK_DIAG_FACTS facts = _BroxTeskGetFacts(Node);
+        if (!facts.Variant && _BroxTeskHasPhyLoopback(facts.PhyType)) {
+            f.FuncTestPhyLoopback = _BroxTeskTestPhyLoopback;
+        }
     }
     // The responder test: the J63's with its link events masked, the library's on the others.
     f.FuncTestResponder = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestResponder : _BroxGenericTestResponderHook;

@@ -73,12 +73,8 @@ KEP_STATUS _BroxDorvTestLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *
         (void)KepGetLinkSettings(handle, &current);
         LinkSettings = &current;
     }
-    LinkSettings->LoopbackMode = Mode;
-    const KEP_STATUS status = _BroxDorvLoopback(Node, Parameters, LinkSettings, PacketSize, PacketData, StopFlag);
-    LinkSettings->LoopbackMode = KEP_LOOPBACK_NONE;
-    (void)KepResetLink(handle, LinkSettings, nullptr);
-    (void)KepStopAdapter(handle);
-    return status;
+    return _BroxFamilyLoopbackInMode(_BroxDorvLoopback, Node, Parameters, LinkSettings, PacketSize, PacketData,
+                                     StopFlag, Mode, nullptr, nullptr);
 }
 
 KEP_STATUS _BroxDorvTestSwitchLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,

@@ -4,6 +4,7 @@
 // time-out is longer on the 25-gigabit controllers.
 #include "broxdiag_engine.h"
 #include "broxentries.h"
+#include "broxentries_family_preset.h"
 #include "devicegen_i.h"
 #include "dorv_d_facts.h"
 #include "dorv_d_loopback.h"
@@ -14,26 +15,15 @@
 
 namespace {
 
-// The random packet sizes of the family's preconfigured set.
-constexpr uint32_t kMinRandomPacketSize = 64;
-constexpr uint32_t kMaxRandomPacketSize = 4096;
-
 // The link's time-outs in milliseconds when the caller gives none.
 constexpr uint32_t k25GigabitLinkTimeoutMs = 120000;
 constexpr uint32_t kLinkTimeoutMs = 20000;
 
 }  // namespace
 
-// The library's preconfigured set with larger random packets; a missing
-// packet is the engine's to retry.
-BROX_TXRX_PARAMETERS _BroxDorvPreconfiguredParameters(void)
-{
-    BROX_TXRX_PARAMETERS parameters = BroxGenericLoopbackPreset();
-    parameters.MinRandomPacketSize = kMinRandomPacketSize;
-    parameters.MaxRandomPacketSize = kMaxRandomPacketSize;
-    parameters.ContinueOnMissingPacket = 0;
-    return parameters;
-}
+// The families' preconfigured set: larger random packets, a missing packet
+// the engine's to retry.
+BROX_TXRX_PARAMETERS _BroxDorvPreconfiguredParameters(void) { return BroxFamilyPreconfiguredLoopbackPreset(); }
 
 KEP_STATUS _BroxDorvPerformPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, uint8_t Phy, bool Tso,
                                                      int32_t *StopFlag)
