@@ -517,6 +517,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // pairs are busy, `standby`: the LSI never enters standby
     // (sim_fw1_phy_tdr.h).
     {"tdr_invalid", SIM_FW_FAULT_CHOICE, "yes|analysis|busy|standby", "1g"},
+    // The 1g Strevan PHY stays powered through CTRL bit 24, or never enters
+    // its energy-detect power-down (sim_fw1_phy.h).
+    {"phy_power_down_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"phy_edpd_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
