@@ -59,6 +59,8 @@ const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 17, 18, 19, 21, 2
 const Slots kOlviQ61Slots = [] {
     Slots slots = kOlviCopperOpenRoad;
     slots.insert({37, 38, 55});
+    slots.insert(14);  // the IOV mailbox check of every port
+    slots.insert(6);   // the speed forcing of every port
     return slots;
 }();
 // The LOM part's LSI PHY (PHY type 10) adds its cable quality and the TDR
@@ -66,6 +68,8 @@ const Slots kOlviQ61Slots = [] {
 const Slots kOlviLomSlots = [] {
     Slots slots = kOlviCopperOpenRoad;
     slots.insert({44, 82});
+    slots.insert(14);  // the IOV mailbox check of every port
+    slots.insert(6);   // the speed forcing of every port
     return slots;
 }();
 // The 10-gigabit generations add their SCTP receive check (15), their IOV

@@ -91,6 +91,10 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (KepGetMacType(Node->AdapterHandle) >= KEP_MAC_TYPE_1G_50 && KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62) {
         f.FuncTestVlan = _BroxGenericTestVlanEnabledIds;
     }
+    // The speed forcing of every port.
+    f.FuncSetupExternalLoopback = _BroxOlviForceSpeed;
+    // The IOV mailbox check of every port.
+    f.FuncTestIovMailbox = _BroxOlviTestIovMailbox;
     return KEP_SUCCESS;
 }
 
