@@ -93,6 +93,10 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The speed forcing of every port.
     f.FuncSetupExternalLoopback = _BroxOlviForceSpeed;
+    // The five-tuple filter set-up of MAC ids 66 and 67.
+    if (KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_66 || KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_67) {
+        f.FuncConfigureTupleFilters = _BroxOlviSetupTupleFilters;
+    }
     // The IOV mailbox check of every port.
     f.FuncTestIovMailbox = _BroxOlviTestIovMailbox;
     return KEP_SUCCESS;

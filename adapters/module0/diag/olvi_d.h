@@ -36,5 +36,9 @@ KEP_STATUS _BroxOlviForceSpeed(BROX_ADAPTER_NODE *Node, uint32_t Speed, BROX_TXR
 KEP_STATUS _BroxOlviTestIovMailbox(BROX_ADAPTER_NODE *Node, BROX_ADAPTER_NODE *VirtualNode, int32_t *StopFlag,
                                    uint32_t PeerPresent);
 
+// Slot 16 on MAC ids 66 and 67: the five-tuple filters of the tuple
+// offload test, installed with the access layer; its status.
+KEP_STATUS _BroxOlviSetupTupleFilters(BROX_ADAPTER_NODE *Node, KEP_TUPLE_FILTER_CONFIGURATION *Configuration);
+
 // The 1-gigabit statistics record the post-initialization hook makes room for.
 #define BROX_OLVI_HW_STATISTICS_BYTES 688u
