@@ -3,6 +3,7 @@
 #include "keplink.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
+#include "olvi_d_hwtests.h"
 #include "olvi_d_linktests.h"
 #include "olvi_i.h"
 #include "olvi_phy.h"
@@ -18,8 +19,8 @@ void _BroxOlviInstallLinkTests(BROX_ADAPTER_NODE *Node)
     }
     // The PHY power-down and link-disconnect tests: the Strevan PHY, and the
     // Nistrum PHYs of copper ports opened for transmit and receive.
-    const KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(_KepOlviValidAdapter(Node->AdapterHandle));
-    const uint32_t phyType = interface != nullptr ? interface->Hw.phy.type : 0;
+    const fumo_hw *hw = _BroxOlviHwOf(Node);
+    const uint32_t phyType = hw != nullptr ? hw->phy.type : 0;
     const bool copper = (Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0 &&
                         KepGetMediaType(Node->AdapterHandle) == KEP_MEDIA_COPPER;
     if (phyType == OLVI_PHY_TYPE_STREVAN || (copper && (phyType == FUMO_PHY_TYPE_KYT2 || phyType == FUMO_PHY_TYPE_KYT3))) {

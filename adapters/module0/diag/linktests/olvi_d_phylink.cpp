@@ -10,6 +10,7 @@
 #include "kepos_time.h"
 #include "kepregister.h"
 #include "kepstatus.h"
+#include "olvi_d_hwtests.h"
 #include "olvi_d_linktests.h"
 #include "olvi_i.h"
 #include "olvi_phy.h"
@@ -33,15 +34,9 @@ constexpr uint32_t kCheckSettleMs = 2000;
 constexpr uint32_t kDisconnectPolls = 30;
 constexpr uint32_t kDisconnectPollMs = 500;
 
-const fumo_hw *HwOf(BROX_ADAPTER_NODE *Node)
-{
-    const KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(_KepOlviValidAdapter(Node->AdapterHandle));
-    return interface != nullptr ? &interface->Hw : nullptr;
-}
-
 bool IsStrevan(BROX_ADAPTER_NODE *Node)
 {
-    const fumo_hw *hw = HwOf(Node);
+    const fumo_hw *hw = _BroxOlviHwOf(Node);
     return hw != nullptr && hw->phy.type == OLVI_PHY_TYPE_STREVAN;
 }
 
@@ -49,7 +44,7 @@ bool IsStrevan(BROX_ADAPTER_NODE *Node)
 // identifier the shared code read when it set the PHY up.
 uint16_t ExpectedVendorId(BROX_ADAPTER_NODE *Node)
 {
-    const fumo_hw *hw = HwOf(Node);
+    const fumo_hw *hw = _BroxOlviHwOf(Node);
     const uint16_t vendor = hw != nullptr ? static_cast<uint16_t>(hw->phy.id >> 16) : 0;
     return vendor != 0 ? vendor : kDefaultVendorId;
 }
