@@ -91,6 +91,18 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (KepGetMacType(Node->AdapterHandle) >= KEP_MAC_TYPE_1G_50 && KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62) {
         f.FuncTestVlan = _BroxGenericTestVlanEnabledIds;
     }
+    // The MAC ids the generic tests are limited to: RSS from MAC id 66 on,
+    // the Qorvix test up to MAC id 69, the VLAN test from MAC id 20 on.
+    const uint64_t macId = KepGetMacType(Node->AdapterHandle);
+    if (macId <= KEP_MAC_TYPE_1G_65) {
+        f.FuncTestRssOffload = nullptr;
+    }
+    if (macId > KEP_MAC_TYPE_1G_69) {
+        f.FuncTestQorvix = nullptr;
+    }
+    if (macId < KEP_MAC_TYPE_1G_20) {
+        f.FuncTestVlan = nullptr;
+    }
     // The speed forcing of every port.
     f.FuncSetupExternalLoopback = _BroxOlviForceSpeed;
     // The five-tuple filter set-up of MAC ids 66 and 67.
