@@ -62,6 +62,7 @@ const Slots kOlviQ61Slots = [] {
     slots.insert(14);  // the IOV mailbox check of every port
     slots.insert(6);   // the speed forcing of every port
     slots.erase(86);   // the RSS test is for MAC ids 66 and later
+    slots.erase(75);   // the flash security test is MAC id 70's
     return slots;
 }();
 // The LOM part's LSI PHY (PHY type 10) adds its cable quality and the TDR
@@ -72,6 +73,7 @@ const Slots kOlviLomSlots = [] {
     slots.insert(14);  // the IOV mailbox check of every port
     slots.insert(6);   // the speed forcing of every port
     slots.erase(86);   // the RSS test is for MAC ids 66 and later
+    slots.erase(75);   // the flash security test is MAC id 70's
     return slots;
 }();
 // The 10-gigabit generations add their SCTP receive check (15), their IOV

@@ -103,6 +103,10 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macId < KEP_MAC_TYPE_1G_20) {
         f.FuncTestVlan = nullptr;
     }
+    // The flash security test is MAC id 70's.
+    if (macId != KEP_MAC_TYPE_1G_70) {
+        f.FuncTestFlashSecurity = nullptr;
+    }
     // The speed forcing of every port.
     f.FuncSetupExternalLoopback = _BroxOlviForceSpeed;
     // The five-tuple filter set-up of MAC ids 66 and 67.
