@@ -302,6 +302,9 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (offset == SIM_FW1_STATUS) {
         uint32_t lomBits = 0;
         *value = StatusValue(*device->adapter) | (SimFw1LomStatus(fw, &lomBits) ? lomBits : 0);
+        if (SimFw1PhyPoweredDown(fw)) {
+            *value &= ~SIM_FW1_STATUS_LINK_UP; // a powered-down PHY has no link
+        }
         return true;
     }
     if (NotDecoded(*fw->generation, offset)) {
@@ -339,6 +342,10 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     SimFw1 *fw = Modelled(device);
     if (fw == nullptr) {
         return false;
+    }
+    if (offset == SIM_FW1_CTRL) {
+        // A reset powers the PHY up again; bit 24 otherwise powers it down.
+        value = SimFw1PhyControlWritten(fw, value, (value & kCtrlResets) != 0);
     }
     if (offset == SIM_FW1_CTRL && (value & kCtrlResets) != 0) {
         SimFwCableReset(device); // the link goes down on both ends of a cable

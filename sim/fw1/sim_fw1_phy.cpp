@@ -154,13 +154,24 @@ struct SimFw1Phy {
     // A LOM PHY powered off until the next LANPHYPC toggle (lom_phy_unreachable):
     // every MDIC read answers all ones and writes are lost.
     bool unreachable = false;
+    bool strevan = false;      // the Strevan PHY, with its energy-detect power-down
+    bool poweredDown = false;  // CTRL bit 24: no answers, no link, until a reset
     SimFw1PhyTdr tdr;  // the own PHYs' cable tester (sim_fw1_phy_tdr.h)
     std::vector<SimFw1PhyWriteRecord> writes;  // register writes in order, page selects aside
 };
 
 namespace {
 
-bool LinkUp(const SimFw1Phy &phy) { return SimFwCableLinkUp(*phy.device->adapter); }
+bool LinkUp(const SimFw1Phy &phy) { return !phy.poweredDown && SimFwCableLinkUp(*phy.device->adapter); }
+
+// The Strevan PHY's energy-detect power-down: with it on (page 0 register
+// 16 bits 9:8) and no energy on the line (no link), register 17 bit 4
+// reports that the PHY sleeps; under phy_edpd_ignored it never does.
+constexpr uint32_t kStrevanIds[] = {0x04B10100, 0x04B10110};
+constexpr uint32_t kRegStrevanControl = 16;
+constexpr uint16_t kStrevanEdpdBits = 0x0300;
+constexpr uint32_t kRegStrevanStatus = 17;
+constexpr uint16_t kStrevanSleeping = 0x0010;
 
 // What a register reads before anything was written to it.
 uint16_t PowerOnValue(const SimFw1Phy &phy, uint32_t reg)
@@ -304,6 +315,12 @@ uint16_t ReadPhy(SimFw1Phy &phy, uint32_t address, uint32_t reg)
     }
     if (phy.nistrum && page == kNistrumReadyPage && reg == kNistrumReadyRegister) {
         return static_cast<uint16_t>(Stored(phy, address, page, reg) | kNistrumReady);
+    }
+    if (phy.strevan && reg == kRegStrevanStatus && page == 0) {
+        const bool edpd = (Stored(phy, address, 0, kRegStrevanControl) & kStrevanEdpdBits) != 0;
+        const bool sleeping = edpd && !LinkUp(phy) && !SimFwFaultSet(phy.device, "phy_edpd_ignored");
+        return static_cast<uint16_t>((Stored(phy, address, page, reg) & ~kStrevanSleeping) |
+                                     (sleeping ? kStrevanSleeping : 0));
     }
     if (reg == kRegAdvertisement && page == 0 && SimFwFaultSet(phy.device, "phy_abilities_lost")) {
         return static_cast<uint16_t>(Stored(phy, address, page, reg) & ~kAdvertisedAbilities);
@@ -479,6 +496,8 @@ void RunMdic(SimFw1Phy &phy, uint32_t command)
         if (op == SIM_FW1_MDIC_OP_READ) {
             phy.mdic |= SIM_FW1_MDIC_DATA;
         }
+    } else if (phy.poweredDown) {
+        phy.mdic &= ~SIM_FW1_MDIC_DATA; // reads answer 0, writes are lost
     } else if (op == SIM_FW1_MDIC_OP_READ) {
         phy.mdic = (phy.mdic & ~SIM_FW1_MDIC_DATA) | ReadPhy(phy, address, reg);
     } else {
@@ -584,6 +603,9 @@ SimFw1Phy *SimFw1PhyCreate(SimDevice *device, uint32_t macType)
     for (uint32_t zav : kZavIds) {
         phy->zav = phy->zav || (phy->id & ~kIdRevisionMask) == zav;
     }
+    for (uint32_t strevan : kStrevanIds) {
+        phy->strevan = phy->strevan || (phy->id & ~kIdRevisionMask) == strevan;
+    }
     for (uint32_t kyt : kNistrumIds) {
         phy->nistrum = phy->nistrum || (phy->id & ~kIdRevisionMask) == kyt;
     }
@@ -599,6 +621,23 @@ SimFw1Phy *SimFw1PhyCreate(SimDevice *device, uint32_t macType)
 }
 
 void SimFw1PhyRelease(SimFw1Phy *phy) { delete phy; }
+
+uint32_t SimFw1PhyControlWritten(SimFw1 *fw, uint32_t value, bool reset)
+{
+    constexpr uint32_t kCtrlPhyPowerDown = 0x01000000u; // bit 24
+    SimFw1Phy *phy = fw->phy;
+    if (phy == nullptr || !phy->strevan) {
+        return value; // only the Strevan PHY powers down through CTRL
+    }
+    if (reset) {
+        phy->poweredDown = false;
+        return value & ~kCtrlPhyPowerDown;
+    }
+    phy->poweredDown = (value & kCtrlPhyPowerDown) != 0 && !SimFwFaultSet(phy->device, "phy_power_down_ignored");
+    return value;
+}
+
+bool SimFw1PhyPoweredDown(SimFw1 *fw) { return fw->phy != nullptr && fw->phy->poweredDown; }
 
 bool SimFw1PhyRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
 {

@@ -59,6 +59,13 @@ bool SimFw1PhyWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
 // answers the address.
 bool SimFw1PhyMdioAccess(SimFw1Phy *phy, uint32_t address, uint32_t reg, bool write, uint16_t *value);
 
+// A CTRL write: on the Strevan PHY, bit 24 powers the PHY down (it answers 0 to every read,
+// loses every write and has no link) until a reset powers it up again,
+// which also clears the bit. The value to keep; the phy_power_down_ignored
+// fault keeps the PHY powered.
+uint32_t SimFw1PhyControlWritten(SimFw1 *fw, uint32_t value, bool reset);
+bool SimFw1PhyPoweredDown(SimFw1 *fw);
+
 // Whether the PHY loops transmitted frames back (control register bit 14).
 bool SimFw1PhyLoopsBack(SimFw1 *fw);
 

@@ -2,6 +2,7 @@
 // generic descriptor rings (sim_fw1_queues.h).
 #include "sim_fw1_queues.h"
 
+#include "fumo_mac_type.h"
 #include "sim_dma_ring.h"
 #include "sim_fw1_bcn.h"
 #include "sim_fw1_eee.h"
@@ -160,6 +161,17 @@ bool InterconnectLoopsBack(SimFw1 *fw)
     return mode == 0x1000u || mode == 0x2000u;
 }
 
+// A SerDes or fiber port of the server family and later loops in its SerDes
+// when the SerDes control register (0x24) has its loopback bit (4).
+bool SerdesLoopsBack(SimFw1 *fw)
+{
+    constexpr uint32_t kSerdesControl = 0x24;
+    constexpr uint32_t kSerdesLoopback = 0x10u;
+    const std::string &media = fw->device->adapter->media;
+    return fw->macType >= fumo_Q60 && media != "copper" && media != "sgmii" &&
+           (Stored(fw, kSerdesControl) & kSerdesLoopback) != 0;
+}
+
 // Sends from the head to the tail, or to `end` when it is a descriptor index.
 constexpr uint32_t kToTail = 0xFFFFFFFFu;
 void Transmit(SimFw1 *fw, uint32_t queue, uint32_t end = kToTail)
@@ -184,7 +196,7 @@ void Transmit(SimFw1 *fw, uint32_t queue, uint32_t end = kToTail)
         SimFw1QavCount(fw, queue, static_cast<uint32_t>(frames.size()));
     }
     const bool loopback = (Stored(fw, SIM_FW1_RCTL) & SIM_FW1_RCTL_LOOPBACK_MASK) == SIM_FW1_RCTL_MAC_LOOPBACK ||
-                          SimFw1PhyLoopsBack(fw) || InterconnectLoopsBack(fw);
+                          SimFw1PhyLoopsBack(fw) || InterconnectLoopsBack(fw) || SerdesLoopsBack(fw);
     for (auto &frame : frames) {
         SimFw1TimesyncFrame(fw, frame, true);
         if (loopback) {

@@ -8,6 +8,7 @@
 #include "sim_device.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_mdio.h"
+#include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_sriov.h"
 
@@ -199,7 +200,10 @@ bool SimFw1VfWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
 {
     SimFw1Vf *vf = Of(fw);
     if (vf == nullptr) {
-        return false;
+        // The physical function's side of its VFs' mailboxes: under
+        // pf_mailbox_lost the memory keeps none of the PF's words.
+        return fw != nullptr && offset >= SIM_FW1_PF_VMBMEM && offset < SIM_FW1_PF_VMBMEM_END &&
+               SimFwFaultSet(fw->device, "pf_mailbox_lost");
     }
     if (offset == SIM_FW1_VF_V2PMAILBOX) {
         vf->vfOwns = (value & kVfOwns) != 0;

@@ -31,6 +31,11 @@ struct SimFw1Vf;
 
 #define SIM_FW1_VF_V2PMAILBOX 0x0C40u
 #define SIM_FW1_VF_VMBMEM 0x0800u
+// The physical function's view of its eight VFs' mailbox memories (16
+// dwords each, VF n at 0x0800 + 0x40 n); the pf_mailbox_lost fault drops
+// every PF write to them.
+#define SIM_FW1_PF_VMBMEM 0x0800u
+#define SIM_FW1_PF_VMBMEM_END 0x0A00u
 #define SIM_FW1_VF_MAILBOX_DWORDS 16u
 
 // Made for the virtual-function MAC types only (null for every other).

@@ -525,6 +525,13 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (bit 15) does not stick, so neither the frames nor the link state
     // show the MAC loop (sim_fw10.cpp).
     {"loopback_refused", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 1g Strevan PHY stays powered through CTRL bit 24, or never enters
+    // its energy-detect power-down (sim_fw1_phy.h).
+    {"phy_power_down_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"phy_edpd_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g physical function's writes to its VFs' mailbox memories are
+    // lost (sim_fw1_vf.h).
+    {"pf_mailbox_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -61,6 +61,10 @@ const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 17, 18, 19, 21, 2
 const Slots kOlviQ61Slots = [] {
     Slots slots = kOlviCopperOpenRoad;
     slots.insert({37, 38, 55});
+    slots.insert(14);  // the IOV mailbox check of every port
+    slots.insert(6);   // the speed forcing of every port
+    slots.erase(86);   // the RSS test is for MAC ids 66 and later
+    slots.erase(75);   // the flash security test is MAC id 70's
     return slots;
 }();
 // The LOM part's LSI PHY (PHY type 10) adds its cable quality and the TDR
@@ -68,6 +72,10 @@ const Slots kOlviQ61Slots = [] {
 const Slots kOlviLomSlots = [] {
     Slots slots = kOlviCopperOpenRoad;
     slots.insert({44, 82});
+    slots.insert(14);  // the IOV mailbox check of every port
+    slots.insert(6);   // the speed forcing of every port
+    slots.erase(86);   // the RSS test is for MAC ids 66 and later
+    slots.erase(75);   // the flash security test is MAC id 70's
     return slots;
 }();
 // The 10-gigabit generations add their SCTP receive check (15), their IOV

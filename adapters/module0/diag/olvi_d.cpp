@@ -91,6 +91,30 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (KepGetMacType(Node->AdapterHandle) >= KEP_MAC_TYPE_1G_50 && KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62) {
         f.FuncTestVlan = _BroxGenericTestVlanEnabledIds;
     }
+    // The MAC ids the generic tests are limited to: RSS from MAC id 66 on,
+    // the Qorvix test up to MAC id 69, the VLAN test from MAC id 20 on.
+    const uint64_t macId = KepGetMacType(Node->AdapterHandle);
+    if (macId <= KEP_MAC_TYPE_1G_65) {
+        f.FuncTestRssOffload = nullptr;
+    }
+    if (macId > KEP_MAC_TYPE_1G_69) {
+        f.FuncTestQorvix = nullptr;
+    }
+    if (macId < KEP_MAC_TYPE_1G_20) {
+        f.FuncTestVlan = nullptr;
+    }
+    // The flash security test is MAC id 70's.
+    if (macId != KEP_MAC_TYPE_1G_70) {
+        f.FuncTestFlashSecurity = nullptr;
+    }
+    // The speed forcing of every port.
+    f.FuncSetupExternalLoopback = _BroxOlviForceSpeed;
+    // The five-tuple filter set-up of MAC ids 66 and 67.
+    if (KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_66 || KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_67) {
+        f.FuncConfigureTupleFilters = _BroxOlviSetupTupleFilters;
+    }
+    // The IOV mailbox check of every port.
+    f.FuncTestIovMailbox = _BroxOlviTestIovMailbox;
     return KEP_SUCCESS;
 }
 

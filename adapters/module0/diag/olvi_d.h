@@ -28,5 +28,17 @@ KEP_STATUS _BroxOlviGetHwStatistics(BROX_ADAPTER_NODE *Node, uint64_t *Counters)
 KEP_STATUS _BroxOlviTestFifo(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 KEP_STATUS _BroxOlviTestFirmwareInterface(BROX_ADAPTER_NODE *Node);
 
+// Slot 6: forces the link to 10, 100 or 1000 Mb/s for a test (the
+// parameters are not used); 0xC86A0003 for other speeds.
+KEP_STATUS _BroxOlviForceSpeed(BROX_ADAPTER_NODE *Node, uint32_t Speed, BROX_TXRX_PARAMETERS *Parameters);
+// Slot 14: one word from the physical function into the first virtual
+// function's mailbox, read back; 0 or 0xC86B7014.
+KEP_STATUS _BroxOlviTestIovMailbox(BROX_ADAPTER_NODE *Node, BROX_ADAPTER_NODE *VirtualNode, int32_t *StopFlag,
+                                   uint32_t PeerPresent);
+
+// Slot 16 on MAC ids 66 and 67: the five-tuple filters of the tuple
+// offload test, installed with the access layer; its status.
+KEP_STATUS _BroxOlviSetupTupleFilters(BROX_ADAPTER_NODE *Node, KEP_TUPLE_FILTER_CONFIGURATION *Configuration);
+
 // The 1-gigabit statistics record the post-initialization hook makes room for.
 #define BROX_OLVI_HW_STATISTICS_BYTES 688u
