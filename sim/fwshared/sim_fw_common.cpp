@@ -517,6 +517,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // pairs are busy, `standby`: the LSI never enters standby
     // (sim_fw1_phy_tdr.h).
     {"tdr_invalid", SIM_FW_FAULT_CHOICE, "yes|analysis|busy|standby", "1g"},
+    // The 1g and 10g MAC security receiver fails every ICV check
+    // (sim_fw_macsec.h).
+    {"macsec_icv_bad", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

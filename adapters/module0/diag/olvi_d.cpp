@@ -91,6 +91,8 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (KepGetMacType(Node->AdapterHandle) >= KEP_MAC_TYPE_1G_50 && KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62) {
         f.FuncTestVlan = _BroxGenericTestVlanEnabledIds;
     }
+    // The library's security offload tests.
+    f.FuncTestQuellbindOffload = _BroxGenericTestQuellbindOffload;
     return KEP_SUCCESS;
 }
 
