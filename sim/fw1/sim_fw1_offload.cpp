@@ -3,6 +3,7 @@
 
 #include "sim_fw1_i.h"
 #include "sim_fw1_queues.h"
+#include "sim_fw1_ipsec.h"
 #include "sim_fw_macsec.h"
 #include "sim_fw_offload.h"
 
@@ -41,7 +42,11 @@ void SimFw1TransmitOffloads(SimFw1 *fw, const SimDmaDescriptor &first, std::vect
 SimFw1RxResult SimFw1ReceiveOffloads(SimFw1 *fw, bool advanced, std::vector<uint8_t> *frame)
 {
     SimFw1RxResult result;
-    const uint32_t macsec = advanced ? SimFwMacsecReceive(fw->device, kMacsec, frame) : 0u;
+    uint32_t security = advanced ? SimFwMacsecReceive(fw->device, kMacsec, frame) : 0u;
+    uint32_t securityFirstWord = 0;
+    if (advanced) {
+        SimFw1IpsecReceive(fw, frame, &security, &securityFirstWord);
+    }
     const uint32_t rxcsum = Stored(fw, kRxChecksum);
     SimFwRxChecks checks;
     checks.ipChecksum = (rxcsum & kRxChecksumIp) != 0;
@@ -56,8 +61,8 @@ SimFw1RxResult SimFw1ReceiveOffloads(SimFw1 *fw, bool advanced, std::vector<uint
     }
     const SimFwRxReport report = SimFwCheckRxOffloads(fw->device, frame, checks);
     const SimFwRxDescriptorBits bits = SimFwRxReportBits(report, *frame, advanced, kErrorBits);
-    result.statusBits = bits.statusBits | macsec;
+    result.statusBits = bits.statusBits | security;
     result.lengthWordBits = bits.lengthWordBits;
-    result.firstWordBits = bits.firstWordBits;
+    result.firstWordBits = bits.firstWordBits | securityFirstWord;
     return result;
 }

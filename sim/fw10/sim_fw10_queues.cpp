@@ -137,12 +137,17 @@ bool ReceiveOn(SimFw10 *fw, uint32_t queue, const std::vector<uint8_t> &frame,
     bool taken = false;
     if (!SimFw10RscReceive(fw, queue, &ring, layout, frame, kb * 1024u, &taken)) {
         std::vector<uint8_t> checked = frame;
-        const uint32_t macsec = advanced ? SimFwMacsecReceive(fw->device, kMacsec, &checked) : 0u;
+        uint32_t security = advanced ? SimFwMacsecReceive(fw->device, kMacsec, &checked) : 0u;
+        uint32_t securityFirstWord = 0;
+        if (advanced) {
+            SimFw10IpsecReceive(fw, &checked, &security, &securityFirstWord);
+        }
         const SimFw10RxResult offloads = SimFw10ReceiveOffloads(fw, queue, advanced, &checked);
         taken = !offloads.drop &&
                 SimDmaReceive(&ring, layout, checked, kb * 1024u,
-                              offloads.statusBits | macsec | (advanced ? TunnelErrors(fw, frame) : 0u),
-                              offloads.lengthWordBits, offloads.firstWordBits | (advanced ? rss.type : 0u),
+                              offloads.statusBits | security | (advanced ? TunnelErrors(fw, frame) : 0u),
+                              offloads.lengthWordBits,
+                              offloads.firstWordBits | securityFirstWord | (advanced ? rss.type : 0u),
                               advanced ? rss.hash : 0u);
     }
     if (inverted) {
@@ -215,7 +220,8 @@ void Transmit(SimFw10 *fw, uint32_t queue)
         InvertRing(ring);
     }
     std::vector<SimDmaDescriptor> firsts;
-    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts);
+    std::vector<SimDmaDescriptor> contexts;
+    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts, &contexts);
     if (inverted) {
         InvertRing(ring);
     }
@@ -230,6 +236,7 @@ void Transmit(SimFw10 *fw, uint32_t queue)
             SimFwApplyTxOffloads(fw->device, &frame, SimFwDataDescriptorOffload(firsts[i].w));
             SimFw10FcoeTransmit(fw, firsts[i].w, &frame);
             SimFwMacsecTransmit(fw->device, kMacsec, firsts[i].w, &frame);
+            SimFw10IpsecTransmit(fw, firsts[i].w, i < contexts.size() ? contexts[i].w : nullptr, &frame);
         }
         SimFw10CountFrame(fw, true);
         SimFw10TimesyncFrame(fw, frame, true);

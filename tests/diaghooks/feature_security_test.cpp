@@ -20,12 +20,14 @@
 namespace {
 
 constexpr uint64_t kQuellbindTest = 27;
+constexpr uint64_t kIpSecTest = 28;
 
 struct Port {
     const char *Name;
     uint8_t Bus;
 };
 const Port kPorts[] = {{"j23", kBusTeskJ23}, {"j46", kBusTeskJ46}, {"olvi0", kBusOlviQ61}};
+constexpr size_t kTeskPort = 0, kOlviPort = 2;
 
 // The debug text without the category and sequence prefix of each print.
 std::string Plain(const std::string &Text)
@@ -93,6 +95,31 @@ TEST_F(FeatureSecurityTest, MacSecurityTestPassesInLoopbackAndFailsWhenTheReceiv
         ASSERT_NE(std::string::npos, received) << text.substr(0, 4000);
         EXPECT_NE(std::string::npos, text.find("88 E5 2C ", received)) << text.substr(received, 600);
     }
+}
+
+// The IPsec test's 1,500 packets under the table's AH, ESP and encrypted
+// ESP associations come back recognised and, ESP check values aside, as
+// sent; a receiver that recognises no IPsec frame fails the first packet.
+TEST_F(FeatureSecurityTest, IpSecTestPassesInLoopbackAndFailsWhenTheReceiverDoesNotRecognizeIpsec)
+{
+    const Port &port = kPorts[kOlviPort];
+    std::string text = Run(port, kIpSecTest, KEP_SUCCESS);
+    EXPECT_NE(std::string::npos, text.find("Starting IpSec Support in HW test\n"));
+    EXPECT_EQ(std::string::npos, text.find("IpSec offload failure")) << text.substr(0, 4000);
+
+    Restart(OnEveryPort("ipsec_not_recognized"));
+    text = Run(port, kIpSecTest, BROX_STATUS_PACKET_VALIDATION_FAILED);
+    EXPECT_NE(std::string::npos, text.find("IpSec offload failure.\n")) << text.substr(0, 4000);
+    EXPECT_EQ(std::string::npos, text.find("IpSec Packet recognized.\n"));
+}
+
+// The 10-gigabit port's tables: its 1,024 associations are programmed one
+// indexed table access at a time, which makes this the long case.
+TEST_F(FeatureSecurityTest, IpSecTestPassesInLoopbackOnThe10gPort)
+{
+    const std::string text = Run(kPorts[kTeskPort], kIpSecTest, KEP_SUCCESS);
+    EXPECT_NE(std::string::npos, text.find("IpSec Packet recognized.\n"));
+    EXPECT_EQ(std::string::npos, text.find("IpSec offload failure")) << text.substr(0, 4000);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ const Slots kSivoSlots = {3,  4,  7,  8,  9,  10, 12, 13, 18, 21, 24, 25,  27,
 const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 17, 18, 19, 21, 24, 25, 26, 27, 36, 45, 46,
                                    47, 48, 49, 51, 52, 54, 57, 66, 68, 72, 75, 78, 79, 80, 81, 86, 88, 108,
                                    65,   // the BCN receive test
-                                   61};  // the security offload tests
+                                   61, 62};  // the security offload tests
 const Slots kOlviQ61Slots = [] {
     Slots slots = kOlviCopperOpenRoad;
     slots.insert({37, 38, 55});
@@ -99,7 +99,7 @@ const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58,
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        61,          // the security offload tests
+                        61, 62,      // the security offload tests
                         35};          // the responder test
 const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38,  58, 67,
                         68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108,
@@ -109,7 +109,7 @@ const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        61,          // the security offload tests
+                        61, 62,      // the security offload tests
                         35};          // the responder test
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         67, 68, 69, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108,
@@ -120,7 +120,7 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        61,          // the security offload tests
+                        61, 62,      // the security offload tests
                         35};          // the responder test
 // The J47: the J46's slots but the five-tuple set-up and the NFS test, and
 // the tunnel tests; its fibre port has no over-temperature check.
@@ -130,7 +130,7 @@ const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 
                         55,        // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        61,          // the security offload tests
+                        61, 62,      // the security offload tests
                         35};          // the responder test
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)

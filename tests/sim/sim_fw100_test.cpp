@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(142u, kSimFwFaultCount);
+    EXPECT_EQ(143u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -888,6 +888,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {136, "fcoe_crc_off", "10g", "40g"},
         {137, "tdr_invalid", "1g", "10g"},
         {138, "macsec_icv_bad", "10g", "40g"},
+        {139, "ipsec_not_recognized", "1g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -93,6 +93,7 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The library's security offload tests.
     f.FuncTestQuellbindOffload = _BroxGenericTestQuellbindOffload;
+    f.FuncTestIpSecOffload = _BroxGenericTestIpSecOffload;
     return KEP_SUCCESS;
 }
 

@@ -94,6 +94,31 @@ KEP_STATUS BroxGenericTestFlashSecurity(BROX_ADAPTER_NODE *Node);
 // and IPsec with transmit segmentation; 0x486B701A at the first bad packet.
 KEP_STATUS _BroxGenericTestQuellbindOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                             KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestIpSecOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                        KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The IPsec tests' security associations, in the access layer's entry
+// words: the IPv4 destination, the SPI, the key, the salt and the mode (0
+// AH, 1 ESP with integrity only, 2 ESP encrypted).
+#define BROX_SA_ADDRESS_WORD 0u
+#define BROX_SA_SPI_WORD 4u
+#define BROX_SA_KEY_WORD 5u
+#define BROX_SA_KEY_WORDS 4u
+#define BROX_SA_SALT_WORD 9u
+#define BROX_SA_MODE_WORD 10u
+#define BROX_IPSEC_MODE_AH 0u
+#define BROX_IPSEC_MODES 3u
+#define BROX_IPSEC_ICV_BYTES 16u
+#define BROX_IPSEC_FULL_INDEX_ENTRIES 256u
+#define BROX_IPSEC_ADDRESS_WRAP 128u
+#define BROX_IPSEC_TEST_NETWORK 0xC0A80000u  // 192.168.0.0
+#define BROX_IPSEC_TEST_SPI_BASE 0x1000u
+// Fills Count test entries from their index (all AH when asked); every
+// entry's words differ from every other's and none is zero.
+void _BroxFillIpsecTestEntries(KEP_IPSEC_SA_ENTRY *Entries, uint32_t Count, bool AuthenticationOnly);
+// Fills the entries and installs them with the three enable flags set
+// (nothing for a count of 0); the installation's status.
+KEP_STATUS _BroxInstallIpsecTestTable(BROX_ADAPTER_NODE *Node, KEP_IPSEC_SA_ENTRY *Entries, uint32_t Count,
+                                      bool AuthenticationOnly);
 
 // One row of the receive-side scaling test: the packet's addresses (an
 // IPv4 address in the last word as a host value, an IPv6 address as four
