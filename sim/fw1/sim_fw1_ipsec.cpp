@@ -32,13 +32,6 @@ struct TxEntry {
 };
 
 uint32_t Stored(SimFw1 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
-
-void PutLe32(uint8_t *at, uint32_t value)
-{
-    for (int i = 0; i < 4; i++) {
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
 } // namespace
 
 struct SimFw1Ipsec {
@@ -67,10 +60,7 @@ RxEntry FromRegisters(SimFw1 *fw, uint32_t control)
 
 void ToSa(const RxEntry &e, SimFwIpsecSa *sa)
 {
-    for (uint32_t i = 0; i < kKeyWords; i++) {
-        PutLe32(sa->key + 4 * i, e.key[i]);
-    }
-    PutLe32(sa->salt, e.salt);
+    SimFwIpsecKeyFromWords(e.key, e.salt, sa);
     sa->encrypt = e.encrypt;
 }
 
@@ -190,8 +180,6 @@ void SimFw1IpsecTransmit(SimFw1 *fw, const uint32_t *data, const uint32_t *conte
 void SimFw1IpsecReceive(SimFw1 *fw, std::vector<uint8_t> *frame, uint32_t *statusBits, uint32_t *firstWordBits)
 {
     if (Of(fw) != nullptr) {
-        const SimFwIpsecRxBits bits = SimFwIpsecReceive(fw->device, kTables, frame);
-        *statusBits |= bits.statusBits;
-        *firstWordBits |= bits.firstWordBits;
+        SimFwIpsecReceive(fw->device, kTables, frame, statusBits, firstWordBits);
     }
 }

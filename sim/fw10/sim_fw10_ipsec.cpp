@@ -115,25 +115,15 @@ std::vector<uint32_t> SimFw10IpsecEntry(SimDevice *device, uint32_t table, uint3
 namespace {
 constexpr uint32_t kEngineOn = 0x1u;
 constexpr uint32_t kModeValid = 0x1u, kModeBits = 0xCu, kModeEncrypt = 0xCu;
-constexpr size_t kKeyWords = 4, kSaltWord = 4, kModeWord = 5;
+constexpr size_t kSaltWord = 4, kModeWord = 5;
 constexpr size_t kSpiWord = 0, kIpIndexWord = 1;
 
 uint32_t ByteSwap(uint32_t v) { return v >> 24 | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | v << 24; }
 
-void PutLe32(uint8_t *at, uint32_t value)
-{
-    for (int i = 0; i < 4; i++) {
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
 // Key and salt of an entry of the transmit or key table (key words first).
 void ToSa(const std::vector<uint32_t> &entry, SimFwIpsecSa *sa)
 {
-    for (size_t i = 0; i < kKeyWords; i++) {
-        PutLe32(sa->key + 4 * i, entry[i]);
-    }
-    PutLe32(sa->salt, entry[kSaltWord]);
+    SimFwIpsecKeyFromWords(entry.data(), entry[kSaltWord], sa);
 }
 
 const std::vector<uint32_t> *Entry(SimFw10Diag *diag, uint32_t table, uint32_t index)
@@ -195,7 +185,5 @@ void SimFw10IpsecTransmit(SimFw10 *fw, const uint32_t *data, const uint32_t *con
 
 void SimFw10IpsecReceive(SimFw10 *fw, std::vector<uint8_t> *frame, uint32_t *statusBits, uint32_t *firstWordBits)
 {
-    const SimFwIpsecRxBits bits = SimFwIpsecReceive(fw->device, kTables, frame);
-    *statusBits |= bits.statusBits;
-    *firstWordBits |= bits.firstWordBits;
+    SimFwIpsecReceive(fw->device, kTables, frame, statusBits, firstWordBits);
 }

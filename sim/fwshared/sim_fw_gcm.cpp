@@ -208,6 +208,13 @@ void SimFwAes128Expand(const uint8_t *key, SimFwAes128 *aes)
     }
 }
 
+void SimFwAesKeyFromWords(const uint32_t *words, uint8_t *key)
+{
+    for (size_t i = 0; i < SIM_FW_AES_KEY_BYTES; i++) {
+        key[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    }
+}
+
 void SimFwAes128EncryptBlock(const SimFwAes128 &aes, const uint8_t *in, uint8_t *out)
 {
     uint8_t state[kBlock];

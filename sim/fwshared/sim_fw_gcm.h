@@ -15,6 +15,9 @@ struct SimFwAes128 {
     uint8_t roundKeys[176];
 };
 void SimFwAes128Expand(const uint8_t *key, SimFwAes128 *aes);
+// A key from the four 32-bit words of key registers, each word's bytes in
+// little-endian order.
+void SimFwAesKeyFromWords(const uint32_t *words, uint8_t *key);
 // Encrypts one 16-byte block.
 void SimFwAes128EncryptBlock(const SimFwAes128 &aes, const uint8_t *in, uint8_t *out);
 

@@ -118,19 +118,26 @@ void SimFwIpsecTransmit(SimDevice *device, const SimFwIpsecTables &tables, const
     (void)Protect(sa, (context[2] & kContextEncrypt) != 0, true, frame, d);
 }
 
-SimFwIpsecRxBits SimFwIpsecReceive(SimDevice *device, const SimFwIpsecTables &tables, std::vector<uint8_t> *frame)
+void SimFwIpsecReceive(SimDevice *device, const SimFwIpsecTables &tables, std::vector<uint8_t> *frame,
+                       uint32_t *statusBits, uint32_t *firstWordBits)
 {
-    SimFwIpsecRxBits bits;
     const Datagram d = Parse(*frame);
     SimFwIpsecSa sa;
     if (!d.ipsec || SimFwFaultSet(device, "ipsec_not_recognized") ||
         !tables.receive(device, Be32(frame->data() + kIpv4At + kDestinationField), SpiOf(*frame, d), &sa)) {
-        return bits;
+        return;
     }
-    bits.firstWordBits = d.protocol == kProtocolAh ? SIM_FW_IPSEC_RX_AH : SIM_FW_IPSEC_RX_ESP;
-    bits.statusBits = SIM_FW_IPSEC_RX_PROCESSED;
+    *firstWordBits |= d.protocol == kProtocolAh ? SIM_FW_IPSEC_RX_AH : SIM_FW_IPSEC_RX_ESP;
+    *statusBits |= SIM_FW_IPSEC_RX_PROCESSED;
     if (!Protect(sa, sa.encrypt, false, frame, d)) {
-        bits.statusBits |= SIM_FW_IPSEC_RX_FAILED;
+        *statusBits |= SIM_FW_IPSEC_RX_FAILED;
     }
-    return bits;
+}
+
+void SimFwIpsecKeyFromWords(const uint32_t *keyWords, uint32_t salt, SimFwIpsecSa *sa)
+{
+    SimFwAesKeyFromWords(keyWords, sa->key);
+    for (size_t i = 0; i < sizeof sa->salt; i++) {
+        sa->salt[i] = static_cast<uint8_t>(salt >> (8 * i));
+    }
 }

@@ -46,8 +46,9 @@ struct SimFwIpsecTables {
 
 void SimFwIpsecTransmit(SimDevice *device, const SimFwIpsecTables &tables, const uint32_t *data,
                         const uint32_t *context, std::vector<uint8_t> *frame);
-struct SimFwIpsecRxBits {
-    uint32_t statusBits = 0;
-    uint32_t firstWordBits = 0;
-};
-SimFwIpsecRxBits SimFwIpsecReceive(SimDevice *device, const SimFwIpsecTables &tables, std::vector<uint8_t> *frame);
+// Checks a received frame; the write-back bits are ORed into the words'.
+void SimFwIpsecReceive(SimDevice *device, const SimFwIpsecTables &tables, std::vector<uint8_t> *frame,
+                       uint32_t *statusBits, uint32_t *firstWordBits);
+// An association's key and salt from the register words that hold them
+// (key bytes in each word's little-endian order).
+void SimFwIpsecKeyFromWords(const uint32_t *keyWords, uint32_t salt, SimFwIpsecSa *sa);

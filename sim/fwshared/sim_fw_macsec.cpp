@@ -24,12 +24,11 @@ uint32_t Stored(SimDevice *device, uint32_t offset) { return SimDeviceStoredRegi
 
 void KeyOf(SimDevice *device, uint32_t first, uint8_t *key)
 {
+    uint32_t words[SIM_FW_AES_KEY_BYTES / 4];
     for (uint32_t i = 0; i < SIM_FW_AES_KEY_BYTES / 4; i++) {
-        const uint32_t word = Stored(device, first + 4 * i);
-        for (uint32_t b = 0; b < 4; b++) {
-            key[4 * i + b] = static_cast<uint8_t>(word >> (8 * b));
-        }
+        words[i] = Stored(device, first + 4 * i);
     }
+    SimFwAesKeyFromWords(words, key);
 }
 
 void PutBe32(uint8_t *at, uint32_t value)
