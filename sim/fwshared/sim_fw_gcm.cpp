@@ -2,6 +2,7 @@
 // emulated offloads protect a few thousand short test frames.
 #include "sim_fw_gcm.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -24,7 +25,39 @@ constexpr uint8_t kRcon[10] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0
 constexpr size_t kBlock = 16;
 constexpr uint8_t kReductionByte = 0xE1;  // x^128 + x^7 + x^2 + x + 1, bit-reflected
 
-uint8_t Times2(uint8_t b) { return static_cast<uint8_t>(b << 1 ^ ((b & 0x80) != 0 ? 0x1b : 0)); }
+constexpr uint8_t Times2(uint8_t b) { return static_cast<uint8_t>(b << 1 ^ ((b & 0x80) != 0 ? 0x1b : 0)); }
+
+// SubBytes and MixColumns of one byte in the first row of a column: the
+// column bytes 2 S, S, S, 3 S (little-endian); the other rows are its
+// rotations.
+constexpr std::array<uint32_t, 256> MakeColumnTable()
+{
+    std::array<uint32_t, 256> table = {};
+    for (size_t x = 0; x < table.size(); x++) {
+        const uint8_t s = kSbox[x];
+        const uint8_t s2 = Times2(s);
+        table[x] = uint32_t{s2} | uint32_t{s} << 8 | uint32_t{s} << 16 | uint32_t{static_cast<uint8_t>(s2 ^ s)} << 24;
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> kColumnTable = MakeColumnTable();
+
+uint32_t Rotate(uint32_t v, unsigned n) { return v << n | v >> (32 - n); }
+
+// One full round: SubBytes, ShiftRows, MixColumns and the round key.
+void Round(uint8_t *s, const uint8_t *key)
+{
+    uint8_t t[kBlock];
+    for (size_t c = 0; c < 4; c++) {
+        const uint32_t v = kColumnTable[s[4 * c]] ^ Rotate(kColumnTable[s[4 * ((c + 1) % 4) + 1]], 8) ^
+                           Rotate(kColumnTable[s[4 * ((c + 2) % 4) + 2]], 16) ^
+                           Rotate(kColumnTable[s[4 * ((c + 3) % 4) + 3]], 24);
+        for (size_t r = 0; r < 4; r++) {
+            t[4 * c + r] = static_cast<uint8_t>(v >> (8 * r)) ^ key[4 * c + r];
+        }
+    }
+    std::memcpy(s, t, kBlock);
+}
 
 void AddRoundKey(uint8_t *state, const uint8_t *key)
 {
@@ -43,19 +76,6 @@ void SubShift(uint8_t *s)
         }
     }
     std::memcpy(s, t, kBlock);
-}
-
-void MixColumns(uint8_t *s)
-{
-    for (size_t c = 0; c < 4; c++) {
-        uint8_t *col = s + 4 * c;
-        const uint8_t a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-        const uint8_t all = a0 ^ a1 ^ a2 ^ a3;
-        col[0] ^= all ^ Times2(a0 ^ a1);
-        col[1] ^= all ^ Times2(a1 ^ a2);
-        col[2] ^= all ^ Times2(a2 ^ a3);
-        col[3] ^= all ^ Times2(a3 ^ a0);
-    }
 }
 
 // Multiplication by H in GF(2^128) with GCM's bit order, four bits at a
@@ -221,9 +241,7 @@ void SimFwAes128EncryptBlock(const SimFwAes128 &aes, const uint8_t *in, uint8_t 
     std::memcpy(state, in, kBlock);
     AddRoundKey(state, aes.roundKeys);
     for (size_t round = 1; round < 10; round++) {
-        SubShift(state);
-        MixColumns(state);
-        AddRoundKey(state, aes.roundKeys + kBlock * round);
+        Round(state, aes.roundKeys + kBlock * round);
     }
     SubShift(state);
     AddRoundKey(state, aes.roundKeys + kBlock * 10);

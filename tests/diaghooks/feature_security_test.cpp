@@ -46,9 +46,10 @@ std::string Plain(const std::string &Text)
 
 class FeatureSecurityTest : public DiagHooksFaultsTest {
 protected:
-    // Runs a test on a port of the current host; the debug text (with the
-    // packet dumps when asked: they cost a write per byte).
-    std::string Run(const Port &P, uint64_t Test, KEP_STATUS Expected, bool Dumps = false)
+    // Runs a test on a port of the current host; the debug text of the
+    // categories (each line costs a write: the packet dumps one per byte).
+    std::string Run(const Port &P, uint64_t Test, KEP_STATUS Expected,
+                    uint32_t Categories = BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE)
     {
         BROX_ADAPTER_NODE *node = Open(P.Bus);
         EXPECT_NE(nullptr, node);
@@ -56,7 +57,7 @@ protected:
             return std::string();
         }
         node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
-        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE | (Dumps ? BROX_DEBUG_PACKET : 0u));
+        DebugCapture capture(Categories);
         EXPECT_EQ(Expected, BroxPerformDiagnosticTest(node, nullptr, 0, Test, nullptr, nullptr, nullptr));
         // The offload mode is what it was before the test.
         EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
@@ -74,7 +75,18 @@ protected:
     }
 };
 
-TEST_F(FeatureSecurityTest, MacSecurityTestPassesInLoopbackAndFailsWhenTheReceiverRejectsTheIcv)
+// The host with the receivers' faults on every port: MAC security ICV
+// checks fail, IPsec frames go unrecognised.
+class FeatureSecurityFaultTest : public FeatureSecurityTest {
+protected:
+    void SetUp() override
+    {
+        faults_ = OnEveryPort("macsec_icv_bad") + OnEveryPort("ipsec_not_recognized");
+        FeatureSecurityTest::SetUp();
+    }
+};
+
+TEST_F(FeatureSecurityTest, MacSecurityTestPassesInLoopback)
 {
     for (const Port &port : kPorts) {
         SCOPED_TRACE(port.Name);
@@ -82,10 +94,14 @@ TEST_F(FeatureSecurityTest, MacSecurityTestPassesInLoopbackAndFailsWhenTheReceiv
         EXPECT_NE(std::string::npos, text.find("Starting MacSec Support in HW test\n"));
         EXPECT_EQ(std::string::npos, text.find("Quellbind offload failure")) << text.substr(0, 4000);
     }
-    Restart(OnEveryPort("macsec_icv_bad"));
+}
+
+TEST_F(FeatureSecurityFaultTest, MacSecurityTestFailsWhenTheReceiverRejectsTheIcv)
+{
     for (const Port &port : kPorts) {
-        SCOPED_TRACE(std::string(port.Name) + " macsec_icv_bad");
-        const std::string text = Run(port, kQuellbindTest, BROX_STATUS_PACKET_VALIDATION_FAILED, true);
+        SCOPED_TRACE(port.Name);
+        const std::string text = Run(port, kQuellbindTest, BROX_STATUS_PACKET_VALIDATION_FAILED,
+                                    BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE | BROX_DEBUG_PACKET);
         // The first frame fails; it came back with its tag: EtherType 0x88E5,
         // SCI present and the data encrypted (TCI 0x2C), behind the addresses.
         const size_t failure = text.find("Quellbind offload failure.\n");
@@ -99,16 +115,18 @@ TEST_F(FeatureSecurityTest, MacSecurityTestPassesInLoopbackAndFailsWhenTheReceiv
 
 // The IPsec test's 1,500 packets under the table's AH, ESP and encrypted
 // ESP associations come back recognised and, ESP check values aside, as
-// sent; a receiver that recognises no IPsec frame fails the first packet.
-TEST_F(FeatureSecurityTest, IpSecTestPassesInLoopbackAndFailsWhenTheReceiverDoesNotRecognizeIpsec)
+// sent (the failure lines alone are captured: the progress lines of
+// 1,500 packets cost more than the packets).
+TEST_F(FeatureSecurityTest, IpSecTestPassesInLoopback)
 {
-    const Port &port = kPorts[kOlviPort];
-    std::string text = Run(port, kIpSecTest, KEP_SUCCESS);
-    EXPECT_NE(std::string::npos, text.find("Starting IpSec Support in HW test\n"));
+    const std::string text = Run(kPorts[kOlviPort], kIpSecTest, KEP_SUCCESS, BROX_DEBUG_ENGINE_FAILURE);
     EXPECT_EQ(std::string::npos, text.find("IpSec offload failure")) << text.substr(0, 4000);
+}
 
-    Restart(OnEveryPort("ipsec_not_recognized"));
-    text = Run(port, kIpSecTest, BROX_STATUS_PACKET_VALIDATION_FAILED);
+// A receiver that recognises no IPsec frame fails the first packet.
+TEST_F(FeatureSecurityFaultTest, IpSecTestFailsWhenTheReceiverDoesNotRecognizeIpsec)
+{
+    const std::string text = Run(kPorts[kOlviPort], kIpSecTest, BROX_STATUS_PACKET_VALIDATION_FAILED);
     EXPECT_NE(std::string::npos, text.find("IpSec offload failure.\n")) << text.substr(0, 4000);
     EXPECT_EQ(std::string::npos, text.find("IpSec Packet recognized.\n"));
 }
@@ -117,8 +135,7 @@ TEST_F(FeatureSecurityTest, IpSecTestPassesInLoopbackAndFailsWhenTheReceiverDoes
 // indexed table access at a time, which makes this the long case.
 TEST_F(FeatureSecurityTest, IpSecTestPassesInLoopbackOnThe10gPort)
 {
-    const std::string text = Run(kPorts[kTeskPort], kIpSecTest, KEP_SUCCESS);
-    EXPECT_NE(std::string::npos, text.find("IpSec Packet recognized.\n"));
+    const std::string text = Run(kPorts[kTeskPort], kIpSecTest, KEP_SUCCESS, BROX_DEBUG_ENGINE_FAILURE);
     EXPECT_EQ(std::string::npos, text.find("IpSec offload failure")) << text.substr(0, 4000);
 }
 
