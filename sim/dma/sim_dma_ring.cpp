@@ -83,7 +83,8 @@ bool SimDmaWriteDescriptor(const SimDmaRing &ring, uint32_t index, const SimDmaD
 }
 
 std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaTransmitLayout &layout,
-                                                 std::vector<SimDmaDescriptor> *firsts)
+                                                 std::vector<SimDmaDescriptor> *firsts,
+                                                 std::vector<SimDmaDescriptor> *contexts)
 {
     std::vector<std::vector<uint8_t>> frames;
     const uint32_t count = SimDmaRingCount(*ring);
@@ -109,6 +110,17 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
             if (firsts != nullptr && firsts->size() == frames.size()) {
                 firsts->push_back(descriptor);
             }
+            if (contexts != nullptr && contexts->size() == frames.size()) {
+                // The descriptor before a frame's first one, when it carries
+                // no data, is the frame's context (it may have been handed
+                // over by an earlier tail write).
+                SimDmaDescriptor context = {};
+                if (!SimDmaReadDescriptor(*ring, (ring->head + count - 1) % count, &context) ||
+                    (context.w[layout.controlWord] & layout.noDataMask) != layout.noDataValue) {
+                    context = {};
+                }
+                contexts->push_back(context);
+            }
             if (data != nullptr) {
                 frame.insert(frame.end(), data, data + length);
             }
@@ -116,6 +128,9 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
                 // A packet without a byte is no frame: the wire gets nothing.
                 if (firsts != nullptr && firsts->size() > frames.size()) {
                     firsts->pop_back();
+                }
+                if (contexts != nullptr && contexts->size() > frames.size()) {
+                    contexts->pop_back();
                 }
             } else if ((control & layout.endOfPacket) != 0) {
                 frames.push_back(std::move(frame));

@@ -93,9 +93,12 @@ struct SimDmaReceiveLayout {
 // written, head advanced and written back. A descriptor the memory does not
 // hold stops the walk there. A packet of no bytes is done but sent nowhere.
 // Returns the frames completed; with firsts,
-// also each frame's first data descriptor (its offload bits), in order.
+// also each frame's first data descriptor (its offload bits), in order;
+// with contexts, each frame's context: the descriptor without data just
+// before its first one (all zero when there is none).
 std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaTransmitLayout &layout,
-                                                 std::vector<SimDmaDescriptor> *firsts = nullptr);
+                                                 std::vector<SimDmaDescriptor> *firsts = nullptr,
+                                                 std::vector<SimDmaDescriptor> *contexts = nullptr);
 
 // Puts a frame into the descriptor at the head (at most bufferBytes of it)
 // and advances the head; false when the host handed over no descriptor

@@ -34,6 +34,7 @@
 #include "sim_fw1_sync.h"
 #include "sim_fw1_thermal.h"
 #include "sim_fw1_timesync.h"
+#include "sim_fw1_ipsec.h"
 #include "sim_fw1_qav.h"
 #include "sim_fw1_vf.h"
 #include "sim_fw_cable.h"
@@ -243,6 +244,7 @@ void *SimFw1CreateState(SimDevice *device)
         fw->timesync = SimFw1TimesyncCreate(fw->macType);
         fw->vf = SimFw1VfCreate(device, fw->macType);
         fw->qav = SimFw1QavCreate(fw->macType);
+        fw->ipsec = SimFw1IpsecCreate(fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -274,6 +276,7 @@ void SimFw1ReleaseState(void *state)
         SimFw1TimesyncRelease(fw->timesync);
         SimFw1VfRelease(fw->vf);
         SimFw1QavRelease(fw->qav);
+        SimFw1IpsecRelease(fw->ipsec);
     }
     delete fw;
 }
@@ -315,7 +318,7 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = fw->indirectCommand;
         return true;
     }
-    if (SimFw1QavRead(fw, offset, value) || SimFw1MdioRead(fw, offset, value) || SimFw1FlashRead(fw, offset, value) ||
+    if (SimFw1IpsecRead(fw, offset, value) || SimFw1QavRead(fw, offset, value) || SimFw1MdioRead(fw, offset, value) || SimFw1FlashRead(fw, offset, value) ||
         SimFw1PhyRead(fw, offset, value) ||
         SimFw1HostifRead(fw, offset, value)) {
         return true;
@@ -376,7 +379,7 @@ bool ModelWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
         RunIndirectCommand(fw, value);
         return true;
     }
-    if (SimFw1QavWrite(fw, offset, value) || SimFw1QueueWrite(fw, offset, value) || SimFw1MdioWrite(fw, offset, value) ||
+    if (SimFw1IpsecWrite(fw, offset, value) || SimFw1QavWrite(fw, offset, value) || SimFw1QueueWrite(fw, offset, value) || SimFw1MdioWrite(fw, offset, value) ||
         SimFw1FlashWrite(fw, offset, value) || SimFw1PhyWrite(fw, offset, value) || SimFw1HostifWrite(fw, offset, value)) {
         return true;
     }

@@ -24,6 +24,7 @@ struct SimFw1Timesync; // sim_fw1_timesync.h
 struct SimFw1Vf;       // sim_fw1_vf.h
 struct SimFw1Qav;      // sim_fw1_qav.h
 
+struct SimFw1Ipsec;
 struct SimFw1 {
     SimDevice *device = nullptr;
     uint32_t macType = 0;                          // 0: a device ID the family does not list
@@ -86,6 +87,8 @@ struct SimFw1 {
     SimFw1Vf *vf = nullptr;
     // The credit-based shaper of the Q70 and Q71, null on other generations.
     SimFw1Qav *qav = nullptr;
+    // The IPsec tables of the MAC type that has them, else null.
+    SimFw1Ipsec *ipsec = nullptr;
 };
 
 // The device's record, or null for a device of another family.

@@ -3,6 +3,8 @@
 
 #include "sim_fw1_i.h"
 #include "sim_fw1_queues.h"
+#include "sim_fw1_ipsec.h"
+#include "sim_fw_macsec.h"
 #include "sim_fw_offload.h"
 
 namespace {
@@ -18,6 +20,8 @@ constexpr uint32_t kVlanIdMask = 0xFFFu;
 // The error bits: legacy TCPE 0x20 and IPE 0x40 of the error byte (w3 bits
 // 15-8), advanced L4E bit 29 and IPE bit 30 (w2).
 constexpr SimFwRxErrorBits kErrorBits = {0x20u << 8, 0x40u << 8, 1u << 29, 1u << 30};
+// The MAC security registers of the server MACs (sim_fw_macsec.h).
+constexpr SimFwMacsecRegisters kMacsec = {0xB004u, 0xB008u, 0xB00Cu, 0xB018u, 0xB020u, 0xB304u, 0xB350u};
 
 uint32_t Stored(SimFw1 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 
@@ -32,11 +36,17 @@ bool VlanEnabled(SimFw1 *fw, uint16_t tag)
 void SimFw1TransmitOffloads(SimFw1 *fw, const SimDmaDescriptor &first, std::vector<uint8_t> *frame)
 {
     SimFwApplyTxOffloads(fw->device, frame, SimFwDataDescriptorOffload(first.w));
+    SimFwMacsecTransmit(fw->device, kMacsec, first.w, frame);
 }
 
 SimFw1RxResult SimFw1ReceiveOffloads(SimFw1 *fw, bool advanced, std::vector<uint8_t> *frame)
 {
     SimFw1RxResult result;
+    uint32_t security = advanced ? SimFwMacsecReceive(fw->device, kMacsec, frame) : 0u;
+    uint32_t securityFirstWord = 0;
+    if (advanced) {
+        SimFw1IpsecReceive(fw, frame, &security, &securityFirstWord);
+    }
     const uint32_t rxcsum = Stored(fw, kRxChecksum);
     SimFwRxChecks checks;
     checks.ipChecksum = (rxcsum & kRxChecksumIp) != 0;
@@ -51,8 +61,8 @@ SimFw1RxResult SimFw1ReceiveOffloads(SimFw1 *fw, bool advanced, std::vector<uint
     }
     const SimFwRxReport report = SimFwCheckRxOffloads(fw->device, frame, checks);
     const SimFwRxDescriptorBits bits = SimFwRxReportBits(report, *frame, advanced, kErrorBits);
-    result.statusBits = bits.statusBits;
+    result.statusBits = bits.statusBits | security;
     result.lengthWordBits = bits.lengthWordBits;
-    result.firstWordBits = bits.firstWordBits;
+    result.firstWordBits = bits.firstWordBits | securityFirstWord;
     return result;
 }

@@ -7,6 +7,7 @@
 #include "sim_fw1_bcn.h"
 #include "sim_fw1_eee.h"
 #include "sim_fw1_i.h"
+#include "sim_fw1_ipsec.h"
 #include "sim_fw1_offload.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q66lan.h"
@@ -185,10 +186,12 @@ void Transmit(SimFw1 *fw, uint32_t queue, uint32_t end = kToTail)
         ring.tail = end;
     }
     std::vector<SimDmaDescriptor> firsts;
-    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts);
+    std::vector<SimDmaDescriptor> contexts;
+    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts, &contexts);
     SimDmaStoreHead(fw->device, block, ring);
     for (size_t i = 0; i < frames.size() && i < firsts.size(); i++) {
         SimFw1TransmitOffloads(fw, firsts[i], &frames[i]);
+        SimFw1IpsecTransmit(fw, firsts[i].w, i < contexts.size() ? contexts[i].w : nullptr, &frames[i]);
         SimFw1InsertCongestionTag(fw, queue, firsts[i], &frames[i]);
     }
     if (!frames.empty()) {

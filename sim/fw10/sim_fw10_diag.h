@@ -31,6 +31,13 @@ void SimFw10TimesyncFrame(SimFw10 *fw, const std::vector<uint8_t> &frame, bool t
 // ---- IPsec tables (sim_fw10_ipsec.cpp) ------------------------------------------
 bool SimFw10IpsecRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
 bool SimFw10IpsecWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+// The IPsec offload under these tables (sim_fw_ipsec.h): on a frame
+// leaving (its first data descriptor and context; the transmit entry of
+// the context's index gives key and salt), and on a frame received in the
+// advanced format (the SPI entry of the frame's SPI whose address entry
+// holds its destination, with that entry's key; the write-back bits added).
+void SimFw10IpsecTransmit(SimFw10 *fw, const uint32_t *data, const uint32_t *context, std::vector<uint8_t> *frame);
+void SimFw10IpsecReceive(SimFw10 *fw, std::vector<uint8_t> *frame, uint32_t *statusBits, uint32_t *firstWordBits);
 
 // ---- Packet and queue memory (sim_fw10_packet_memory.cpp) -----------------------
 // The line selects and the indexed window; the memory reads as a pattern.

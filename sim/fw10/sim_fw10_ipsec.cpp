@@ -8,6 +8,7 @@
 #include "sim_fw10_diag.h"
 
 #include "sim_fw10_i.h"
+#include "sim_fw_ipsec.h"
 
 namespace {
 constexpr uint32_t kTxIndex = 0x8900, kRxIndex = 0x8E00;
@@ -109,4 +110,80 @@ std::vector<uint32_t> SimFw10IpsecEntry(SimDevice *device, uint32_t table, uint3
     const auto &entries = SimFw10DiagOf(fw)->ipsec;
     const auto found = entries.find(static_cast<uint64_t>(table) << 32 | index);
     return found != entries.end() ? found->second : std::vector<uint32_t>(layout->registers.size(), 0);
+}
+
+namespace {
+constexpr uint32_t kEngineOn = 0x1u;
+constexpr uint32_t kModeValid = 0x1u, kModeBits = 0xCu, kModeEncrypt = 0xCu;
+constexpr size_t kSaltWord = 4, kModeWord = 5;
+constexpr size_t kSpiWord = 0, kIpIndexWord = 1;
+
+uint32_t ByteSwap(uint32_t v) { return v >> 24 | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | v << 24; }
+
+// Key and salt of an entry of the transmit or key table (key words first).
+void ToSa(const std::vector<uint32_t> &entry, SimFwIpsecSa *sa)
+{
+    SimFwIpsecKeyFromWords(entry.data(), entry[kSaltWord], sa);
+}
+
+const std::vector<uint32_t> *Entry(SimFw10Diag *diag, uint32_t table, uint32_t index)
+{
+    const auto found = diag->ipsec.find(static_cast<uint64_t>(table) << 32 | index);
+    return found != diag->ipsec.end() ? &found->second : nullptr;
+}
+
+bool TransmitSa(SimDevice *device, uint32_t index, uint32_t, SimFwIpsecSa *sa)
+{
+    SimFw10 *fw = SimFw10Of(device);
+    SimFw10Diag *diag = fw != nullptr ? SimFw10DiagOf(fw) : nullptr;
+    if (diag == nullptr || (diag->ipsecRegisters[kTxIndex] & kEngineOn) == 0) {
+        return false;
+    }
+    const std::vector<uint32_t> *entry = Entry(diag, kTableTx, index);
+    if (entry == nullptr) {
+        return false;
+    }
+    ToSa(*entry, sa);
+    return true;
+}
+
+bool ReceiveSa(SimDevice *device, uint32_t destination, uint32_t spi, SimFwIpsecSa *sa)
+{
+    SimFw10 *fw = SimFw10Of(device);
+    SimFw10Diag *diag = fw != nullptr ? SimFw10DiagOf(fw) : nullptr;
+    if (diag == nullptr || (diag->ipsecRegisters[kRxIndex] & kEngineOn) == 0) {
+        return false;
+    }
+    // The SPI and address tables hold their words byte-swapped.
+    const auto first = diag->ipsec.lower_bound(static_cast<uint64_t>(kTableSpi) << 32);
+    const auto last = diag->ipsec.lower_bound(static_cast<uint64_t>(kTableSpi + 1) << 32);
+    for (auto it = first; it != last; ++it) {
+        const std::vector<uint32_t> &s = it->second;
+        if (ByteSwap(s[kSpiWord]) != spi) {
+            continue;
+        }
+        const std::vector<uint32_t> *address = Entry(diag, kTableIp, s[kIpIndexWord]);
+        const std::vector<uint32_t> *key = Entry(diag, kTableKey, static_cast<uint32_t>(it->first));
+        if (address == nullptr || ByteSwap((*address)[0]) != destination || key == nullptr ||
+            ((*key)[kModeWord] & kModeValid) == 0) {
+            continue;
+        }
+        ToSa(*key, sa);
+        sa->encrypt = ((*key)[kModeWord] & kModeBits) == kModeEncrypt;
+        return true;
+    }
+    return false;
+}
+
+constexpr SimFwIpsecTables kTables = {TransmitSa, ReceiveSa};
+} // namespace
+
+void SimFw10IpsecTransmit(SimFw10 *fw, const uint32_t *data, const uint32_t *context, std::vector<uint8_t> *frame)
+{
+    SimFwIpsecTransmit(fw->device, kTables, data, context, frame);
+}
+
+void SimFw10IpsecReceive(SimFw10 *fw, std::vector<uint8_t> *frame, uint32_t *statusBits, uint32_t *firstWordBits)
+{
+    SimFwIpsecReceive(fw->device, kTables, frame, statusBits, firstWordBits);
 }

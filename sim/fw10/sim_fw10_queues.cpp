@@ -11,6 +11,7 @@
 #include "tesk_devids.h"
 #include "sim_fw_cable.h"
 #include "sim_fw_loopback_faults.h"
+#include "sim_fw_macsec.h"
 #include "sim_fw_rss.h"
 #include "sim_fw_wakeup.h"
 #include "sim_fw_tunnel.h"
@@ -34,6 +35,8 @@ constexpr uint32_t kTxTunnelled = 0x20000u;
 // Inner checksum errors of an advanced receive write-back (w2 bits 30 and 31).
 constexpr uint32_t kRxL4Error = 1u << 30;
 constexpr uint32_t kRxIpError = 1u << 31;
+// The MAC security registers (sim_fw_macsec.h).
+constexpr SimFwMacsecRegisters kMacsec = {0x8A04u, 0x8A08u, 0x8A0Cu, 0x8A14u, 0x8A1Cu, 0x8F04u, 0x8F20u};
 
 uint32_t Stored(SimFw10 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 
@@ -134,11 +137,17 @@ bool ReceiveOn(SimFw10 *fw, uint32_t queue, const std::vector<uint8_t> &frame,
     bool taken = false;
     if (!SimFw10RscReceive(fw, queue, &ring, layout, frame, kb * 1024u, &taken)) {
         std::vector<uint8_t> checked = frame;
+        uint32_t security = advanced ? SimFwMacsecReceive(fw->device, kMacsec, &checked) : 0u;
+        uint32_t securityFirstWord = 0;
+        if (advanced) {
+            SimFw10IpsecReceive(fw, &checked, &security, &securityFirstWord);
+        }
         const SimFw10RxResult offloads = SimFw10ReceiveOffloads(fw, queue, advanced, &checked);
         taken = !offloads.drop &&
                 SimDmaReceive(&ring, layout, checked, kb * 1024u,
-                              offloads.statusBits | (advanced ? TunnelErrors(fw, frame) : 0u),
-                              offloads.lengthWordBits, offloads.firstWordBits | (advanced ? rss.type : 0u),
+                              offloads.statusBits | security | (advanced ? TunnelErrors(fw, frame) : 0u),
+                              offloads.lengthWordBits,
+                              offloads.firstWordBits | securityFirstWord | (advanced ? rss.type : 0u),
                               advanced ? rss.hash : 0u);
     }
     if (inverted) {
@@ -211,7 +220,8 @@ void Transmit(SimFw10 *fw, uint32_t queue)
         InvertRing(ring);
     }
     std::vector<SimDmaDescriptor> firsts;
-    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts);
+    std::vector<SimDmaDescriptor> contexts;
+    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts, &contexts);
     if (inverted) {
         InvertRing(ring);
     }
@@ -226,6 +236,8 @@ void Transmit(SimFw10 *fw, uint32_t queue)
         } else if (i < firsts.size()) {
             SimFwApplyTxOffloads(fw->device, &frame, SimFwDataDescriptorOffload(firsts[i].w));
             SimFw10FcoeTransmit(fw, firsts[i].w, &frame);
+            SimFwMacsecTransmit(fw->device, kMacsec, firsts[i].w, &frame);
+            SimFw10IpsecTransmit(fw, firsts[i].w, i < contexts.size() ? contexts[i].w : nullptr, &frame);
         }
         SimFw10CountFrame(fw, true);
         SimFw10TimesyncFrame(fw, frame, true);

@@ -532,6 +532,12 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g physical function's writes to its VFs' mailbox memories are
     // lost (sim_fw1_vf.h).
     {"pf_mailbox_lost", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g and 10g MAC security receiver fails every ICV check
+    // (sim_fw_macsec.h).
+    {"macsec_icv_bad", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
+    // The 1g and 10g IPsec receiver recognises no AH or ESP frame
+    // (sim_fw_ipsec.h).
+    {"ipsec_not_recognized", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

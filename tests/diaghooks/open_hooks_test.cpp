@@ -57,7 +57,8 @@ const Slots kSivoSlots = {3,  4,  7,  8,  9,  10, 12, 13, 18, 21, 24, 25,  27,
 // Q61, not the LOM part) the time-sync primary and secondary engines (37, 38).
 const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 17, 18, 19, 21, 24, 25, 26, 27, 36, 45, 46,
                                    47, 48, 49, 51, 52, 54, 57, 66, 68, 72, 75, 78, 79, 80, 81, 86, 88, 108,
-                                   65};  // the BCN receive test
+                                   65,   // the BCN receive test
+                                   61, 62};  // the security offload tests
 const Slots kOlviQ61Slots = [] {
     Slots slots = kOlviCopperOpenRoad;
     slots.insert({37, 38, 55});
@@ -111,6 +112,7 @@ const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58,
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
+                        61, 62,      // the security offload tests
                         35,           // the responder test
                         2, 18, 21, 23, 48, 49};  // the loopback engine and tests
 const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38,  58, 67,
@@ -122,6 +124,7 @@ const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
+                        61, 62,      // the security offload tests
                         35,           // the responder test
                         2, 18, 19, 21, 23, 48, 49};  // the loopback engine and tests, the PHY's loop
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
@@ -134,6 +137,7 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
+                        61, 62,      // the security offload tests
                         35,           // the responder test
                         2, 18, 19, 21, 23, 48, 49};  // the loopback engine and tests, the PHY's loop
 // The J47: the J46's slots but the five-tuple set-up and the NFS test, and
@@ -145,6 +149,7 @@ const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 
                         55,        // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
+                        61, 62,      // the security offload tests
                         35,           // the responder test
                         2, 18, 21, 23, 48, 49};  // the loopback engine and tests
 

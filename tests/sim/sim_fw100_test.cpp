@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(146u, kSimFwFaultCount);
+    EXPECT_EQ(148u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -892,6 +892,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {140, "phy_power_down_ignored", "1g", "10g"},
         {141, "phy_edpd_ignored", "1g", "10g"},
         {142, "pf_mailbox_lost", "1g", "10g"},
+        {143, "macsec_icv_bad", "10g", "40g"},
+        {144, "ipsec_not_recognized", "1g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -115,6 +115,9 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The IOV mailbox check of every port.
     f.FuncTestIovMailbox = _BroxOlviTestIovMailbox;
+    // The library's security offload tests.
+    f.FuncTestQuellbindOffload = _BroxGenericTestQuellbindOffload;
+    f.FuncTestIpSecOffload = _BroxGenericTestIpSecOffload;
     return KEP_SUCCESS;
 }
 

@@ -135,6 +135,11 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
         f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
         f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
     }
+    // The library's security offload tests, from J23 on.
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestQuellbindOffload = _BroxGenericTestQuellbindOffload;
+        f.FuncTestIpSecOffload = _BroxGenericTestIpSecOffload;
+    }
     // The fan alarm everywhere, the over-temperature check for the PHYs that
     // report one (openings for the test resources of a device that is not a
     // variant), and the DMA coalescing test from J47 on.

@@ -20,12 +20,15 @@
 // Receive descriptor word bits the tests judge.
 #define BROX_RX_L4_CHECKSUM_ERROR 0x20u
 #define BROX_RX_IP_CHECKSUM_ERROR 0x40u
+#define BROX_RX_MAC_SECURITY_PROCESSED 0x1000u
+#define BROX_RX_IPSEC_PROCESSED 0x00010000u
 
 // Offload mode bits the tests hand to KepSetOffloadMode.
 #define BROX_OFFLOAD_IP_CHECKSUM 0x1u
 #define BROX_OFFLOAD_TCP_CHECKSUM 0x4u
 #define BROX_OFFLOAD_UDP_CHECKSUM 0x8u
 #define BROX_OFFLOAD_SCTP_CRC 0x200000u
+#define BROX_OFFLOAD_MAC_SECURITY 0x4000u
 // EnableOffloads bits that select a tagged packet variant.
 #define BROX_OFFLOAD_VARIANT_CTS_L2 0x10000000u
 #define BROX_OFFLOAD_VARIANT_CTS_L3 0x20000000u
@@ -86,6 +89,36 @@ KEP_STATUS _BroxGenericTestSctpTxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_P
 KEP_STATUS _BroxGenericTestSctpRxCrcOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                             KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS BroxGenericTestFlashSecurity(BROX_ADAPTER_NODE *Node);
+// The security offload tests in loopback: MAC security (every frame's tag
+// processed and removed again), IPsec under a table of test associations,
+// and IPsec with transmit segmentation; 0x486B701A at the first bad packet.
+KEP_STATUS _BroxGenericTestQuellbindOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                            KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestIpSecOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                        KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The IPsec tests' security associations, in the access layer's entry
+// words: the IPv4 destination, the SPI, the key, the salt and the mode (0
+// AH, 1 ESP with integrity only, 2 ESP encrypted).
+#define BROX_SA_ADDRESS_WORD 0u
+#define BROX_SA_SPI_WORD 4u
+#define BROX_SA_KEY_WORD 5u
+#define BROX_SA_KEY_WORDS 4u
+#define BROX_SA_SALT_WORD 9u
+#define BROX_SA_MODE_WORD 10u
+#define BROX_IPSEC_MODE_AH 0u
+#define BROX_IPSEC_MODES 3u
+#define BROX_IPSEC_ICV_BYTES 16u
+#define BROX_IPSEC_FULL_INDEX_ENTRIES 256u
+#define BROX_IPSEC_ADDRESS_WRAP 128u
+#define BROX_IPSEC_TEST_NETWORK 0xC0A80000u  // 192.168.0.0
+#define BROX_IPSEC_TEST_SPI_BASE 0x1000u
+// Fills Count test entries from their index (all AH when asked); every
+// entry's words differ from every other's and none is zero.
+void _BroxFillIpsecTestEntries(KEP_IPSEC_SA_ENTRY *Entries, uint32_t Count, bool AuthenticationOnly);
+// Fills the entries and installs them with the three enable flags set
+// (nothing for a count of 0); the installation's status.
+KEP_STATUS _BroxInstallIpsecTestTable(BROX_ADAPTER_NODE *Node, KEP_IPSEC_SA_ENTRY *Entries, uint32_t Count,
+                                      bool AuthenticationOnly);
 
 // One row of the receive-side scaling test: the packet's addresses (an
 // IPv4 address in the last word as a host value, an IPv6 address as four
