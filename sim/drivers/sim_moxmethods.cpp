@@ -21,6 +21,7 @@
 #include "sim_moxdriver.h"
 #include "sim_moxstate.h"
 #include "sim_sriov.h"
+#include "sim_byte_text.h"
 
 namespace {
 uint64_t g_memoryBase = 0;
@@ -475,7 +476,7 @@ bool SimMoxSavePhysicalMemory(uint64_t base, const std::vector<uint8_t> &bytes)
     char text[32];
     std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(base));
     SimMoxSetStateValue("memory_base", text);
-    return SimWriteFile(SimHostFile(kMemoryFile), std::string(bytes.begin(), bytes.end()));
+    return SimWriteFile(SimHostFile(kMemoryFile), SimBytesText(bytes));
 }
 
 std::vector<std::pair<uint32_t, uint64_t>> SimMoxMethodLog(void) { return g_log; }

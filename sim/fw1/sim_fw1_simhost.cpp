@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim_fw1_update_image.h"
+#include "sim_byte_text.h"
 
 namespace {
 const char kFamily[] = "1g";
@@ -50,7 +51,7 @@ int Image1(int argc, char **argv)
         if (!SimFw1BuildUpdateFlash(adapter, spec, &flash, &error)) {
             return SimCommandFail(error);
         }
-        return SimCommandWriteImage(argv[2], std::string(flash.begin(), flash.end()), config,
+        return SimCommandWriteImage(argv[2], SimBytesText(flash), config,
                                     [&] { return SimFw1FlashConfigEntry(adapter, spec, image); });
     }
     std::vector<uint16_t> words;

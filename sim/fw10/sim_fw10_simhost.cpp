@@ -11,6 +11,7 @@
 #include "sim_fw10_j63_update_image.h"
 #include "sim_fw10_update_image.h"
 #include "tesk_mac_type.h"
+#include "sim_byte_text.h"
 
 namespace {
 const char kFamily[] = "10g";
@@ -41,7 +42,7 @@ int ImageJ63(const SimAdapter &adapter, const SimFw10ImageSpec &common, uint32_t
     if (!SimFw10J63BuildUpdatePackage(adapter, spec, &package, &error)) {
         return SimCommandFail(error);
     }
-    return SimCommandWriteImage(file, std::string(package.begin(), package.end()), config,
+    return SimCommandWriteImage(file, SimBytesText(package), config,
                                 [&] { return SimFw10J63ConfigEntry(adapter, spec, SimCommandBaseName(file)); });
 }
 
@@ -93,7 +94,7 @@ int Image10(int argc, char **argv)
     if (!SimFw10BuildUpdateImage(adapter, spec, &image, &error)) {
         return SimCommandFail(error);
     }
-    return SimCommandWriteImage(argv[2], std::string(image.begin(), image.end()), config,
+    return SimCommandWriteImage(argv[2], SimBytesText(image), config,
                                 [&] { return SimFw10ConfigEntry(adapter, spec, SimCommandBaseName(argv[2])); });
 }
 } // namespace
@@ -115,7 +116,7 @@ bool SimFw10SampleImage(const SimAdapter &adapter, const std::string &directory,
     }
     const std::string image =
         adapter.name + "_" + SimFw10NvmVersionText(adapter.deviceId, SimFw10ImageNvmVersion(adapter, spec)) + ".bin";
-    if (!SimCommandWriteSampleImage(directory, image, std::string(nvm.begin(), nvm.end()), error)) {
+    if (!SimCommandWriteSampleImage(directory, image, SimBytesText(nvm), error)) {
         return false;
     }
     *entry = SimConfigEntry(adapter, "10 Gigabit Ethernet Controller", image, SimFw10ImageEtrack(adapter, spec));

@@ -14,6 +14,7 @@
 #include "sim_fw100_update_image.h"
 #include "sim_orom_image.h"
 #include "sim_phy.h"
+#include "sim_byte_text.h"
 
 namespace {
 const char kFamily[] = "100g";
@@ -215,7 +216,7 @@ bool SimFw100SampleImage(const SimAdapter &adapter, const std::string &directory
     if (!SimFw100BuildUpdatePackage(adapter, spec, &package, error)) {
         return false;
     }
-    if (!SimCommandWriteSampleImage(directory, image, std::string(package.begin(), package.end()), error)) {
+    if (!SimCommandWriteSampleImage(directory, image, SimBytesText(package), error)) {
         return false;
     }
     *entry = SimConfigEntry(adapter, kControllerName, image, spec.etrack);

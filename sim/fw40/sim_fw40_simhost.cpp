@@ -8,6 +8,7 @@
 
 #include "sim_config_entry.h"
 #include "sim_fw40_nvm_image.h"
+#include "sim_byte_text.h"
 
 namespace {
 // A synthetic 40-gigabit NVM image with chosen versions (numbers in C form).
@@ -60,7 +61,7 @@ int Image40(int argc, char **argv)
         spec.versions.structureWord = SimFw40TableStructure(spec.deviceId);
     }
     const std::vector<uint8_t> image = SimFw40BuildNvmImage(spec);
-    return SimCommandWriteImage(argv[2], std::string(image.begin(), image.end()), "", [] { return std::string(); });
+    return SimCommandWriteImage(argv[2], SimBytesText(image), "", [] { return std::string(); });
 }
 } // namespace
 
@@ -80,7 +81,7 @@ bool SimFw40SampleImage(const SimAdapter &adapter, const std::string &directory,
                   static_cast<unsigned>(spec.versions.nvmVersion >> 12),
                   static_cast<unsigned>(spec.versions.nvmVersion & 0xFFu));
     const std::vector<uint8_t> nvm = SimFw40BuildNvmImage(spec);
-    if (!SimCommandWriteSampleImage(directory, image, std::string(nvm.begin(), nvm.end()), error)) {
+    if (!SimCommandWriteSampleImage(directory, image, SimBytesText(nvm), error)) {
         return false;
     }
     *entry = SimConfigEntry(adapter, "40 Gigabit Ethernet Controller", image, spec.versions.etrack);

@@ -12,6 +12,7 @@
 #include "sim_device.h"
 #include "sim_device_state.h"
 #include "sim_folder_watch.h"
+#include "sim_byte_text.h"
 
 namespace {
 // A decimal or 0x number up to limit, the whole text.
@@ -246,7 +247,7 @@ bool SimFwReadStateBytes(const SimDevice *device, const char *name, std::vector<
 
 bool SimFwWriteStateBytes(const SimDevice *device, const char *name, const std::vector<uint8_t> &bytes)
 {
-    return SimWriteFile(SimFwStatePath(device, name), std::string(bytes.begin(), bytes.end()));
+    return SimWriteFile(SimFwStatePath(device, name), SimBytesText(bytes));
 }
 
 const SimFwFaultRow kSimFwFaults[] = {

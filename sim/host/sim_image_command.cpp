@@ -1,5 +1,6 @@
 // The parts simhost's image commands share (sim_image_command.h).
 #include "sim_image_command.h"
+#include "sim_byte_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +77,7 @@ std::string SimCommandBaseName(const std::string &path)
 
 bool SimCommandWriteBytes(const std::string &path, const std::vector<uint8_t> &bytes)
 {
-    return SimWriteFile(path, std::string(bytes.begin(), bytes.end()));
+    return SimWriteFile(path, SimBytesText(bytes));
 }
 
 int SimCommandWriteImage(const std::string &file, const std::string &image, const std::string &config,

@@ -5,6 +5,7 @@
 
 #include "kepbytes.h"
 #include "kepcrc32.h"
+#include "sim_byte_text.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ SimPldmDeviceRecord SimPldmAdapterRecord(uint16_t vendorId, uint16_t deviceId, u
 
 std::vector<uint8_t> SimPldmFlashSlice(const std::string &flash, uint32_t from, uint32_t to)
 {
-    return std::vector<uint8_t>(flash.begin() + from, flash.begin() + to);
+    return SimTextBytes(flash, from, to);
 }
 
 std::string SimPldmCivdText(uint32_t civd)

@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <fstream>
 #include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,43 +36,91 @@ void Drain(int Descriptor, std::string *Text, bool *Open)
 
 namespace {
 
-// Starts the program with pipes on its three standard streams.
+// The environment a run gets: this process's own with Options' variables
+// removed and set (a variable set anew goes last, as setenv puts it).
+std::vector<std::string> RunEnvironment(const ProgramOptions &Options)
+{
+    std::vector<std::string> environment;
+    for (char **entry = environ; *entry != nullptr; entry++) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool removed = false;
+        for (const std::string &unset : Options.UnsetVariables) {
+            removed = removed || name == unset;
+        }
+        if (!removed) {
+            environment.push_back(text);
+        }
+    }
+    for (const auto &[name, value] : Options.SetVariables) {
+        bool replaced = false;
+        for (std::string &text : environment) {
+            if (!replaced && text.compare(0, name.size() + 1, name + "=") == 0) {
+                text = name + "=" + value;
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            environment.push_back(name + "=" + value);
+        }
+    }
+    return environment;
+}
+
+// Starts the program with pipes on its three standard streams. It is
+// spawned rather than forked: a fork copies the page tables of this test
+// process (its sanitizer shadow and the images it holds), a cost every run
+// of a program paid before it started. A program that cannot be started
+// ends as a forked child did: 126 when it could not enter its working
+// directory, 127 when it could not be run; *Failed then holds that code
+// and no process is left.
 int Start(const std::string &Program, const std::vector<std::string> &Arguments, const ProgramOptions &Options,
-          int *In, int *Out, int *Err)
+          int *In, int *Out, int *Err, int *Failed)
 {
     int out[2], err[2], in[2];
     if (pipe(out) != 0 || pipe(err) != 0 || pipe(in) != 0) {
         return -1;
     }
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        for (int descriptor : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
-            close(descriptor);
-        }
-        if (!Options.WorkingDirectory.empty() && chdir(Options.WorkingDirectory.c_str()) != 0) {
-            _exit(126);
-        }
-        for (const std::string &name : Options.UnsetVariables) {
-            unsetenv(name.c_str());
-        }
-        for (const auto &[name, value] : Options.SetVariables) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(Program.c_str()));
-        for (const std::string &argument : Arguments) {
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(Program.c_str(), argv.data());
-        _exit(127);
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(Program.c_str()));
+    for (const std::string &argument : Arguments) {
+        argv.push_back(const_cast<char *>(argument.c_str()));
     }
+    argv.push_back(nullptr);
+    const std::vector<std::string> environment = RunEnvironment(Options);
+    std::vector<char *> envp;
+    for (const std::string &text : environment) {
+        envp.push_back(const_cast<char *>(text.c_str()));
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    for (int descriptor : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+        posix_spawn_file_actions_addclose(&actions, descriptor);
+    }
+    if (!Options.WorkingDirectory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, Options.WorkingDirectory.c_str());
+    }
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, Program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    if (spawned != 0) {
+        struct stat folder;
+        const bool enterable = Options.WorkingDirectory.empty() ||
+                               (stat(Options.WorkingDirectory.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
+                                access(Options.WorkingDirectory.c_str(), X_OK) == 0);
+        *Failed = enterable ? 127 : 126;
+        close(in[1]);
+        close(out[0]);
+        close(err[0]);
+        return -1;
+    }
     *In = in[1];
     *Out = out[0];
     *Err = err[0];
@@ -145,7 +194,11 @@ ProgramRun RunProgram(const std::string &Program, const std::vector<std::string>
 RunningProgram::RunningProgram(const std::string &Program, const std::vector<std::string> &Arguments,
                                const ProgramOptions &Options)
 {
-    m_pid = Start(Program, Arguments, Options, &m_in, &m_out, &m_err);
+    int failed = -1;
+    m_pid = Start(Program, Arguments, Options, &m_in, &m_out, &m_err, &failed);
+    if (m_pid <= 0) {
+        m_run.ExitCode = failed;
+    }
 }
 
 RunningProgram::~RunningProgram() { Finish(); }
