@@ -162,12 +162,14 @@ void Deliver(SimFw40 *fw, const std::vector<uint8_t> &arrived)
     if (!SimFw40VlanFilterPasses(fw, arrived)) {
         return;
     }
+    SimFw40WakeUpReceive(fw, arrived);
     const SimFw40RssSteering rss = SimFw40RssSteer(fw, arrived);
     std::vector<uint8_t> frame = arrived;
     uint64_t firstWord = 0;
     uint64_t status = kRxDoneEop | ReceiveChecks(fw, &frame, &firstWord);
     uint32_t queue = rss.on ? rss.queue : kLoopbackQueue;
     (void)SimFw40PoolSteer(fw, arrived, &queue);
+    (void)SimFw40CloudSteer(fw, arrived, &queue);
     RxRing ring;
     if (queue >= kQueues || !Enabled(fw, kReceiveEnable, queue) || !ReceiveRing(fw, queue, &ring)) {
         return;

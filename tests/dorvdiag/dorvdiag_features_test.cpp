@@ -277,3 +277,54 @@ TEST_F(DorvDiagTest, TheOverheatingAlarmTestLowersTheThresholdAndGivesItBack)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The wake-up filter test ----------------------------------------------------------------
+
+struct WakeUpCase {
+    const char *Name;
+    DorvDiagAdapter Adapter;
+    const char *Faults;
+    KEP_STATUS Status;
+    const char *Line;
+};
+
+// The magic packet comes back in the preferred loopback of each
+// generation (MAC on the first, the switch on the second) and raises the
+// magic packet bit; a PF whose filters never match fails the check.
+const WakeUpCase kWakeUpCases[] = {
+    {"first generation", kDorvGen1, "", KEP_SUCCESS, "BroxTestWakeUpFilters: Filter check for MAG / MC / BC passed!\n"},
+    {"second generation", kDorvGen2, "", KEP_SUCCESS,
+     "BroxTestWakeUpFilters: Filter check for MAG / MC / BC passed!\n"},
+    {"no filter matches", kDorvGen1, "dorv0.wol_no_match = yes\n", BROX_STATUS_WAKE_UP_PACKET_NOT_DETECTED,
+     "BroxTestWakeUpFilters: Error, filter check fail for MAG / MC / BC.\n"},
+};
+
+TEST_F(DorvDiagTest, TheWakeUpFilterTestSeesTheMagicPacketRaiseTheWakeUpStatus)
+{
+    // The healthy cases share a host; the fault has its own.
+    const char *faults = nullptr;
+    for (const WakeUpCase &c : kWakeUpCases) {
+        SCOPED_TRACE(c.Name);
+        if (faults == nullptr || std::string(faults) != c.Faults) {
+            if (faults != nullptr) {
+                TearDown();
+            }
+            faults = c.Faults;
+            ASSERT_NO_FATAL_FAILURE(Start(c.Faults));
+        }
+        BROX_ADAPTER_NODE *node = Open(c.Adapter);
+        ASSERT_NE(nullptr, node);
+        ASSERT_NE(nullptr, node->Functions.FuncTestWakeUpFilters);
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(c.Status, Run(node, BROX_TEST_WAKE_UP_FILTERS));
+        const std::string text = capture.Text();
+        EXPECT_NE(std::string::npos, text.find("Running Dorv Wake Up Filters Test\n"));
+        EXPECT_NE(std::string::npos, text.find("BroxTestWakeUpFilters: Test successfully received packet.\n"));
+        EXPECT_NE(std::string::npos, text.find(c.Line)) << text;
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+}  // namespace

@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(141u, kSimFwFaultCount);
+    EXPECT_EQ(144u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -887,6 +887,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {135, "nfs_unmarked", "10g", "1g"},
         {136, "fcoe_crc_off", "10g", "40g"},
         {137, "tdr_invalid", "1g", "10g"},
+        {138, "sr_commit_stuck", "40g", "10g"},
+        {139, "wol_no_match", "40g", "1g"},
+        {140, "cloud_filter_off", "40g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

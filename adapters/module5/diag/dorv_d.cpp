@@ -81,6 +81,18 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestDceArbiters = _BroxGenericTestDceArbiters;
     // The library's receive address filter test (it stops at the transmit descriptor format).
     f.FuncTestRxFilters = _BroxGenericTestRxFilters;
+    // The Shadow RAM commit test; the multiple receive queue test answers not implemented.
+    f.FuncTestShadowRam = _BroxDorvTestShadowRam;
+    f.FuncTestMultipleRxQueues = _BroxDorvNotImplemented;
+    // The wake-up filter test.
+    f.FuncTestWakeUpFilters = _BroxDorvTestWakeUpFilters;
+    // The cloud filters of the tunnel filtering tests.
+    f.FuncConfigureCloudFilters = _BroxDorvConfigureFiltersForTunneledPackets;
+    f.FuncConfigureCloudFiltersAlt = _BroxDorvRemoveFiltersForTunneledPackets;
+    // The cable quality of the BASE-T pair's external PHY.
+    if ((groups & (DORV_DIAG_BASE_T_CONTROLLER | DORV_DIAG_BASE_T_QUAD)) != 0) {
+        f.FuncGetCableQuality = _BroxDorvGetCableQualityAq;
+    }
     return KEP_SUCCESS;
 }
 
