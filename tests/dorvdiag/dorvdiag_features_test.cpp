@@ -132,9 +132,7 @@ TEST_F(DorvDiagTest, TheSctpCheckJudgesThePacketTypeAndTheErrorBitsByPass)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
-        EXPECT_EQ(c.Status, node->Functions.FuncCheckSctpCrc(node, static_cast<uint32_t>(c.Quadword),
-                                                             static_cast<uint32_t>(c.Quadword >> 32), kSctpCrc,
-                                                             nullptr, c.Pass));
+        EXPECT_EQ(c.Status, node->Functions.FuncCheckSctpCrc(node, 0, c.Quadword, kSctpCrc, nullptr, c.Pass));
         EXPECT_NE(std::string::npos, capture.Text().find(c.Line)) << capture.Text();
     }
     // With the SCTP transmit CRC offload on, the CRC at byte 42 of the
@@ -145,16 +143,12 @@ TEST_F(DorvDiagTest, TheSctpCheckJudgesThePacketTypeAndTheErrorBitsByPass)
         const uint8_t crc[4] = {0x12, 0x34, 0xAB, 0xCD};
         std::memcpy(packet.data() + 42, crc, sizeof(crc));
         const uint64_t good = kDoneEop | kIpv4Type;
-        EXPECT_EQ(KEP_SUCCESS, node->Functions.FuncCheckSctpCrc(node, static_cast<uint32_t>(good),
-                                                                static_cast<uint32_t>(good >> 32), kSctpCrc,
-                                                                packet.data(), 0));
+        EXPECT_EQ(KEP_SUCCESS, node->Functions.FuncCheckSctpCrc(node, 0, good, kSctpCrc, packet.data(), 0));
         EXPECT_EQ(BROX_STATUS_PACKET_VALIDATION_FAILED,
-                  node->Functions.FuncCheckSctpCrc(node, static_cast<uint32_t>(good), static_cast<uint32_t>(good >> 32),
-                                                   kSctpCrc + 1, packet.data(), 0));
+                  node->Functions.FuncCheckSctpCrc(node, 0, good, kSctpCrc + 1, packet.data(), 0));
         const uint64_t bad = good | kCrcError;
         EXPECT_EQ(BROX_STATUS_PACKET_VALIDATION_FAILED,
-                  node->Functions.FuncCheckSctpCrc(node, static_cast<uint32_t>(bad), static_cast<uint32_t>(bad >> 32),
-                                                   kSctpCrc, packet.data(), 0));
+                  node->Functions.FuncCheckSctpCrc(node, 0, bad, kSctpCrc, packet.data(), 0));
         (void)KepSetOffloadMode(node->AdapterHandle, 0);
     } else {
         ADD_FAILURE() << "the offload mode does not keep the SCTP transmit CRC bit";

@@ -89,6 +89,9 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The cloud filters of the tunnel filtering tests.
     f.FuncConfigureCloudFilters = _BroxDorvConfigureFiltersForTunneledPackets;
     f.FuncConfigureCloudFiltersAlt = _BroxDorvRemoveFiltersForTunneledPackets;
+    // The library's SCTP transmit and receive CRC tests.
+    f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
+    f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
     // The cable quality of the BASE-T pair's external PHY.
     if ((groups & (DORV_DIAG_BASE_T_CONTROLLER | DORV_DIAG_BASE_T_QUAD)) != 0) {
         f.FuncGetCableQuality = _BroxDorvGetCableQualityAq;

@@ -19,12 +19,12 @@ KEP_STATUS _BroxDorvTestIovMailbox(BROX_ADAPTER_NODE *Node);
 // for this node) or 0x486B701A (no write-back).
 KEP_STATUS _BroxDorvReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                                 int32_t *StopFlag, uint8_t *ChecksumGood);
-// Slot 15: the receive descriptor's status quadword, bits 31-0 in
-// DescriptorStatus and bits 63-32 in DescriptorErrors; the packet type must
+// Slot 15: the receive descriptor's first two 64-bit words, the second of
+// which is the status quadword the check reads; the packet type must
 // be an IP one, and the checksum error bits must match the pass (1: set, 0:
 // clear), or with the SCTP transmit CRC offload on be clear with the CRC at
 // byte 42 of the packet the expected one. 0 or 0x486B701A.
-KEP_STATUS _BroxDorvCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorStatus, uint32_t DescriptorErrors,
+KEP_STATUS _BroxDorvCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint64_t FirstDescriptorWord, uint64_t StatusQuadword,
                                  uint32_t ExpectedCrc, const uint8_t *Packet, uint32_t Pass);
 
 // Slot 97 (25-gigabit boards): the on-board PHY's over-temperature alarm
