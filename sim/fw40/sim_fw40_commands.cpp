@@ -231,6 +231,8 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_SET_PROMISCUOUS, SimFw40SetPromiscuous},
     {SIM_FW40_OPC_ADD_CONTROL_FILTER, SimFw40ControlPacketFilter},
     {SIM_FW40_OPC_REMOVE_CONTROL_FILTER, SimFw40ControlPacketFilter},
+    {SIM_FW40_OPC_ADD_CLOUD_FILTERS, SimFw40CloudFilters},
+    {SIM_FW40_OPC_REMOVE_CLOUD_FILTERS, SimFw40CloudFilters},
     {SIM_FW40_OPC_SET_MAC_CONFIG, SimFw40SetMacConfig},
     {SIM_FW40_OPC_STOP_LLDP, SimFw40Lldp},
     {SIM_FW40_OPC_START_LLDP, SimFw40Lldp},

@@ -163,6 +163,14 @@ struct SimFw40ControlFilter {
     uint16_t seid = 0;
     uint16_t queue = 0;
 };
+// A cloud filter entry of the main VSI (sim_fw40_cloud.cpp).
+struct SimFw40CloudFilter {
+    uint16_t seid = 0;
+    uint8_t innerMac[6] = {};
+    uint16_t flags = 0;
+    uint32_t tenant = 0;
+    uint16_t queue = 0;
+};
 struct SimFw40Switch {
     uint8_t vsiContext[SIM_FW40_VSI_CONTEXT_SIZE] = {};
     std::set<uint16_t> vebs;
@@ -175,6 +183,7 @@ struct SimFw40Switch {
     uint16_t udpPorts[SIM_FW40_UDP_TUNNELS] = {}; // 0: free
     uint8_t udpProtocols[SIM_FW40_UDP_TUNNELS] = {};
     std::vector<SimFw40ControlFilter> controlFilters;
+    std::vector<SimFw40CloudFilter> cloudFilters;
     uint16_t badFrameVsi = 0;
     uint8_t portFlags = 0;
     uint16_t maxFrameSize = 0;
@@ -506,6 +515,13 @@ SimFw40RssSteering SimFw40RssSteer(SimFw40 *fw, const std::vector<uint8_t> &fram
 // The queue a main-VSI MAC/VLAN element with the to-queue flag names for
 // a frame's destination (sim_fw40_pools.cpp); false when none does.
 bool SimFw40PoolSteer(SimFw40 *fw, const std::vector<uint8_t> &frame, uint32_t *queue);
+// Cloud filters: the add and remove commands, and the queue an entry
+// names for a tunnelled frame's inner destination (sim_fw40_cloud.cpp);
+// false when none does.
+#define SIM_FW40_OPC_ADD_CLOUD_FILTERS 0x025Cu
+#define SIM_FW40_OPC_REMOVE_CLOUD_FILTERS 0x025Du
+uint16_t SimFw40CloudFilters(SimFw40 *fw, SimFw40Call *call);
+bool SimFw40CloudSteer(SimFw40 *fw, const std::vector<uint8_t> &frame, uint32_t *queue);
 // A PF lookup table the firmware took, into the PF's table registers.
 void SimFw40StorePfLut(SimFw40 *fw);
 // The main VSI's receive VLAN handling (sim_fw40_vlan.cpp): whether its
@@ -532,6 +548,9 @@ bool SimFw40HmcWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
 // The time-sync, GPIO and wake-up registers of the port (sim_fw40_port.cpp).
 bool SimFw40PortReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40PortWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+// A frame the port received, matched against the PF's wake-up filters
+// (sim_fw40_wakeup.cpp).
+void SimFw40WakeUpReceive(SimFw40 *fw, const std::vector<uint8_t> &frame);
 
 // The flash hardware's registers: true when the offset is theirs.
 bool SimFw40FlashRegisterRead(SimFw40 *fw, uint32_t offset, uint32_t *value);

@@ -20,6 +20,7 @@ constexpr uint8_t kBankPointer = 0x42;   // the NVM bank (module 14)
 constexpr uint8_t kBankResetPcie = 0x01; // completion flags of a bank that needs a PCI Express reset
 constexpr uint32_t kMaxOffset = 0xFFFFFF;
 constexpr uint8_t kBankValidMask = 0xC0; // the control word's bank-valid bits
+constexpr uint8_t kBankValid = 0x40;     // ... reading 01: the bank is valid
 // The Shadow RAM words of the EMP image's minimal security revision.
 constexpr uint32_t kEmpMinimalSrevLow = 0x66;
 constexpr uint32_t kEmpMinimalSrevHigh = 0x67;
@@ -116,6 +117,32 @@ bool WriteShadowRam(SimFw40 *fw, uint32_t offset, const uint8_t *data, uint32_t 
         bytes[0] = static_cast<uint8_t>((bytes[0] & ~kBankValidMask) | (control & kBankValidMask));
     }
     return SimFw40FlashWrite(fw, offset, bytes.data(), length);
+}
+
+// The Shadow RAM committed (its write with the last-command flag): on an
+// adapter described with sr_commit = alternate the firmware copies the
+// valid bank into the other one, marks that one valid and takes the mark
+// off the first, so each commit moves the valid bank; otherwise the banks
+// stay as they are. Fault switch sr_commit_stuck: the commit copies nothing
+// and the valid bank stays where it was.
+bool CommitShadowRam(SimFw40 *fw)
+{
+    if (!fw->device->adapter->srCommitAlternates || SimFwFaultSet(fw->device, "sr_commit_stuck")) {
+        return true;
+    }
+    const uint32_t from = SimFw40ShadowBank(fw);
+    const uint32_t to = from == 0 ? SIM_FW40_SR_BANK_SIZE : 0;
+    std::vector<uint8_t> bank(SIM_FW40_SR_BANK_SIZE);
+    if (!SimFw40FlashRead(fw, from, bank.data(), SIM_FW40_SR_BANK_SIZE)) {
+        return false;
+    }
+    bank[0] = static_cast<uint8_t>((bank[0] & ~kBankValidMask) | kBankValid);
+    uint8_t control = 0;
+    if (!SimFw40FlashWrite(fw, to, bank.data(), SIM_FW40_SR_BANK_SIZE) || !SimFw40FlashRead(fw, from, &control, 1)) {
+        return false;
+    }
+    control = static_cast<uint8_t>(control & ~kBankValidMask);
+    return SimFw40FlashWrite(fw, from, &control, 1);
 }
 
 // One more write for the write faults, counted across the Shadow RAM and
@@ -349,6 +376,9 @@ uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
         }
         if (PowerCutAfterWrite(fw, call)) {
             return SIM_FW_RC_OK;
+        }
+        if ((piece.flags & kLastCommand) != 0 && !CommitShadowRam(fw)) {
+            return SIM_FW_RC_EIO;
         }
     } else {
         uint16_t code = WriteModule(fw, call, piece, &eventPointer);

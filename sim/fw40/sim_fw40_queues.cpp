@@ -209,9 +209,11 @@ void Deliver(SimFw40 *fw, const std::vector<uint8_t> &arrived)
     if (!SimFw40VlanFilterPasses(fw, arrived)) {
         return;
     }
+    SimFw40WakeUpReceive(fw, arrived);
     const SimFw40RssSteering rss = SimFw40RssSteer(fw, arrived);
     uint32_t queue = rss.on ? rss.queue : kLoopbackQueue;
     (void)SimFw40PoolSteer(fw, arrived, &queue);
+    (void)SimFw40CloudSteer(fw, arrived, &queue);
     Land(fw, arrived, queue, rss, true);
 }
 

@@ -539,6 +539,16 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g and 10g IPsec receiver recognises no AH or ESP frame
     // (sim_fw_ipsec.h).
     {"ipsec_not_recognized", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
+    // The 40g Shadow RAM commit of an adapter whose commits alternate the
+    // banks copies nothing and leaves the valid bank where it was
+    // (sim_fw40_nvm.cpp).
+    {"sr_commit_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    // No wake-up filter of the 40g PF ever reports a match
+    // (sim_fw40_wakeup.cpp).
+    {"wol_no_match", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    // The 40g main VSI's cloud filters steer no tunnelled frame
+    // (sim_fw40_cloud.cpp).
+    {"cloud_filter_off", SIM_FW_FAULT_CHOICE, "yes", "40g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -136,6 +136,10 @@ struct SimAdapter {
     // reset instead of a power-on reset.
     bool flashWindow = true;
     bool bankResetPcie = false;
+    // 40g: a Shadow RAM commit (the Shadow RAM write with the last-command
+    // flag) copies the valid bank into the other one and moves the valid
+    // mark there; by default the commit leaves the banks as they are.
+    bool srCommitAlternates = false;
     // 40g: the factory values of the words an update keeps from the device
     // as they are (SimFw40NvmImageSpec::readOnlySeed); 0 leaves them blank.
     uint16_t readOnlySeed = 0;

@@ -473,6 +473,10 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         a->powerState = value == "d3" ? 3 : 0;
         return value == "d0" || value == "d3";
     }
+    if (key == "sr_commit") {
+        a->srCommitAlternates = value == "alternate";
+        return value == "alternate" || value == "in_place";
+    }
     if (key == "bank_reset") {
         a->bankResetPcie = value == "pcie";
         return value == "pcie" || value == "power_on";

@@ -129,6 +129,11 @@ TEST_F(FeatureOffloadTest, RxChecksumAndSctpCrcTestsPassOnThe1gPortsAndFailWhenT
          "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
         {"dorvq25", kBusDorv25GQueues, kRxChecksumTest, "dorvq25.rx_csum_wrong = yes\n", kFailed,
          "IPv4 valid checksum set IPE bit in RX descriptor incorrectly.\n"},
+        {"dorvq", kBusDorvQueues, kSctpTxCrcTest, "", KEP_SUCCESS, "SCTP Tx CRC offload passed.\n"},
+        {"dorvq", kBusDorvQueues, kSctpTxCrcTest, "dorvq.csum_bad = yes\n", kFailed, "SCTP CRC offload failed.\n"},
+        {"dorvq", kBusDorvQueues, kSctpRxCrcTest, "", KEP_SUCCESS, "TestPass1: SCTP CRC error bit set passed.\n"},
+        {"dorvq", kBusDorvQueues, kSctpRxCrcTest, "dorvq.rx_csum_wrong = yes\n", kFailed,
+         "TestPass 0: SCTP CRC error bit not set failed.\n"},
         // The 10-gigabit ports from J23 on.
         {"j23", kBusTeskJ23, kRxChecksumTest, "", KEP_SUCCESS, nullptr},
         {"j23", kBusTeskJ23, kRxChecksumTest, "j23.rx_csum_wrong = yes\n", kFailed,

@@ -38,10 +38,18 @@ constexpr uint64_t kVxlanOffloadTest = 60;
 // A cloud-filter set-up that accepts and sets nothing.
 KEP_STATUS AcceptFilters(BROX_ADAPTER_NODE *, uint8_t, void *) { return KEP_SUCCESS; }
 
-// The host of the fixture with [faults] lines behind its adapters.
+// A 40-gigabit board with LAN queues for traffic.
+constexpr uint8_t kBusDorvQueues = 0x1B;
+
+// The host of the fixture with the 40-gigabit board with queues and
+// [faults] lines behind its adapters.
 class FeatureTunnelTest : public DiagHooksTest {
 protected:
-    std::string MoreAdapters() const override { return faults_.empty() ? std::string() : "\n[faults]\n" + faults_; }
+    std::string MoreAdapters() const override
+    {
+        return DiagAdapterSection("dorvq", "40g", kBusDorvQueues, "0x1572", "dorvn") + "lan_queues = 64\n" +
+               (faults_.empty() ? std::string() : "\n[faults]\n" + faults_);
+    }
     void Restart(const std::string &Faults)
     {
         if (Faults == faults_) {
@@ -67,10 +75,19 @@ TEST_F(FeatureTunnelTest, TunnelTestsPassWhereTheAdapterDoesTheirFeatureAndFailW
         bool Sends;
         const char *Lines[3];  // lines the run prints, in order
     } rows[] = {
-        {"40G NVGRE filtering", kBusDorvGen1, kNvgreFilteringTest, "", false, KEP_STATUS_NOT_IMPLEMENTED, false,
-         {"Failed to configure filters.\n", nullptr, nullptr}},
-        {"40G VXLAN filtering", kBusDorvGen1, kVxlanFilteringTest, "", false, KEP_STATUS_NOT_IMPLEMENTED, false,
-         {"Failed to configure filters.\n", nullptr, nullptr}},
+        // The 40-gigabit family's cloud filter steers the tunnelled frames to their queue.
+        {"40G NVGRE filtering", kBusDorvQueues, kNvgreFilteringTest, "", false, KEP_SUCCESS, true,
+         {"Exiting NVGRE filtering test with status 0.\n", nullptr, nullptr}},
+        {"40G VXLAN filtering", kBusDorvQueues, kVxlanFilteringTest, "", false, KEP_SUCCESS, true,
+         {"Exiting VXLAN filtering test with status 0.\n", nullptr, nullptr}},
+        {"40G NVGRE filtering, cloud filters off", kBusDorvQueues, kNvgreFilteringTest, "dorvq.cloud_filter_off = yes\n",
+         false, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, true,
+         {"No packet received in NVGRE filtering test.\n", "Received in default queue instead.\n",
+          "Exiting NVGRE filtering test with status -932483052.\n"}},
+        {"40G VXLAN filtering, cloud filters off", kBusDorvQueues, kVxlanFilteringTest, "dorvq.cloud_filter_off = yes\n",
+         false, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, true,
+         {"No packet received in VXLAN filtering test.\n", "Received in default queue instead.\n",
+          "Exiting VXLAN filtering test with status -932483052.\n"}},
         {"10G NVGRE filtering", kBusTeskJ63, kNvgreFilteringTest, "", false, KEP_STATUS_NOT_IMPLEMENTED, false,
          {"Failed to configure filters.\n", nullptr, nullptr}},
         {"10G NVGRE filtering, no steering", kBusTeskJ63, kNvgreFilteringTest, "", true,

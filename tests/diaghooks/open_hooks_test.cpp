@@ -34,7 +34,10 @@ using Slots = std::set<unsigned>;
 const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 17, 18, 19, 21, 22, 23, 24, 25, 36, 48,
                           81,  // the external loopback test
                           49, 51, 52, 54, 55, 57, 67, 72, 75, 78, 79, 80, 83, 86, 88, 90, 91, 92, 93, 99, 100, 108,
-                          5, 29};  // the custom blast test and its loop
+                          5, 29,  // the custom blast test and its loop
+                          56, 69, 101,  // multiple receive queues (not implemented), wake-up filters, Shadow RAM
+                          106, 107,     // the cloud filters of the tunnel filtering tests
+                          70, 71};      // the generic SCTP transmit and receive CRC tests
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
 // and the generic engines of slots 3, 4, 27 and 77 join the open road, then its
 // loopback and MAC loopback tests (18, 21), the generic wake-up filter test (69)

@@ -132,9 +132,7 @@ TEST_F(DorvDiagTest, TheSctpCheckJudgesThePacketTypeAndTheErrorBitsByPass)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
-        EXPECT_EQ(c.Status, node->Functions.FuncCheckSctpCrc(node, static_cast<uint32_t>(c.Quadword),
-                                                             static_cast<uint32_t>(c.Quadword >> 32), kSctpCrc,
-                                                             nullptr, c.Pass));
+        EXPECT_EQ(c.Status, node->Functions.FuncCheckSctpCrc(node, 0, c.Quadword, kSctpCrc, nullptr, c.Pass));
         EXPECT_NE(std::string::npos, capture.Text().find(c.Line)) << capture.Text();
     }
     // With the SCTP transmit CRC offload on, the CRC at byte 42 of the
@@ -145,16 +143,12 @@ TEST_F(DorvDiagTest, TheSctpCheckJudgesThePacketTypeAndTheErrorBitsByPass)
         const uint8_t crc[4] = {0x12, 0x34, 0xAB, 0xCD};
         std::memcpy(packet.data() + 42, crc, sizeof(crc));
         const uint64_t good = kDoneEop | kIpv4Type;
-        EXPECT_EQ(KEP_SUCCESS, node->Functions.FuncCheckSctpCrc(node, static_cast<uint32_t>(good),
-                                                                static_cast<uint32_t>(good >> 32), kSctpCrc,
-                                                                packet.data(), 0));
+        EXPECT_EQ(KEP_SUCCESS, node->Functions.FuncCheckSctpCrc(node, 0, good, kSctpCrc, packet.data(), 0));
         EXPECT_EQ(BROX_STATUS_PACKET_VALIDATION_FAILED,
-                  node->Functions.FuncCheckSctpCrc(node, static_cast<uint32_t>(good), static_cast<uint32_t>(good >> 32),
-                                                   kSctpCrc + 1, packet.data(), 0));
+                  node->Functions.FuncCheckSctpCrc(node, 0, good, kSctpCrc + 1, packet.data(), 0));
         const uint64_t bad = good | kCrcError;
         EXPECT_EQ(BROX_STATUS_PACKET_VALIDATION_FAILED,
-                  node->Functions.FuncCheckSctpCrc(node, static_cast<uint32_t>(bad), static_cast<uint32_t>(bad >> 32),
-                                                   kSctpCrc, packet.data(), 0));
+                  node->Functions.FuncCheckSctpCrc(node, 0, bad, kSctpCrc, packet.data(), 0));
         (void)KepSetOffloadMode(node->AdapterHandle, 0);
     } else {
         ADD_FAILURE() << "the offload mode does not keep the SCTP transmit CRC bit";
@@ -274,6 +268,57 @@ TEST_F(DorvDiagTest, TheOverheatingAlarmTestLowersTheThresholdAndGivesItBack)
     ASSERT_NE(nullptr, node);
     EXPECT_EQ(nullptr, node->Functions.FuncTestOverheatingAlarm);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The wake-up filter test ----------------------------------------------------------------
+
+struct WakeUpCase {
+    const char *Name;
+    DorvDiagAdapter Adapter;
+    const char *Faults;
+    KEP_STATUS Status;
+    const char *Line;
+};
+
+// The magic packet comes back in the preferred loopback of each
+// generation (MAC on the first, the switch on the second) and raises the
+// magic packet bit; a PF whose filters never match fails the check.
+const WakeUpCase kWakeUpCases[] = {
+    {"first generation", kDorvGen1, "", KEP_SUCCESS, "BroxTestWakeUpFilters: Filter check for MAG / MC / BC passed!\n"},
+    {"second generation", kDorvGen2, "", KEP_SUCCESS,
+     "BroxTestWakeUpFilters: Filter check for MAG / MC / BC passed!\n"},
+    {"no filter matches", kDorvGen1, "dorv0.wol_no_match = yes\n", BROX_STATUS_WAKE_UP_PACKET_NOT_DETECTED,
+     "BroxTestWakeUpFilters: Error, filter check fail for MAG / MC / BC.\n"},
+};
+
+TEST_F(DorvDiagTest, TheWakeUpFilterTestSeesTheMagicPacketRaiseTheWakeUpStatus)
+{
+    // The healthy cases share a host; the fault has its own.
+    const char *faults = nullptr;
+    for (const WakeUpCase &c : kWakeUpCases) {
+        SCOPED_TRACE(c.Name);
+        if (faults == nullptr || std::string(faults) != c.Faults) {
+            if (faults != nullptr) {
+                TearDown();
+            }
+            faults = c.Faults;
+            ASSERT_NO_FATAL_FAILURE(Start(c.Faults));
+        }
+        BROX_ADAPTER_NODE *node = Open(c.Adapter);
+        ASSERT_NE(nullptr, node);
+        ASSERT_NE(nullptr, node->Functions.FuncTestWakeUpFilters);
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(c.Status, Run(node, BROX_TEST_WAKE_UP_FILTERS));
+        const std::string text = capture.Text();
+        EXPECT_NE(std::string::npos, text.find("Running Dorv Wake Up Filters Test\n"));
+        EXPECT_NE(std::string::npos, text.find("BroxTestWakeUpFilters: Test successfully received packet.\n"));
+        EXPECT_NE(std::string::npos, text.find(c.Line)) << text;
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
 }
 
 }  // namespace

@@ -106,6 +106,35 @@ TEST_F(DorvDiagTest, TheLoopbackTestsFailWithTheStatusOfWhatTheLoopDidToTheirFra
     }
 }
 
+// The 25-gigabit boards' PCS loop (each case on a host of its own): a clean
+// loop passes with every packet verified, one that loses its first frame
+// fails as a missed packet; both leave the port without a loop.
+const FaultCase kPcsCases[] = {
+    {"clean loop", "", KEP_SUCCESS, "PCS PHY Loopback Test ending returning 00000000"},
+    {"first frame lost", "dorv25.loopback_drop = 1\n", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED,
+     "   PacketsReceived: 0\n"},
+};
+
+TEST_F(DorvDiagTest, ThePcsLoopbackOfThe25GigabitBoardPassesACleanLoopAndFailsALossyOne)
+{
+    for (const FaultCase &row : kPcsCases) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_NO_FATAL_FAILURE(Start(row.Fault));
+        BROX_ADAPTER_NODE *node = Open(kDorv25G);
+        ASSERT_NE(nullptr, node);
+        ASSERT_NE(nullptr, node->Functions.FuncTestPcsPhyLoopback);
+        DebugCapture capture(BROX_DEBUG_ENGINE);
+        EXPECT_EQ(row.Status, Run(node, BROX_TEST_PCS_PHY_LOOPBACK));
+        EXPECT_NE(std::string::npos, capture.Text().find(row.Line)) << row.Line;
+        if (row.Status == KEP_SUCCESS) {
+            EXPECT_EQ(DORV_DIAG_LOOPBACK_PACKETS, Count(node, BROX_STATISTIC_VERIFICATION_SUCCESSES));
+        }
+        EXPECT_EQ(0u, LoopbackModeOf(node));
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+        TearDown();
+    }
+}
+
 // The transceiver loopback of this family is its PHY loopback.
 TEST_F(DorvDiagTest, TheTransceiverLoopbackLoopsInThePhy)
 {

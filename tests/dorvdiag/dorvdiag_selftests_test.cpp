@@ -15,11 +15,20 @@
 #include "dorv_d_shared.h"
 #include "dorvdiag_fixture.h"
 #include "kepdebugcategories.h"
+#include "kepeeprom.h"
+#include "kepflash.h"
 #include "keposspec.h"
 #include "kepregister.h"
 #include "kepstatus.h"
 
 namespace {
+
+constexpr uint16_t kBankValidBits = 0xC0;
+constexpr uint16_t kBankValid = 0x40;
+constexpr uint32_t kSecondBank = 0x10000;
+constexpr uint32_t kMacAddressWord = 0x0C;
+// The adapter line of a board whose Shadow RAM commits alternate the banks.
+constexpr char kAlternatingCommits[] = "sr_commit = alternate\n";
 
 TEST_F(DorvDiagTest, TheRegisterInterruptAndEepromTestsPassOnEveryHealthyAdapter)
 {
@@ -38,6 +47,39 @@ TEST_F(DorvDiagTest, TheRegisterInterruptAndEepromTestsPassOnEveryHealthyAdapter
         EXPECT_NE(std::string::npos, text.find("Entering _BroxDorvTestEeprom\n"));
         EXPECT_NE(std::string::npos, text.find("Entering _BroxDorvTestAdapterInterrupt\n"));
         EXPECT_EQ(std::string::npos, text.find("failed"));
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+// The Shadow RAM test commits twice: the valid mark leaves the first flash
+// bank for the second, which takes a copy of the Shadow RAM, and comes back.
+TEST_F(DorvDiagTest, TheShadowRamTestMovesTheValidBankWithEachCommitAndBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("", kDorvGen1.Name, kAlternatingCommits));
+    {
+        BROX_ADAPTER_NODE *node = Open(kDorvGen1);
+        ASSERT_NE(nullptr, node);
+        ASSERT_NE(nullptr, node->Functions.FuncTestShadowRam);
+        KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
+        uint16_t before = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(handle, kMacAddressWord, &before));
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(KEP_SUCCESS, Run(node, BROX_TEST_SHADOW_RAM));
+        const std::string text = capture.Text();
+        EXPECT_NE(std::string::npos, text.find("Shadow RAM test: Verifying firmware status."));
+        EXPECT_EQ(std::string::npos, text.find("Shadow RAM test failed")) << text;
+        uint16_t control = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadFlash16(handle, 0, &control));
+        EXPECT_EQ(kBankValid, control & kBankValidBits);
+        uint16_t after = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(handle, kMacAddressWord, &after));
+        EXPECT_EQ(before, after);
+        // The first commit copied the Shadow RAM into the second bank, which
+        // the second one left without its mark.
+        ASSERT_EQ(KEP_SUCCESS, KepReadFlash16(handle, kSecondBank + 2 * kMacAddressWord, &after));
+        EXPECT_EQ(before, after);
+        ASSERT_EQ(KEP_SUCCESS, KepReadFlash16(handle, kSecondBank, &control));
+        EXPECT_NE(kBankValid, control & kBankValidBits);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }
@@ -66,6 +108,8 @@ const SelfTestFault kFaults[] = {
      BROX_STATUS_FIFO_TEST_FAILED, "MAC did't get backpressure signal.\n", kDorv25G.Lines},
     {"the Shadow RAM checksum one off", kDorvGen1, "", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_TEST_FAILED,
      "Entering _BroxDorvTestEeprom\n", "eeprom_checksum = broken\n"},
+    {"the Shadow RAM commit stuck", kDorvGen1, "dorv0.sr_commit_stuck = yes\n", BROX_TEST_SHADOW_RAM,
+     BROX_STATUS_FLASH_TEST_FAILED, "Shadow RAM test failed: ShadowRAM commit failed!\n", kAlternatingCommits},
 };
 
 TEST_F(DorvDiagTest, TheSelfTestsFailWithTheirStatusUnderTheirFaults)

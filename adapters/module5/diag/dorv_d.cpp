@@ -83,6 +83,21 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestRxFilters = _BroxGenericTestRxFilters;
     // The external loopback test through a loopback plug.
     f.FuncTestExternalLoopback = _BroxDorvExternalLoopbackTest;
+    // The Shadow RAM commit test; the multiple receive queue test answers not implemented.
+    f.FuncTestShadowRam = _BroxDorvTestShadowRam;
+    f.FuncTestMultipleRxQueues = _BroxDorvNotImplemented;
+    // The wake-up filter test.
+    f.FuncTestWakeUpFilters = _BroxDorvTestWakeUpFilters;
+    // The cloud filters of the tunnel filtering tests.
+    f.FuncConfigureCloudFilters = _BroxDorvConfigureFiltersForTunneledPackets;
+    f.FuncConfigureCloudFiltersAlt = _BroxDorvRemoveFiltersForTunneledPackets;
+    // The library's SCTP transmit and receive CRC tests.
+    f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
+    f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
+    // The cable quality of the BASE-T pair's external PHY.
+    if ((groups & (DORV_DIAG_BASE_T_CONTROLLER | DORV_DIAG_BASE_T_QUAD)) != 0) {
+        f.FuncGetCableQuality = _BroxDorvGetCableQualityAq;
+    }
     return KEP_SUCCESS;
 }
 

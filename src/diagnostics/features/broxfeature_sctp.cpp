@@ -27,7 +27,9 @@ constexpr uint32_t kRounds = 100;
 constexpr uint32_t kSctpCrcAt = 42;
 constexpr uint32_t kTaggedCrcAfterTag = 28;
 constexpr uint32_t kTagVariants = BROX_OFFLOAD_VARIANT_CTS_L2 | BROX_OFFLOAD_VARIANT_CTS_L3 | BROX_OFFLOAD_VARIANT_SIA;
-constexpr uint32_t kDescriptorBytes = 16;
+// Room for the longest receive descriptor a family writes back (32 bytes);
+// the check is handed its first two 64-bit words.
+constexpr uint32_t kDescriptorBytes = 32;
 
 // The differences of the two tests.
 struct SctpTest {
@@ -123,7 +125,9 @@ KEP_STATUS Round(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, cons
     if (Node->Functions.FuncCheckSctpCrc == nullptr) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
-    return Node->Functions.FuncCheckSctpCrc(Node, descriptor[0], descriptor[2], expected, Buffers->Receive, Pass);
+    const uint64_t first = uint64_t(descriptor[1]) << 32 | descriptor[0];
+    const uint64_t second = uint64_t(descriptor[3]) << 32 | descriptor[2];
+    return Node->Functions.FuncCheckSctpCrc(Node, first, second, expected, Buffers->Receive, Pass);
 }
 
 KEP_STATUS RunSctpTest(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,

@@ -224,6 +224,15 @@ KEP_STATUS BroxGenericTestEee(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSe
 // is good; 1 when the measurement finished, 0 when it did not within 20 s.
 #define BROX_TDR_PAIRS 4u
 uint32_t _BroxRunExternalPhyTdr(BROX_ADAPTER_NODE *Node, uint32_t *Distances, uint8_t *CableGood);
+// The cable quality from the external PHY's cable test: a good cable is
+// the good quality with a clear record ("Final Result: Channel Good\n");
+// for a bad one the PHY's cable status register (30.0xC800: 4 short, 7
+// open, 1-3 not measured; three bits a pair, pair A lowest) gives each
+// faulty pair with its length, counted, the nearest within 100 m the worst
+// fault, and the fault quality; a pair not measured before any fault is
+// the worst fault alone and gives 0xC86B6010, as does a test that does not
+// finish. With no faulty pair the quality is the good one.
+KEP_STATUS _BroxExternalPhyCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details);
 // ---- Tunnel tests ---------------------------------------------------------------------
 
 // The UDP port both VXLAN tests open for the tunnel.

@@ -37,9 +37,12 @@ KEP_STATUS _BroxOlviReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TX
     return _BroxReceiveAndCheckLegacyIpv4Checksum(Node, Parameters, kIpChecksumError, ChecksumGood);
 }
 
-KEP_STATUS _BroxOlviCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorStatus, uint32_t DescriptorErrors,
+KEP_STATUS _BroxOlviCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint64_t FirstDescriptorWord, uint64_t SecondDescriptorWord,
                                  uint32_t ExpectedCrc, const uint8_t *Packet, uint32_t Pass)
 {
+    // The status in the low half of the first word, the errors in the low half of the second.
+    const auto statusWord = static_cast<uint32_t>(FirstDescriptorWord);
+    const auto errorWord = static_cast<uint32_t>(SecondDescriptorWord);
     if (Node == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -47,8 +50,8 @@ KEP_STATUS _BroxOlviCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorSta
     if (KepGetMacType(handle) <= KEP_MAC_TYPE_1G_65) {
         return BROX_STATUS_PACKET_VALIDATION_FAILED;
     }
-    const bool crcError = (DescriptorErrors & kErrorCrc) != 0;
-    if ((DescriptorStatus & kStatusSctp) == 0) {
+    const bool crcError = (errorWord & kErrorCrc) != 0;
+    if ((statusWord & kStatusSctp) == 0) {
         KepDebugPrint(KEP_DEBUG_DIAG, "SCTP packet is not recognized.\n");
         return BROX_STATUS_PACKET_VALIDATION_FAILED;
     }
@@ -59,7 +62,7 @@ KEP_STATUS _BroxOlviCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorSta
         const uint32_t crc = BigEndian32(Packet + kCrcAt);
         return _BroxJudgeSctpTxCrc(crc, ExpectedCrc, crcError);
     }
-    if ((DescriptorErrors & kErrorL4Checked) == 0) {
+    if ((errorWord & kErrorL4Checked) == 0) {
         KepDebugPrint(KEP_DEBUG_DIAG, "TestPass 0: SCTP Rx Checksum wasn't enabled.\n");
         return BROX_STATUS_PACKET_VALIDATION_FAILED;
     }

@@ -10,5 +10,5 @@ KEP_STATUS _BroxTeskReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TX
                                                 int32_t *StopFlag, uint8_t *ChecksumGood);
 // Slot 15: the descriptor's SCTP bits, and with the transmit CRC offload on
 // the CRC in the packet; 0 or 0x486B701A.
-KEP_STATUS _BroxTeskCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorStatus, uint32_t DescriptorErrors,
+KEP_STATUS _BroxTeskCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint64_t FirstDescriptorWord, uint64_t SecondDescriptorWord,
                                  uint32_t ExpectedCrc, const uint8_t *Packet, uint32_t Pass);

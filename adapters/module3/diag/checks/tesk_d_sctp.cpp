@@ -34,9 +34,12 @@ uint32_t BigEndian32(const uint8_t *Bytes)
 
 }  // namespace
 
-KEP_STATUS _BroxTeskCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorStatus, uint32_t DescriptorErrors,
+KEP_STATUS _BroxTeskCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint64_t FirstDescriptorWord, uint64_t SecondDescriptorWord,
                                  uint32_t ExpectedCrc, const uint8_t *Packet, uint32_t Pass)
 {
+    // The status in the low half of the first word, the errors in the low half of the second.
+    const auto statusWord = static_cast<uint32_t>(FirstDescriptorWord);
+    const auto errorWord = static_cast<uint32_t>(SecondDescriptorWord);
     if (Node == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -45,11 +48,11 @@ KEP_STATUS _BroxTeskCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorSta
     if (macType < kFirstSctpMac || macType > kLastSctpMac) {
         return BROX_STATUS_PACKET_VALIDATION_FAILED;
     }
-    if ((DescriptorStatus & kStatusSctp) == 0 || (DescriptorErrors & kErrorSctpChecked) == 0) {
+    if ((statusWord & kStatusSctp) == 0 || (errorWord & kErrorSctpChecked) == 0) {
         KepDebugPrint(KEP_DEBUG_DIAG, "SCTP packet is not recognized.\n");
         return BROX_STATUS_PACKET_VALIDATION_FAILED;
     }
-    const bool crcError = (DescriptorErrors & kErrorCrc) != 0;
+    const bool crcError = (errorWord & kErrorCrc) != 0;
     const uint32_t mode = KepGetOffloadMode(handle);
     if ((mode & kSctpTxCrcOffload) != 0) {
         if (Packet == nullptr) {

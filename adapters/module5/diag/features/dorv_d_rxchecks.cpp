@@ -63,14 +63,13 @@ KEP_STATUS _BroxDorvReceiveAndCheckIpv4Checksum(BROX_ADAPTER_NODE *Node, BROX_TX
     return KEP_SUCCESS;
 }
 
-KEP_STATUS _BroxDorvCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint32_t DescriptorStatus, uint32_t DescriptorErrors,
+KEP_STATUS _BroxDorvCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint64_t, uint64_t StatusQuadword,
                                  uint32_t ExpectedCrc, const uint8_t *Packet, uint32_t Pass)
 {
     if (Node == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    // The status quadword comes as its two halves.
-    const uint64_t quadword = uint64_t(DescriptorErrors) << 32 | DescriptorStatus;
+    const uint64_t quadword = StatusQuadword;
     const uint32_t entry = dorv_ptype_lookup(static_cast<uint8_t>(quadword >> kPacketTypeShift & kPacketTypeMask));
     if ((entry & DORV_PTYPE_OUTER_IP) == 0 || (quadword & kDoneEop) != kDoneEop) {
         KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "SCTP packet is not recognized.\n");

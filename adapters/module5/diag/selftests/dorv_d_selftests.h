@@ -1,7 +1,7 @@
 // The 40-gigabit self-tests: the register tests (through the register
 // window, the firmware's debug commands and the PHY's registers), the
 // MSI and MSI-X interrupt tests, the FIFO backpressure test, the EEPROM
-// test and the admin queue test.
+// and Shadow RAM tests and the admin queue test.
 #pragma once
 
 #include <cstdint>
@@ -22,3 +22,6 @@ KEP_STATUS _BroxDorvTestFifo(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);
 KEP_STATUS _BroxDorvTestAdminQueue(BROX_ADAPTER_NODE *Node);
 // Slot 36.
 KEP_STATUS _BroxDorvTestEeprom(BROX_ADAPTER_NODE *Node);
+// Slot 101: two Shadow RAM commits, each moving the valid flash bank;
+// 0 or 0xC86B8015.
+KEP_STATUS _BroxDorvTestShadowRam(BROX_ADAPTER_NODE *Node);

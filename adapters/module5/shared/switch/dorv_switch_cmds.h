@@ -82,6 +82,10 @@
 #define DORV_AQC_CLOUD_FILTER_BB_SIZE 128u
 #define DORV_AQC_CLOUD_FILTER_FLAGS_OFFSET 30u
 #define DORV_AQC_CLOUD_FILTER_TENANT_OFFSET 32u
+// The inner destination MAC address the entry matches, and the queue it
+// steers to (the 16-bit word behind the tenant id).
+#define DORV_AQC_CLOUD_FILTER_INNER_MAC_OFFSET 8u
+#define DORV_AQC_CLOUD_FILTER_QUEUE_OFFSET 36u
 #define DORV_AQC_CLOUD_TUNNEL_GENEVE 2u
 // The RSS hash key of a VSI.
 #define DORV_AQC_RSS_KEY_SIZE 52u
