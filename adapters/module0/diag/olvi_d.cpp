@@ -17,6 +17,8 @@
 #include "olvi_d_qav.h"
 #include "olvi_d_selftest.h"
 #include "olvi_d_tdr.h"
+#include "broxeng_responder.h"
+#include "broxeng_slots.h"
 
 KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -91,6 +93,20 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (KepGetMacType(Node->AdapterHandle) >= KEP_MAC_TYPE_1G_50 && KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62) {
         f.FuncTestVlan = _BroxGenericTestVlanEnabledIds;
     }
+    // The library's generic engines: the same-packet loops, the transmit, receive, at-speed,
+    // transmit-and-receive, sender, responder, lock-step and loopback-data tests and the throughput update.
+    f.FuncTransmitAndReceiveSamePacket = _BroxGenericTransmitAndReceiveSamePacket;
+    f.FuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
+    f.FuncTestTransmit = _BroxGenericTestTransmitHook;
+    f.FuncTestReceive = _BroxGenericTestReceiveHook;
+    f.FuncTestTransmitToResponder = _BroxGenericTestTransmitToResponderHook;
+    f.FuncTestReceiveCount = _BroxGenericTestReceiveCountHook;
+    f.FuncTestTransmitAndReceive = _BroxGenericTestTransmitAndReceiveHook;
+    f.FuncTestSender = _BroxGenericTestSenderHook;
+    f.FuncTestResponder = _BroxGenericTestResponderHook;
+    f.FuncTestTransmitAndReceiveLockStep = _BroxGenericTestTransmitAndReceiveLockStepHook;
+    f.FuncTestLoopbackData = _BroxGenericTestLoopbackDataHook;
+    f.FuncUpdateThroughput = _BroxGenericUpdateThroughput;
     return KEP_SUCCESS;
 }
 

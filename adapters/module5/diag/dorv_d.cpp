@@ -11,6 +11,10 @@
 #include "dorv_d_loopback.h"
 #include "dorv_d_rdma.h"
 #include "dorv_d_selftests.h"
+#include "broxeng_feature.h"
+#include "broxeng_responder.h"
+#include "broxeng_slots.h"
+#include "broxeng_timesync.h"
 
 KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -81,6 +85,26 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestDceArbiters = _BroxGenericTestDceArbiters;
     // The library's receive address filter test (it stops at the transmit descriptor format).
     f.FuncTestRxFilters = _BroxGenericTestRxFilters;
+    // The library's generic engines: the same-packet loops, the link, transmit, receive, at-speed,
+    // transmit-and-receive, sender, time-sync, lock-step and loopback-data tests and the throughput
+    // update; the generic responder where the device is not partitioned (NPAR).
+    f.FuncTransmitAndReceiveSamePacket = _BroxGenericTransmitAndReceiveSamePacket;
+    f.FuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
+    f.FuncTestLink = _BroxGenericTestLink;
+    f.FuncTestTransmit = _BroxGenericTestTransmitHook;
+    f.FuncTestReceive = _BroxGenericTestReceiveHook;
+    f.FuncTestTransmitToResponder = _BroxGenericTestTransmitToResponderHook;
+    f.FuncTestReceiveCount = _BroxGenericTestReceiveCountHook;
+    f.FuncTestTransmitAndReceive = _BroxGenericTestTransmitAndReceiveHook;
+    f.FuncTestSender = _BroxGenericTestSenderHook;
+    f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
+    f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
+    f.FuncTestTransmitAndReceiveLockStep = _BroxGenericTestTransmitAndReceiveLockStepHook;
+    f.FuncTestLoopbackData = _BroxGenericTestLoopbackDataHook;
+    f.FuncUpdateThroughput = _BroxGenericUpdateThroughput;
+    if (!_BroxDorvGetFacts(Node).NparEnabled) {
+        f.FuncTestResponder = _BroxGenericTestResponderHook;
+    }
     return KEP_SUCCESS;
 }
 

@@ -11,6 +11,7 @@
 #include "sivo_d_loopback.h"
 #include "sivo_d_timing.h"
 #include "sivo_d_tests.h"
+#include "broxeng_slots.h"
 
 KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -49,6 +50,11 @@ KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestVlan = _BroxSivoTestVlan;
     // The responder test with the link events masked.
     f.FuncTestResponder = _BroxSivoTestResponder;
+    // The library's generic transmit, receive, transmit-and-receive and lock-step tests.
+    f.FuncTestTransmit = _BroxGenericTestTransmitHook;
+    f.FuncTestReceive = _BroxGenericTestReceiveHook;
+    f.FuncTestTransmitAndReceive = _BroxGenericTestTransmitAndReceiveHook;
+    f.FuncTestTransmitAndReceiveLockStep = _BroxGenericTestTransmitAndReceiveLockStepHook;
     return KEP_SUCCESS;
 }
 
