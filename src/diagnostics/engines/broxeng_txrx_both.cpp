@@ -229,6 +229,9 @@ KEP_STATUS _BroxGenericTransmitAndReceiveSamePacket(BROX_ADAPTER_NODE *Node, BRO
             if (SentReachesLimit(Node, Parameters, sender.SentAtStart)) {
                 break;
             }
+            // The periodic callback between passes is the caller's way in: a
+            // caller that runs the test on its own thread stops it from there.
+            _BroxDetermineAndRunTxRxCallback(Node);
         }
     }
     if (status == KEP_SUCCESS && Parameters->VerifyReceiveData && !seen) {
