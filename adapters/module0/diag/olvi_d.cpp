@@ -95,18 +95,8 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The library's generic engines: the same-packet loops, the transmit, receive, at-speed,
     // transmit-and-receive, sender, responder, lock-step and loopback-data tests and the throughput update.
-    f.FuncTransmitAndReceiveSamePacket = _BroxGenericTransmitAndReceiveSamePacket;
-    f.FuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
-    f.FuncTestTransmit = _BroxGenericTestTransmitHook;
-    f.FuncTestReceive = _BroxGenericTestReceiveHook;
-    f.FuncTestTransmitToResponder = _BroxGenericTestTransmitToResponderHook;
-    f.FuncTestReceiveCount = _BroxGenericTestReceiveCountHook;
-    f.FuncTestTransmitAndReceive = _BroxGenericTestTransmitAndReceiveHook;
-    f.FuncTestSender = _BroxGenericTestSenderHook;
+    _BroxInstallGenericTxRxTests(&f);
     f.FuncTestResponder = _BroxGenericTestResponderHook;
-    f.FuncTestTransmitAndReceiveLockStep = _BroxGenericTestTransmitAndReceiveLockStepHook;
-    f.FuncTestLoopbackData = _BroxGenericTestLoopbackDataHook;
-    f.FuncUpdateThroughput = _BroxGenericUpdateThroughput;
     return KEP_SUCCESS;
 }
 

@@ -24,7 +24,6 @@
 #include "tesk_d_tdr.h"
 #include "tesk_d_tdr_serial.h"
 #include "tesk_d_timing.h"
-#include "broxeng_feature.h"
 #include "broxeng_slots.h"
 
 KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
@@ -180,18 +179,7 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestResponder = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestResponder : _BroxGenericTestResponderHook;
     // The library's generic engines: the same-packet loops, the link, transmit, receive, at-speed,
     // transmit-and-receive, sender, lock-step and loopback-data tests and the throughput update.
-    f.FuncTransmitAndReceiveSamePacket = _BroxGenericTransmitAndReceiveSamePacket;
-    f.FuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
-    f.FuncTestLink = _BroxGenericTestLink;
-    f.FuncTestTransmit = _BroxGenericTestTransmitHook;
-    f.FuncTestReceive = _BroxGenericTestReceiveHook;
-    f.FuncTestTransmitToResponder = _BroxGenericTestTransmitToResponderHook;
-    f.FuncTestReceiveCount = _BroxGenericTestReceiveCountHook;
-    f.FuncTestTransmitAndReceive = _BroxGenericTestTransmitAndReceiveHook;
-    f.FuncTestSender = _BroxGenericTestSenderHook;
-    f.FuncTestTransmitAndReceiveLockStep = _BroxGenericTestTransmitAndReceiveLockStepHook;
-    f.FuncTestLoopbackData = _BroxGenericTestLoopbackDataHook;
-    f.FuncUpdateThroughput = _BroxGenericUpdateThroughput;
+    _BroxInstallGenericTxRxTests(&f);
     return KEP_SUCCESS;
 }
 

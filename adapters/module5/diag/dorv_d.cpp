@@ -11,7 +11,6 @@
 #include "dorv_d_loopback.h"
 #include "dorv_d_rdma.h"
 #include "dorv_d_selftests.h"
-#include "broxeng_feature.h"
 #include "broxeng_responder.h"
 #include "broxeng_slots.h"
 #include "broxeng_timesync.h"
@@ -88,20 +87,9 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's generic engines: the same-packet loops, the link, transmit, receive, at-speed,
     // transmit-and-receive, sender, time-sync, lock-step and loopback-data tests and the throughput
     // update; the generic responder where the device is not partitioned (NPAR).
-    f.FuncTransmitAndReceiveSamePacket = _BroxGenericTransmitAndReceiveSamePacket;
-    f.FuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
-    f.FuncTestLink = _BroxGenericTestLink;
-    f.FuncTestTransmit = _BroxGenericTestTransmitHook;
-    f.FuncTestReceive = _BroxGenericTestReceiveHook;
-    f.FuncTestTransmitToResponder = _BroxGenericTestTransmitToResponderHook;
-    f.FuncTestReceiveCount = _BroxGenericTestReceiveCountHook;
-    f.FuncTestTransmitAndReceive = _BroxGenericTestTransmitAndReceiveHook;
-    f.FuncTestSender = _BroxGenericTestSenderHook;
+    _BroxInstallGenericTxRxTests(&f);
     f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
     f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
-    f.FuncTestTransmitAndReceiveLockStep = _BroxGenericTestTransmitAndReceiveLockStepHook;
-    f.FuncTestLoopbackData = _BroxGenericTestLoopbackDataHook;
-    f.FuncUpdateThroughput = _BroxGenericUpdateThroughput;
     if (!_BroxDorvGetFacts(Node).NparEnabled) {
         f.FuncTestResponder = _BroxGenericTestResponderHook;
     }

@@ -1,6 +1,7 @@
 // The generic engines in the shape of their hook slots.
 #include "broxeng_slots.h"
 
+#include "broxeng_feature.h"
 #include "broxeng_lockstep.h"
 #include "broxeng_responder.h"
 #include "broxeng_txrx.h"
@@ -67,4 +68,21 @@ KEP_STATUS _BroxGenericTestLoopbackDataHook(BROX_ADAPTER_NODE *Node, BROX_TXRX_P
     (void)Value;
     uint8_t destination[6] = {};
     return _BroxGenericTestLoopbackData(Node, Parameters, destination, StopFlag);
+}
+
+void _BroxInstallGenericTxRxTests(BROX_FUNCTION_TABLE *Functions)
+{
+    BROX_FUNCTION_TABLE &f = *Functions;
+    f.FuncTransmitAndReceiveSamePacket = _BroxGenericTransmitAndReceiveSamePacket;
+    f.FuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
+    f.FuncTestLink = _BroxGenericTestLink;
+    f.FuncTestTransmit = _BroxGenericTestTransmitHook;
+    f.FuncTestReceive = _BroxGenericTestReceiveHook;
+    f.FuncTestTransmitToResponder = _BroxGenericTestTransmitToResponderHook;
+    f.FuncTestReceiveCount = _BroxGenericTestReceiveCountHook;
+    f.FuncTestTransmitAndReceive = _BroxGenericTestTransmitAndReceiveHook;
+    f.FuncTestSender = _BroxGenericTestSenderHook;
+    f.FuncTestTransmitAndReceiveLockStep = _BroxGenericTestTransmitAndReceiveLockStepHook;
+    f.FuncTestLoopbackData = _BroxGenericTestLoopbackDataHook;
+    f.FuncUpdateThroughput = _BroxGenericUpdateThroughput;
 }

@@ -38,3 +38,9 @@ KEP_STATUS _BroxGenericTestTransmitAndReceiveLockStepHook(BROX_ADAPTER_NODE *Nod
 // of its own here (Value unused).
 KEP_STATUS _BroxGenericTestLoopbackDataHook(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Value,
                                             int32_t *StopFlag);
+
+// Installs the generic engines the 1-, 10- and 40-gigabit tables share: the
+// same-packet loops (3, 4), the link, transmit, receive, at-speed,
+// transmit-and-receive and sender tests (27, 28, 30 to 34), the lock-step
+// and loopback-data tests (39, 40) and the throughput update (77).
+void _BroxInstallGenericTxRxTests(BROX_FUNCTION_TABLE *Functions);
