@@ -148,9 +148,10 @@ TEST_F(DiagTxrxEngines, TransmitTestTakesTheFamilySamePacketRoadForFixedPackets)
     }
 }
 
-// These families' rings take no preloaded packets: the same-packet
-// engines end with their transmit failure instead of claiming to send.
-TEST_F(DiagTxrxEngines, SamePacketEnginesFailWhereTheRingTakesNoLoadedPackets)
+// The same-packet engines load their packet into the ring once and then
+// hand the loaded descriptors to the hardware: each sends the packets asked
+// for, and the transmit-and-receive one gets them all back.
+TEST_F(DiagTxrxEngines, SamePacketEnginesSendTheRingTheyLoaded)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     for (const DiagAdapter &adapter : kDiagAdapters) {
@@ -160,11 +161,13 @@ TEST_F(DiagTxrxEngines, SamePacketEnginesFailWhereTheRingTakesNoLoadedPackets)
         ASSERT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(node->AdapterHandle, 0));
         BROX_TXRX_PARAMETERS p = VerifyingParameters(5);
         int32_t stop = 0;
-        EXPECT_EQ(BROX_STATUS_TRANSMIT_FAILURE,
-                  _BroxGenericTransmitSamePacket(node, &p, node->MacAddress, 0, nullptr, &stop));
-        EXPECT_EQ(BROX_STATUS_SENDER_TEST_FAILED,
-                  _BroxGenericTransmitAndReceiveSamePacket(node, &p, node->MacAddress, 0, nullptr, &stop));
-        EXPECT_EQ(0u, Counter(node, BROX_STATISTIC_PACKETS_SENT));
+        EXPECT_EQ(KEP_SUCCESS, _BroxGenericTransmitSamePacket(node, &p, node->MacAddress, 0, nullptr, &stop));
+        EXPECT_EQ(5u, Counter(node, BROX_STATISTIC_PACKETS_SENT));
+        EXPECT_EQ(KEP_SUCCESS, _BroxGenericTransmitAndReceiveSamePacket(node, &p, node->MacAddress, 0, nullptr, &stop));
+        EXPECT_EQ(10u, Counter(node, BROX_STATISTIC_PACKETS_SENT));
+        // The loop also hands back the transmit-only run's frames, still waiting in the receive ring.
+        EXPECT_EQ(10u, Counter(node, BROX_STATISTIC_GOOD_PACKETS_RECEIVED));
+        EXPECT_EQ(0u, Counter(node, BROX_STATISTIC_VERIFICATION_ERRORS));
         EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxGenericTransmitSamePacket(node, &p, nullptr, 0, nullptr, &stop));
         Close();
     }

@@ -37,7 +37,9 @@ const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 17, 18, 19, 21, 22, 23
                           5, 29,  // the custom blast test and its loop
                           56, 69, 101,  // multiple receive queues (not implemented), wake-up filters, Shadow RAM
                           106, 107,     // the cloud filters of the tunnel filtering tests
-                          70, 71};      // the generic SCTP transmit and receive CRC tests
+                          70, 71,      // the generic SCTP transmit and receive CRC tests
+                          // the library's generic engines, and its responder on a port without NPAR
+                          3, 4, 27, 28, 30, 31, 32, 33, 34, 37, 38, 39, 40, 77, 35};
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
 // and the generic engines of slots 3, 4, 27 and 77 join the open road, then its
 // loopback and MAC loopback tests (18, 21), the generic wake-up filter test (69)
@@ -46,7 +48,8 @@ const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 17, 18, 19, 21, 22, 23
 // and its responder test (35).
 const Slots kSivoSlots = {3,  4,  7,  8,  9,  10, 12, 13, 18, 21, 24, 25,  27,
                           81,  // the external loopback test
-                          36, 51, 52, 57, 69, 77, 78, 79, 80, 83, 108, 109, 35};
+                          36, 51, 52, 57, 69, 77, 78, 79, 80, 83, 108, 109, 35,
+                          28, 30, 33, 39};  // the generic transmit, receive, both and lock-step tests
 // A copper 1-gigabit port adds its loopback engine and loopback tests
 // (slots 2, 18, 19, 21, 48, 49 and 81; no transceiver loopback on copper),
 // its register, interrupt, FIFO, link, MSI-X and firmware interface tests
@@ -61,7 +64,9 @@ const Slots kSivoSlots = {3,  4,  7,  8,  9,  10, 12, 13, 18, 21, 24, 25,  27,
 const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 17, 18, 19, 21, 24, 25, 26, 27, 36, 45, 46,
                                    47, 48, 49, 51, 52, 54, 57, 66, 68, 72, 75, 78, 79, 80, 81, 86, 88, 108,
                                    65,   // the BCN receive test
-                                   61, 62};  // the security offload tests
+                                   61, 62,  // the security offload tests
+                                   // the library's generic engines and responder
+                                   3, 4, 28, 30, 31, 32, 33, 34, 35, 39, 40, 77};
 const Slots kOlviQ61Slots = [] {
     Slots slots = kOlviCopperOpenRoad;
     slots.insert({37, 38, 55});
@@ -107,7 +112,8 @@ const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80,
                         55,              // the DCE arbiter test
                         5, 29,           // the custom blast test and its loop
                         35,              // the responder test
-                        2, 18, 21, 23, 48, 49};  // the loopback engine and tests
+                        2, 18, 21, 23, 48, 49,  // the loopback engine and tests
+                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77};  // the library's generic engines
 const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58, 67, 68, 69, 73, 78, 79, 80, 88, 94, 95, 108,
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84,                      // the fan test
@@ -117,7 +123,8 @@ const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58,
                         86, 17, 54,  // the RSS and Qorvix tests
                         61, 62,      // the security offload tests
                         35,           // the responder test
-                        2, 18, 21, 23, 48, 49};  // the loopback engine and tests
+                        2, 18, 21, 23, 48, 49,  // the loopback engine and tests
+                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77};  // the library's generic engines
 const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38,  58, 67,
                         68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108,
                         44,                      // the external 10GBASE-T PHY's cable test
@@ -129,7 +136,8 @@ const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 
                         86, 17, 54,  // the RSS and Qorvix tests
                         61, 62,      // the security offload tests
                         35,           // the responder test
-                        2, 18, 19, 21, 23, 48, 49};  // the loopback engine and tests, the PHY's loop
+                        2, 18, 19, 21, 23, 48, 49,  // the loopback engine and tests, the PHY's loop
+                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77};  // the library's generic engines
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         67, 68, 69, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108,
                         90, 91, 92, 93,  // the tunnel tests, from J47 on
@@ -142,7 +150,8 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         86, 17, 54,  // the RSS and Qorvix tests
                         61, 62,      // the security offload tests
                         35,           // the responder test
-                        2, 18, 19, 21, 23, 48, 49};  // the loopback engine and tests, the PHY's loop
+                        2, 18, 19, 21, 23, 48, 49,  // the loopback engine and tests, the PHY's loop
+                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77};  // the library's generic engines
 // The J47: the J46's slots but the five-tuple set-up and the NFS test, and
 // the tunnel tests; its fibre port has no over-temperature check.
 const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 51, 52, 57, 67,
@@ -154,7 +163,8 @@ const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 
                         86, 17, 54,  // the RSS and Qorvix tests
                         61, 62,      // the security offload tests
                         35,           // the responder test
-                        2, 18, 21, 23, 48, 49};  // the loopback engine and tests
+                        2, 18, 21, 23, 48, 49,  // the loopback engine and tests
+                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77};  // the library's generic engines
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

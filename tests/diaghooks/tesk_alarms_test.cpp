@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "broxeng_slots.h"
 #include "broxsupport.h"
 #include "broxtests.h"
 #include "broxtestids.h"
@@ -98,8 +99,11 @@ TEST_F(TeskAlarmsTest, EachBoardReportsTheAlarmsItHasUnderTheirFaults)
         if (board.Coalescing) {
             constexpr uint32_t kWatchdog = 0x0123;
             ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(node->AdapterHandle, 0x2400, kWatchdog));
-            ASSERT_EQ(nullptr, node->Functions.FuncTestTransmit);
-            EXPECT_EQ(kNone, Run(node, BROX_TEST_DMAC));
+            // The library's queue transmit test sends the coalesced packets.
+            ASSERT_EQ(_BroxGenericTestTransmitHook, node->Functions.FuncTestTransmit);
+            node->Statistics = {};
+            EXPECT_EQ(KEP_SUCCESS, Run(node, BROX_TEST_DMAC));
+            EXPECT_EQ(100u, node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT]);
             uint32_t coalescing = 0;
             ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(node->AdapterHandle, 0x2400, &coalescing));
             EXPECT_EQ(0x80000000u | kWatchdog, coalescing);

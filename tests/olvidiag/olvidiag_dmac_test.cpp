@@ -3,6 +3,7 @@
 // test answers; only MAC ids 70 and 72 have it.
 #include <gtest/gtest.h>
 
+#include "broxeng_slots.h"
 #include "broxtestids.h"
 #include "kepregister.h"
 #include "kepstatus.h"
@@ -24,10 +25,11 @@ TEST_F(OlviDiagTest, TheDmaCoalescingTestSwitchesCoalescingOnAndAnswersTheTransm
         if (!row.Has) {
             continue;
         }
-        // The family has no queue transmit hook of its own: the transmit
-        // test's "not implemented" is the DMA coalescing test's answer.
-        ASSERT_EQ(nullptr, node_->Functions.FuncTestTransmit);
-        RunExpecting(BROX_TEST_DMAC, KEP_STATUS_NOT_IMPLEMENTED, "DMAC test");
+        // The library's queue transmit test sends the coalesced packets; its answer is the test's.
+        ASSERT_EQ(_BroxGenericTestTransmitHook, node_->Functions.FuncTestTransmit);
+        node_->Statistics = {};
+        RunExpecting(BROX_TEST_DMAC, KEP_SUCCESS, nullptr);
+        EXPECT_EQ(100u, node_->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT]);
         uint32_t coalescing = 0;
         ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(node_->AdapterHandle, 0x2508, &coalescing));
         EXPECT_EQ(0x80000000u, coalescing & 0x80000000u);

@@ -17,6 +17,8 @@
 #include "olvi_d_qav.h"
 #include "olvi_d_selftest.h"
 #include "olvi_d_tdr.h"
+#include "broxeng_responder.h"
+#include "broxeng_slots.h"
 
 KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -118,6 +120,10 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's security offload tests.
     f.FuncTestQuellbindOffload = _BroxGenericTestQuellbindOffload;
     f.FuncTestIpSecOffload = _BroxGenericTestIpSecOffload;
+    // The library's generic engines: the same-packet loops, the transmit, receive, at-speed,
+    // transmit-and-receive, sender, responder, lock-step and loopback-data tests and the throughput update.
+    _BroxInstallGenericTxRxTests(&f);
+    f.FuncTestResponder = _BroxGenericTestResponderHook;
     return KEP_SUCCESS;
 }
 

@@ -26,6 +26,7 @@
 #include "tesk_d_tdr.h"
 #include "tesk_d_tdr_serial.h"
 #include "tesk_d_timing.h"
+#include "broxeng_slots.h"
 
 KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -202,6 +203,9 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestResponder = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestResponder : _BroxGenericTestResponderHook;
     // The external loopback test through a loopback plug, every generation.
     f.FuncTestExternalLoopback = _BroxTeskExternalLoopbackTest;
+    // The library's generic engines: the same-packet loops, the link, transmit, receive, at-speed,
+    // transmit-and-receive, sender, lock-step and loopback-data tests and the throughput update.
+    _BroxInstallGenericTxRxTests(&f);
     return KEP_SUCCESS;
 }
 

@@ -11,6 +11,9 @@
 #include "dorv_d_loopback.h"
 #include "dorv_d_rdma.h"
 #include "dorv_d_selftests.h"
+#include "broxeng_responder.h"
+#include "broxeng_slots.h"
+#include "broxeng_timesync.h"
 
 KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -97,6 +100,15 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The cable quality of the BASE-T pair's external PHY.
     if ((groups & (DORV_DIAG_BASE_T_CONTROLLER | DORV_DIAG_BASE_T_QUAD)) != 0) {
         f.FuncGetCableQuality = _BroxDorvGetCableQualityAq;
+    }
+    // The library's generic engines: the same-packet loops, the link, transmit, receive, at-speed,
+    // transmit-and-receive, sender, time-sync, lock-step and loopback-data tests and the throughput
+    // update; the generic responder where the device is not partitioned (NPAR).
+    _BroxInstallGenericTxRxTests(&f);
+    f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
+    f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
+    if (!_BroxDorvGetFacts(Node).NparEnabled) {
+        f.FuncTestResponder = _BroxGenericTestResponderHook;
     }
     return KEP_SUCCESS;
 }

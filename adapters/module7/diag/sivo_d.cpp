@@ -11,6 +11,7 @@
 #include "sivo_d_loopback.h"
 #include "sivo_d_timing.h"
 #include "sivo_d_tests.h"
+#include "broxeng_slots.h"
 
 KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
@@ -51,6 +52,11 @@ KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestResponder = _BroxSivoTestResponder;
     // The external loopback test through a loopback plug.
     f.FuncTestExternalLoopback = _BroxSivoExternalLoopbackTest;
+    // The library's generic transmit, receive, transmit-and-receive and lock-step tests.
+    f.FuncTestTransmit = _BroxGenericTestTransmitHook;
+    f.FuncTestReceive = _BroxGenericTestReceiveHook;
+    f.FuncTestTransmitAndReceive = _BroxGenericTestTransmitAndReceiveHook;
+    f.FuncTestTransmitAndReceiveLockStep = _BroxGenericTestTransmitAndReceiveLockStepHook;
     return KEP_SUCCESS;
 }
 

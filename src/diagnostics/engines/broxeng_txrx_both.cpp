@@ -135,8 +135,9 @@ KEP_STATUS SamePacketPass(BROX_TXRX_THREAD_CONTEXT &Context, uint32_t Allocation
     const uint64_t since = node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] - Context.SentAtStart;
     uint32_t count = BroxSamePacketPassCount(parameters, since, Context.PerCall, Allocation);
     KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
+    // No packet list: the packets loaded into the ring go to the hardware again.
     const KEP_STATUS status =
-        KepTransmitPackets(handle, KepGetCurrentTxQueue(handle), Context.Packet, Context.PacketLength, 0, &count);
+        KepTransmitPackets(handle, KepGetCurrentTxQueue(handle), nullptr, 0, 0, &count);
     if (status == KEP_SUCCESS) {
         BroxCountSamePacketPass(node, parameters, count);
         BroxPace(parameters);
@@ -228,6 +229,9 @@ KEP_STATUS _BroxGenericTransmitAndReceiveSamePacket(BROX_ADAPTER_NODE *Node, BRO
             if (SentReachesLimit(Node, Parameters, sender.SentAtStart)) {
                 break;
             }
+            // The periodic callback between passes is the caller's way in: a
+            // caller that runs the test on its own thread stops it from there.
+            _BroxDetermineAndRunTxRxCallback(Node);
         }
     }
     if (status == KEP_SUCCESS && Parameters->VerifyReceiveData && !seen) {

@@ -154,7 +154,8 @@ KEP_STATUS _BroxGenericTransmitSamePacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PAR
         while (!BroxStopRequested(StopFlag)) {
             const uint64_t since = Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] - start;
             uint32_t count = BroxSamePacketPassCount(Parameters, since, loaded, allocation);
-            if (KepTransmitPackets(handle, queue, packet.get(), length, 0, &count) != KEP_SUCCESS) {
+            // No packet list: the packets loaded into the ring go to the hardware again.
+            if (KepTransmitPackets(handle, queue, nullptr, 0, 0, &count) != KEP_SUCCESS) {
                 KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
                               "_BroxTransmitSamePacket: Quitting because of transmit failure.\n");
                 status = BROX_STATUS_TRANSMIT_FAILURE;

@@ -147,6 +147,11 @@ KEP_STATUS BroxTestSender(BROX_ADAPTER_NODE *Node, uint32_t Value, KEP_LINK_SETT
 KEP_STATUS BroxTestTransmitOnQueues(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, const uint8_t *Data,
                                     uint32_t PayloadSize, uint32_t Count, int32_t *StopFlag,
                                     BROX_TXRX_PARAMETERS Parameters);
+// The transmit test with preloaded packets (the family's custom blast):
+// the packets of a file when the format's variant asks for them, then
+// Count must not be 0.
+KEP_STATUS BroxTestTransmit(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, const char *PacketFile,
+                            uint32_t Count, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
 KEP_STATUS BroxTestReceive(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
                            uint32_t Count, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
 KEP_STATUS BroxTestTransmitAndReceive(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings,

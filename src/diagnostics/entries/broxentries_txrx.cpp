@@ -86,6 +86,21 @@ KEP_STATUS BroxTestTransmitOnQueues(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *
     return status;
 }
 
+KEP_STATUS BroxTestTransmit(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, const char *PacketFile,
+                            uint32_t Count, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters)
+{
+    KepDebugPrint(BROX_DEBUG_PARAMETERS, "Entering BroxTestTransmit\n");
+    if (StopFlag != nullptr) {
+        *StopFlag = 0;
+    }
+    if (Node == nullptr || (Count == 0 && BroxPacketPattern(Parameters.PacketFormat) == kPacketsFromFile)) {
+        return KEP_INVALID_PARAMETER;
+    }
+    // The packets go to the broadcast address, the engine's default.
+    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestTransmitCustomBlast>(Node, true, &Parameters, LinkSettings,
+                                                                               nullptr, PacketFile, StopFlag);
+}
+
 KEP_STATUS BroxTestReceive(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
                            uint32_t Count, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters)
 {
