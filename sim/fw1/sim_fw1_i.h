@@ -86,6 +86,8 @@ struct SimFw1 {
     SimFw1Vf *vf = nullptr;
     // The credit-based shaper of the Q70 and Q71, null on other generations.
     SimFw1Qav *qav = nullptr;
+    // A cabled port's link as the last ICR read saw it (sim_fw1_irq.h).
+    bool cableLinkUp = true;
 };
 
 // The device's record, or null for a device of another family.

@@ -525,6 +525,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (bit 15) does not stick, so neither the frames nor the link state
     // show the MAC loop (sim_fw10.cpp).
     {"loopback_refused", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 1g PHY's line-loopback bit sticks but the PHY does not send the
+    // frames from the line back out (sim_fw1_line_loopback.h).
+    {"line_loopback_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

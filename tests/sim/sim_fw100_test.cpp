@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(143u, kSimFwFaultCount);
+    EXPECT_EQ(144u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -889,6 +889,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {137, "tdr_invalid", "1g", "10g"},
         {138, "vf_switch", "40g", "10g"},
         {139, "loopback_refused", "10g", "40g"},
+        {140, "line_loopback_ignored", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
