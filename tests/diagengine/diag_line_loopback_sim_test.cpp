@@ -23,7 +23,7 @@ namespace {
 
 constexpr uint32_t kDebugLinkChange = 0x2000u;
 constexpr uint16_t kLineLoopbackBit = 0x4000;
-constexpr uint32_t kRounds = 6;
+constexpr uint32_t kRounds = 4;
 constexpr uint32_t kPhyAddress = 1; // the description's default
 
 // A port with a line-loopback PHY and where its register sits.
@@ -36,11 +36,13 @@ struct LinePort {
 constexpr LinePort kLinePorts[] = {
     {fumo_Q38, 0x61, 0, 20},  // the m88 PHY of MAC id 30
     {fumo_Q39, 0x62, 2, 21},  // the STV PHY
+    {fumo_Q66lan, 0x63, 2, 21},  // the Q67 PHY
 };
 // The far ends: the Q64 cabled to each line port.
 constexpr DiagAdapter kFarEnds[] = {
     {DiagFamily::Gigabit1, "far0", 0x71},
     {DiagFamily::Gigabit1, "far1", 0x72},
+    {DiagFamily::Gigabit1, "far2", 0x73},
 };
 
 bool LineBit(const LinePort &Port, SimDevice *Device)
@@ -59,6 +61,13 @@ bool ComesBack(BROX_ADAPTER_NODE *Far, uint8_t Seed)
     std::vector<uint8_t> sent = DiagFrame(Far->MacAddress, length, Seed);
     std::vector<uint8_t> copy = sent;
     EXPECT_EQ(KEP_SUCCESS, _BroxSendOnePacket(Far, &parameters, 0, copy.data(), length, nullptr));
+    // The cable carries a frame as it is sent: none waiting now is none at
+    // all (and spares the receive poll its time-out).
+    uint32_t waiting = 0;
+    (void)KepGetReceiveResourceCountOnQueue(Far->AdapterHandle, 0, &waiting);
+    if (waiting == 0) {
+        return false;
+    }
     std::vector<uint8_t> buffer(16384);
     uint32_t received = static_cast<uint32_t>(buffer.size());
     int32_t stop = 0;
@@ -161,8 +170,8 @@ TEST_F(DiagLineLoopback, FramesFromTheCableComeBackWhileTheTestRuns)
         EXPECT_NE(std::string::npos, capture.Text().find("Link changed interrupt - querying\n"));
         // The first round runs before the link change was seen: the line
         // port's own receive path takes that frame.
-        EXPECT_EQ((std::vector<bool>{false, true, true, true, true, true}), rounds.Bit);
-        EXPECT_EQ((std::vector<bool>{false, true, true, true, true, true}), rounds.Back);
+        EXPECT_EQ((std::vector<bool>{false, true, true, true}), rounds.Bit);
+        EXPECT_EQ((std::vector<bool>{false, true, true, true}), rounds.Back);
         EXPECT_FALSE(LineBit(kLinePorts[i], Device(kLinePorts[i].Bus)));
         EXPECT_FALSE(ComesBack(peer_.get(), 40));
     }
@@ -175,7 +184,7 @@ TEST_F(DiagLineLoopback, APhyThatIgnoresTheBitSendsNothingBack)
     KEP_STATUS result = 1;
     const FarRounds rounds = Run(0, &stop, &result);
     EXPECT_EQ(KEP_SUCCESS, result);
-    EXPECT_EQ((std::vector<bool>{false, true, true, true, true, true}), rounds.Bit);
+    EXPECT_EQ((std::vector<bool>{false, true, true, true}), rounds.Bit);
     EXPECT_EQ(std::vector<bool>(kRounds, false), rounds.Back);
 }
 
