@@ -219,6 +219,7 @@ void *SimFw1CreateState(SimDevice *device)
     fw->macType = SimFw1MacType(device->adapter->deviceId);
     fw->generation = SimFw1GenerationOf(fw->macType);
     fw->logWrites = device->adapter->registerWriteLog;
+    fw->cableLinkUp = device->adapter->linkStatus == "Up";
     uint32_t dword = 0;
     const uint32_t pm = SimFw1PmControlOffset(*fw);
     if (pm != 0 && SimFw1ReadConfigImage(device, pm, &dword)) {

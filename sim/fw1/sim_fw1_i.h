@@ -89,6 +89,8 @@ struct SimFw1 {
     SimFw1Qav *qav = nullptr;
     // The IPsec tables of the MAC type that has them, else null.
     SimFw1Ipsec *ipsec = nullptr;
+    // A cabled port's link as the last ICR read saw it (sim_fw1_irq.h).
+    bool cableLinkUp = true;
 };
 
 // The device's record, or null for a device of another family.

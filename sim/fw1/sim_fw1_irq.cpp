@@ -5,6 +5,7 @@
 #include "fumo_mac_type.h"
 #include "sim_device.h"
 #include "sim_fw1_i.h"
+#include "sim_fw_cable.h"
 #include "sim_fw_common.h"
 #include "sim_fw_msi.h"
 
@@ -112,11 +113,27 @@ void Raise(SimFw1 *fw, uint32_t causes)
     }
 }
 
+// A cabled port's link went up or down since the last ICR read: the
+// link-status-change cause is raised for this read (the cable's link is
+// worked out on the clock rather than at the instant it changes).
+void NoteCableLink(SimFw1 *fw)
+{
+    if (fw->device->adapter->cablePeer.empty()) {
+        return;
+    }
+    const bool up = SimFwCableLinkUp(*fw->device->adapter);
+    if (up != fw->cableLinkUp) {
+        fw->cableLinkUp = up;
+        Raise(fw, SIM_FW1_ICR_LINK_STATUS_CHANGE);
+    }
+}
+
 } // namespace
 
 bool SimFw1IrqRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
 {
     if (offset == SIM_FW1_ICR) {
+        NoteCableLink(fw);
         *value = SimDeviceStoredRegister(fw->device, SIM_FW1_ICR);
         (void)SimDeviceStoreRegister(fw->device, SIM_FW1_ICR, 0);
         return true;

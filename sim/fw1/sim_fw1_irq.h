@@ -15,6 +15,9 @@
 // entry's data to the entry's address, or, while its vector control masks
 // it, marks itself pending until unmasked.
 //
+// A cabled port raises the link-status-change cause (ICR bit 2) when the
+// cable's link went up or down since the last ICR read: that read shows it.
+//
 // Fault switches: `irq_cause_dead = N` (a bit number): ICS never raises
 // cause N; `msi_lost = yes`: no MSI message is delivered; `msix_lost = yes`:
 // no MSI-X message is delivered; `msix_pending_lost = yes`: a masked vector
@@ -30,6 +33,7 @@ struct SimFw1;
 #define SIM_FW1_ICS 0x00C8u
 #define SIM_FW1_IMS 0x00D0u
 #define SIM_FW1_IMC 0x00D8u
+#define SIM_FW1_ICR_LINK_STATUS_CHANGE 0x00000004u
 
 // The register hooks: true when the offset is one of the interrupt registers.
 bool SimFw1IrqRead(SimFw1 *fw, uint32_t offset, uint32_t *value);

@@ -8,6 +8,7 @@
 #include "sim_fw1_eee.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_ipsec.h"
+#include "sim_fw1_line_loopback.h"
 #include "sim_fw1_offload.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q66lan.h"
@@ -244,7 +245,7 @@ void SimFw1TransmitUpTo(SimFw1 *fw, uint32_t queue, uint32_t end) { Transmit(fw,
 void SimFw1WireReceive(SimDevice *device, const std::vector<uint8_t> &frame)
 {
     SimFw1 *fw = SimFw1Of(device);
-    if (fw != nullptr && fw->generation != nullptr) {
+    if (fw != nullptr && fw->generation != nullptr && !SimFw1LineLoopFrame(fw, frame)) {
         (void)Receive(fw, frame);
     }
 }

@@ -549,6 +549,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 40g main VSI's cloud filters steer no tunnelled frame
     // (sim_fw40_cloud.cpp).
     {"cloud_filter_off", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    // The 1g PHY's line-loopback bit sticks but the PHY does not send the
+    // frames from the line back out (sim_fw1_line_loopback.h).
+    {"line_loopback_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
