@@ -8,6 +8,7 @@
 // library's entries answer "not implemented".
 #include "tesk_d.h"
 
+#include "broxeng_feature.h"
 #include "broxeng_responder.h"
 #include "broxeng_timesync.h"
 #include "broxeng_txrx.h"
@@ -179,6 +180,12 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestResponder = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestResponder : _BroxGenericTestResponderHook;
     // The external loopback test through a loopback plug, every generation.
     f.FuncTestExternalLoopback = _BroxTeskExternalLoopbackTest;
+    // The library's receive address filter test, every generation.
+    f.FuncTestRxFilters = _BroxGenericTestRxFilters;
+    // The library's BCN receive test, from J23 on.
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestBcnRx = _BroxGenericTestBcnRx;
+    }
     return KEP_SUCCESS;
 }
 
