@@ -64,6 +64,8 @@ TEST_F(TeskRxFiltersTest, PassesOnEveryGenerationAndFailsWhenTheAddressFilterIsB
             // The multicast round's six addresses and its promiscuous mode stay programmed.
             uint8_t mac[6] = {};
             ASSERT_EQ(KEP_SUCCESS, KepReadAdapterMacAddress(node->AdapterHandle, mac));
+            // The port's own address, which its receive address 0 took from the NVM.
+            EXPECT_NE(0, mac[0] | mac[1] | mac[2] | mac[3] | mac[4] | mac[5]);
             for (uint32_t entry = 0; entry < 6; entry++) {
                 uint8_t address[6] = {};
                 uint32_t pools = 0;
