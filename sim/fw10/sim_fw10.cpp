@@ -383,6 +383,7 @@ void *SimFw10CreateState(SimDevice *device)
         if (SimFw10FlashWindowOffset(fw) != 0) {
             device->state->registerSpace += SimFw10FlashWindowBytes(fw);
         }
+        SimFw10LoadReceiveAddress0(fw);  // the NVM's autoload at power-up
     }
     return fw;
 }

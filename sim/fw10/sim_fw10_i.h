@@ -194,6 +194,9 @@ bool SimFw10KeptBits(const SimFw10 *fw, uint32_t offset, uint32_t *bits);
 // The device reset (sim_fw10_reset.cpp): the registers of the reset domain
 // back to their power-on values.
 void SimFw10DeviceReset(SimFw10 *fw);
+// Receive address 0 loaded with the port's LAN address from the NVM
+// (sim_fw10_reset.cpp).
+void SimFw10LoadReceiveAddress0(SimFw10 *fw);
 
 // The J63 firmware's record goes with the device (sim_fw10_j63.cpp).
 void SimFw10J63Release(SimFw10 *fw);

@@ -118,11 +118,14 @@ uint32_t AliasedSrrctlQueue(uint32_t offset)
 // an advanced write-back; false when that queue is not enabled (the frame
 // is not taken).
 bool ReceiveOn(SimFw10 *fw, uint32_t queue, const std::vector<uint8_t> &frame,
-               const SimFwRssSteering &rss = SimFwRssSteering())
+               const SimFwRssSteering &rss = SimFwRssSteering(), uint32_t firstWordBits = 0)
 {
     const uint32_t block = SimFw10RxRing(queue);
     if (!Enabled(fw, block)) {
         return false;
+    }
+    if (SimFw10QueueStuck(fw, queue)) {
+        return true;
     }
     SimDmaRing ring = SimDmaRingAt(fw->device, block, false);
     const uint32_t control = Stored(fw, SimFw10Srrctl(queue));
@@ -147,7 +150,7 @@ bool ReceiveOn(SimFw10 *fw, uint32_t queue, const std::vector<uint8_t> &frame,
                 SimDmaReceive(&ring, layout, checked, kb * 1024u,
                               offloads.statusBits | security | (advanced ? TunnelErrors(fw, frame) : 0u),
                               offloads.lengthWordBits,
-                              offloads.firstWordBits | securityFirstWord | (advanced ? rss.type : 0u),
+                              offloads.firstWordBits | securityFirstWord | (advanced ? rss.type | firstWordBits : 0u),
                               advanced ? rss.hash : 0u);
     }
     if (inverted) {
@@ -165,7 +168,13 @@ void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
 {
     constexpr uint32_t kAddressLow = 0xA200u; // receive address 0
     SimFwWakeUpReceive(fw->device, frame, kAddressLow);
-    if ((Stored(fw, SIM_FW10_RX_CONTROL) & SIM_FW10_RX_ENABLE) == 0) {
+    if ((Stored(fw, SIM_FW10_RX_CONTROL) & SIM_FW10_RX_ENABLE) == 0 || !SimFw10AddressFilterPasses(fw, frame)) {
+        return;
+    }
+    // A frame an EtherType queue filter holds goes to the filter's queue.
+    const SimFw10EthertypeSteering ethertype = SimFw10EthertypeSteer(fw, frame);
+    if (ethertype.steers) {
+        (void)ReceiveOn(fw, ethertype.queue, frame, SimFwRssSteering(), ethertype.firstWordBits);
         return;
     }
     // A frame of a traffic class goes to its class's queue, one for an

@@ -73,6 +73,20 @@ struct SimFwRssSteering;
 // destination with the pools on, else SIM_FW10_QUEUES (sim_fw10_steering.cpp).
 uint32_t SimFw10PoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame);
 SimFwRssSteering SimFw10RssSteer(SimFw10 *fw, const std::vector<uint8_t> &frame);
+// The EtherType queue filter that steers a received frame (`steers` false
+// when none does, `firstWordBits` the match the advanced write-back
+// reports), and whether rx_queue_stuck stops a queue (sim_fw10_bcn.cpp).
+struct SimFw10EthertypeSteering {
+    bool steers = false;
+    uint32_t queue = 0;
+    uint32_t firstWordBits = 0;
+};
+SimFw10EthertypeSteering SimFw10EthertypeSteer(SimFw10 *fw, const std::vector<uint8_t> &frame);
+bool SimFw10QueueStuck(SimFw10 *fw, uint32_t queue);
+// Whether the port's address filter takes a received frame: its destination
+// in a valid receive address entry, or the promiscuous or broadcast bit of its
+// kind on (sim_fw10_steering.cpp).
+bool SimFw10AddressFilterPasses(SimFw10 *fw, const std::vector<uint8_t> &frame);
 // Whether the port's PHY returns what the MAC sends (sim_fw10_phy_loopback.cpp).
 bool SimFw10PhyLoopback(SimFw10 *fw);
 // Whether the J21's or J23's transceiver returns what the MAC sends: the

@@ -16,6 +16,11 @@
 // MACs: mode bits 3-0 at 1000 turn them on, the entry's pool-select pair
 // (0xA600 + 8 i, 64 bits) names its pools (the lowest counts), pool p takes
 // queue 2 p. The fault switch pool_steer_wrong sends the frame one queue on.
+// Address filter: a unicast frame passes when a valid receive address entry
+// holds its destination or unicast promiscuous (filter control 0x5080 bit 9)
+// is on, a multicast one with an entry or multicast promiscuous (bit 8), a
+// broadcast one with an entry or broadcast accept (bit 10). rx_filter_open
+// lets every frame through, rx_promisc_off ignores the promiscuous bits.
 #include <algorithm>
 
 #include "sim_fw10_i.h"
@@ -34,6 +39,9 @@ constexpr uint32_t kAddressEntries = 128, kAddressValid = 0x80000000u;
 constexpr uint32_t kPoolSelect = 0xA600, kPools = 64, kQueuesPerPool = 2;
 constexpr uint32_t kPriorityMap = 0xC800, kClassBits = 3, kClassMask = 0x7u, kQueuesPerClass = 16;
 constexpr uint16_t kVlanEthertype = 0x8100;
+constexpr uint32_t kFilterControl = 0x5080, kMulticastPromiscuous = 0x100u, kUnicastPromiscuous = 0x200u;
+constexpr uint32_t kBroadcastAccept = 0x400u;
+constexpr uint8_t kGroupBit = 0x01;
 constexpr uint32_t kPriorityShift = 13;
 
 uint32_t Stored(SimFw10 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
@@ -70,6 +78,24 @@ uint32_t PriorityOf(const std::vector<uint8_t> &frame)
     return static_cast<uint32_t>(frame[14] << 8 | frame[15]) >> kPriorityShift;
 }
 } // namespace
+
+bool SimFw10AddressFilterPasses(SimFw10 *fw, const std::vector<uint8_t> &frame)
+{
+    if (frame.size() < 6 || SimFwFaultSet(fw->device, "rx_filter_open")) {
+        return true;
+    }
+    uint32_t entry = 0;
+    if (MatchingEntry(fw, frame, &entry) != 0) {
+        return true;
+    }
+    const uint32_t control = SimFwFaultSet(fw->device, "rx_promisc_off")
+                                 ? Stored(fw, kFilterControl) & ~(kUnicastPromiscuous | kMulticastPromiscuous)
+                                 : Stored(fw, kFilterControl);
+    if (std::all_of(frame.begin(), frame.begin() + 6, [](uint8_t b) { return b == 0xFFu; })) {
+        return (control & kBroadcastAccept) != 0;
+    }
+    return (control & ((frame[0] & kGroupBit) != 0 ? kMulticastPromiscuous : kUnicastPromiscuous)) != 0;
+}
 
 uint32_t SimFw10ClassQueue(SimFw10 *fw, const std::vector<uint8_t> &frame)
 {

@@ -150,6 +150,16 @@ void ProgramAddress(SimFw10 *fw, uint32_t n, const uint8_t *mac)
     }
 }
 
+// The PF's driver serving VFs lets every frame past the port's address
+// filter (unicast and multicast promiscuous, broadcast accept), so that the
+// frames a VF sends and gets back reach its pool whatever their destination.
+void OpenPortFilter(SimFw10 *fw)
+{
+    constexpr uint32_t kFilterControl = 0x5080, kPromiscuousAndBroadcast = 0x700u;
+    (void)SimDeviceStoreRegister(fw->device, kFilterControl,
+                                 SimDeviceStoredRegister(fw->device, kFilterControl) | kPromiscuousAndBroadcast);
+}
+
 bool LinkUp(SimFw10 *fw)
 {
     uint32_t links = 0;
@@ -171,6 +181,7 @@ void Answer(SimFw10 *fw, uint32_t n, VfMailbox &box, bool refuse)
         std::memcpy(box.view.mac, mac, 6);
         if (!refuse) {
             ProgramAddress(fw, n, mac);
+            OpenPortFilter(fw);
         }
         uint32_t words[2] = {};
         std::memcpy(words, mac, 6);

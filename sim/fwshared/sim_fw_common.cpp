@@ -370,8 +370,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"rdma_qp_stall", SIM_FW_FAULT_CHOICE, "yes", "40g"},
     // The PHY's cable tester (TDR) never finishes a test (sim_phy_tdr.h).
     {"tdr_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
-    // The 1g receive queue of that number takes no frame (sim_fw1_steering.h).
-    {"rx_queue_stuck", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
+    // The 1g or 10g receive queue of that number takes no frame
+    // (sim_fw1_steering.h, sim_fw10_bcn.cpp).
+    {"rx_queue_stuck", SIM_FW_FAULT_OPCODE, nullptr, "1g|10g"},
     // The 10-gigabit packet buffer loses the Nth dword its window stores
     // (sim_fw10_fifo_window.cpp).
     {"fifo_drop", SIM_FW_FAULT_NTH, nullptr, "10g"},
@@ -446,10 +447,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 10g switch hands no frame to a virtual function's receive queue
     // (sim_fw10_vf.h).
     {"vf_queue_dead", SIM_FW_FAULT_CHOICE, "yes", "10g"},
-    // The 1g receiver's address filter lets every frame through, or ignores
-    // the promiscuous bits and keeps filtering (sim_fw1_steering.h).
-    {"rx_filter_open", SIM_FW_FAULT_CHOICE, "yes", "1g"},
-    {"rx_promisc_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g and 10g receivers' address filter lets every frame through, or
+    // ignores the promiscuous bits and keeps filtering (sim_fw1_steering.h,
+    // sim_fw10_steering.cpp).
+    {"rx_filter_open", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
+    {"rx_promisc_off", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
     // The receive pools steer a frame to the pool after its own.
     {"pool_steer_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|10g|40g"},
     // The 1g congestion-management tag carries its transmit queue's byte

@@ -113,7 +113,8 @@ const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80,
                         5, 29,           // the custom blast test and its loop
                         35,              // the responder test
                         2, 18, 21, 23, 48, 49,  // the loopback engine and tests
-                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77};  // the library's generic engines
+                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77,  // the library's generic engines
+                        72};  // the receive filter test
 const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58, 67, 68, 69, 73, 78, 79, 80, 88, 94, 95, 108,
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84,                      // the fan test
@@ -124,7 +125,9 @@ const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58,
                         61, 62,      // the security offload tests
                         35,           // the responder test
                         2, 18, 21, 23, 48, 49,  // the loopback engine and tests
-                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77};  // the library's generic engines
+                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77,  // the library's generic engines
+                        72,  // the receive filter test
+                        65};  // the BCN receive test
 const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38,  58, 67,
                         68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108,
                         44,                      // the external 10GBASE-T PHY's cable test
@@ -137,7 +140,9 @@ const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 
                         61, 62,      // the security offload tests
                         35,           // the responder test
                         2, 18, 19, 21, 23, 48, 49,  // the loopback engine and tests, the PHY's loop
-                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77};  // the library's generic engines
+                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77,  // the library's generic engines
+                        72,  // the receive filter test
+                        65};  // the BCN receive test
 const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         67, 68, 69, 73, 75, 78, 79, 80, 88, 94, 95, 101, 108,
                         90, 91, 92, 93,  // the tunnel tests, from J47 on
@@ -151,7 +156,9 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         61, 62,      // the security offload tests
                         35,           // the responder test
                         2, 18, 19, 21, 23, 48, 49,  // the loopback engine and tests, the PHY's loop
-                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77};  // the library's generic engines
+                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77,  // the library's generic engines
+                        72,  // the receive filter test
+                        65};  // the BCN receive test
 // The J47: the J46's slots but the five-tuple set-up and the NFS test, and
 // the tunnel tests; its fibre port has no over-temperature check.
 const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 51, 52, 57, 67,
@@ -164,7 +171,9 @@ const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 
                         61, 62,      // the security offload tests
                         35,           // the responder test
                         2, 18, 21, 23, 48, 49,  // the loopback engine and tests
-                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77};  // the library's generic engines
+                        3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77,  // the library's generic engines
+                        72,  // the receive filter test
+                        65};  // the BCN receive test
 
 const void *SlotOf(const BROX_ADAPTER_NODE *Node, unsigned Slot)
 {

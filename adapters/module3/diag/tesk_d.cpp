@@ -8,6 +8,7 @@
 // entries answer "not implemented".
 #include "tesk_d.h"
 
+#include "broxeng_feature.h"
 #include "broxeng_responder.h"
 #include "broxeng_timesync.h"
 #include "broxeng_txrx.h"
@@ -206,6 +207,12 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's generic engines: the same-packet loops, the link, transmit, receive, at-speed,
     // transmit-and-receive, sender, lock-step and loopback-data tests and the throughput update.
     _BroxInstallGenericTxRxTests(&f);
+    // The library's receive address filter test, every generation.
+    f.FuncTestRxFilters = _BroxGenericTestRxFilters;
+    // The library's BCN receive test, from J23 on.
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestBcnRx = _BroxGenericTestBcnRx;
+    }
     return KEP_SUCCESS;
 }
 
