@@ -23,6 +23,7 @@
 KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
     BROX_FUNCTION_TABLE &f = Node->Functions;
+    const uint64_t macId = KepGetMacType(Node->AdapterHandle);
     f.FuncCountTransmittedPacket = _BroxOlviCountTransmittedPacket;
     f.FuncPostInitialize = _BroxOlviPostInitialize;
     f.FuncGetDefaultLinkSettings = _BroxOlviGetDefaultLinkSettings;
@@ -33,17 +34,23 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncGetSupportedTests = _BroxOlviGetSupportedTests;
     f.FuncGetHwStatistics = _BroxOlviGetHwStatistics;
     _BroxOlviInstallCableTests(Node);
-    // The library's generic feature tests this family runs.
-    f.FuncTestVlan = _BroxGenericTestVlan;
+    // The library's generic feature tests this family runs: the VLAN test
+    // from MAC id 20 on (over the enabled identifiers only for MAC ids 50 to
+    // 62), the flash security test on MAC id 70.
+    if (macId >= KEP_MAC_TYPE_1G_20) {
+        f.FuncTestVlan = macId >= KEP_MAC_TYPE_1G_50 && macId <= KEP_MAC_TYPE_1G_62 ? _BroxGenericTestVlanEnabledIds
+                                                                                    : _BroxGenericTestVlan;
+    }
     f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
-    f.FuncTestFlashSecurity = BroxGenericTestFlashSecurity;
+    if (macId == KEP_MAC_TYPE_1G_70) {
+        f.FuncTestFlashSecurity = BroxGenericTestFlashSecurity;
+    }
     // The loopback engine and the loopback, external loopback and preconfigured loopback tests.
     _BroxOlviInstallLoopbackTests(Node);
     // The EEE test of the 2.5-gigabit part.
     _BroxOlviInstallLinkTests(Node);
     // The register and interrupt self-tests.
-    f.FuncTestRegisters = KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62 ? _BroxOlviTestRegisters
-                                                                                   : _BroxOlviTestServerRegisters;
+    f.FuncTestRegisters = macId <= KEP_MAC_TYPE_1G_62 ? _BroxOlviTestRegisters : _BroxOlviTestServerRegisters;
     f.FuncTestInterrupt = _BroxOlviTestInterrupts;
     f.FuncTestMsixInterrupts = _BroxOlviTestMsixInterrupts;
     // The FIFO, link and firmware interface tests.
@@ -53,22 +60,26 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The receive checks and the generic receive checksum and SCTP CRC tests (SCTP from MAC id 66 on).
     f.FuncCheckRxIpv4Checksum = _BroxOlviReceiveAndCheckIpv4Checksum;
     f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
-    if (KepGetMacType(Node->AdapterHandle) > KEP_MAC_TYPE_1G_65) {
+    if (macId > KEP_MAC_TYPE_1G_65) {
         f.FuncCheckSctpCrc = _BroxOlviCheckSctpCrc;
         f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
         f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
     }
-    // The generic receive-side scaling test.
-    f.FuncTestRssOffload = _BroxGenericTestRssOffload;
+    // The generic receive-side scaling test, from MAC id 66 on.
+    if (macId > KEP_MAC_TYPE_1G_65) {
+        f.FuncTestRssOffload = _BroxGenericTestRssOffload;
+    }
     // The generic receive address filter test.
     f.FuncTestRxFilters = _BroxGenericTestRxFilters;
-    // The generic Qorvix set-up and pool test.
+    // The generic Qorvix set-up, and its pool test up to MAC id 69.
     f.FuncSetupQorvixForTest = _BroxGenericSetupQorvix;
-    f.FuncTestQorvix = _BroxGenericTestQorvix;
+    if (macId <= KEP_MAC_TYPE_1G_69) {
+        f.FuncTestQorvix = _BroxGenericTestQorvix;
+    }
     // The generic BCN transmit test (the tag offload is the MAC id 64's).
     f.FuncTestBcnTx = _BroxGenericTestBcnTx;
     // The generic DCE arbiter test where the module turns the traffic classes on (MAC id 64).
-    if (KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_64) {
+    if (macId == KEP_MAC_TYPE_1G_64) {
         f.FuncTestDceArbiters = _BroxGenericTestDceArbiters;
     }
     // The time-sync support test; the primary and secondary engines where the clock and stamps are.
@@ -80,39 +91,19 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The EEPROM, manageability and overheating-alarm tests.
     _BroxOlviInstallHardwareTests(Node);
     // The library's wake-up filter test, from MAC id 66 on.
-    if (KepGetMacType(Node->AdapterHandle) > KEP_MAC_TYPE_1G_65) {
+    if (macId > KEP_MAC_TYPE_1G_65) {
         f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
     }
     // The QAV tests of MAC ids 70 and 72.
-    if (KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_70 || KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_72) {
+    if (macId == KEP_MAC_TYPE_1G_70 || macId == KEP_MAC_TYPE_1G_72) {
         f.FuncTestQav = _BroxQ70QavTestsEngine;
     }
     // The BCN receive test over the EtherType queue filters.
     f.FuncTestBcnRx = _BroxGenericTestBcnRx;
-    // The VLAN loopback over the enabled identifiers only, for MAC ids 50 to 62.
-    if (KepGetMacType(Node->AdapterHandle) >= KEP_MAC_TYPE_1G_50 && KepGetMacType(Node->AdapterHandle) <= KEP_MAC_TYPE_1G_62) {
-        f.FuncTestVlan = _BroxGenericTestVlanEnabledIds;
-    }
-    // The MAC ids the generic tests are limited to: RSS from MAC id 66 on,
-    // the Qorvix test up to MAC id 69, the VLAN test from MAC id 20 on.
-    const uint64_t macId = KepGetMacType(Node->AdapterHandle);
-    if (macId <= KEP_MAC_TYPE_1G_65) {
-        f.FuncTestRssOffload = nullptr;
-    }
-    if (macId > KEP_MAC_TYPE_1G_69) {
-        f.FuncTestQorvix = nullptr;
-    }
-    if (macId < KEP_MAC_TYPE_1G_20) {
-        f.FuncTestVlan = nullptr;
-    }
-    // The flash security test is MAC id 70's.
-    if (macId != KEP_MAC_TYPE_1G_70) {
-        f.FuncTestFlashSecurity = nullptr;
-    }
     // The speed forcing of every port.
     f.FuncSetupExternalLoopback = _BroxOlviForceSpeed;
     // The five-tuple filter set-up of MAC ids 66 and 67.
-    if (KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_66 || KepGetMacType(Node->AdapterHandle) == KEP_MAC_TYPE_1G_67) {
+    if (macId == KEP_MAC_TYPE_1G_66 || macId == KEP_MAC_TYPE_1G_67) {
         f.FuncConfigureTupleFilters = _BroxOlviSetupTupleFilters;
     }
     // The IOV mailbox check of every port.
