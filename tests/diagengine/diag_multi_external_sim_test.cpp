@@ -36,6 +36,8 @@ namespace {
 constexpr uint32_t kOpenFlags = 0xFF000000u; // the library's test openings
 constexpr uint32_t kRoleSkip = 0;
 constexpr uint32_t kRoleReceiveThenSend = 1;
+constexpr uint32_t kRoleSendOnly = 2;
+constexpr uint32_t kRoleReceiveOnly = 3;
 // The 10 Mb/s full-duplex speed code of the link state.
 constexpr uint32_t kSpeed10Full = 0x2;
 constexpr uint32_t kStatusRegister = 0x8;
@@ -140,6 +142,7 @@ struct PluggedCase {
     uint32_t Speed;        // the argument: Mb/s
     const char *Faults;
     uint8_t SecondBus;     // the second row's port
+    uint32_t SecondRole;   // the lock-step sends and receives on every role but 0
     KEP_STATUS Expected;
     uint32_t LinkSpeed;    // the link state's speed code on both ports afterwards
     uint32_t DeviceSpeed;  // the emulated STATUS speed bits
@@ -148,19 +151,24 @@ struct PluggedCase {
 };
 
 // Two rows of 20 packets: the run ends when the first row has sent its
-// 20th, the second having sent 19.
+// 20th, the second having sent 19. The lock-step sends and receives on a
+// row of role 2 or 3 as on one of role 1.
 const PluggedCase kPlugged[] = {
-    {"10 Mb/s through the plugs", 10, "", kBusPlugB, KEP_SUCCESS, kSpeed10Full, kStatusSpeed10, 20, 19},
-    {"100 Mb/s through the plugs", 100, "", kBusPlugB, KEP_SUCCESS, BROX_LINK_SPEED_100M, kStatusSpeed100, 20, 19},
-    {"1000 Mb/s in PHY loopback", 1000, "", kBusPlugB, KEP_SUCCESS, BROX_LINK_SPEED_1G, kStatusSpeed1000, 20, 19},
+    {"10 Mb/s through the plugs", 10, "", kBusPlugB, kRoleSendOnly, KEP_SUCCESS, kSpeed10Full, kStatusSpeed10, 20,
+     19},
+    {"100 Mb/s through the plugs", 100, "", kBusPlugB, kRoleReceiveOnly, KEP_SUCCESS, BROX_LINK_SPEED_100M,
+     kStatusSpeed100, 20, 19},
+    {"1000 Mb/s in PHY loopback", 1000, "", kBusPlugB, kRoleReceiveThenSend, KEP_SUCCESS, BROX_LINK_SPEED_1G,
+     kStatusSpeed1000, 20, 19},
     // A corrupted frame comes back but fails the comparison: not counted.
-    {"a corrupted frame", 100, "plugb.loopback_corrupt = 4\n", kBusPlugB, KEP_SUCCESS, BROX_LINK_SPEED_100M,
-     kStatusSpeed100, 20, 18},
+    {"a corrupted frame", 100, "plugb.loopback_corrupt = 4\n", kBusPlugB, kRoleReceiveThenSend, KEP_SUCCESS,
+     BROX_LINK_SPEED_100M, kStatusSpeed100, 20, 18},
     // The first row's last frame lost: the run's last receive fails.
-    {"the last frame lost", 100, "pluga.loopback_drop = 20\n", kBusPlugB, BROX_ENGINE_BAD_ARGUMENTS,
-     BROX_LINK_SPEED_100M, kStatusSpeed100, 19, 19},
+    {"the last frame lost", 100, "pluga.loopback_drop = 20\n", kBusPlugB, kRoleReceiveThenSend,
+     BROX_ENGINE_BAD_ARGUMENTS, BROX_LINK_SPEED_100M, kStatusSpeed100, 19, 19},
     // The second port has no plug: nothing of its comes back.
-    {"a port without a plug", 100, "", kBusBare, KEP_SUCCESS, BROX_LINK_SPEED_100M, kStatusSpeed100, 20, 0},
+    {"a port without a plug", 100, "", kBusBare, kRoleReceiveThenSend, KEP_SUCCESS, BROX_LINK_SPEED_100M,
+     kStatusSpeed100, 20, 0},
 };
 
 TEST_F(DiagMultiExternal, TheRowsLoopThroughTheirPlugsAtTheForcedSpeed)
@@ -171,7 +179,7 @@ TEST_F(DiagMultiExternal, TheRowsLoopThroughTheirPlugsAtTheForcedSpeed)
         BROX_ADAPTER_NODE *first = Open(kBusPlugA);
         BROX_ADAPTER_NODE *second = Open(row.SecondBus);
         ASSERT_NO_FATAL_FAILURE(AddLooped(first, kRoleReceiveThenSend));
-        ASSERT_NO_FATAL_FAILURE(AddLooped(second, kRoleReceiveThenSend));
+        ASSERT_NO_FATAL_FAILURE(AddLooped(second, row.SecondRole));
         // A raised stop flag is lowered by the entry before the run.
         int32_t stop = BROX_STOP_NOW;
         EXPECT_EQ(row.Expected,
