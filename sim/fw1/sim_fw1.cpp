@@ -101,9 +101,20 @@ bool NotDecoded(const SimFw1Generation &generation, uint32_t offset)
     return false;
 }
 
-uint32_t StatusValue(const SimAdapter &adapter)
+// The link runs at 1000 Mb/s unless CTRL forces another speed.
+uint32_t StatusSpeed(SimDevice *device)
 {
-    uint32_t status = SIM_FW1_STATUS_FULL_DUPLEX | SIM_FW1_STATUS_SPEED_1000 | SIM_FW1_STATUS_GIO_MASTER |
+    const uint32_t ctrl = SimDeviceStoredRegister(device, SIM_FW1_CTRL);
+    if ((ctrl & SIM_FW1_CTRL_FORCE_SPEED) == 0) {
+        return SIM_FW1_STATUS_SPEED_1000;
+    }
+    const uint32_t forced = (ctrl & SIM_FW1_CTRL_SPEED_MASK) >> SIM_FW1_CTRL_SPEED_SHIFT;
+    return (forced << SIM_FW1_STATUS_SPEED_SHIFT) & SIM_FW1_STATUS_SPEED_MASK;
+}
+
+uint32_t StatusValue(const SimAdapter &adapter, SimDevice *device)
+{
+    uint32_t status = SIM_FW1_STATUS_FULL_DUPLEX | StatusSpeed(device) | SIM_FW1_STATUS_GIO_MASTER |
                       (static_cast<uint32_t>(adapter.function & 0x3u) << SIM_FW1_STATUS_LAN_ID_SHIFT);
     if (SimFwCableLinkUp(adapter)) {
         status |= SIM_FW1_STATUS_LINK_UP;
@@ -305,7 +316,7 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     if (offset == SIM_FW1_STATUS) {
         uint32_t lomBits = 0;
-        *value = StatusValue(*device->adapter) | (SimFw1LomStatus(fw, &lomBits) ? lomBits : 0);
+        *value = StatusValue(*device->adapter, device) | (SimFw1LomStatus(fw, &lomBits) ? lomBits : 0);
         if (SimFw1PhyPoweredDown(fw)) {
             *value &= ~SIM_FW1_STATUS_LINK_UP; // a powered-down PHY has no link
         }

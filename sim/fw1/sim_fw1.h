@@ -38,6 +38,13 @@
 #define SIM_FW1_STATUS_LAN_ID_SHIFT 2u
 #define SIM_FW1_STATUS_SPEED_1000 0x80u
 #define SIM_FW1_STATUS_GIO_MASTER 0x80000u
+// STATUS bits 7-6 give the speed (0 10, 1 100, 2 1000 Mb/s); while CTRL
+// forces the speed (bit 11) they follow CTRL's speed bits 9-8.
+#define SIM_FW1_STATUS_SPEED_MASK 0xC0u
+#define SIM_FW1_STATUS_SPEED_SHIFT 6u
+#define SIM_FW1_CTRL_FORCE_SPEED 0x800u
+#define SIM_FW1_CTRL_SPEED_MASK 0x300u
+#define SIM_FW1_CTRL_SPEED_SHIFT 8u
 #define SIM_FW1_DEAD_WINDOW 0xFFFFFFFFu // what every read of a closed window gives
 
 // ---- Configuration space --------------------------------------------------------------

@@ -182,10 +182,10 @@ TEST_F(OlviLoopbackSim, LoopbackWithoutLinkSkipsTheLinkSetUpAndReportsNoLink)
     // Only the script reaches the PHY: no advertisement, no restart.
     EXPECT_EQ(KEP_STATUS_NO_LINK, Loop(OLVI_LOOPBACK_PHY, OLVI_SPEED_100_FULL, &state));
     EXPECT_EQ((std::vector<W>{{0, 0, 0x6100}, {0, 0, 0x6100}}), PhyWrites());
-    // The Morvagh poll never sees the 100 Mb/s speed bit (the simulated
-    // status reports 1000 Mb/s) and gives up after 500 polls of 10 ms; the
-    // loopback is set all the same.
-    EXPECT_GE(SimClockNow() - start, 5000ull * 1000 * 1000);
+    // The script forces 100 Mb/s in CTRL, so the Morvagh poll sees the
+    // 100 Mb/s speed bit of STATUS without link and stops before its 500
+    // polls of 10 ms; the loopback is set all the same.
+    EXPECT_LT(SimClockNow() - start, 5000ull * 1000 * 1000);
     EXPECT_EQ(OLVI_LOOPBACK_PHY, Interface()->LoopbackMode);
     EXPECT_EQ(OLVI_LOOPBACK_PHY, Loopback(state));
 }

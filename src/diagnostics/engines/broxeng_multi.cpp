@@ -10,6 +10,7 @@
 #include "broxdiag_txrx.h"
 #include "broxeng_lockstep.h"
 #include "broxeng_lockstep_i.h"
+#include "broxeng_txrx.h"
 #include "broxpacket.h"
 #include "broxsupport.h"
 #include "devicegen_i.h"
@@ -268,4 +269,23 @@ KEP_STATUS _BroxGenericMultiTransmitAndReceiveLockStep(BROX_TXRX_PARAMETERS *Par
         }
     }
     return lastFailed ? BROX_ENGINE_BAD_ARGUMENTS : KEP_SUCCESS;
+}
+
+KEP_STATUS _BroxLaunchMultipleAdapterExternalLoopback(BROX_TXRX_PARAMETERS *Parameters, uint32_t Argument,
+                                                      int32_t *StopFlag)
+{
+    if (Parameters == nullptr || StopFlag == nullptr) {
+        return BROX_ENGINE_BAD_ARGUMENTS;
+    }
+    BROX_MULTI_ADAPTER_ENTRY *rows = BroxGetMultipleAdapterTable();
+    const uint32_t count = BroxGetMultipleAdapterCount();
+    for (uint32_t i = 0; i < count; i++) {
+        const KEP_STATUS status = BroxCallExternalLoopbackSetup(rows[i].Node, Argument, Parameters);
+        if (status != KEP_SUCCESS) {
+            KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
+                          "_BroxLaunchMultipleAdapterExternalLoopback: Setup External Failed\n");
+            return status;
+        }
+    }
+    return _BroxGenericMultiTransmitAndReceiveLockStep(Parameters, StopFlag);
 }

@@ -1,7 +1,8 @@
 // The engines over the library's multi-adapter table: every row's node
 // driven in turn by its role (1 receive then send, 2 send only, 3 receive
 // only, 0 skipped), or in lock-step, each row's packet sent and received
-// back on the same node.
+// back on the same node; and the external loopback over the table, each
+// row's family setting up its loop before the lock-step.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +21,8 @@
                                                          const uint8_t *Payload, int32_t *StopFlag);
 [[nodiscard]] KEP_STATUS _BroxGenericMultiTransmitAndReceiveLockStep(BROX_TXRX_PARAMETERS *Parameters,
                                                                      int32_t *StopFlag);
+// Every row's family sets up its external loopback with the argument (the
+// 1-gigabit family: the speed in Mb/s), then the table runs in lock-step;
+// the first set-up that fails ends the run with its status.
+[[nodiscard]] KEP_STATUS _BroxLaunchMultipleAdapterExternalLoopback(BROX_TXRX_PARAMETERS *Parameters,
+                                                                    uint32_t Argument, int32_t *StopFlag);

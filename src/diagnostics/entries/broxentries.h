@@ -211,6 +211,11 @@ KEP_STATUS BroxTestIovTransmitAndReceive(BROX_ADAPTER_NODE *Node, int32_t *StopF
 // table is empty).
 KEP_STATUS BroxTestMultipleAdapterTxRx(BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,
                                        uint32_t PacketSize, const uint8_t *Payload, int32_t *StopFlag);
+// The external loopback over the multi-adapter table: each row's family
+// sets up its loop with Argument, then the rows run in lock-step on a copy
+// of the parameters; a given stop flag is set to 0 first.
+KEP_STATUS BroxLaunchMultipleAdapterExternalLoopback(uint32_t Argument, int32_t *StopFlag,
+                                                     BROX_TXRX_PARAMETERS Parameters);
 KEP_STATUS BroxTestDualAdapterSenderResponder(BROX_ADAPTER_NODE *Node, BROX_ADAPTER_NODE *Peer,
                                               BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,
                                               uint32_t PacketSize, const uint8_t *Payload, int32_t *StopFlag);

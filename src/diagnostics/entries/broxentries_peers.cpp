@@ -1,7 +1,8 @@
 // The test entries whose other end is a second party: the two sides of the
 // command protocol at a given speed, the peer sender/responder test on a
 // second adapter, the lock-step of a virtual function toward itself and
-// the tests over the multi-adapter table.
+// the tests over the multi-adapter table (its transmit/receive test and its
+// external loopback).
 #include <cstring>
 
 #include "broxdiag_engine.h"
@@ -237,6 +238,15 @@ KEP_STATUS BroxTestMultipleAdapterTxRx(BROX_TXRX_PARAMETERS *Parameters, KEP_LIN
         return KEP_INVALID_PARAMETER;
     }
     return _BroxGenericTestMultipleAdapterTxRx(Parameters, LinkSettings, PacketSize, Payload, StopFlag);
+}
+
+KEP_STATUS BroxLaunchMultipleAdapterExternalLoopback(uint32_t Argument, int32_t *StopFlag,
+                                                     BROX_TXRX_PARAMETERS Parameters)
+{
+    if (StopFlag != nullptr) {
+        *StopFlag = 0;
+    }
+    return _BroxLaunchMultipleAdapterExternalLoopback(&Parameters, Argument, StopFlag);
 }
 
 KEP_STATUS BroxTestDualAdapterSenderResponder(BROX_ADAPTER_NODE *Node, BROX_ADAPTER_NODE *Peer,
