@@ -107,6 +107,27 @@ INSTANTIATE_TEST_SUITE_P(
         BreakerCase{"LomControlStuck", &kOlviLom, "cb_cell_stuck = 0x1000", BROX_STATUS_TEST_NOT_SUPPORTED}),
     [](const ::testing::TestParamInfo<BreakerCase> &info) { return std::string(info.param.Name); });
 
+// A traffic run that fails ends the test with its status once the pass's
+// counters were checked; the breaker and the link are restored all the same.
+KEP_STATUS FailingRun(BROX_ADAPTER_NODE *, BROX_TXRX_PARAMETERS *, const uint8_t *, uint32_t, const uint8_t *,
+                      int32_t *)
+{
+    return BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED;
+}
+
+TEST_F(OlviCircuitBreaker, AFailedTrafficRunEndsTheTestWithItsStatus)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    BROX_ADAPTER_NODE *node = Open(kOlviLom);
+    ASSERT_NE(nullptr, node);
+    node->Functions.FuncTransmitAndReceiveSamePacket = FailingRun;
+    EXPECT_EQ(BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, RunBreaker(node));
+    ExpectBreakerCleared(node);
+    KEP_LINK_STATE state = {};
+    ASSERT_EQ(KEP_SUCCESS, KepGetLinkState(node->AdapterHandle, &state));
+    EXPECT_EQ(KEP_LOOPBACK_NONE, KepGetLe32(state.Bytes + KEP_LINK_STATE_OFFSET_LOOPBACK));
+}
+
 TEST_F(OlviCircuitBreaker, PortsWithoutABreakerAreNotSupported)
 {
     ASSERT_NO_FATAL_FAILURE(StartHost());
