@@ -11,6 +11,7 @@
 #include "kep_platform.h"
 #include "olvi_devids.h"
 #include "sim_device_state.h"
+#include "sim_fw1_breaker.h"
 #include "sim_fw1_eee.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_flash.h"
@@ -164,13 +165,20 @@ void RunIndirectCommand(SimFw1 *fw, uint32_t command)
     if (SimFwFaultCounted(device, "indirect_no_done")) {
         return;
     }
+    // The circuit breaker's registers are in the manageability space behind
+    // the window; every other target is the register file.
     const uint32_t target = SimDeviceStoredRegister(device, SIM_FW1_INDIRECT_ADDRESS);
     if (kind == SIM_FW1_INDIRECT_READ) {
         uint32_t value = 0;
-        (void)SimDeviceReadRegister(device, target, &value);
+        if (!SimFw1BreakerIndirectRead(fw, target, &value)) {
+            (void)SimDeviceReadRegister(device, target, &value);
+        }
         (void)SimDeviceStoreRegister(device, SIM_FW1_INDIRECT_READ_DATA, value);
     } else {
-        (void)SimDeviceWriteRegister(device, target, SimDeviceStoredRegister(device, SIM_FW1_INDIRECT_WRITE_DATA));
+        const uint32_t value = SimDeviceStoredRegister(device, SIM_FW1_INDIRECT_WRITE_DATA);
+        if (!SimFw1BreakerIndirectWrite(fw, target, value)) {
+            (void)SimDeviceWriteRegister(device, target, value);
+        }
     }
     fw->indirectCommand |= SIM_FW1_INDIRECT_DONE;
 }
@@ -257,6 +265,7 @@ void *SimFw1CreateState(SimDevice *device)
         fw->vf = SimFw1VfCreate(device, fw->macType);
         fw->qav = SimFw1QavCreate(fw->macType);
         fw->ipsec = SimFw1IpsecCreate(fw->macType);
+        fw->breaker = SimFw1BreakerCreate(fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -289,6 +298,7 @@ void SimFw1ReleaseState(void *state)
         SimFw1VfRelease(fw->vf);
         SimFw1QavRelease(fw->qav);
         SimFw1IpsecRelease(fw->ipsec);
+        SimFw1BreakerRelease(fw->breaker);
     }
     delete fw;
 }
@@ -328,6 +338,9 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     if (fw->generation->indirectWindow && offset == SIM_FW1_INDIRECT_COMMAND) {
         *value = fw->indirectCommand;
+        return true;
+    }
+    if (SimFw1BreakerRead(fw, offset, value)) {
         return true;
     }
     if (SimFw1IpsecRead(fw, offset, value) || SimFw1QavRead(fw, offset, value) || SimFw1MdioRead(fw, offset, value) || SimFw1FlashRead(fw, offset, value) ||
@@ -389,6 +402,9 @@ bool ModelWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
     }
     if (fw->generation->indirectWindow && offset == SIM_FW1_INDIRECT_COMMAND) {
         RunIndirectCommand(fw, value);
+        return true;
+    }
+    if (SimFw1BreakerWrite(fw, offset, value)) {
         return true;
     }
     if (SimFw1IpsecWrite(fw, offset, value) || SimFw1QavWrite(fw, offset, value) || SimFw1QueueWrite(fw, offset, value) || SimFw1MdioWrite(fw, offset, value) ||

@@ -25,6 +25,7 @@ struct SimFw1Vf;       // sim_fw1_vf.h
 struct SimFw1Qav;      // sim_fw1_qav.h
 
 struct SimFw1Ipsec;
+struct SimFw1Breaker;  // sim_fw1_breaker.h
 struct SimFw1 {
     SimDevice *device = nullptr;
     uint32_t macType = 0;                          // 0: a device ID the family does not list
@@ -89,6 +90,8 @@ struct SimFw1 {
     SimFw1Qav *qav = nullptr;
     // The IPsec tables of the MAC type that has them, else null.
     SimFw1Ipsec *ipsec = nullptr;
+    // The manageability circuit breaker of the LOM chipsets and the Q60, else null.
+    SimFw1Breaker *breaker = nullptr;
     // A cabled port's link as the last ICR read saw it (sim_fw1_irq.h).
     bool cableLinkUp = true;
 };

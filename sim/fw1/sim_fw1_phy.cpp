@@ -713,7 +713,13 @@ bool SimFw1PhyLoopsBack(SimFw1 *fw)
 {
     constexpr uint16_t kControlLoopback = 0x4000u;
     SimFw1Phy *phy = fw->phy;
-    return phy != nullptr && phy->onMdio && (Stored(*phy, phy->address, 0, 0) & kControlLoopback) != 0;
+    if (phy == nullptr || !phy->onMdio) {
+        return false;
+    }
+    // The control register at either address the PHY answers (the LOM
+    // chipsets' module reaches their PHY at the second one).
+    return (Stored(*phy, phy->address, 0, 0) & kControlLoopback) != 0 ||
+           (phy->twoAddresses && (Stored(*phy, kDebugPhyAddress, 0, 0) & kControlLoopback) != 0);
 }
 
 uint16_t SimFw1PhyWakeupRegister(SimDevice *device, uint32_t reg)

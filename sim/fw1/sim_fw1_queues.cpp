@@ -5,6 +5,7 @@
 #include "fumo_mac_type.h"
 #include "sim_dma_ring.h"
 #include "sim_fw1_bcn.h"
+#include "sim_fw1_breaker.h"
 #include "sim_fw1_eee.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_ipsec.h"
@@ -100,6 +101,10 @@ bool Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
 {
     constexpr uint32_t kAddressLow = 0x5400u; // receive address 0
     SimFwWakeUpReceive(fw->device, frame, kAddressLow);
+    // The manageability circuit breaker stands between the port and the host.
+    if (SimFw1BreakerTakes(fw, frame)) {
+        return false;
+    }
     const uint32_t rctl = Stored(fw, SIM_FW1_RCTL);
     if ((rctl & SIM_FW1_RCTL_ENABLE) == 0 || !SimFw1AddressFilterPasses(fw, frame)) {
         return false;

@@ -554,6 +554,14 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g PHY's line-loopback bit sticks but the PHY does not send the
     // frames from the line back out (sim_fw1_line_loopback.h).
     {"line_loopback_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g manageability circuit breaker: no rule ever matches; every
+    // enabled rule matches whatever the frame's addresses; a take rule's
+    // frames reach the host as well; the cell at that offset keeps nothing
+    // written (sim_fw1_breaker.h).
+    {"cb_no_match", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"cb_match_all", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"cb_no_take", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"cb_cell_stuck", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

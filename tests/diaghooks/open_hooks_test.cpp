@@ -72,6 +72,7 @@ const Slots kOlviQ61Slots = [] {
     slots.insert({37, 38, 55});
     slots.insert(14);  // the IOV mailbox check of every port
     slots.insert(6);   // the speed forcing of every port
+    slots.insert(50);  // the circuit-breaker test from MAC id 50 on
     slots.erase(86);   // the RSS test is for MAC ids 66 and later
     slots.erase(75);   // the flash security test is MAC id 70's
     return slots;
@@ -83,6 +84,7 @@ const Slots kOlviLomSlots = [] {
     slots.insert({44, 82});
     slots.insert(14);  // the IOV mailbox check of every port
     slots.insert(6);   // the speed forcing of every port
+    slots.insert(50);  // the circuit-breaker test from MAC id 50 on
     slots.erase(86);   // the RSS test is for MAC ids 66 and later
     slots.erase(75);   // the flash security test is MAC id 70's
     return slots;

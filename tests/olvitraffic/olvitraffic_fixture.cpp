@@ -33,8 +33,14 @@ std::string Section(const OlviTrafficAdapter &Adapter, bool Plugged)
 
 void OlviTrafficTest::Start(const std::string &Faults, bool Plugged)
 {
+    StartWith({&kOlviQ36, &kOlviQ61, &kOlviLom, &kOlviQ70, &kOlviQ71}, Faults, Plugged);
+}
+
+void OlviTrafficTest::StartWith(std::initializer_list<const OlviTrafficAdapter *> Adapters,
+                                const std::string &Faults, bool Plugged)
+{
     std::string text = "[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n";
-    for (const OlviTrafficAdapter *adapter : {&kOlviQ36, &kOlviQ61, &kOlviLom, &kOlviQ70, &kOlviQ71}) {
+    for (const OlviTrafficAdapter *adapter : Adapters) {
         text += Section(*adapter, Plugged);
     }
     if (!Faults.empty()) {

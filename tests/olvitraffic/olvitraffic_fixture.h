@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "broxapi.h"
@@ -28,6 +29,9 @@ protected:
     // Starts the host with the given [faults] lines; Plugged: each port
     // holds a loopback plug.
     void Start(const std::string &Faults = std::string(), bool Plugged = false);
+    // The same with the host's adapters named.
+    void StartWith(std::initializer_list<const OlviTrafficAdapter *> Adapters, const std::string &Faults,
+                   bool Plugged = false);
     // The adapter's node opened for the tests; null (and a failure) when not.
     BROX_ADAPTER_NODE *Open(const OlviTrafficAdapter &Adapter);
     // Runs a test through the library's single test entry.

@@ -474,19 +474,22 @@ TEST_F(SimFw1Test, FaultSwitchesBelongToTheFamily)
 
 TEST_F(SimFw1Test, IndirectWindowReadsAndWritesTheNamedRegister)
 {
+    // Behind the LOM window 0x1000-0x13FF, 0x2000-0x26FF and 0x3000-0x36FF are
+    // the circuit breaker's (sim_fw1_breaker.h); 0x1400 is a plain register there too.
+    constexpr uint32_t kWindowScratch = 0x1400;
     Start(Adapter(0, kRux8) + Adapter(1, kQ60), "a0.indirect_no_done = 1\n");
     // The first command's done bit never rises and it reaches nothing.
-    ASSERT_TRUE(Write(0, SIM_FW1_INDIRECT_ADDRESS, kScratch));
+    ASSERT_TRUE(Write(0, SIM_FW1_INDIRECT_ADDRESS, kWindowScratch));
     ASSERT_TRUE(Write(0, SIM_FW1_INDIRECT_WRITE_DATA, 0xFEEDu));
     ASSERT_TRUE(Write(0, SIM_FW1_INDIRECT_COMMAND, SIM_FW1_INDIRECT_WRITE));
     EXPECT_EQ(SIM_FW1_INDIRECT_WRITE, Read(0, SIM_FW1_INDIRECT_COMMAND));
-    EXPECT_EQ(0u, SimDeviceStoredRegister(Device(0), kScratch));
+    EXPECT_EQ(0u, SimDeviceStoredRegister(Device(0), kWindowScratch));
     struct Step {
         uint32_t command;
         uint32_t register_;
         uint32_t data;
     };
-    for (const Step s : {Step{SIM_FW1_INDIRECT_WRITE, kScratch, 0xFEEDu}, Step{SIM_FW1_INDIRECT_READ, kScratch, 0xFEEDu},
+    for (const Step s : {Step{SIM_FW1_INDIRECT_WRITE, kWindowScratch, 0xFEEDu}, Step{SIM_FW1_INDIRECT_READ, kWindowScratch, 0xFEEDu},
                          Step{SIM_FW1_INDIRECT_READ, SIM_FW1_STATUS, kStatusUp}}) {
         SCOPED_TRACE(testing::Message() << s.command << " " << std::hex << s.register_);
         ASSERT_TRUE(Write(0, SIM_FW1_INDIRECT_ADDRESS, s.register_));
@@ -499,7 +502,7 @@ TEST_F(SimFw1Test, IndirectWindowReadsAndWritesTheNamedRegister)
             EXPECT_EQ(s.data, Read(0, SIM_FW1_INDIRECT_READ_DATA));
         }
     }
-    EXPECT_EQ(0xFEEDu, Read(0, kScratch));
+    EXPECT_EQ(0xFEEDu, Read(0, kWindowScratch));
     // A MAC without the window keeps 0x5B60 as a plain register.
     ASSERT_TRUE(Write(1, SIM_FW1_INDIRECT_COMMAND, SIM_FW1_INDIRECT_READ));
     EXPECT_EQ(SIM_FW1_INDIRECT_READ, Read(1, SIM_FW1_INDIRECT_COMMAND));

@@ -4,6 +4,7 @@
 // themselves; until then those slots stay null and the library's entries
 // answer "not implemented".
 #include "olvi_d.h"
+#include "olvi_d_breaker.h"
 #include "broxeng_feature.h"
 #include "broxeng_timesync.h"
 #include "broxeng_txrx.h"
@@ -87,6 +88,11 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (KepIsOffloadSupported(Node->AdapterHandle, BROX_TIMESYNC_OFFLOADS)) {
         f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
         f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
+    }
+    // The manageability circuit-breaker test from MAC id 50 on (the test
+    // itself answers "not supported" where the port has no breaker).
+    if (macId >= KEP_MAC_TYPE_1G_50) {
+        f.FuncLaterMacTest = _BroxOlviTestCircuitBreakerHook;
     }
     // The EEPROM, manageability and overheating-alarm tests.
     _BroxOlviInstallHardwareTests(Node);

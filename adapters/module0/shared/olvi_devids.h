@@ -10,6 +10,11 @@
 #include "kepfamilydevids.h"
 
 
+// The Q60 part whose manageability always carries the circuit breaker (and
+// whose breaker needs a second to settle after it is configured and after
+// traffic); the other Q60 parts report it in bit 3 of 0x5B84.
+#define OLVI_DEVICE_ID_Q60_CIRCUIT_BREAKER 0x1EE6u
+
 typedef struct {
     uint16_t DeviceId;    // as the device reports it
     uint16_t IdentifyAs;  // the part whose MAC type it shares
