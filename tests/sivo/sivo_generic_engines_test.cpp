@@ -2,8 +2,10 @@
 // in the 100-gigabit hook table, run through the library's test entries on
 // a simulated adapter prepared for transmit and receive, in MAC loopback:
 // a clean loop passes each with the packets it should send (the lock-step
-// also with every packet back); a loop that loses its first frame fails the
-// lock-step.
+// and the same-packet transmit-and-receive also with every packet back); a
+// loop that loses its first frame fails the lock-step, one that loses the
+// first frame after the lock-step's leaves the transmit-and-receive a frame
+// short.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,11 +26,13 @@ struct Case {
     const char *Name;
     const char *Faults;
     KEP_STATUS LockStep;
+    uint64_t SamePacketReceived;  // frames the same-packet transmit-and-receive test counts back
 };
 
 const Case kCases[] = {
-    {"clean", "", KEP_SUCCESS},
-    {"first_frame_lost", "port0.loopback_drop = 1\n", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED},
+    {"clean", "", KEP_SUCCESS, kPackets},
+    {"first_frame_lost", "port0.loopback_drop = 1\n", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, kPackets},
+    {"seventh_frame_lost", "port0.loopback_drop = 7\n", KEP_SUCCESS, kPackets - 1},
 };
 
 class SivoGenericEngines : public SivoTxRx, public ::testing::WithParamInterface<Case> {
@@ -66,6 +70,8 @@ TEST_P(SivoGenericEngines, EachTestSendsAndReceivesWhatItShould)
     node->Statistics = {};
     EXPECT_EQ(KEP_SUCCESS, BroxTestTransmitAndReceive(node, nullptr, node->MacAddress, kPacketSize, 0, &stop, Parameters()));
     EXPECT_EQ(kPackets, Count(node, BROX_STATISTIC_PACKETS_SENT));
+    // The same-packet loop takes each frame back without a buffer and counts it.
+    EXPECT_EQ(GetParam().SamePacketReceived, Count(node, BROX_STATISTIC_PACKETS_RECEIVED));
     node->Statistics = {};
     EXPECT_EQ(KEP_SUCCESS, BroxTestTransmitOnQueues(node, nullptr, nullptr, kPacketSize, 0, &stop, Parameters()));
     EXPECT_EQ(kPackets, Count(node, BROX_STATISTIC_PACKETS_SENT));
