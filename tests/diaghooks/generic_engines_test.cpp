@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ const Family kFamilies[] = {
     // opening of it fails; its engines run on the prepared adapter of the
     // 100-gigabit module's tests.
 };
+
+// Cases name the family in their listing, not its record's bytes.
+void PrintTo(const Family &Row, std::ostream *Out) { *Out << Row.Name; }
 
 bool LeavesOut(const Family &Row, const char *Case)
 {
