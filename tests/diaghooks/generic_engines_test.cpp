@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,15 +33,41 @@ constexpr uint32_t kPackets = 6;
 // An Ethernet frame to the given destination with a fixed payload.
 constexpr uint64_t kEthernetFrame = 0xFF020000ull;
 
+// A 40-gigabit board given LAN queues (the host's own 40-gigabit ports have
+// none, so their transmit and receive machinery is left down) and a module
+// in its cage for the link.
+constexpr uint8_t kBusDorvQueues = 0x1B;
+
 struct Family {
     const char *Name;
+    const char *Label;  // the name of the family's cases
     uint8_t Bus;
-    const char *Drop;  // the fault line that loses the port's first looped-back frame
+    const char *Drop;   // the fault line that loses the port's first looped-back frame
+    const char *LeftOut;  // the case the family leaves out (its row says why), or null
 };
 const Family kFamilies[] = {
-    {"10G J46", kBusTeskJ46, "j46.loopback_drop = 1\n"},
-    {"1G Q61", kBusOlviQ61, "olvi0.loopback_drop = 1\n"},
+    {"10G J46", "TenGigabitJ46", kBusTeskJ46, "j46.loopback_drop = 1\n", nullptr},
+    {"1G Q61", "OneGigabitQ61", kBusOlviQ61, "olvi0.loopback_drop = 1\n", nullptr},
+    // The receive count at a speed resets the link with the adapter's stored
+    // settings, which advertise 10 and 40 gigabit: the port's firmware (8.5)
+    // leaves autonegotiation off after any earlier link reset, and a link
+    // reset then takes one speed only, so the test's link reset fails
+    // ("Hw configuration failure") before a frame is counted.
+    {"40G", "FortyGigabit", kBusDorvQueues, "dorvq.loopback_drop = 1\n", "receive count at speed"},
+    // The 100-gigabit port is not here: this host's 100-gigabit adapter
+    // opens without its transmit and receive set-up (the bring-up stops
+    // where the shared code builds the switch configuration), and a second
+    // opening of it fails; its engines run on the prepared adapter of the
+    // 100-gigabit module's tests.
 };
+
+// Cases name the family in their listing, not its record's bytes.
+void PrintTo(const Family &Row, std::ostream *Out) { *Out << Row.Name; }
+
+bool LeavesOut(const Family &Row, const char *Case)
+{
+    return Row.LeftOut != nullptr && std::string(Row.LeftOut) == Case;
+}
 
 // The periodic callback of a run: sends one frame to the node on each call
 // when Send is set (the traffic of the receive-only tests), and raises the
@@ -168,7 +195,11 @@ const EngineCase kCases[] = {
 
 class GenericEnginesTest : public DiagHooksFaultTest {
 protected:
-    // Runs every case on the family's node, each on a freshly opened node.
+    std::string ExtraAdapters() const override
+    {
+        return DiagAdapterSection("dorvq", "40g", kBusDorvQueues, "0x1572", "dorvn") +
+               "lan_queues = 64\nmodule_identifier = 0x0D\n";
+    }
     // Runs a case on a family's node, freshly opened.
     void RunCase(const EngineCase &c, const Family &Row, bool Dropped)
     {
@@ -206,31 +237,31 @@ protected:
     }
 };
 
-TEST_F(GenericEnginesTest, AHealthyLoopPassesEachEngineWithItsPacketsCounted)
+// Each family's rows run as their own cases, so that the families run in parallel.
+class GenericEnginesFamilyTest : public GenericEnginesTest, public ::testing::WithParamInterface<Family> {};
+
+TEST_P(GenericEnginesFamilyTest, AHealthyLoopPassesEachEngineWithItsPacketsCounted)
 {
     for (const EngineCase &c : kCases) {
-        for (const Family &row : kFamilies) {
-            RunCase(c, row, false);
+        if (!LeavesOut(GetParam(), c.Name)) {
+            RunCase(c, GetParam(), false);
         }
     }
 }
 
-TEST_F(GenericEnginesTest, ALoopThatLosesItsFirstFrameFailsTheTestsThatWaitForIt)
+TEST_P(GenericEnginesFamilyTest, ALoopThatLosesItsFirstFrameFailsTheTestsThatWaitForIt)
 {
-    std::string faults;
-    for (const Family &row : kFamilies) {
-        faults += row.Drop;
-    }
     for (const EngineCase &c : kCases) {
-        if (c.Receives) {
-            // Each port counts its looped-back frames from the host's start.
-            ASSERT_NO_FATAL_FAILURE(Restart(faults));
-            for (const Family &row : kFamilies) {
-                RunCase(c, row, true);
-            }
+        if (c.Receives && !LeavesOut(GetParam(), c.Name)) {
+            // The port counts its looped-back frames from the host's start.
+            ASSERT_NO_FATAL_FAILURE(Restart(GetParam().Drop));
+            RunCase(c, GetParam(), true);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, GenericEnginesFamilyTest, ::testing::ValuesIn(kFamilies),
+                         [](const ::testing::TestParamInfo<Family> &Info) { return std::string(Info.param.Label); });
 
 }  // namespace
 

@@ -148,6 +148,21 @@ TEST_F(DorvTxRxTest, ReceiveTruncatesToTheCallersRoomAndDropsLldp)
     EXPECT_EQ(std::vector<uint8_t>(test.begin(), test.begin() + 50), part);
 }
 
+TEST_F(DorvTxRxTest, ReceiveWithoutABufferTakesThePacketAndCopiesNothing)
+{
+    std::vector<uint8_t> first = TestFrame(200, 3);
+    std::vector<uint8_t> second = TestFrame(300, 4);
+    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, first.data(), 200, kTxRxPolls, nullptr));
+    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, second.data(), 300, kTxRxPolls, nullptr));
+    uint32_t length = 0;
+    uint32_t status = 0;
+    EXPECT_EQ(KEP_SUCCESS, KepReceiveDataAndDescriptorOnQueue(Handle(), 0, nullptr, &length, nullptr, &status));
+    EXPECT_EQ(0u, length);
+    EXPECT_EQ(1u, status);
+    // The first packet is gone from the ring: the second comes next.
+    EXPECT_EQ(second, Receive());
+}
+
 TEST_F(DorvTxRxTest, BurstsLoadedIntoTheShadowRingAndSent)
 {
     // A 128-descriptor queue holds 126 free descriptors.

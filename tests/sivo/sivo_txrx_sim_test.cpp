@@ -133,6 +133,27 @@ TEST_F(SivoTxRx, ShortReceiveBuffersAndNoLoopback)
     EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
 }
 
+// A receive without a buffer takes the frame off the ring and copies
+// nothing; the next receive gets the next frame.
+TEST_F(SivoTxRx, AReceiveWithoutABufferTakesTheFrame)
+{
+    StartLoopback(0, 0);
+    const std::vector<uint8_t> first = Frame(200, 3);
+    const std::vector<uint8_t> second = Frame(300, 4);
+    ASSERT_EQ(KEP_SUCCESS, KepTransmitDataOnQueue(handle_, 0, const_cast<uint8_t *>(first.data()), 200, nullptr));
+    ASSERT_EQ(KEP_SUCCESS, KepTransmitDataOnQueue(handle_, 0, const_cast<uint8_t *>(second.data()), 300, nullptr));
+    uint32_t size = 0;
+    uint32_t rxFlags = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepReceiveDataAndDescriptorOnQueue(handle_, 0, nullptr, &size, nullptr, &rxFlags));
+    EXPECT_EQ(0u, size);
+    EXPECT_EQ(0x1u, rxFlags & 0x1u); // end of packet
+    std::vector<uint8_t> received(400);
+    size = 400;
+    ASSERT_EQ(KEP_SUCCESS, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
+    received.resize(size);
+    EXPECT_EQ(second, received);
+}
+
 // A receive queue's resources are refused while it is enabled; disabled,
 // they go, and the queue can be allocated again.
 TEST_F(SivoTxRx, AReceiveQueueIsFreedOnlyOnceDisabled)

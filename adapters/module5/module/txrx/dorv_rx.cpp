@@ -120,10 +120,11 @@ KEP_STATUS _KepDorvReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
     if (record == nullptr || record->Ring == nullptr || record->Buffers == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
-    if (Packet == nullptr || Length == nullptr) {
+    if (Length == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    const uint32_t room = *Length;
+    // Without a buffer the packet is taken off the ring and nothing copied.
+    const uint32_t room = Packet != nullptr ? *Length : 0;
     for (uint32_t attempt = 0; attempt < kAttempts; attempt++) {
         const uint32_t d = record->NextToClean;
         const uint32_t slot = d * Step(record);
@@ -147,7 +148,9 @@ KEP_STATUS _KepDorvReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
         length = length < room ? length : room;
         length = length < maximum ? length : maximum;
         *Length = length;
-        DorvFromDevice(Packet, record->Buffers[slot], length);
+        if (Packet != nullptr) {
+            DorvFromDevice(Packet, record->Buffers[slot], length);
+        }
         uint8_t etherType[2] = {};
         if (frame > kEtherTypeOffset + 1) {
             DorvFromDevice(etherType, static_cast<const uint8_t *>(record->Buffers[slot]) + kEtherTypeOffset, 2);

@@ -390,7 +390,7 @@ KEP_STATUS _KepSivoReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
     if (queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
-    if (Buffer == nullptr || Length == nullptr) {
+    if (Length == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     const uint32_t index = queue->NextToClean;
@@ -421,8 +421,12 @@ KEP_STATUS _KepSivoReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
         flags = (flags & 0xFFFFu) | static_cast<uint32_t>(KepGetLe16(descriptor + 22)) << 16; // the second tag
     }
     const uint32_t received = static_cast<uint32_t>(status >> SIVO_RX_LENGTH_SHIFT);
-    const uint32_t length = std::min({*Length, received, adapter->ApiState.MaxPacketSize});
-    (void)KepKtoUMemcpy(Buffer, queue->Buffers[index], length);
+    // Without a buffer the packet is taken off the ring and nothing copied.
+    const uint32_t room = Buffer != nullptr ? *Length : 0;
+    const uint32_t length = std::min({room, received, adapter->ApiState.MaxPacketSize});
+    if (Buffer != nullptr) {
+        (void)KepKtoUMemcpy(Buffer, queue->Buffers[index], length);
+    }
     *Length = length;
     if (Flags != nullptr) {
         *static_cast<uint32_t *>(Flags) = flags;
