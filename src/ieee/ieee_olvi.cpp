@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -77,7 +78,7 @@ bool OneOf(uint32_t Id, const uint32_t *Ids, size_t Count)
 uint16_t M88Options(KEP_ADAPTER_HANDLE Handle, const IEEE_TEST_RECORD &Record, uint16_t Specific)
 {
     Specific = _IeeeApplyOption(Specific, Record.OptionA, kOptionABit);
-    if (KepGetMacType(Handle) == IEEE_OLVI_MAC_TYPE_3) {
+    if (KepGetMacType(Handle) == KEP_MAC_TYPE_1G_3) {
         Specific = _IeeeApplyOption(Specific, Record.OptionB, kOptionBBit);
         Specific = _IeeeApplyOption(Specific, Record.OptionC, kOptionCBit);
     }
@@ -191,7 +192,7 @@ IEEE_OLVI_PHY_FAMILY _IeeeOlviPhyFamily(uint32_t PhyId)
     case IEEE_VENDOR_0141: return IEEE_PHY_FAMILY_M88;
     case IEEE_VENDOR_004D: return IEEE_PHY_FAMILY_004D;
     case IEEE_VENDOR_67C9: return IEEE_PHY_FAMILY_67C9;
-    case IEEE_VENDOR_MAKER:
+    case IEEE_VENDOR_LOM:
         if (OneOf(PhyId, kKytIds, std::size(kKytIds))) {
             return IEEE_PHY_FAMILY_KYT;
         }
@@ -362,7 +363,7 @@ KEP_STATUS _IeeeOlviStopTest(BROX_ADAPTER_NODE *Node)
     } else if (family == IEEE_PHY_FAMILY_LOM) {
         _IeeeLomClearTestBits(handle, id);
     } else if (family == IEEE_PHY_FAMILY_M88) {
-        if (KepGetMacType(handle) == IEEE_OLVI_MAC_TYPE_40 || id == IEEE_PHY_ID_M88_DC0 ||
+        if (KepGetMacType(handle) == KEP_MAC_TYPE_1G_40 || id == IEEE_PHY_ID_M88_DC0 ||
             _IeeeIsM88WithMacTestBit(id)) {
             (void)_IeeeModifyPhyRegister(handle, kRegTestControl, kTestControlBits, 0);
             if (_IeeeIsM88WithMacTestBit(id)) {

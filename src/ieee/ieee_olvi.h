@@ -9,9 +9,6 @@
 #define IEEE_VENDOR_0141 0x0141u
 #define IEEE_VENDOR_004D 0x004Du
 #define IEEE_VENDOR_67C9 0x67C9u
-// The maker's own PHYs, the KYT family and the later LOM PHYs, answer one
-// vendor word; their family is told by the identifier.
-#define IEEE_VENDOR_MAKER 0x04B1u
 
 // The PHY families the 1-gigabit routines tell apart.
 enum IEEE_OLVI_PHY_FAMILY {
@@ -36,10 +33,6 @@ IEEE_OLVI_PHY_FAMILY _IeeeOlviPhyFamily(uint32_t PhyId);
 #define IEEE_PHY_ID_LOM3 0x04B10400u
 #define IEEE_PHY_ID_LOM4 0x04B10210u
 #define IEEE_PHY_ID_LOM5 0x04B10410u
-
-// The 1-gigabit MAC types (module MAC ids) the routines single out.
-#define IEEE_OLVI_MAC_TYPE_3 3u
-#define IEEE_OLVI_MAC_TYPE_40 40u
 
 // Clause-22 PHY registers of the routines.
 #define IEEE_PHY_CONTROL 0u

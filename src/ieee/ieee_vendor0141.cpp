@@ -1,6 +1,7 @@
 // The test modes of the m88 PHYs (vendor value 0x0141) on 1-gigabit ports.
 #include "ieee_olvi.h"
 
+#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -94,7 +95,7 @@ KEP_STATUS Setup100BaseTx(KEP_ADAPTER_HANDLE Handle, uint32_t PhyId, uint32_t Te
     (void)KepWritePhyRegister16(Handle, IEEE_PHY_CONTROL, kControl100Reset);
     (void)_IeeeModifyPhyRegister(Handle, IEEE_PHY_SPECIFIC_CONTROL, 0, kOptionABit);
     uint32_t reg = kRegTestControl;
-    if (KepGetMacType(Handle) != IEEE_OLVI_MAC_TYPE_40 && PhyId != IEEE_PHY_ID_M88_DC0) {
+    if (KepGetMacType(Handle) != KEP_MAC_TYPE_1G_40 && PhyId != IEEE_PHY_ID_M88_DC0) {
         (void)KepWritePhyRegister16(Handle, kRegDebugAddress, kDebugTestAddress);
         reg = kRegDebugData;
     }
