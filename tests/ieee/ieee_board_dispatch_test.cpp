@@ -1,0 +1,78 @@
+// The set-up dispatch of the boards that may carry a retimer or an external
+// PHY, without a retimer: the maker's 10GBASE-T PHY (bits 4 and 1 of its
+// identifier ignored) takes the 10-gigabit copper modes, the five
+// 1-gigabit PHY identifiers the 1-gigabit routines, and every other PHY the
+// sideband SerDes patterns.
+#include <gtest/gtest.h>
+
+#include "broxapi.h"
+#include "diag_host_session.h"
+#include "diag_port_host.h"
+#include "ieee.h"
+#include "kepregister.h"
+#include "sim_phy.h"
+
+namespace {
+
+struct BoardRow {
+    uint8_t Bus;
+    const char *Name;
+    const char *PhyId;
+    bool CopperMode;  // the 10GBASE-T mode reached MMD 1 register 0x84
+    bool Sideband;    // the sideband SerDes bank was written
+};
+// clang-format off
+constexpr BoardRow kRows[] = {
+    {0xB0, "b10gt",    "0x01540240", true,  false},
+    {0xB1, "b10gt12",  "0x01540252", true,  false},  // bits 4 and 1 set
+    {0xB2, "b10gt08",  "0x01540248", false, true},   // bit 3 is not ignored
+    {0xB3, "bea0",     "0x01410EA0", false, false},
+    {0xB4, "bea2",     "0x01410EA2", false, false},
+    {0xB5, "bdd1",     "0x01410DD1", false, false},  // bit 0 ignored
+    {0xB6, "bea3",     "0x01410EA3", false, true},   // not one of the five
+    {0xB7, "b03a1",    "0x03A10C00", false, true},
+};
+// clang-format on
+
+constexpr uint32_t kTestMode = 1u << 16 | 0x84u;
+constexpr uint32_t kEvenBankS = 0x420C;  // function 0's bank, target port 0
+constexpr uint32_t kFirstGroupTest = 20;
+
+class IeeeBoardDispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string text;
+        for (const BoardRow &row : kRows) {
+            const DiagPort port = {row.Bus, row.Name, "40g", "0x37D2", "dorvn"};
+            const std::string phy = std::string("external_phy = mdio\nphy_id = ") + row.PhyId +
+                                    "\nphy_registers = 1.0x84=0x0000\n";
+            const std::string one = DiagPortHostText(&port, 1, phy, "");
+            text += text.empty() ? one : one.substr(one.find("\n[adapter"));
+        }
+        ASSERT_TRUE(host_.Start(text));
+    }
+    void TearDown() override { host_.Stop(); }
+
+    DiagHostSession host_;
+};
+
+} // namespace
+
+TEST_F(IeeeBoardDispatchTest, ThePhyIdentifierChoosesTheRoutineOfABoardWithoutRetimer)
+{
+    for (const BoardRow &row : kRows) {
+        SCOPED_TRACE(row.PhyId);
+        BROX_ADAPTER_NODE *node = host_.Open(row.Bus);
+        ASSERT_NE(nullptr, node);
+        IEEE_TEST_RECORD record = {};
+        (void)IeeeSetupTest(node, kFirstGroupTest, &record);
+        EXPECT_EQ(0u, record.RetimerAddress);
+        SimPhy *phy = SimPhyFind(row.Name);
+        ASSERT_NE(nullptr, phy);
+        EXPECT_EQ(row.CopperMode ? 0x2000 : 0x0000, phy->registers[kTestMode]);
+        uint32_t bank = 0xDEADBEEF;
+        ASSERT_EQ(KEP_SUCCESS, KepReadSidebandBusRegister(VudGetKepAdapterHandle(node), kEvenBankS, 0, &bank));
+        EXPECT_EQ(row.Sideband ? 0x40048400u : 0u, bank);
+    }
+}
