@@ -554,6 +554,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g PHY's line-loopback bit sticks but the PHY does not send the
     // frames from the line back out (sim_fw1_line_loopback.h).
     {"line_loopback_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g transmitter takes no descriptor from its rings: nothing is
+    // sent and the rings fill (sim_fw1_queues.cpp).
+    {"tx_stalled", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
