@@ -78,6 +78,10 @@ void _IeeeVendor004DClearTestBits(KEP_ADAPTER_HANDLE Handle);
 #define IEEE_PHY_ID_M88_EA0 0x01410EA0u
 #define IEEE_PHY_ID_M88_EA2 0x01410EA2u
 #define IEEE_PHY_ID_Q67 0x04B10050u
+// The maker's two Strevan PHYs, which the m88 routines single out.
+#define IEEE_PHY_ID_STREVAN_A 0x04B10100u
+#define IEEE_PHY_ID_STREVAN_B 0x04B10110u
+bool _IeeeIsStrevan(uint32_t PhyId);
 
 // The m88 identifiers with the MAC-side test bit (0xE14 bit 5): C00, DD0, EA0-EA2.
 bool _IeeeIsM88WithMacTestBit(uint32_t PhyId);

@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint16_t kOptionABit = 0x0400;
 constexpr uint16_t kMdiBits = 0x0060;
+constexpr uint16_t kStrevanMdiBits = 0x00F0;  // register 16 bits 7-4
 constexpr uint32_t kRegPage = 22;
 constexpr uint16_t kPacketGeneratorPage = 6;
 constexpr uint32_t kRegTestControl = 26;
@@ -87,15 +88,19 @@ KEP_STATUS SetupWithMacTestBit(KEP_ADAPTER_HANDLE Handle, uint32_t Test, bool *H
     return KEP_SUCCESS;
 }
 
-// The other m88 identifiers' 100BASE-TX tests (the Strevan PHYs' own steps
-// are not built).
+// The other identifiers' 100BASE-TX tests: the test waveform in register 26
+// (the Strevan PHYs, MAC type 40 and identifier 0x01410DC0) or behind the
+// debug port (register 29 = 2, register 30).
 KEP_STATUS Setup100BaseTx(KEP_ADAPTER_HANDLE Handle, uint32_t PhyId, uint32_t Test, bool *Handled)
 {
     *Handled = true;
+    const bool strevan = _IeeeIsStrevan(PhyId);
     (void)KepWritePhyRegister16(Handle, IEEE_PHY_CONTROL, kControl100Reset);
-    (void)_IeeeModifyPhyRegister(Handle, IEEE_PHY_SPECIFIC_CONTROL, 0, kOptionABit);
+    if (!strevan) {
+        (void)_IeeeModifyPhyRegister(Handle, IEEE_PHY_SPECIFIC_CONTROL, 0, kOptionABit);
+    }
     uint32_t reg = kRegTestControl;
-    if (KepGetMacType(Handle) != KEP_MAC_TYPE_1G_40 && PhyId != IEEE_PHY_ID_M88_DC0) {
+    if (!strevan && KepGetMacType(Handle) != KEP_MAC_TYPE_1G_40 && PhyId != IEEE_PHY_ID_M88_DC0) {
         (void)KepWritePhyRegister16(Handle, kRegDebugAddress, kDebugTestAddress);
         reg = kRegDebugData;
     }
@@ -107,10 +112,17 @@ KEP_STATUS Setup100BaseTx(KEP_ADAPTER_HANDLE Handle, uint32_t PhyId, uint32_t Te
     } else if (Test == 12) {
         value = static_cast<uint16_t>(value | kTestControlBits);
     }
-    return KepWritePhyRegister16(Handle, reg, value);
+    KEP_STATUS status = KepWritePhyRegister16(Handle, reg, value);
+    if (strevan) {
+        (void)_IeeeModifyPhyRegister(Handle, IEEE_PHY_SPECIFIC_CONTROL, kStrevanMdiBits, 0);
+        status = KepWritePhyRegister16(Handle, IEEE_PHY_CONTROL, kControl100Reset);
+    }
+    return status;
 }
 
 } // namespace
+
+bool _IeeeIsStrevan(uint32_t PhyId) { return PhyId == IEEE_PHY_ID_STREVAN_A || PhyId == IEEE_PHY_ID_STREVAN_B; }
 
 KEP_STATUS _IeeeVendor0141PhySetupTest(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, bool *Handled)
 {
