@@ -1,6 +1,8 @@
 // The test modes of the m88 PHYs (vendor value 0x0141) on 1-gigabit ports.
 #include "ieee_olvi.h"
 
+#include "ieee_dorv.h"
+
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_time.h"
@@ -143,6 +145,9 @@ KEP_STATUS _IeeeVendor0141PhySetupTest(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD
         if (id == IEEE_PHY_ID_M88_DD0 || In(id, IEEE_PHY_ID_M88_EA0, IEEE_PHY_ID_M88_EA2)) {
             (void)KepWritePhyRegister16(handle, IEEE_PHY_SPECIFIC_CONTROL, kSpecificNormal);
             status = KepWritePhyRegister16(handle, IEEE_PHY_CONTROL, kControlRestart);
+            // On the boards that carry these PHYs the test drives the PHY,
+            // not the firmware's link management.
+            (void)_IeeeSetPhyDebugMode(handle, false);
         }
     }
     return status;

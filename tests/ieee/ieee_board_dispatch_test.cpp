@@ -10,6 +10,7 @@
 #include "diag_port_host.h"
 #include "ieee.h"
 #include "kepregister.h"
+#include "sim_fw40.h"
 #include "sim_phy.h"
 
 namespace {
@@ -74,5 +75,30 @@ TEST_F(IeeeBoardDispatchTest, ThePhyIdentifierChoosesTheRoutineOfABoardWithoutRe
         uint32_t bank = 0xDEADBEEF;
         ASSERT_EQ(KEP_SUCCESS, KepReadSidebandBusRegister(VudGetKepAdapterHandle(node), kEvenBankS, 0, &bank));
         EXPECT_EQ(row.Sideband ? 0x40048400u : 0u, bank);
+    }
+}
+
+// The board's 1-gigabit PHYs 0x01410EA0-0x01410EA2 (and 0x01410DD0 itself,
+// not 0x01410DD1) in a 1000BASE-T test mode: register 16 = 0x0400, register
+// 0 = 0x9140, then the PHY debug mode on (the firmware leaves the link to
+// the test).
+TEST_F(IeeeBoardDispatchTest, TheBoardsGigabitPhyTakesThePhyDebugModeInItsGigabitModes)
+{
+    for (const BoardRow &row : kRows) {
+        if (std::string(row.PhyId).rfind("0x01410EA", 0) != 0 || row.Sideband) {
+            continue;
+        }
+        SCOPED_TRACE(row.PhyId);
+        BROX_ADAPTER_NODE *node = host_.Open(row.Bus);
+        ASSERT_NE(nullptr, node);
+        IEEE_TEST_RECORD record = {};
+        (void)IeeeSetupTest(node, 16, &record);
+        uint32_t debug = 0xFF;
+        for (const SimFw40TestWrite &write : SimFw40TestWrites(DiagPortDevice(row.Bus))) {
+            if (write.kind == SIM_FW40_PHY_DEBUG) {
+                debug = write.value;
+            }
+        }
+        EXPECT_EQ(0x30u, debug);
     }
 }
