@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kVendorShift = 16;
 // Register 16 of the m88 PHYs: bit 10 option a; on MAC type 3 bit 8
 // option b and bit 9 option c; bits 6-5 the MDI mode.
-constexpr uint16_t kOptionABit = 0x0400;
+constexpr uint16_t kOptionABit = IEEE_M88_OPTION_A_BIT;
 constexpr uint16_t kOptionBBit = 0x0100;
 constexpr uint16_t kOptionCBit = 0x0200;
 constexpr uint16_t kMdiMask = 0x0060;
@@ -33,13 +33,13 @@ constexpr uint16_t kLowByte = 0x00FF;
 constexpr uint16_t kGigabitTestBits[] = {0x3B00, 0x5B00, 0x7300, 0x9B00};  // tests 16 to 19
 constexpr uint16_t kNormalOperationControl = 0x1000;
 // The m88 MAC-side test bit and the m88 registers the stop clears.
-constexpr uint32_t kMacTestRegister = 0xE14;
-constexpr uint32_t kMacTestBit = 0x20;
-constexpr uint32_t kRegTestControl = 26;
-constexpr uint16_t kTestControlBits = 0x000C;
-constexpr uint32_t kRegDebugAddress = 29;
-constexpr uint32_t kRegDebugData = 30;
-constexpr uint16_t kDebugTestAddress = 2;
+constexpr uint32_t kMacTestRegister = IEEE_M88_MAC_TEST_REGISTER;
+constexpr uint32_t kMacTestBit = IEEE_M88_MAC_TEST_BIT;
+constexpr uint32_t kRegTestControl = IEEE_M88_REG_TEST_CONTROL;
+constexpr uint16_t kTestControlBits = IEEE_M88_TEST_CONTROL_BITS;
+constexpr uint32_t kRegDebugAddress = IEEE_M88_REG_DEBUG_ADDRESS;
+constexpr uint32_t kRegDebugData = IEEE_M88_REG_DEBUG_DATA;
+constexpr uint16_t kDebugTestAddress = IEEE_M88_DEBUG_TEST_ADDRESS;
 // The 0x67C9 PHY's test-mode sequence (MMD device 31).
 constexpr uint32_t kMmd67C9 = 31;
 constexpr uint32_t kRegAutonegControl19 = 19;

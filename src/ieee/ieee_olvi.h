@@ -85,3 +85,16 @@ bool _IeeeIsStrevan(uint32_t PhyId);
 
 // The m88 identifiers with the MAC-side test bit (0xE14 bit 5): C00, DD0, EA0-EA2.
 bool _IeeeIsM88WithMacTestBit(uint32_t PhyId);
+
+// The m88 PHYs' registers the set-up and the stop share: register 16 bit
+// 10 (option a), the 100BASE-TX test waveform (bits 3-2) in register 26 or
+// behind the debug port (register 29 = 2, register 30), and the MAC-side
+// test bit (MAC register 0xE14 bit 5).
+#define IEEE_M88_OPTION_A_BIT 0x0400u
+#define IEEE_M88_REG_TEST_CONTROL 26u
+#define IEEE_M88_TEST_CONTROL_BITS 0x000Cu
+#define IEEE_M88_REG_DEBUG_ADDRESS 29u
+#define IEEE_M88_REG_DEBUG_DATA 30u
+#define IEEE_M88_DEBUG_TEST_ADDRESS 2u
+#define IEEE_M88_MAC_TEST_REGISTER 0xE14u
+#define IEEE_M88_MAC_TEST_BIT 0x20u

@@ -10,23 +10,23 @@
 
 namespace {
 
-constexpr uint16_t kOptionABit = 0x0400;
+constexpr uint16_t kOptionABit = IEEE_M88_OPTION_A_BIT;
 constexpr uint16_t kMdiBits = 0x0060;
 constexpr uint16_t kStrevanMdiBits = 0x00F0;  // register 16 bits 7-4
 constexpr uint32_t kRegPage = 22;
 constexpr uint16_t kPacketGeneratorPage = 6;
-constexpr uint32_t kRegTestControl = 26;
-constexpr uint16_t kTestControlBits = 0x000C;
+constexpr uint32_t kRegTestControl = IEEE_M88_REG_TEST_CONTROL;
+constexpr uint16_t kTestControlBits = IEEE_M88_TEST_CONTROL_BITS;
 constexpr uint16_t kTest10Value = 0x0008;
-constexpr uint32_t kRegDebugAddress = 29;
-constexpr uint32_t kRegDebugData = 30;
-constexpr uint16_t kDebugTestAddress = 2;
+constexpr uint32_t kRegDebugAddress = IEEE_M88_REG_DEBUG_ADDRESS;
+constexpr uint32_t kRegDebugData = IEEE_M88_REG_DEBUG_DATA;
+constexpr uint16_t kDebugTestAddress = IEEE_M88_DEBUG_TEST_ADDRESS;
 constexpr uint16_t kControl100Reset = 0xA000;
 constexpr uint16_t kControlNormal = 0x0140;
 constexpr uint16_t kControlRestart = 0x9140;
 constexpr uint16_t kSpecificNormal = 0x0400;
-constexpr uint32_t kMacTestRegister = 0xE14;
-constexpr uint32_t kMacTestBit = 0x20;
+constexpr uint32_t kMacTestRegister = IEEE_M88_MAC_TEST_REGISTER;
+constexpr uint32_t kMacTestBit = IEEE_M88_MAC_TEST_BIT;
 constexpr uint32_t kShortMs = 100;
 constexpr uint32_t kLongMs = 1000;
 
