@@ -1,8 +1,10 @@
 // The test modes of the 0x67C9 PHYs on 1-gigabit ports: after the generic
 // link set-up, the control value and register 19 as the PHY receives them,
-// the test-mode sequence's values in device 31 behind the clause-22 MMD
-// window, and the 1000BASE-T modes with the stop that clears them.
+// the test-mode sequence in device 31 behind the clause-22 MMD window in
+// order, and the 1000BASE-T modes with the stop that clears them.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ieee_olvi.h"
 #include "ieee_phy_fixture.h"
@@ -42,8 +44,8 @@ bool EndsWith(const WriteList &All, const WriteList &Tail)
 
 } // namespace
 
-// The clause-22 writes end with the control value and register 19 = 0
-// (the MMD window's own writes go to device 31's registers, checked there).
+// The clause-22 writes end with the control value and register 19 = 0;
+// the MMD writes behind the window follow in the sequence's order.
 TEST_F(IeeePhyTest, Each0x67C9ModeEndsWithItsControlValueAndTestModeSequence)
 {
     BROX_ADAPTER_NODE *node = Open(kPhy67C9);
@@ -80,6 +82,20 @@ TEST_F(IeeePhyTest, Each0x67C9ModeEndsWithItsControlValueAndTestModeSequence)
             const uint16_t value = SimFw1PhyMmdRegister(Device(kPhy67C9), 1, kMmdDevice, reg);
             EXPECT_EQ(row.Sequence ? Expected(reg, row.Values) : kUntouched, value) << std::hex << reg;
         }
+        // The MMD writes in the sequence's order (the waveform only for
+        // tests 1 and 3), all to device 31.
+        std::vector<std::pair<uint32_t, uint16_t>> expected;
+        for (uint32_t reg : kMmdRegisters) {
+            if (row.Sequence && (reg != kMmdWaveform || row.Values.Waveform >= 0)) {
+                expected.emplace_back(reg, Expected(reg, row.Values));
+            }
+        }
+        std::vector<std::pair<uint32_t, uint16_t>> taken;
+        for (const SimFw1PhyMmdWriteRecord &write : SimFw1PhyMmdWrites(Device(kPhy67C9))) {
+            EXPECT_EQ(kMmdDevice, write.mmdDevice);
+            taken.emplace_back(write.reg, write.value);
+        }
+        EXPECT_EQ(expected, taken);
     }
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
