@@ -1,8 +1,12 @@
 // The record's PHY options on an m88 PHY (vendor 0x0141) when its routine
 // leaves the test to the 1-gigabit set-up: option a in register 16 bit 10,
-// the MDI mode in bits 6-5, register 16 written twice, and the
-// autonegotiation mode in register 0.
+// options b and c in bits 8 and 9 on MAC type 3, the MDI mode in bits 6-5,
+// register 16 written twice, and the autonegotiation mode in register 0.
 #include <cstring>
+#include <utility>
+
+#include "diag_host_session.h"
+#include "diag_port_host.h"
 
 #include "ieee.h"
 #include "ieee_fixture.h"
@@ -60,4 +64,30 @@ TEST_F(IeeeTest, TheM88OptionsAndMdiModeGoToRegister16AndTheAutonegModeToRegiste
         EXPECT_EQ(KEP_SUCCESS, IeeeStopTest(node));
     }
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+// Options b and c (register 16 bits 8 and 9) belong to 1-gigabit MAC type 3
+// (the Q19) alone: test 1's options (b and c cleared) clear them there and
+// leave them on other m88 ports.
+TEST(IeeeM88Options, OptionsBAndCAreMacType3s)
+{
+    constexpr uint8_t kQ19 = 0xC0;
+    constexpr uint8_t kQ61 = 0xC1;
+    constexpr DiagPort kPorts[] = {{kQ19, "q19", "1g", "0x1D10", "xoln"}, {kQ61, "q61", "1g", "0x1EF0", "xoln"}};
+    DiagHostSession host;
+    ASSERT_TRUE(host.Start(DiagPortHostText(kPorts, "media = copper\n")));
+    for (const auto &[bus, cleared] : {std::pair<uint8_t, bool>{kQ19, true}, std::pair<uint8_t, bool>{kQ61, false}}) {
+        SCOPED_TRACE(int(bus));
+        BROX_ADAPTER_NODE *node = host.Open(bus);
+        ASSERT_NE(nullptr, node);
+        KEP_ADAPTER_HANDLE handle = VudGetKepAdapterHandle(node);
+        ASSERT_EQ(KEP_SUCCESS, KepWritePhyRegister16(handle, 16, 0x0300));
+        IEEE_TEST_RECORD record = {};
+        EXPECT_EQ(KEP_SUCCESS, IeeeSetupTest(node, 1, &record));
+        uint16_t specific = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16(handle, 16, &specific));
+        EXPECT_EQ(cleared ? 0 : 0x0300, specific & 0x0300);
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+    host.Stop();
 }
