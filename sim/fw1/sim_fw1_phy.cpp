@@ -446,7 +446,8 @@ void WritePhy(SimFw1Phy &phy, uint32_t address, uint32_t reg, uint16_t value)
             phy.mmdAddress[address] = value;
         } else {
             phy.mmd[std::make_tuple(address, control & kMmdDeviceMask, phy.mmdAddress[address])] = value;
-            phy.mmdWrites.push_back({address, static_cast<uint32_t>(control & kMmdDeviceMask), phy.mmdAddress[address], value});
+            phy.mmdWrites.push_back(
+                {address, static_cast<uint32_t>(control & kMmdDeviceMask), phy.mmdAddress[address], value});
         }
         return;
     }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "diag_host_session.h"
@@ -100,8 +101,11 @@ TEST_F(IeeeTest, TheUnitModesEnableTheirUnitAndSendNothing)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Mode);
-        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, SIM_FW1_TCTL, Mac(node, SIM_FW1_TCTL) & ~SIM_FW1_TCTL_ENABLE));
-        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, SIM_FW1_RCTL, Mac(node, SIM_FW1_RCTL) & ~SIM_FW1_RCTL_ENABLE));
+        // Both units off before each mode.
+        for (const auto &[reg, bit] :
+             {std::pair{SIM_FW1_TCTL, SIM_FW1_TCTL_ENABLE}, std::pair{SIM_FW1_RCTL, SIM_FW1_RCTL_ENABLE}}) {
+            ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, reg, Mac(node, reg) & ~bit));
+        }
         const size_t before = SimFw1WireFrames(Device(kIeeeQ61)).size();
         IEEE_TEST_RECORD record = {};
         record.TxRxMode = row.Mode;

@@ -39,7 +39,8 @@ uint16_t Expected(uint32_t Register, const MmdValues &Values)
 
 bool EndsWith(const WriteList &All, const WriteList &Tail)
 {
-    return All.size() >= Tail.size() && std::equal(Tail.begin(), Tail.end(), All.end() - static_cast<long>(Tail.size()));
+    return All.size() >= Tail.size() &&
+           std::equal(Tail.begin(), Tail.end(), All.end() - static_cast<long>(Tail.size()));
 }
 
 } // namespace
