@@ -145,7 +145,7 @@ TEST(IeeeTransmitReceive, FailingSendsAreTriedAgainUntilTheStopFlagAndTheLastFai
     }
     // The loop ran until the flag was set, long after the ring was full.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
-    EXPECT_NE(KEP_SUCCESS, status);
+    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, status);  // no room in the ring
     EXPECT_TRUE(SimFw1WireFrames(DiagPortDevice(kBus)).empty());
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
     host.Stop();
