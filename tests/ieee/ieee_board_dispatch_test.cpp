@@ -2,7 +2,7 @@
 // PHY, without a retimer: the maker's 10GBASE-T PHY (bits 4 and 1 of its
 // identifier ignored) takes the 10-gigabit copper modes, the five
 // 1-gigabit PHY identifiers the 1-gigabit routines, and every other PHY the
-// sideband SerDes patterns.
+// sideband SerDes patterns; a family without test modes answers 0xC86A0003.
 #include <gtest/gtest.h>
 
 #include "broxapi.h"
@@ -101,4 +101,22 @@ TEST_F(IeeeBoardDispatchTest, TheBoardsGigabitPhyTakesThePhyDebugModeInItsGigabi
         }
         EXPECT_EQ(0x30u, debug);
     }
+}
+
+// A family without IEEE test modes (the 100-gigabit module): both the
+// set-up and the stop answer 0xC86A0003.
+TEST(IeeeDispatch, AModuleWithoutTestModesIsNotImplemented)
+{
+    constexpr uint8_t kBus = 0xB8;
+    constexpr DiagPort kPorts[] = {{kBus, "w26", "100g", "0x1592", "sivon"}};
+    DiagHostSession host;
+    ASSERT_TRUE(host.Start(DiagPortHostText(kPorts, "")));
+    BROX_ADAPTER_NODE *node = host.Open(kBus);
+    ASSERT_NE(nullptr, node);
+    IEEE_TEST_RECORD record = {};
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, IeeeSetupTest(node, 16, &record));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, IeeeStopTest(node));
+    int stop = 1;
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, IeeeRunTest(node, 16, &stop));
+    host.Stop();
 }
