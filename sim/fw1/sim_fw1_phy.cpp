@@ -158,6 +158,7 @@ struct SimFw1Phy {
     bool poweredDown = false;  // CTRL bit 24: no answers, no link, until a reset
     SimFw1PhyTdr tdr;  // the own PHYs' cable tester (sim_fw1_phy_tdr.h)
     std::vector<SimFw1PhyWriteRecord> writes;  // register writes in order, page selects aside
+    std::vector<SimFw1PhyMmdWriteRecord> mmdWrites;  // MMD register writes through registers 13/14, in order
 };
 
 namespace {
@@ -445,6 +446,8 @@ void WritePhy(SimFw1Phy &phy, uint32_t address, uint32_t reg, uint16_t value)
             phy.mmdAddress[address] = value;
         } else {
             phy.mmd[std::make_tuple(address, control & kMmdDeviceMask, phy.mmdAddress[address])] = value;
+            phy.mmdWrites.push_back(
+                {address, static_cast<uint32_t>(control & kMmdDeviceMask), phy.mmdAddress[address], value});
         }
         return;
     }
@@ -765,5 +768,12 @@ void SimFw1PhyClearWrites(SimDevice *device)
     SimFw1Phy *phy = PhyOf(device);
     if (phy != nullptr) {
         phy->writes.clear();
+        phy->mmdWrites.clear();
     }
+}
+
+std::vector<SimFw1PhyMmdWriteRecord> SimFw1PhyMmdWrites(SimDevice *device)
+{
+    SimFw1Phy *phy = PhyOf(device);
+    return phy != nullptr ? phy->mmdWrites : std::vector<SimFw1PhyMmdWriteRecord>();
 }

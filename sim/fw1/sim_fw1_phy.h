@@ -93,6 +93,18 @@ struct SimFw1PhyWriteRecord {
 // The writes since the PHY was made or the log cleared, in order; page
 // selects are not in it.
 std::vector<SimFw1PhyWriteRecord> SimFw1PhyWrites(SimDevice *device);
+// One MMD register write through the clause-22 window (register 13 the
+// device and function, register 14 the address, then the data); the
+// window's own writes are in neither log.
+struct SimFw1PhyMmdWriteRecord {
+    uint32_t address;
+    uint32_t mmdDevice;
+    uint32_t reg;
+    uint16_t value;
+};
+// The MMD data writes since the PHY was made or the log cleared, in order.
+std::vector<SimFw1PhyMmdWriteRecord> SimFw1PhyMmdWrites(SimDevice *device);
+// Clears both logs.
 void SimFw1PhyClearWrites(SimDevice *device);
 // A LOM PHY powered off (all-ones answers) or on again; the LANPHYPC toggle
 // of sim_fw1_lom.h powers it on.

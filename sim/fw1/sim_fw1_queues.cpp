@@ -15,6 +15,7 @@
 #include "sim_fw1_q66lan.h"
 #include "sim_fw1_qav.h"
 #include "sim_fw_cable.h"
+#include "sim_fw_common.h"
 #include "sim_fw1_steering.h"
 #include "sim_fw1_timesync.h"
 #include "sim_fw_loopback_faults.h"
@@ -185,6 +186,10 @@ void Transmit(SimFw1 *fw, uint32_t queue, uint32_t end = kToTail)
 {
     const uint32_t block = SimFw1TxRing(queue);
     if ((Stored(fw, SIM_FW1_TCTL) & SIM_FW1_TCTL_ENABLE) == 0 || !Enabled(fw, block, PerQueueControl(fw) ? queue : 0)) {
+        return;
+    }
+    // The stalled transmitter takes no descriptor: the ring fills and stays full.
+    if (SimFwFaultSet(fw->device, "tx_stalled")) {
         return;
     }
     SimDmaRing ring = SimDmaRingAt(fw->device, block, PerQueueControl(fw));

@@ -562,6 +562,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"cb_match_all", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"cb_no_take", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"cb_cell_stuck", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
+    // The 1g transmitter takes no descriptor from its rings: nothing is
+    // sent and the rings fill (sim_fw1_queues.cpp).
+    {"tx_stalled", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -36,6 +36,11 @@
 #define IEEE_PATTERN_NEW_EACH_PACKET 1u
 #define IEEE_PATTERN_WORDS 6u
 
+// The PHY vendor value (upper 16 bits of the PHY identifier) of the maker's
+// own PHYs: the KYT and LOM PHYs of the 1-gigabit ports and the later
+// 10GBASE-T PHYs (the LOM vendor value), told apart by the identifier.
+#define IEEE_VENDOR_LOM 0x04B1u
+
 // The IEEE test record, zero-filled by the runners.
 typedef struct {
     uint32_t Speed;  // one speed/duplex bit of KEP_LINK_SETTINGS

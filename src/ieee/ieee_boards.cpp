@@ -23,10 +23,6 @@ constexpr uint32_t kWaitAfterRetimerStopMs = 50;
 // The maker's 10GBASE-T PHY: two identifiers, bits 4 and 1 ignored.
 constexpr uint32_t k10GBaseTPhyIds[] = {0x01540240u, 0x01540250u};
 constexpr uint32_t k10GBaseTIgnored = 0x12u;
-// The 1-gigabit PHYs of those boards, bit 0 ignored: 0x01410EA0-0x01410EA2
-// and 0x01410DD0.
-constexpr uint32_t kGigabitPhyIds[] = {0x01410EA0u, 0x01410EA2u, 0x01410DD0u};
-constexpr uint32_t kGigabitIgnored = 0x1u;
 
 bool IdIn(uint32_t Id, const uint32_t *Ids, size_t Count, uint32_t Ignored)
 {
@@ -36,6 +32,19 @@ bool IdIn(uint32_t Id, const uint32_t *Ids, size_t Count, uint32_t Ignored)
         }
     }
     return false;
+}
+
+// The five 1-gigabit PHYs of those boards: 0x01410EA0-0x01410EA2, and
+// 0x01410DD0 with bit 0 ignored (0x01410EA3 is none of them).
+constexpr uint32_t kGigabitPhyRangeFirst = 0x01410EA0u;
+constexpr uint32_t kGigabitPhyRangeLast = 0x01410EA2u;
+constexpr uint32_t kGigabitPhyIds[] = {0x01410DD0u};
+constexpr uint32_t kGigabitIgnored = 0x1u;
+
+bool IsBoardGigabitPhy(uint32_t Id)
+{
+    return (Id >= kGigabitPhyRangeFirst && Id <= kGigabitPhyRangeLast) ||
+           IdIn(Id, kGigabitPhyIds, sizeof kGigabitPhyIds / sizeof kGigabitPhyIds[0], kGigabitIgnored);
 }
 
 // The device IDs the stop singles out: the Thornquay platform's controller
@@ -99,7 +108,7 @@ KEP_STATUS _IeeeRetimerBoardSetupTest(BROX_ADAPTER_NODE *Node, uint32_t TestNumb
         KepDebugPrint(kEntryCategory, "Entering _IeeeTeskSetupTest\n");
         return _IeeeTeskSetupTest(Node, TestNumber, Record);
     }
-    if (IdIn(phyId, kGigabitPhyIds, sizeof kGigabitPhyIds / sizeof kGigabitPhyIds[0], kGigabitIgnored)) {
+    if (IsBoardGigabitPhy(phyId)) {
         KepDebugPrint(kEntryCategory, "Entering _IeeeOlviSetupTest\n");
         return _IeeeOlviSetupTest(Node, TestNumber, Record);
     }

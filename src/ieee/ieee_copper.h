@@ -9,10 +9,9 @@
 #include "ieee.h"
 
 // The PHY vendor values: 0x03A1 and the maker's later PHYs (the LOM vendor
-// value) keep their test register in MMD 29 register 0xC501, 0x00A1 in
-// MMD 30 register 0x13B.
+// value, ieee.h) keep their test register in MMD 29 register 0xC501, 0x00A1
+// in MMD 30 register 0x13B.
 #define IEEE_VENDOR_03A1 0x03A1u
-#define IEEE_VENDOR_LOM 0x04B1u
 #define IEEE_VENDOR_00A1 0x00A1u
 
 // The clause-45 devices and registers.

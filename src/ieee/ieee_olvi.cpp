@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr uint32_t kVendorShift = 16;
 // Register 16 of the m88 PHYs: bit 10 option a; on MAC type 3 bit 8
 // option b and bit 9 option c; bits 6-5 the MDI mode.
-constexpr uint16_t kOptionABit = 0x0400;
+constexpr uint16_t kOptionABit = IEEE_M88_OPTION_A_BIT;
 constexpr uint16_t kOptionBBit = 0x0100;
 constexpr uint16_t kOptionCBit = 0x0200;
 constexpr uint16_t kMdiMask = 0x0060;
@@ -32,13 +33,13 @@ constexpr uint16_t kLowByte = 0x00FF;
 constexpr uint16_t kGigabitTestBits[] = {0x3B00, 0x5B00, 0x7300, 0x9B00};  // tests 16 to 19
 constexpr uint16_t kNormalOperationControl = 0x1000;
 // The m88 MAC-side test bit and the m88 registers the stop clears.
-constexpr uint32_t kMacTestRegister = 0xE14;
-constexpr uint32_t kMacTestBit = 0x20;
-constexpr uint32_t kRegTestControl = 26;
-constexpr uint16_t kTestControlBits = 0x000C;
-constexpr uint32_t kRegDebugAddress = 29;
-constexpr uint32_t kRegDebugData = 30;
-constexpr uint16_t kDebugTestAddress = 2;
+constexpr uint32_t kMacTestRegister = IEEE_M88_MAC_TEST_REGISTER;
+constexpr uint32_t kMacTestBit = IEEE_M88_MAC_TEST_BIT;
+constexpr uint32_t kRegTestControl = IEEE_M88_REG_TEST_CONTROL;
+constexpr uint16_t kTestControlBits = IEEE_M88_TEST_CONTROL_BITS;
+constexpr uint32_t kRegDebugAddress = IEEE_M88_REG_DEBUG_ADDRESS;
+constexpr uint32_t kRegDebugData = IEEE_M88_REG_DEBUG_DATA;
+constexpr uint16_t kDebugTestAddress = IEEE_M88_DEBUG_TEST_ADDRESS;
 // The 0x67C9 PHY's test-mode sequence (MMD device 31).
 constexpr uint32_t kMmd67C9 = 31;
 constexpr uint32_t kRegAutonegControl19 = 19;
@@ -77,7 +78,7 @@ bool OneOf(uint32_t Id, const uint32_t *Ids, size_t Count)
 uint16_t M88Options(KEP_ADAPTER_HANDLE Handle, const IEEE_TEST_RECORD &Record, uint16_t Specific)
 {
     Specific = _IeeeApplyOption(Specific, Record.OptionA, kOptionABit);
-    if (KepGetMacType(Handle) == IEEE_OLVI_MAC_TYPE_3) {
+    if (KepGetMacType(Handle) == KEP_MAC_TYPE_1G_3) {
         Specific = _IeeeApplyOption(Specific, Record.OptionB, kOptionBBit);
         Specific = _IeeeApplyOption(Specific, Record.OptionC, kOptionCBit);
     }
@@ -191,7 +192,7 @@ IEEE_OLVI_PHY_FAMILY _IeeeOlviPhyFamily(uint32_t PhyId)
     case IEEE_VENDOR_0141: return IEEE_PHY_FAMILY_M88;
     case IEEE_VENDOR_004D: return IEEE_PHY_FAMILY_004D;
     case IEEE_VENDOR_67C9: return IEEE_PHY_FAMILY_67C9;
-    case IEEE_VENDOR_MAKER:
+    case IEEE_VENDOR_LOM:
         if (OneOf(PhyId, kKytIds, std::size(kKytIds))) {
             return IEEE_PHY_FAMILY_KYT;
         }
@@ -362,7 +363,7 @@ KEP_STATUS _IeeeOlviStopTest(BROX_ADAPTER_NODE *Node)
     } else if (family == IEEE_PHY_FAMILY_LOM) {
         _IeeeLomClearTestBits(handle, id);
     } else if (family == IEEE_PHY_FAMILY_M88) {
-        if (KepGetMacType(handle) == IEEE_OLVI_MAC_TYPE_40 || id == IEEE_PHY_ID_M88_DC0 ||
+        if (KepGetMacType(handle) == KEP_MAC_TYPE_1G_40 || id == IEEE_PHY_ID_M88_DC0 ||
             _IeeeIsM88WithMacTestBit(id)) {
             (void)_IeeeModifyPhyRegister(handle, kRegTestControl, kTestControlBits, 0);
             if (_IeeeIsM88WithMacTestBit(id)) {

@@ -9,9 +9,6 @@
 #define IEEE_VENDOR_0141 0x0141u
 #define IEEE_VENDOR_004D 0x004Du
 #define IEEE_VENDOR_67C9 0x67C9u
-// The maker's own PHYs, the KYT family and the later LOM PHYs, answer one
-// vendor word; their family is told by the identifier.
-#define IEEE_VENDOR_MAKER 0x04B1u
 
 // The PHY families the 1-gigabit routines tell apart.
 enum IEEE_OLVI_PHY_FAMILY {
@@ -36,10 +33,6 @@ IEEE_OLVI_PHY_FAMILY _IeeeOlviPhyFamily(uint32_t PhyId);
 #define IEEE_PHY_ID_LOM3 0x04B10400u
 #define IEEE_PHY_ID_LOM4 0x04B10210u
 #define IEEE_PHY_ID_LOM5 0x04B10410u
-
-// The 1-gigabit MAC types (module MAC ids) the routines single out.
-#define IEEE_OLVI_MAC_TYPE_3 3u
-#define IEEE_OLVI_MAC_TYPE_40 40u
 
 // Clause-22 PHY registers of the routines.
 #define IEEE_PHY_CONTROL 0u
@@ -85,6 +78,23 @@ void _IeeeVendor004DClearTestBits(KEP_ADAPTER_HANDLE Handle);
 #define IEEE_PHY_ID_M88_EA0 0x01410EA0u
 #define IEEE_PHY_ID_M88_EA2 0x01410EA2u
 #define IEEE_PHY_ID_Q67 0x04B10050u
+// The maker's two Strevan PHYs, which the m88 routines single out.
+#define IEEE_PHY_ID_STREVAN_A 0x04B10100u
+#define IEEE_PHY_ID_STREVAN_B 0x04B10110u
+bool _IeeeIsStrevan(uint32_t PhyId);
 
 // The m88 identifiers with the MAC-side test bit (0xE14 bit 5): C00, DD0, EA0-EA2.
 bool _IeeeIsM88WithMacTestBit(uint32_t PhyId);
+
+// The m88 PHYs' registers the set-up and the stop share: register 16 bit
+// 10 (option a), the 100BASE-TX test waveform (bits 3-2) in register 26 or
+// behind the debug port (register 29 = 2, register 30), and the MAC-side
+// test bit (MAC register 0xE14 bit 5).
+#define IEEE_M88_OPTION_A_BIT 0x0400u
+#define IEEE_M88_REG_TEST_CONTROL 26u
+#define IEEE_M88_TEST_CONTROL_BITS 0x000Cu
+#define IEEE_M88_REG_DEBUG_ADDRESS 29u
+#define IEEE_M88_REG_DEBUG_DATA 30u
+#define IEEE_M88_DEBUG_TEST_ADDRESS 2u
+#define IEEE_M88_MAC_TEST_REGISTER 0xE14u
+#define IEEE_M88_MAC_TEST_BIT 0x20u

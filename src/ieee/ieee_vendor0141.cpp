@@ -1,28 +1,32 @@
 // The test modes of the m88 PHYs (vendor value 0x0141) on 1-gigabit ports.
 #include "ieee_olvi.h"
 
+#include "ieee_dorv.h"
+
+#include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos_time.h"
 #include "kepregister.h"
 
 namespace {
 
-constexpr uint16_t kOptionABit = 0x0400;
+constexpr uint16_t kOptionABit = IEEE_M88_OPTION_A_BIT;
 constexpr uint16_t kMdiBits = 0x0060;
+constexpr uint16_t kStrevanMdiBits = 0x00F0;  // register 16 bits 7-4
 constexpr uint32_t kRegPage = 22;
 constexpr uint16_t kPacketGeneratorPage = 6;
-constexpr uint32_t kRegTestControl = 26;
-constexpr uint16_t kTestControlBits = 0x000C;
+constexpr uint32_t kRegTestControl = IEEE_M88_REG_TEST_CONTROL;
+constexpr uint16_t kTestControlBits = IEEE_M88_TEST_CONTROL_BITS;
 constexpr uint16_t kTest10Value = 0x0008;
-constexpr uint32_t kRegDebugAddress = 29;
-constexpr uint32_t kRegDebugData = 30;
-constexpr uint16_t kDebugTestAddress = 2;
+constexpr uint32_t kRegDebugAddress = IEEE_M88_REG_DEBUG_ADDRESS;
+constexpr uint32_t kRegDebugData = IEEE_M88_REG_DEBUG_DATA;
+constexpr uint16_t kDebugTestAddress = IEEE_M88_DEBUG_TEST_ADDRESS;
 constexpr uint16_t kControl100Reset = 0xA000;
 constexpr uint16_t kControlNormal = 0x0140;
 constexpr uint16_t kControlRestart = 0x9140;
 constexpr uint16_t kSpecificNormal = 0x0400;
-constexpr uint32_t kMacTestRegister = 0xE14;
-constexpr uint32_t kMacTestBit = 0x20;
+constexpr uint32_t kMacTestRegister = IEEE_M88_MAC_TEST_REGISTER;
+constexpr uint32_t kMacTestBit = IEEE_M88_MAC_TEST_BIT;
 constexpr uint32_t kShortMs = 100;
 constexpr uint32_t kLongMs = 1000;
 
@@ -86,15 +90,19 @@ KEP_STATUS SetupWithMacTestBit(KEP_ADAPTER_HANDLE Handle, uint32_t Test, bool *H
     return KEP_SUCCESS;
 }
 
-// The other m88 identifiers' 100BASE-TX tests (the Strevan PHYs' own steps
-// are not built).
+// The other identifiers' 100BASE-TX tests: the test waveform in register 26
+// (the Strevan PHYs, MAC type 40 and identifier 0x01410DC0) or behind the
+// debug port (register 29 = 2, register 30).
 KEP_STATUS Setup100BaseTx(KEP_ADAPTER_HANDLE Handle, uint32_t PhyId, uint32_t Test, bool *Handled)
 {
     *Handled = true;
+    const bool strevan = _IeeeIsStrevan(PhyId);
     (void)KepWritePhyRegister16(Handle, IEEE_PHY_CONTROL, kControl100Reset);
-    (void)_IeeeModifyPhyRegister(Handle, IEEE_PHY_SPECIFIC_CONTROL, 0, kOptionABit);
+    if (!strevan) {
+        (void)_IeeeModifyPhyRegister(Handle, IEEE_PHY_SPECIFIC_CONTROL, 0, kOptionABit);
+    }
     uint32_t reg = kRegTestControl;
-    if (KepGetMacType(Handle) != IEEE_OLVI_MAC_TYPE_40 && PhyId != IEEE_PHY_ID_M88_DC0) {
+    if (!strevan && KepGetMacType(Handle) != KEP_MAC_TYPE_1G_40 && PhyId != IEEE_PHY_ID_M88_DC0) {
         (void)KepWritePhyRegister16(Handle, kRegDebugAddress, kDebugTestAddress);
         reg = kRegDebugData;
     }
@@ -106,10 +114,17 @@ KEP_STATUS Setup100BaseTx(KEP_ADAPTER_HANDLE Handle, uint32_t PhyId, uint32_t Te
     } else if (Test == 12) {
         value = static_cast<uint16_t>(value | kTestControlBits);
     }
-    return KepWritePhyRegister16(Handle, reg, value);
+    KEP_STATUS status = KepWritePhyRegister16(Handle, reg, value);
+    if (strevan) {
+        (void)_IeeeModifyPhyRegister(Handle, IEEE_PHY_SPECIFIC_CONTROL, kStrevanMdiBits, 0);
+        status = KepWritePhyRegister16(Handle, IEEE_PHY_CONTROL, kControl100Reset);
+    }
+    return status;
 }
 
 } // namespace
+
+bool _IeeeIsStrevan(uint32_t PhyId) { return PhyId == IEEE_PHY_ID_STREVAN_A || PhyId == IEEE_PHY_ID_STREVAN_B; }
 
 KEP_STATUS _IeeeVendor0141PhySetupTest(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, bool *Handled)
 {
@@ -130,6 +145,9 @@ KEP_STATUS _IeeeVendor0141PhySetupTest(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD
         if (id == IEEE_PHY_ID_M88_DD0 || In(id, IEEE_PHY_ID_M88_EA0, IEEE_PHY_ID_M88_EA2)) {
             (void)KepWritePhyRegister16(handle, IEEE_PHY_SPECIFIC_CONTROL, kSpecificNormal);
             status = KepWritePhyRegister16(handle, IEEE_PHY_CONTROL, kControlRestart);
+            // On the boards that carry these PHYs the test drives the PHY,
+            // not the firmware's link management.
+            (void)_IeeeSetPhyDebugMode(handle, false);
         }
     }
     return status;

@@ -268,3 +268,32 @@ TEST(IeeeDorvWindow, AReadGivesUpAfterTenMismatchingAddressReadBacks)
     EXPECT_EQ(0u, value);
     host.Stop();
 }
+
+// A window write the firmware refuses: the address write's failure ends
+// the field write with 0xC86B7024; a field narrower than 32 bits first
+// needs the read, whose failure is its own status.
+TEST(IeeeDorvWindow, AFailingWindowWriteOrReadEndsTheFieldWrite)
+{
+    const struct {
+        const char *Opcode;
+        uint32_t High;
+        bool ReadFails;
+    } rows[] = {{"0xFF04", 31, false}, {"0xFF04", 7, false}, {"0xFF03", 7, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.Opcode << " bits " << row.High << "-0");
+        DiagHostSession host;
+        ASSERT_TRUE(host.Start(DiagPortHostText(
+            kPorts, "", std::string("dorv.fw_io_error = always\ndorv.fw_fault_opcode = ") + row.Opcode + "\n")));
+        BROX_ADAPTER_NODE *node = host.Open(kDorvBus);
+        ASSERT_NE(nullptr, node);
+        const KEP_STATUS status = _IeeeWriteKolveyField(node->AdapterHandle, 0x9838, row.High, 0, 0x5A);
+        if (row.ReadFails) {
+            EXPECT_NE(KEP_SUCCESS, status);
+            EXPECT_NE(BROX_STATUS_HW_CONFIGURATION_FAILURE, status);
+        } else {
+            EXPECT_EQ(BROX_STATUS_HW_CONFIGURATION_FAILURE, status);
+        }
+        EXPECT_EQ(0u, SimFw40WindowRegister(DiagPortDevice(kDorvBus), 0x9838));
+        host.Stop();
+    }
+}

@@ -206,3 +206,10 @@ TEST_F(IeeeTest, TheDispatchStopsOnTestZeroAndByTheModule)
     EXPECT_EQ(0u, BroxReleaseAdapter(j63));
     EXPECT_EQ(KEP_INVALID_PARAMETER, IeeeStopTest(nullptr));
 }
+
+TEST_F(IeeeTest, TheStopNeedsANodeWithAValidHandle)
+{
+    BROX_ADAPTER_NODE unopened = {};
+    EXPECT_EQ(KEP_INVALID_PARAMETER, IeeeStopTest(&unopened));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, IeeeStopTest(nullptr));
+}

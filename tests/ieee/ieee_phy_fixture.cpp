@@ -18,12 +18,14 @@ constexpr DiagPort kPorts[] = {
     {kPhyLom5, "lom5", "1g", "0x1E90", "xoln"},     {kPhy004D, "ath", "1g", "0x1EF0", "xoln"},
     {kPhy004DOther, "ath2", "1g", "0x1EF0", "xoln"},
     {kPhy004DReadFails, "athr", "1g", "0x1EF0", "xoln"}, {kPhy004DWriteFails, "athw", "1g", "0x1EF0", "xoln"},
+    {kPhy67C9, "p67c9", "1g", "0x1EF0", "xoln"},     {kPhyStrevan, "stv", "1g", "0x1EF0", "xoln"},
 };
 
 // The identifier of each port whose PHY is not its generation's default.
 const std::pair<const char *, const char *> kPhyIds[] = {
     {"kyt3", "0x04B10060"}, {"kyt", "0x04B10030"},  {"lom4", "0x04B10210"},
     {"ath", "0x004DD061"},  {"ath2", "0x004D5061"}, {"athr", "0x004DD061"}, {"athw", "0x004DD061"},
+    {"p67c9", "0x67C90010"}, {"stv", "0x04B10100"},
 };
 
 std::string HostText()

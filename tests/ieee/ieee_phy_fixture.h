@@ -23,6 +23,8 @@ enum IeeePhyPort : uint8_t {
     kPhy004DOther = 0x58, // server-family port, PHY 0x004D5061
     kPhy004DReadFails = 0x59,   // PHY 0x004DD061 whose register 16 cannot be reached
     kPhy004DWriteFails = 0x5A,  // PHY 0x004DD061 whose register 29 cannot be reached
+    kPhy67C9 = 0x5B,            // server-family port, PHY 0x67C90010
+    kPhyStrevan = 0x5C,         // server-family port, Strevan PHY 0x04B10100
 };
 
 class IeeePhyTest : public IeeeTest {
