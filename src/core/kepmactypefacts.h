@@ -85,6 +85,10 @@
                                                           // IEEE stop leaves its SerDes patterns and PMA alone
 #define KEP_MAC_TRAIT_SINGLE_SIDEBAND_TARGET 0x01000000u // its SerDes patterns take sideband target port 0 on both
                                                           // functions (else the second pair takes port 1)
+#define KEP_MAC_TRAIT_M88_MDIX_OPTION_BITS 0x02000000u   // the IEEE tests' options b and c are bits 8 and 9 of its m88
+                                                          // PHY's register 16
+#define KEP_MAC_TRAIT_M88_TEST_REGISTER_26 0x04000000u   // its m88 PHY's 100BASE-TX test bits are register 26 itself,
+                                                          // not behind the PHY's debug port
 
 typedef struct {
     uint64_t MacType;

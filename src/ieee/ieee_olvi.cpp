@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "kepmactypes.h"
+#include "kepmactypefacts.h"
 #include "kepoffload.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -78,7 +78,7 @@ bool OneOf(uint32_t Id, const uint32_t *Ids, size_t Count)
 uint16_t M88Options(KEP_ADAPTER_HANDLE Handle, const IEEE_TEST_RECORD &Record, uint16_t Specific)
 {
     Specific = _IeeeApplyOption(Specific, Record.OptionA, kOptionABit);
-    if (KepGetMacType(Handle) == KEP_MAC_TYPE_1G_3) {
+    if (KepMacTypeHasTraits(KepGetMacType(Handle), KEP_MAC_TRAIT_M88_MDIX_OPTION_BITS)) {
         Specific = _IeeeApplyOption(Specific, Record.OptionB, kOptionBBit);
         Specific = _IeeeApplyOption(Specific, Record.OptionC, kOptionCBit);
     }
@@ -363,7 +363,7 @@ KEP_STATUS _IeeeOlviStopTest(BROX_ADAPTER_NODE *Node)
     } else if (family == IEEE_PHY_FAMILY_LOM) {
         _IeeeLomClearTestBits(handle, id);
     } else if (family == IEEE_PHY_FAMILY_M88) {
-        if (KepGetMacType(handle) == KEP_MAC_TYPE_1G_40 || id == IEEE_PHY_ID_M88_DC0 ||
+        if (KepMacTypeHasTraits(KepGetMacType(handle), KEP_MAC_TRAIT_M88_TEST_REGISTER_26) || id == IEEE_PHY_ID_M88_DC0 ||
             _IeeeIsM88WithMacTestBit(id)) {
             (void)_IeeeModifyPhyRegister(handle, kRegTestControl, kTestControlBits, 0);
             if (_IeeeIsM88WithMacTestBit(id)) {

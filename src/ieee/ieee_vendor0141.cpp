@@ -3,7 +3,7 @@
 
 #include "ieee_dorv.h"
 
-#include "kepmactypes.h"
+#include "kepmactypefacts.h"
 #include "kepoffload.h"
 #include "kepos_time.h"
 #include "kepregister.h"
@@ -102,7 +102,7 @@ KEP_STATUS Setup100BaseTx(KEP_ADAPTER_HANDLE Handle, uint32_t PhyId, uint32_t Te
         (void)_IeeeModifyPhyRegister(Handle, IEEE_PHY_SPECIFIC_CONTROL, 0, kOptionABit);
     }
     uint32_t reg = kRegTestControl;
-    if (!strevan && KepGetMacType(Handle) != KEP_MAC_TYPE_1G_40 && PhyId != IEEE_PHY_ID_M88_DC0) {
+    if (!strevan && !KepMacTypeHasTraits(KepGetMacType(Handle), KEP_MAC_TRAIT_M88_TEST_REGISTER_26) && PhyId != IEEE_PHY_ID_M88_DC0) {
         (void)KepWritePhyRegister16(Handle, kRegDebugAddress, kDebugTestAddress);
         reg = kRegDebugData;
     }
