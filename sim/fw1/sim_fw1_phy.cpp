@@ -343,6 +343,14 @@ constexpr uint16_t kVctExStart = 0x8400;
 constexpr uint16_t kVctExBusy = 0x0800;
 constexpr uint32_t kVctExCodes = 20;
 constexpr uint32_t kVctExFirstDistance = 16;
+
+// A soft reset of an m88 PHY stops its cable tester, finished or not (the
+// stuck one too): neither form reads busy afterwards.
+void StopM88CableTest(SimFw1Phy &phy, uint32_t address)
+{
+    Stored(phy, address, kVctPage, kVctRegister) &= static_cast<uint16_t>(~kVctStart);
+    Stored(phy, address, kVctExPage, kVctExControl) &= static_cast<uint16_t>(~(kVctStart | kVctExBusy));
+}
 constexpr uint32_t kVctExCodeBits = 4;
 
 // The ZAV PHY's tester: a write with bit 15 set to page 0 register 29
@@ -475,6 +483,9 @@ void WritePhy(SimFw1Phy &phy, uint32_t address, uint32_t reg, uint16_t value)
         return;
     }
     if (page == 0 && reg == kRegControl) {
+        if ((value & kControlReset) != 0 && phy.m88Paging) {
+            StopM88CableTest(phy, address);
+        }
         // Reset and restart of autonegotiation finish at once.
         value = static_cast<uint16_t>(value & ~(kControlReset | kControlRestartAn));
     }
