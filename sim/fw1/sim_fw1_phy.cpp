@@ -134,6 +134,7 @@ struct SimFw1Phy {
     bool zav = false;           // the ZAV PHY's tester in register 29
     bool nistrum = false;       // a KYT PHY: pages by register 31 only, its TDR pulse in 0xB9
     uint32_t zavReadings = 0;   // tests started (tdr_unsteady)
+    uint32_t nistrumPulses = 0; // pulses fired under tdr_unsteady
     uint32_t mdic = 0;
     uint32_t i2ccmd = 0;
     // Per PHY address: the page selects and which of them was written last.
@@ -369,9 +370,21 @@ constexpr uint32_t kNistrumPairShift = 5;
 constexpr uint32_t kNistrumPairMask = 0x3;
 const uint32_t kNistrumIds[] = {0x04B10040, 0x04B10060};
 
+// Under tdr_unsteady a faulted pair's echo turns from an open's to a
+// short's, or back, with every pulse.
+SimCablePair UnsteadyPair(SimFw1Phy &phy, SimCablePair pair)
+{
+    const bool faulted = pair.state == SIM_CABLE_OPEN || pair.state == SIM_CABLE_SHORT;
+    if (faulted && SimFwFaultSet(phy.device, "tdr_unsteady") && phy.nistrumPulses++ % 2 == 1) {
+        pair.state = pair.state == SIM_CABLE_OPEN ? SIM_CABLE_SHORT : SIM_CABLE_OPEN;
+    }
+    return pair;
+}
+
 void FireNistrumPulse(SimFw1Phy &phy, uint16_t value)
 {
-    const SimCablePair &pair = phy.device->adapter->cable[(value >> kNistrumPairShift) & kNistrumPairMask];
+    const SimCablePair pair =
+        UnsteadyPair(phy, phy.device->adapter->cable[(value >> kNistrumPairShift) & kNistrumPairMask]);
     const bool shortCapture = SimFwFaultSet(phy.device, "tdr_capture_short");
     const SimPhyTdrCapture capture = SimPhyTdrNistrumCapture(pair, shortCapture);
     // The MAC takes the packets while its receive ring has room.

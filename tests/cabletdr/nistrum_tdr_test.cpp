@@ -15,6 +15,7 @@
 #include "cable_tdr_fixture.h"
 #include "debug_capture.h"
 #include "devicegen_i.h"
+#include "diag_port_host.h"
 #include "kepregister.h"
 #include "olvi_d_tdr.h"
 #include "olvi_d_tdr_nistrum.h"
@@ -302,5 +303,78 @@ TEST_F(CableTdrTest, TheNistrumSetUpNeedsTheLinkDownAndAPulseOfAnotherTypeOnlyCa
     EXPECT_EQ(0u, length);
     EXPECT_EQ(0u, Pulses(Device(kPortNistrum)));
     EXPECT_NE(std::string::npos, debug.Text().find("_BroxOlviNistrumTdrPulseAndExtract: We shouldn't be here\n"));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+// Captures of a pair that disagree (an open's echo, then a short's, and so
+// on) leave no clear majority: each pair averages to the undetermined kind,
+// which the cable quality reports as a failed test, and the TDR test as a
+// test error.
+TEST_F(CableTdrTest, ANistrumPairWhoseCapturesSplitBetweenOpenAndShortFailsTheTest)
+{
+    _BroxOlviNistrumResetStateForTest();
+    ASSERT_TRUE(StartPort(kPortNistrum, "open@30", "q36.tdr_unsteady = yes\n"));
+    BROX_ADAPTER_NODE *node = Open(kPortNistrum);
+    ASSERT_NE(nullptr, node);
+    uint32_t quality = BROX_CABLE_QUALITY_GOOD;
+    BROX_CABLE_QUALITY details = {};
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, BroxGetCableQuality(node, &quality, &details));
+    EXPECT_EQ(BROX_CABLE_QUALITY_FAULT, quality);
+    EXPECT_EQ(BROX_CABLE_FAULT_TEST_ERROR, details.WorstFault);
+    EXPECT_EQ(4u, details.FaultyPairs);
+    for (uint32_t pair = 0; pair < BROX_CABLE_PAIRS; pair++) {
+        EXPECT_EQ(BROX_CABLE_FAULT_TEST_ERROR, details.Pairs[pair].Status) << pair;
+    }
+    // Each pair's eight iterations: four opens and four shorts near 30 m.
+    uint32_t count = 0;
+    uint32_t kinds[32], distances[32], indexes[32], peaks[32], minimums[32], thresholds[32];
+    _BroxOlviNistrumGetRawResults(&count, kinds, distances, indexes, peaks, minimums, thresholds);
+    ASSERT_EQ(8u, count);
+    for (uint32_t pair = 0; pair < BROX_CABLE_PAIRS; pair++) {
+        SCOPED_TRACE(pair);
+        uint32_t opens = 0;
+        uint32_t shorts = 0;
+        for (uint32_t i = 0; i < 8; i++) {
+            opens += kinds[pair * 8 + i] == OLVI_NISTRUM_KIND_OPEN ? 1 : 0;
+            shorts += kinds[pair * 8 + i] == OLVI_NISTRUM_KIND_SHORT ? 1 : 0;
+            EXPECT_TRUE(Near(30, distances[pair * 8 + i])) << distances[pair * 8 + i];
+        }
+        EXPECT_EQ(4u, opens);
+        EXPECT_EQ(4u, shorts);
+    }
+    char text[BROX_TDR_TEXT_BYTES];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, node->Functions.FuncTestTdr(node, text, nullptr));
+    EXPECT_STREQ(" Cable TEST ERROR\n", text);
+    _BroxOlviNistrumResetStateForTest();
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+// The later Nistrum PHY (PHY type 6, identifier 0x04B10060) in the same
+// MAC gets the same cable test and reports its cable alike.
+TEST_F(CableTdrTest, TheLaterNistrumPhyGetsTheNistrumCableTestAndReportsTheCable)
+{
+    constexpr uint8_t kBus = 0x3D;
+    const DiagPort port = {kBus, "q36kyt3", "1g", "0x1DC0", "xoln\nphy_id = 0x04B10060"};
+    ASSERT_TRUE(StartHost(DiagPortHostText(&port, 1, "media = copper\ncable = good@80, good@80, open@44, good@80\n",
+                                           std::string())));
+    BROX_ADAPTER_NODE *node = Open(kBus);
+    ASSERT_NE(nullptr, node);
+    uint16_t id1 = 0;
+    uint16_t id2 = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16(node->AdapterHandle, 2, &id1));
+    ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16(node->AdapterHandle, 3, &id2));
+    EXPECT_EQ(0x04B10060u, (static_cast<uint32_t>(id1) << 16 | id2) & 0xFFFFFFF0u);
+    EXPECT_EQ(reinterpret_cast<const void *>(_BroxOlviNistrumGetCableQuality),
+              reinterpret_cast<const void *>(node->Functions.FuncGetCableQuality));
+    EXPECT_EQ(reinterpret_cast<const void *>(_BroxOlviTdrTest),
+              reinterpret_cast<const void *>(node->Functions.FuncTestTdr));
+    const CableCase cable = {"good@80, good@80, open@44, good@80", 0, kOpen, 44, 1,
+                             {{kGood, 0}, {kGood, 0}, {kOpen, 44}, {kGood, 0}}};
+    uint32_t quality = 0xFF;
+    BROX_CABLE_QUALITY details;
+    std::memset(&details, 0xA5, sizeof details);
+    ASSERT_EQ(KEP_SUCCESS, BroxGetCableQuality(node, &quality, &details));
+    ExpectCableReport(cable, quality, details, kResolution);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }

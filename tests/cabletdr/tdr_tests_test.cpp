@@ -70,6 +70,16 @@ TEST_F(CableTdrTest, TheConnectionTestListsTheBadPairsAndFailsWithoutAUsableCabl
         {"good@50, good@50, short@10, good@50", 0, BROX_STATUS_CABLE_NOT_FOUND,
          "TDR Test located problems on pair(s):\n   Pair 2 - Short [0x2030]\n"
          "Connection test failed to locate valid CAT-5 cable.\n"},
+        {"good@50, good@50, good@50, open@40", 0, BROX_STATUS_CABLE_NOT_FOUND,
+         "TDR Test located problems on pair(s):\n   Pair 3 - Open [0x4056]\n"
+         "Connection test failed to locate valid CAT-5 cable.\n"},
+        // Both of the first two bad, the far pairs good: usable.
+        {"short@10, open@30, good@50, good@50", 0, KEP_SUCCESS,
+         "TDR Test located problems on pair(s):\n   Pair 0 - Short [0x2030]\n   Pair 1 - Open [0x4049]\n"},
+        // A cancel after a failed connection test.
+        {"good@50, good@50, short@10, good@50", 1, BROX_STATUS_OPERATOR_TERMINATION,
+         "TDR Test located problems on pair(s):\n   Pair 2 - Short [0x2030]\n"
+         "Connection test failed to locate valid CAT-5 cable.\nConnection test cancelled by user.\n"},
         {"open@0", 0, BROX_STATUS_CABLE_NOT_FOUND,
          "TDR Test located problems on pair(s):\n   Pair 0 - Open [0x4024]\n   Pair 1 - Open [0x4024]\n"
          "   Pair 2 - Open [0x4024]\n   Pair 3 - Open [0x4024]\n"
