@@ -554,6 +554,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g PHY's line-loopback bit sticks but the PHY does not send the
     // frames from the line back out (sim_fw1_line_loopback.h).
     {"line_loopback_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 10g J63 firmware's cable test: `yes` takes the set TDR test
+    // command but never starts the test (its results answer "not started"),
+    // `refused` fails the command (sim_fw10_j63_tdr.cpp).
+    {"tdr_not_started", SIM_FW_FAULT_CHOICE, "yes|refused", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
