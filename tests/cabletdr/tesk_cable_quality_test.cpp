@@ -12,6 +12,7 @@
 
 #include "broxsupport.h"
 #include "cable_tdr_fixture.h"
+#include "debug_capture.h"
 #include "devicegen_i.h"
 #include "kepos_time.h"
 #include "sim_fw10.h"
@@ -365,4 +366,38 @@ TEST_F(TeskCableTest, OnlyTheTestOpeningsGetTheCopperPhysCableSlot)
     }
     EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTeskGetCableQuality(nullptr, nullptr, nullptr));
     EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTeskGetCableQualityAq(nullptr, nullptr, nullptr));
+}
+
+TEST_F(TeskCableTest, TheCopperPhysCableTestsLogTheirEntryLengthsAndVerdict)
+{
+    std::vector<TeskPort> ports = {{kFirstBus, kOwnTdrPort, "open@20, good@50, good@50, good@50"},
+                                   {kFirstBus + 1, kOwnTdrPort, "good@50"},
+                                   {kFirstBus + 2, kJ46Port, "good@50"},
+                                   {kFirstBus + 3, kJ23Port, "good@50, short@30, good@50, good@50"}};
+    ASSERT_TRUE(StartHost(TeskHostText(ports)));
+    const std::vector<std::vector<std::string>> lines = {
+        // 20 m is 200 tenths of a meter.
+        {"Entering function _BroxTeskGetCableQuality ...", "TDR Pair A cable length - 00C8\n",
+         "TDR Pair B cable length - 0000\n", "TDR Pair D cable length - 0000\n", "TDR results indicate bad cable\n"},
+        {"Entering function _BroxTeskGetCableQuality ...", "Final Result: Channel Good\n"},
+        {"Entering function _BroxTeskGetCableQualityAq ...", "Final Result: Channel Good\n"},
+        {"Entering function _BroxTeskGetCableQualityAq ..."},
+    };
+    for (size_t i = 0; i < ports.size(); i++) {
+        SCOPED_TRACE(ports[i].Cable);
+        BROX_ADAPTER_NODE *node = Open(ports[i].Bus);
+        ASSERT_NE(nullptr, node);
+        std::string text;
+        {
+            DebugCapture debug(0x100000u);
+            uint32_t quality = 0;
+            BROX_CABLE_QUALITY details = {};
+            EXPECT_EQ(KEP_SUCCESS, BroxGetCableQuality(node, &quality, &details));
+            text = debug.Text();
+        }
+        for (const std::string &line : lines[i]) {
+            EXPECT_NE(std::string::npos, text.find(line)) << "missing: " << line << "\nin:\n" << text;
+        }
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
 }
