@@ -427,9 +427,12 @@ bool RunCableTest(SimFw1Phy &phy, uint32_t address, uint32_t page, uint32_t reg,
             Stored(phy, address, page, reg) = static_cast<uint16_t>(value | kVctExBusy);
             return true;
         }
+        // Under tdr_invalid every pair's code is 0: the test was invalid.
+        const bool invalid = !SimFwFaultValue(phy.device, "tdr_invalid").empty();
         uint16_t codes = 0;
         for (uint32_t pair = 0; pair < SIM_CABLE_PAIRS; pair++) {
-            codes = static_cast<uint16_t>(codes | SimPhyTdrM88Code(adapter.cable[pair]) << (kVctExCodeBits * pair));
+            const uint16_t code = invalid ? 0 : SimPhyTdrM88Code(adapter.cable[pair]);
+            codes = static_cast<uint16_t>(codes | code << (kVctExCodeBits * pair));
             Stored(phy, address, page, kVctExFirstDistance + pair) = SimPhyTdrM88Distance(adapter.cable[pair]);
         }
         Stored(phy, address, page, kVctExCodes) = codes;

@@ -4,11 +4,13 @@
 // resolution; a tester that never finishes fails the test; the PHY is left
 // as it was found.
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "broxsupport.h"
 #include "cable_tdr_fixture.h"
+#include "debug_capture.h"
 #include "olvi_d_tdr.h"
 #include "olvi_d_tdr_nistrum.h"
 #include "sim_fw1_phy.h"
@@ -236,4 +238,39 @@ TEST_F(CableTdrTest, OnlyCopperPortsOpenedForTheTestResourcesGetTheirCableSlots)
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
     EXPECT_EQ(KEP_INVALID_PARAMETER, BroxGetCableQuality(nullptr, nullptr, nullptr));
+}
+
+// The later m88 tester's invalid termination codes (0) make each pair's
+// word a test error: pair A's, met before any fault, ends the test as its
+// worst, at the pair's meters, and fails it; each invalid pair is named.
+TEST_F(CableTdrTest, TheLaterM88TestersInvalidCodesAreATestErrorAtPairA)
+{
+    ASSERT_TRUE(StartPort(kPortM88Later, "good@40, open@20, good@40, good@40", "q74.tdr_invalid = yes\n"));
+    BROX_ADAPTER_NODE *node = Open(kPortM88Later);
+    ASSERT_NE(nullptr, node);
+    std::string text;
+    uint32_t quality = BROX_CABLE_QUALITY_GOOD;
+    BROX_CABLE_QUALITY details;
+    std::memset(&details, 0xA5, sizeof details);
+    {
+        DebugCapture debug(0x100000u);
+        EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, BroxGetCableQuality(node, &quality, &details));
+        text = debug.Text();
+    }
+    EXPECT_EQ(BROX_CABLE_QUALITY_FAULT, quality);
+    EXPECT_EQ(BROX_CABLE_FAULT_TEST_ERROR, details.WorstFault);
+    EXPECT_EQ(40u, details.WorstDistance);
+    EXPECT_EQ(0u, details.FaultyPairs);
+    EXPECT_EQ(BROX_CABLE_FAULT_TEST_ERROR, details.Pairs[0].Status);
+    for (int pair = 0; pair < 4; pair++) {
+        const std::string line =
+            "Pair #" + std::to_string(pair) + " is invalid, busy or wrong TDR codewas returned: 0x0000\n";
+        EXPECT_NE(std::string::npos, text.find(line)) << line << text;
+    }
+    EXPECT_NE(std::string::npos, text.find("TDR results indicate bad CAT-5 cable\n"));
+    // The TDR test over it names the test error.
+    char words[BROX_TDR_TEXT_BYTES] = {};
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, node->Functions.FuncTestTdr(node, words, nullptr));
+    EXPECT_STREQ(" Cable TEST ERROR\n", words);
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
