@@ -131,3 +131,20 @@ TEST_F(CableTdrTest, AJ63TestTheFirmwareRefusesOrNeverStartsFailsWithItsMessage)
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }
+
+TEST_F(CableTdrTest, AGoodCableOnTheJ63SaysItsChannelsAreGood)
+{
+    ASSERT_TRUE(StartPort(kPortJ63, "good@70"));
+    BROX_ADAPTER_NODE *node = Open(kPortJ63);
+    ASSERT_NE(nullptr, node);
+    DebugCapture debug(kCategories);
+    uint32_t quality = 0;
+    BROX_CABLE_QUALITY details;
+    std::memset(&details, 0xA5, sizeof details);
+    ASSERT_EQ(KEP_SUCCESS, BroxGetCableQuality(node, &quality, &details));
+    EXPECT_TRUE(Has(debug.Text(), "Final Result: Channels are Good\n"));
+    EXPECT_EQ(BROX_CABLE_QUALITY_GOOD, quality);
+    const BROX_CABLE_QUALITY cleared = {};
+    EXPECT_EQ(0, std::memcmp(&cleared, &details, sizeof details));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}

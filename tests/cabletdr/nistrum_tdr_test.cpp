@@ -244,7 +244,11 @@ TEST_F(CableTdrTest, ANistrumPairRunLeavesItsRawResultsAndWithTheFlagItsCaptures
     ASSERT_EQ(0, mkdir(gone.c_str(), 0700));
     ASSERT_EQ(0, chdir(gone.c_str()));
     ASSERT_EQ(0, rmdir(gone.c_str()));
-    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, _BroxOlviNistrumTdr(node, 1, &result));
+    {
+        DebugCapture failures(0x900000u);
+        EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, _BroxOlviNistrumTdr(node, 1, &result));
+        EXPECT_NE(std::string::npos, failures.Text().find("_BroxOlviNistrumDumpCapture: cannot open GcdRxPac.hex"));
+    }
     ASSERT_EQ(0, chdir(directory.Path().c_str()));
     _BroxOlviNistrumResetStateForTest();
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
