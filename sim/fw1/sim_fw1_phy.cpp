@@ -135,6 +135,7 @@ struct SimFw1Phy {
     bool nistrum = false;       // a KYT PHY: pages by register 31 only, its TDR pulse in 0xB9
     uint32_t zavReadings = 0;   // tests started (tdr_unsteady)
     uint32_t nistrumPulses = 0; // pulses fired under tdr_unsteady
+    uint32_t nistrumCaptures = 0; // captures sent under tdr_capture_short = alternate
     uint32_t mdic = 0;
     uint32_t i2ccmd = 0;
     // Per PHY address: the page selects and which of them was written last.
@@ -385,7 +386,10 @@ void FireNistrumPulse(SimFw1Phy &phy, uint16_t value)
 {
     const SimCablePair pair =
         UnsteadyPair(phy, phy.device->adapter->cable[(value >> kNistrumPairShift) & kNistrumPairMask]);
-    const bool shortCapture = SimFwFaultSet(phy.device, "tdr_capture_short");
+    // `alternate`: every other capture is cut short, the first one too.
+    const std::string shortCaptures = SimFwFaultValue(phy.device, "tdr_capture_short");
+    const bool shortCapture =
+        shortCaptures == "yes" || (shortCaptures == "alternate" && phy.nistrumCaptures++ % 2 == 0);
     const SimPhyTdrCapture capture = SimPhyTdrNistrumCapture(pair, shortCapture);
     // The MAC takes the packets while its receive ring has room.
     bool taken = SimFw1ReceiveFromPhy(phy.device, capture.first);

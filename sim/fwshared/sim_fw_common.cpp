@@ -490,11 +490,12 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (the nibble's status, 1 to 3) for each pair whose nibble of the mask
     // is set, pair A in bits 3-0 (sim_phy_mdio.cpp).
     {"phy_tdr_invalid", SIM_FW_FAULT_MASK, nullptr, "40g|10g"},
-    // The 1g ZAV PHY's cable tester never gives the same reading twice; the
-    // Nistrum PHYs' capture after a TDR pulse comes back too short to analyse
-    // (sim_fw1_phy.cpp).
+    // The 1g ZAV PHY's cable tester never gives the same reading twice, the
+    // Nistrum PHYs' echo turns between an open's and a short's; the Nistrum
+    // PHYs' capture after a TDR pulse (`alternate`: every other one) comes
+    // back too short to analyse (sim_fw1_phy.cpp).
     {"tdr_unsteady", SIM_FW_FAULT_CHOICE, "yes", "1g"},
-    {"tdr_capture_short", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"tdr_capture_short", SIM_FW_FAULT_CHOICE, "yes|alternate", "1g"},
     // The 40g SerDes window's address register reads back another address
     // than the one written (sim_fw40_window.cpp).
     {"serdes_window_address_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g"},

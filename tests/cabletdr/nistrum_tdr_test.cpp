@@ -382,3 +382,23 @@ TEST_F(CableTdrTest, TheLaterNistrumPhyGetsTheNistrumCableTestAndReportsTheCable
     ExpectCableReport(cable, quality, details, kResolution);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
+
+// A capture too short to analyse fails that iteration only: with every
+// other capture cut short each pair still gets its eight iterations, in
+// sixteen pulses (the discarded one included), and the cable its verdict.
+TEST_F(CableTdrTest, ANistrumCaptureTooShortFailsOnlyItsIteration)
+{
+    ASSERT_TRUE(StartPort(kPortNistrum, "good@60, short@22, good@60, good@60", "q36.tdr_capture_short = alternate\n"));
+    BROX_ADAPTER_NODE *node = Open(kPortNistrum);
+    ASSERT_NE(nullptr, node);
+    SimDevice *device = Device(kPortNistrum);
+    SimFw1PhyClearWrites(device);
+    uint32_t quality = 0xFF;
+    BROX_CABLE_QUALITY details = {};
+    ASSERT_EQ(KEP_SUCCESS, BroxGetCableQuality(node, &quality, &details));
+    const CableCase cable = {"good@60, short@22, good@60, good@60", 0, kShort, 22, 1,
+                             {{kGood, 0}, {kShort, 22}, {kGood, 0}, {kGood, 0}}};
+    ExpectCableReport(cable, quality, details, kResolution);
+    EXPECT_EQ(4u * 16u, Pulses(device));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
