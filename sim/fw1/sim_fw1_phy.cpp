@@ -350,8 +350,14 @@ constexpr uint32_t kVctExFirstDistance = 16;
 // stuck one too): neither form reads busy afterwards.
 void StopM88CableTest(SimFw1Phy &phy, uint32_t address)
 {
-    Stored(phy, address, kVctPage, kVctRegister) &= static_cast<uint16_t>(~kVctStart);
-    Stored(phy, address, kVctExPage, kVctExControl) &= static_cast<uint16_t>(~(kVctStart | kVctExBusy));
+    const auto stop = [&](uint32_t page, uint32_t reg, uint16_t busy) {
+        const auto found = phy.registers.find(std::make_tuple(address, page, reg));
+        if (found != phy.registers.end()) {
+            found->second = static_cast<uint16_t>(found->second & ~busy);
+        }
+    };
+    stop(kVctPage, kVctRegister, kVctStart);
+    stop(kVctExPage, kVctExControl, static_cast<uint16_t>(kVctStart | kVctExBusy));
 }
 constexpr uint32_t kVctExCodeBits = 4;
 
