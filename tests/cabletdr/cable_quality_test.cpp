@@ -34,6 +34,9 @@ const CableCase kCables[] = {
     {"good@80, good@80, short@3, good@80", 0, kShort, 3, 1, {{kGood, 0}, {kGood, 0}, {kShort, 3}, {kGood, 0}}},
     {"good@60, good@60, good@60, short@75", 0, kShort, 75, 1, {{kGood, 0}, {kGood, 0}, {kGood, 0}, {kShort, 75}}},
     {"good@150, good@150, good@150, open@120", 0, kOpen, 120, 1, {{kGood, 0}, {kGood, 0}, {kGood, 0}, {kOpen, 120}}},
+    {"short@18, good@90, good@90, good@90", 0, kShort, 18, 1, {{kShort, 18}, {kGood, 0}, {kGood, 0}, {kGood, 0}}},
+    {"good@70, short@44, good@70, good@70", 0, kShort, 44, 1, {{kGood, 0}, {kShort, 44}, {kGood, 0}, {kGood, 0}}},
+    {"good@90, good@90, open@66, good@90", 0, kOpen, 66, 1, {{kGood, 0}, {kGood, 0}, {kOpen, 66}, {kGood, 0}}},
     // The nearest fault wins; at the same distance the earlier pair stays.
     {"open@120, short@60, good@120, good@120", 0, kShort, 60, 2, {{kOpen, 120}, {kShort, 60}, {kGood, 0}, {kGood, 0}}},
     {"good@40, open@20, short@20, good@40", 0, kOpen, 20, 2, {{kGood, 0}, {kOpen, 20}, {kShort, 20}, {kGood, 0}}},
