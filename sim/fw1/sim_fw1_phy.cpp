@@ -339,6 +339,7 @@ uint16_t ReadPhy(SimFw1Phy &phy, uint32_t address, uint32_t reg)
 constexpr uint32_t kVctPage = 0;
 constexpr uint32_t kVctRegister = 28;
 constexpr uint16_t kVctStart = 0x8000;
+constexpr uint16_t kVctStatusInvalid = 0x6000;  // bits 14:13 = 11
 constexpr uint32_t kVctExPage = 7;
 constexpr uint32_t kVctExControl = 21;
 constexpr uint16_t kVctExStart = 0x8400;
@@ -427,8 +428,11 @@ bool RunCableTest(SimFw1Phy &phy, uint32_t address, uint32_t page, uint32_t reg,
             Stored(phy, address, page, reg) = value;
             return true;
         }
+        // Under tdr_invalid every pair's status is 3: the test was invalid.
+        const uint16_t invalid = SimFwFaultValue(phy.device, "tdr_invalid").empty() ? 0 : kVctStatusInvalid;
         for (uint32_t pair = 0; pair < SIM_CABLE_PAIRS; pair++) {
-            Stored(phy, address, pair, kVctRegister) = SimPhyTdrM88Word(adapter.cable[pair]);
+            Stored(phy, address, pair, kVctRegister) =
+                static_cast<uint16_t>(SimPhyTdrM88Word(adapter.cable[pair]) | invalid);
         }
         return true;
     }

@@ -516,7 +516,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     // 10g transmit inserts no FC CRC into FCoE frames (sim_fw10_fcoe.cpp).
     {"nfs_unmarked", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"fcoe_crc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
-    // The own 1g PHYs' cable tester, and the later m88 one, gives its
+    // The own 1g PHYs' cable tester, and the m88 ones, gives its
     // invalid answer; `analysis`:
     // the LSI's analysis words say invalid, `busy`: the later LSI form's
     // pairs are busy, `standby`: the LSI never enters standby
