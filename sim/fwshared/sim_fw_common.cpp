@@ -558,8 +558,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"line_loopback_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The 10g J63 firmware's cable test: `yes` takes the set TDR test
     // command but never starts the test (its results answer "not started"),
-    // `refused` fails the command (sim_fw10_j63_tdr.cpp).
-    {"tdr_not_started", SIM_FW_FAULT_CHOICE, "yes|refused", "10g"},
+    // `refused` fails the command, `unanswered` every get TDR test results
+    // command (sim_fw10_j63_tdr.cpp).
+    {"tdr_not_started", SIM_FW_FAULT_CHOICE, "yes|refused|unanswered", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

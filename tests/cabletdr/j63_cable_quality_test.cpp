@@ -112,6 +112,7 @@ TEST_F(CableTdrTest, AJ63TestTheFirmwareRefusesOrNeverStartsFailsWithItsMessage)
     } rows[] = {
         {"j63.tdr_not_started = refused\n", "ERROR: Failed to set TDR test\n"},
         {"j63.tdr_not_started = yes\n", "ERROR: TDR test has not started\n\n"},
+        {"j63.tdr_not_started = unanswered\n", "ERROR: Failed to get TDR test results\n"},
         {"j63.reset_stuck = yes\n", "ERROR: Failed to reset adapter, KepStatus = 0x"},
     };
     for (const Row &row : rows) {
