@@ -316,6 +316,10 @@ uint16_t ReadPhy(SimFw1Phy &phy, uint32_t address, uint32_t reg)
         return static_cast<uint16_t>(kept | link);
     }
     if (phy.nistrum && page == kNistrumReadyPage && reg == kNistrumReadyRegister) {
+        // Under tdr_invalid the echo canceller never gets ready.
+        if (!SimFwFaultValue(phy.device, "tdr_invalid").empty()) {
+            return static_cast<uint16_t>(Stored(phy, address, page, reg) & ~kNistrumReady);
+        }
         return static_cast<uint16_t>(Stored(phy, address, page, reg) | kNistrumReady);
     }
     if (phy.strevan && reg == kRegStrevanStatus && page == 0) {

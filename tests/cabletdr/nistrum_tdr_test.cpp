@@ -19,6 +19,7 @@
 #include "kepregister.h"
 #include "olvi_d_tdr.h"
 #include "olvi_d_tdr_nistrum.h"
+#include "sim_control.h"
 #include "sim_fw1_phy.h"
 
 namespace {
@@ -400,5 +401,28 @@ TEST_F(CableTdrTest, ANistrumCaptureTooShortFailsOnlyItsIteration)
                              {{kGood, 0}, {kShort, 22}, {kGood, 0}, {kGood, 0}}};
     ExpectCableReport(cable, quality, details, kResolution);
     EXPECT_EQ(4u * 16u, Pulses(device));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+// An echo canceller that never gets ready: the set-up gives up after its
+// ten reads 20 ms apart with 0xC86B6012 (which the cable quality does not
+// retry), no pulse is fired and the cable quality reports a failed test.
+TEST_F(CableTdrTest, ANistrumEchoCancellerThatNeverGetsReadyFailsTheSetUp)
+{
+    ASSERT_TRUE(StartPort(kPortNistrum, "open@30", "q36.tdr_invalid = yes\n"));
+    BROX_ADAPTER_NODE *node = Open(kPortNistrum);
+    ASSERT_NE(nullptr, node);
+    SimDevice *device = Device(kPortNistrum);
+    ASSERT_EQ(KEP_SUCCESS, KepResetAdapter(node->AdapterHandle));
+    const uint64_t started = SimClockSeamNow();
+    EXPECT_EQ(BROX_STATUS_CORRELATION_INVALID_SPEED_OR_DUPLEX, _BroxOlviNistrumTdrSetup(node));
+    EXPECT_GE((SimClockSeamNow() - started) / 1000000u, 100u + 9u * 20u);
+    SimFw1PhyClearWrites(device);
+    uint32_t quality = BROX_CABLE_QUALITY_GOOD;
+    BROX_CABLE_QUALITY details = {};
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, BroxGetCableQuality(node, &quality, &details));
+    EXPECT_EQ(BROX_CABLE_QUALITY_FAULT, quality);
+    EXPECT_EQ(BROX_CABLE_FAULT_TEST_ERROR, details.WorstFault);
+    EXPECT_EQ(0u, Pulses(device)) << "no pulse without the set-up";
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
