@@ -40,6 +40,7 @@ const CableCase kCables[] = {
     // The nearest fault wins; at the same distance the earlier pair stays.
     {"open@120, short@60, good@120, good@120", 0, kShort, 60, 2, {{kOpen, 120}, {kShort, 60}, {kGood, 0}, {kGood, 0}}},
     {"good@40, open@20, short@20, good@40", 0, kOpen, 20, 2, {{kGood, 0}, {kOpen, 20}, {kShort, 20}, {kGood, 0}}},
+    {"open@25, short@25, good@60, good@60", 0, kOpen, 25, 2, {{kOpen, 25}, {kShort, 25}, {kGood, 0}, {kGood, 0}}},
     {"short@90, open@30, open@60, short@45", 0, kOpen, 30, 4, {{kShort, 90}, {kOpen, 30}, {kOpen, 60}, {kShort, 45}}},
 };
 // clang-format on

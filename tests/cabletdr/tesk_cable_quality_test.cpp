@@ -381,7 +381,10 @@ TEST_F(TeskCableTest, TheCopperPhysCableTestsLogTheirEntryLengthsAndVerdict)
          "TDR Pair B cable length - 0000\n", "TDR Pair D cable length - 0000\n", "TDR results indicate bad cable\n"},
         {"Entering function _BroxTeskGetCableQuality ...", "Final Result: Channel Good\n"},
         {"Entering function _BroxTeskGetCableQualityAq ...", "Final Result: Channel Good\n"},
-        {"Entering function _BroxTeskGetCableQualityAq ..."},
+        // The external PHY's measurement: each pair's worst reflection.
+        {"Entering function _BroxTeskGetCableQualityAq ...", "Distance for Pair A worst Reflection - 0 meters\n",
+         "Distance for Pair B worst Reflection - 30 meters\n", "Distance for Pair D worst Reflection - 0 meters\n",
+         "TDR results indicate bad cable\n"},
     };
     for (size_t i = 0; i < ports.size(); i++) {
         SCOPED_TRACE(ports[i].Cable);
@@ -400,4 +403,18 @@ TEST_F(TeskCableTest, TheCopperPhysCableTestsLogTheirEntryLengthsAndVerdict)
         }
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
+}
+
+TEST_F(TeskCableTest, TheExternalPhysMeasurementThatNeverFinishesSaysSo)
+{
+    std::vector<TeskPort> ports = {{kFirstBus, kJ23Port, "open@20"}};
+    ASSERT_TRUE(StartHost(TeskHostText(ports, OnEveryPort(ports, "phy_tdr_stuck = yes"))));
+    BROX_ADAPTER_NODE *node = Open(kFirstBus);
+    ASSERT_NE(nullptr, node);
+    DebugCapture debug(0x900000u);
+    uint32_t quality = BROX_CABLE_QUALITY_GOOD;
+    BROX_CABLE_QUALITY details = {};
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, BroxGetCableQuality(node, &quality, &details));
+    EXPECT_NE(std::string::npos, debug.Text().find("TDR function did not complete in 20 sec.\n"));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
