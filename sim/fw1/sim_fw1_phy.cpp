@@ -134,6 +134,8 @@ struct SimFw1Phy {
     bool zav = false;           // the ZAV PHY's tester in register 29
     bool nistrum = false;       // a KYT PHY: pages by register 31 only, its TDR pulse in 0xB9
     uint32_t zavReadings = 0;   // tests started (tdr_unsteady)
+    uint32_t nistrumPulses = 0; // pulses fired under tdr_unsteady
+    uint32_t nistrumCaptures = 0; // captures sent under tdr_capture_short = alternate
     uint32_t mdic = 0;
     uint32_t i2ccmd = 0;
     // Per PHY address: the page selects and which of them was written last.
@@ -315,6 +317,10 @@ uint16_t ReadPhy(SimFw1Phy &phy, uint32_t address, uint32_t reg)
         return static_cast<uint16_t>(kept | link);
     }
     if (phy.nistrum && page == kNistrumReadyPage && reg == kNistrumReadyRegister) {
+        // Under tdr_invalid the echo canceller never gets ready.
+        if (!SimFwFaultValue(phy.device, "tdr_invalid").empty()) {
+            return static_cast<uint16_t>(Stored(phy, address, page, reg) & ~kNistrumReady);
+        }
         return static_cast<uint16_t>(Stored(phy, address, page, reg) | kNistrumReady);
     }
     if (phy.strevan && reg == kRegStrevanStatus && page == 0) {
@@ -338,12 +344,27 @@ uint16_t ReadPhy(SimFw1Phy &phy, uint32_t address, uint32_t reg)
 constexpr uint32_t kVctPage = 0;
 constexpr uint32_t kVctRegister = 28;
 constexpr uint16_t kVctStart = 0x8000;
+constexpr uint16_t kVctStatusInvalid = 0x6000;  // bits 14:13 = 11
 constexpr uint32_t kVctExPage = 7;
 constexpr uint32_t kVctExControl = 21;
 constexpr uint16_t kVctExStart = 0x8400;
 constexpr uint16_t kVctExBusy = 0x0800;
 constexpr uint32_t kVctExCodes = 20;
 constexpr uint32_t kVctExFirstDistance = 16;
+
+// A soft reset of an m88 PHY stops its cable tester, finished or not (the
+// stuck one too): neither form reads busy afterwards.
+void StopM88CableTest(SimFw1Phy &phy, uint32_t address)
+{
+    const auto stop = [&](uint32_t page, uint32_t reg, uint16_t busy) {
+        const auto found = phy.registers.find(std::make_tuple(address, page, reg));
+        if (found != phy.registers.end()) {
+            found->second = static_cast<uint16_t>(found->second & ~busy);
+        }
+    };
+    stop(kVctPage, kVctRegister, kVctStart);
+    stop(kVctExPage, kVctExControl, static_cast<uint16_t>(kVctStart | kVctExBusy));
+}
 constexpr uint32_t kVctExCodeBits = 4;
 
 // The ZAV PHY's tester: a write with bit 15 set to page 0 register 29
@@ -362,10 +383,25 @@ constexpr uint32_t kNistrumPairShift = 5;
 constexpr uint32_t kNistrumPairMask = 0x3;
 const uint32_t kNistrumIds[] = {0x04B10040, 0x04B10060};
 
+// Under tdr_unsteady a faulted pair's echo turns from an open's to a
+// short's, or back, with every pulse.
+SimCablePair UnsteadyPair(SimFw1Phy &phy, SimCablePair pair)
+{
+    const bool faulted = pair.state == SIM_CABLE_OPEN || pair.state == SIM_CABLE_SHORT;
+    if (faulted && SimFwFaultSet(phy.device, "tdr_unsteady") && phy.nistrumPulses++ % 2 == 1) {
+        pair.state = pair.state == SIM_CABLE_OPEN ? SIM_CABLE_SHORT : SIM_CABLE_OPEN;
+    }
+    return pair;
+}
+
 void FireNistrumPulse(SimFw1Phy &phy, uint16_t value)
 {
-    const SimCablePair &pair = phy.device->adapter->cable[(value >> kNistrumPairShift) & kNistrumPairMask];
-    const bool shortCapture = SimFwFaultSet(phy.device, "tdr_capture_short");
+    const SimCablePair pair =
+        UnsteadyPair(phy, phy.device->adapter->cable[(value >> kNistrumPairShift) & kNistrumPairMask]);
+    // `alternate`: every other capture is cut short, the first one too.
+    const std::string shortCaptures = SimFwFaultValue(phy.device, "tdr_capture_short");
+    const bool shortCapture =
+        shortCaptures == "yes" || (shortCaptures == "alternate" && phy.nistrumCaptures++ % 2 == 0);
     const SimPhyTdrCapture capture = SimPhyTdrNistrumCapture(pair, shortCapture);
     // The MAC takes the packets while its receive ring has room.
     bool taken = SimFw1ReceiveFromPhy(phy.device, capture.first);
@@ -397,8 +433,11 @@ bool RunCableTest(SimFw1Phy &phy, uint32_t address, uint32_t page, uint32_t reg,
             Stored(phy, address, page, reg) = value;
             return true;
         }
+        // Under tdr_invalid every pair's status is 3: the test was invalid.
+        const uint16_t invalid = SimFwFaultValue(phy.device, "tdr_invalid").empty() ? 0 : kVctStatusInvalid;
         for (uint32_t pair = 0; pair < SIM_CABLE_PAIRS; pair++) {
-            Stored(phy, address, pair, kVctRegister) = SimPhyTdrM88Word(adapter.cable[pair]);
+            Stored(phy, address, pair, kVctRegister) =
+                static_cast<uint16_t>(SimPhyTdrM88Word(adapter.cable[pair]) | invalid);
         }
         return true;
     }
@@ -407,9 +446,12 @@ bool RunCableTest(SimFw1Phy &phy, uint32_t address, uint32_t page, uint32_t reg,
             Stored(phy, address, page, reg) = static_cast<uint16_t>(value | kVctExBusy);
             return true;
         }
+        // Under tdr_invalid every pair's code is 0: the test was invalid.
+        const bool invalid = !SimFwFaultValue(phy.device, "tdr_invalid").empty();
         uint16_t codes = 0;
         for (uint32_t pair = 0; pair < SIM_CABLE_PAIRS; pair++) {
-            codes = static_cast<uint16_t>(codes | SimPhyTdrM88Code(adapter.cable[pair]) << (kVctExCodeBits * pair));
+            const uint16_t code = invalid ? 0 : SimPhyTdrM88Code(adapter.cable[pair]);
+            codes = static_cast<uint16_t>(codes | code << (kVctExCodeBits * pair));
             Stored(phy, address, page, kVctExFirstDistance + pair) = SimPhyTdrM88Distance(adapter.cable[pair]);
         }
         Stored(phy, address, page, kVctExCodes) = codes;
@@ -478,6 +520,9 @@ void WritePhy(SimFw1Phy &phy, uint32_t address, uint32_t reg, uint16_t value)
         return;
     }
     if (page == 0 && reg == kRegControl) {
+        if ((value & kControlReset) != 0 && phy.m88Paging) {
+            StopM88CableTest(phy, address);
+        }
         // Reset and restart of autonegotiation finish at once.
         value = static_cast<uint16_t>(value & ~(kControlReset | kControlRestartAn));
     }

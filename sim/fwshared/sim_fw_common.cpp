@@ -490,11 +490,12 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (the nibble's status, 1 to 3) for each pair whose nibble of the mask
     // is set, pair A in bits 3-0 (sim_phy_mdio.cpp).
     {"phy_tdr_invalid", SIM_FW_FAULT_MASK, nullptr, "40g|10g"},
-    // The 1g ZAV PHY's cable tester never gives the same reading twice; the
-    // Nistrum PHYs' capture after a TDR pulse comes back too short to analyse
-    // (sim_fw1_phy.cpp).
+    // The 1g ZAV PHY's cable tester never gives the same reading twice, the
+    // Nistrum PHYs' echo turns between an open's and a short's; the Nistrum
+    // PHYs' capture after a TDR pulse (`alternate`: every other one) comes
+    // back too short to analyse (sim_fw1_phy.cpp).
     {"tdr_unsteady", SIM_FW_FAULT_CHOICE, "yes", "1g"},
-    {"tdr_capture_short", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"tdr_capture_short", SIM_FW_FAULT_CHOICE, "yes|alternate", "1g"},
     // The 40g SerDes window's address register reads back another address
     // than the one written (sim_fw40_window.cpp).
     {"serdes_window_address_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g"},
@@ -515,7 +516,8 @@ const SimFwFaultRow kSimFwFaults[] = {
     // 10g transmit inserts no FC CRC into FCoE frames (sim_fw10_fcoe.cpp).
     {"nfs_unmarked", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"fcoe_crc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
-    // The own 1g PHYs' cable tester gives its invalid answer; `analysis`:
+    // The own 1g PHYs' cable tester, and the m88 ones, gives its
+    // invalid answer; `analysis`:
     // the LSI's analysis words say invalid, `busy`: the later LSI form's
     // pairs are busy, `standby`: the LSI never enters standby
     // (sim_fw1_phy_tdr.h).
@@ -565,6 +567,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g transmitter takes no descriptor from its rings: nothing is
     // sent and the rings fill (sim_fw1_queues.cpp).
     {"tx_stalled", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 10g J63 firmware's cable test: `yes` takes the set TDR test
+    // command but never starts the test (its results answer "not started"),
+    // `refused` fails the command, `unanswered` every get TDR test results
+    // command (sim_fw10_j63_tdr.cpp).
+    {"tdr_not_started", SIM_FW_FAULT_CHOICE, "yes|refused|unanswered", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

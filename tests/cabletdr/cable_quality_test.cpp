@@ -4,11 +4,13 @@
 // resolution; a tester that never finishes fails the test; the PHY is left
 // as it was found.
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "broxsupport.h"
 #include "cable_tdr_fixture.h"
+#include "debug_capture.h"
 #include "olvi_d_tdr.h"
 #include "olvi_d_tdr_nistrum.h"
 #include "sim_fw1_phy.h"
@@ -32,9 +34,13 @@ const CableCase kCables[] = {
     {"good@80, good@80, short@3, good@80", 0, kShort, 3, 1, {{kGood, 0}, {kGood, 0}, {kShort, 3}, {kGood, 0}}},
     {"good@60, good@60, good@60, short@75", 0, kShort, 75, 1, {{kGood, 0}, {kGood, 0}, {kGood, 0}, {kShort, 75}}},
     {"good@150, good@150, good@150, open@120", 0, kOpen, 120, 1, {{kGood, 0}, {kGood, 0}, {kGood, 0}, {kOpen, 120}}},
+    {"short@18, good@90, good@90, good@90", 0, kShort, 18, 1, {{kShort, 18}, {kGood, 0}, {kGood, 0}, {kGood, 0}}},
+    {"good@70, short@44, good@70, good@70", 0, kShort, 44, 1, {{kGood, 0}, {kShort, 44}, {kGood, 0}, {kGood, 0}}},
+    {"good@90, good@90, open@66, good@90", 0, kOpen, 66, 1, {{kGood, 0}, {kGood, 0}, {kOpen, 66}, {kGood, 0}}},
     // The nearest fault wins; at the same distance the earlier pair stays.
     {"open@120, short@60, good@120, good@120", 0, kShort, 60, 2, {{kOpen, 120}, {kShort, 60}, {kGood, 0}, {kGood, 0}}},
     {"good@40, open@20, short@20, good@40", 0, kOpen, 20, 2, {{kGood, 0}, {kOpen, 20}, {kShort, 20}, {kGood, 0}}},
+    {"open@25, short@25, good@60, good@60", 0, kOpen, 25, 2, {{kOpen, 25}, {kShort, 25}, {kGood, 0}, {kGood, 0}}},
     {"short@90, open@30, open@60, short@45", 0, kOpen, 30, 4, {{kShort, 90}, {kOpen, 30}, {kOpen, 60}, {kShort, 45}}},
 };
 // clang-format on
@@ -236,4 +242,39 @@ TEST_F(CableTdrTest, OnlyCopperPortsOpenedForTheTestResourcesGetTheirCableSlots)
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
     EXPECT_EQ(KEP_INVALID_PARAMETER, BroxGetCableQuality(nullptr, nullptr, nullptr));
+}
+
+// The later m88 tester's invalid termination codes (0) make each pair's
+// word a test error: pair A's, met before any fault, ends the test as its
+// worst, at the pair's meters, and fails it; each invalid pair is named.
+TEST_F(CableTdrTest, TheLaterM88TestersInvalidCodesAreATestErrorAtPairA)
+{
+    ASSERT_TRUE(StartPort(kPortM88Later, "good@40, open@20, good@40, good@40", "q74.tdr_invalid = yes\n"));
+    BROX_ADAPTER_NODE *node = Open(kPortM88Later);
+    ASSERT_NE(nullptr, node);
+    std::string text;
+    uint32_t quality = BROX_CABLE_QUALITY_GOOD;
+    BROX_CABLE_QUALITY details;
+    std::memset(&details, 0xA5, sizeof details);
+    {
+        DebugCapture debug(0x100000u);
+        EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, BroxGetCableQuality(node, &quality, &details));
+        text = debug.Text();
+    }
+    EXPECT_EQ(BROX_CABLE_QUALITY_FAULT, quality);
+    EXPECT_EQ(BROX_CABLE_FAULT_TEST_ERROR, details.WorstFault);
+    EXPECT_EQ(40u, details.WorstDistance);
+    EXPECT_EQ(0u, details.FaultyPairs);
+    EXPECT_EQ(BROX_CABLE_FAULT_TEST_ERROR, details.Pairs[0].Status);
+    for (int pair = 0; pair < 4; pair++) {
+        const std::string line =
+            "Pair #" + std::to_string(pair) + " is invalid, busy or wrong TDR codewas returned: 0x0000\n";
+        EXPECT_NE(std::string::npos, text.find(line)) << line << text;
+    }
+    EXPECT_NE(std::string::npos, text.find("TDR results indicate bad CAT-5 cable\n"));
+    // The TDR test over it names the test error.
+    char words[BROX_TDR_TEXT_BYTES] = {};
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, node->Functions.FuncTestTdr(node, words, nullptr));
+    EXPECT_STREQ(" Cable TEST ERROR\n", words);
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }

@@ -15,9 +15,11 @@
 #include "cable_tdr_fixture.h"
 #include "debug_capture.h"
 #include "devicegen_i.h"
+#include "diag_port_host.h"
 #include "kepregister.h"
 #include "olvi_d_tdr.h"
 #include "olvi_d_tdr_nistrum.h"
+#include "sim_control.h"
 #include "sim_fw1_phy.h"
 
 namespace {
@@ -243,7 +245,11 @@ TEST_F(CableTdrTest, ANistrumPairRunLeavesItsRawResultsAndWithTheFlagItsCaptures
     ASSERT_EQ(0, mkdir(gone.c_str(), 0700));
     ASSERT_EQ(0, chdir(gone.c_str()));
     ASSERT_EQ(0, rmdir(gone.c_str()));
-    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, _BroxOlviNistrumTdr(node, 1, &result));
+    {
+        DebugCapture failures(0x900000u);
+        EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, _BroxOlviNistrumTdr(node, 1, &result));
+        EXPECT_NE(std::string::npos, failures.Text().find("_BroxOlviNistrumDumpCapture: cannot open GcdRxPac.hex"));
+    }
     ASSERT_EQ(0, chdir(directory.Path().c_str()));
     _BroxOlviNistrumResetStateForTest();
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
@@ -302,5 +308,121 @@ TEST_F(CableTdrTest, TheNistrumSetUpNeedsTheLinkDownAndAPulseOfAnotherTypeOnlyCa
     EXPECT_EQ(0u, length);
     EXPECT_EQ(0u, Pulses(Device(kPortNistrum)));
     EXPECT_NE(std::string::npos, debug.Text().find("_BroxOlviNistrumTdrPulseAndExtract: We shouldn't be here\n"));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+// Captures of a pair that disagree (an open's echo, then a short's, and so
+// on) leave no clear majority: each pair averages to the undetermined kind,
+// which the cable quality reports as a failed test, and the TDR test as a
+// test error.
+TEST_F(CableTdrTest, ANistrumPairWhoseCapturesSplitBetweenOpenAndShortFailsTheTest)
+{
+    _BroxOlviNistrumResetStateForTest();
+    ASSERT_TRUE(StartPort(kPortNistrum, "open@30", "q36.tdr_unsteady = yes\n"));
+    BROX_ADAPTER_NODE *node = Open(kPortNistrum);
+    ASSERT_NE(nullptr, node);
+    uint32_t quality = BROX_CABLE_QUALITY_GOOD;
+    BROX_CABLE_QUALITY details = {};
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, BroxGetCableQuality(node, &quality, &details));
+    EXPECT_EQ(BROX_CABLE_QUALITY_FAULT, quality);
+    EXPECT_EQ(BROX_CABLE_FAULT_TEST_ERROR, details.WorstFault);
+    EXPECT_EQ(4u, details.FaultyPairs);
+    for (uint32_t pair = 0; pair < BROX_CABLE_PAIRS; pair++) {
+        EXPECT_EQ(BROX_CABLE_FAULT_TEST_ERROR, details.Pairs[pair].Status) << pair;
+    }
+    // Each pair's eight iterations: four opens and four shorts near 30 m.
+    uint32_t count = 0;
+    uint32_t kinds[32], distances[32], indexes[32], peaks[32], minimums[32], thresholds[32];
+    _BroxOlviNistrumGetRawResults(&count, kinds, distances, indexes, peaks, minimums, thresholds);
+    ASSERT_EQ(8u, count);
+    for (uint32_t pair = 0; pair < BROX_CABLE_PAIRS; pair++) {
+        SCOPED_TRACE(pair);
+        uint32_t opens = 0;
+        uint32_t shorts = 0;
+        for (uint32_t i = 0; i < 8; i++) {
+            opens += kinds[pair * 8 + i] == OLVI_NISTRUM_KIND_OPEN ? 1 : 0;
+            shorts += kinds[pair * 8 + i] == OLVI_NISTRUM_KIND_SHORT ? 1 : 0;
+            EXPECT_TRUE(Near(30, distances[pair * 8 + i])) << distances[pair * 8 + i];
+        }
+        EXPECT_EQ(4u, opens);
+        EXPECT_EQ(4u, shorts);
+    }
+    char text[BROX_TDR_TEXT_BYTES];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, node->Functions.FuncTestTdr(node, text, nullptr));
+    EXPECT_STREQ(" Cable TEST ERROR\n", text);
+    _BroxOlviNistrumResetStateForTest();
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+// The later Nistrum PHY (PHY type 6, identifier 0x04B10060) in the same
+// MAC gets the same cable test and reports its cable alike.
+TEST_F(CableTdrTest, TheLaterNistrumPhyGetsTheNistrumCableTestAndReportsTheCable)
+{
+    constexpr uint8_t kBus = 0x3D;
+    const DiagPort port = {kBus, "q36kyt3", "1g", "0x1DC0", "xoln\nphy_id = 0x04B10060"};
+    ASSERT_TRUE(StartHost(DiagPortHostText(&port, 1, "media = copper\ncable = good@80, good@80, open@44, good@80\n",
+                                           std::string())));
+    BROX_ADAPTER_NODE *node = Open(kBus);
+    ASSERT_NE(nullptr, node);
+    uint16_t id1 = 0;
+    uint16_t id2 = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16(node->AdapterHandle, 2, &id1));
+    ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16(node->AdapterHandle, 3, &id2));
+    EXPECT_EQ(0x04B10060u, (static_cast<uint32_t>(id1) << 16 | id2) & 0xFFFFFFF0u);
+    EXPECT_EQ(reinterpret_cast<const void *>(_BroxOlviNistrumGetCableQuality),
+              reinterpret_cast<const void *>(node->Functions.FuncGetCableQuality));
+    EXPECT_EQ(reinterpret_cast<const void *>(_BroxOlviTdrTest),
+              reinterpret_cast<const void *>(node->Functions.FuncTestTdr));
+    const CableCase cable = {"good@80, good@80, open@44, good@80", 0, kOpen, 44, 1,
+                             {{kGood, 0}, {kGood, 0}, {kOpen, 44}, {kGood, 0}}};
+    uint32_t quality = 0xFF;
+    BROX_CABLE_QUALITY details;
+    std::memset(&details, 0xA5, sizeof details);
+    ASSERT_EQ(KEP_SUCCESS, BroxGetCableQuality(node, &quality, &details));
+    ExpectCableReport(cable, quality, details, kResolution);
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+// A capture too short to analyse fails that iteration only: with every
+// other capture cut short each pair still gets its eight iterations, in
+// sixteen pulses (the discarded one included), and the cable its verdict.
+TEST_F(CableTdrTest, ANistrumCaptureTooShortFailsOnlyItsIteration)
+{
+    ASSERT_TRUE(StartPort(kPortNistrum, "good@60, short@22, good@60, good@60", "q36.tdr_capture_short = alternate\n"));
+    BROX_ADAPTER_NODE *node = Open(kPortNistrum);
+    ASSERT_NE(nullptr, node);
+    SimDevice *device = Device(kPortNistrum);
+    SimFw1PhyClearWrites(device);
+    uint32_t quality = 0xFF;
+    BROX_CABLE_QUALITY details = {};
+    ASSERT_EQ(KEP_SUCCESS, BroxGetCableQuality(node, &quality, &details));
+    const CableCase cable = {"good@60, short@22, good@60, good@60", 0, kShort, 22, 1,
+                             {{kGood, 0}, {kShort, 22}, {kGood, 0}, {kGood, 0}}};
+    ExpectCableReport(cable, quality, details, kResolution);
+    EXPECT_EQ(4u * 16u, Pulses(device));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+// An echo canceller that never gets ready: the set-up gives up after its
+// ten reads 20 ms apart with 0xC86B6012 (which the cable quality does not
+// retry), no pulse is fired and the cable quality reports a failed test.
+TEST_F(CableTdrTest, ANistrumEchoCancellerThatNeverGetsReadyFailsTheSetUp)
+{
+    ASSERT_TRUE(StartPort(kPortNistrum, "open@30", "q36.tdr_invalid = yes\n"));
+    BROX_ADAPTER_NODE *node = Open(kPortNistrum);
+    ASSERT_NE(nullptr, node);
+    SimDevice *device = Device(kPortNistrum);
+    ASSERT_EQ(KEP_SUCCESS, KepResetAdapter(node->AdapterHandle));
+    const uint64_t started = SimClockSeamNow();
+    EXPECT_EQ(BROX_STATUS_CORRELATION_INVALID_SPEED_OR_DUPLEX, _BroxOlviNistrumTdrSetup(node));
+    EXPECT_GE((SimClockSeamNow() - started) / 1000000u, 100u + 9u * 20u);
+    SimFw1PhyClearWrites(device);
+    uint32_t quality = BROX_CABLE_QUALITY_GOOD;
+    BROX_CABLE_QUALITY details = {};
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, BroxGetCableQuality(node, &quality, &details));
+    EXPECT_EQ(BROX_CABLE_QUALITY_FAULT, quality);
+    EXPECT_EQ(BROX_CABLE_FAULT_TEST_ERROR, details.WorstFault);
+    EXPECT_EQ(0u, Pulses(device)) << "no pulse without the set-up";
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }

@@ -9,10 +9,12 @@
 
 #include "broxapi.h"
 #include "broxsupport.h"
+#include "debug_capture.h"
 #include "diag_host_session.h"
 #include "diag_port_host.h"
 #include "ieee_link_quality.h"
 #include "kepos_time.h"
+#include "kepoffload.h"
 #include "kepregister.h"
 #include "tesk_d_tdr_serial.h"
 
@@ -146,4 +148,49 @@ TEST_F(SerialLinkQualityTest, ALinkDownIsNoLink)
 {
     Start("Down");
     ExpectFailure(0x70, KEP_STATUS_NO_LINK);
+}
+
+// A direct-attach copper module (physical layer 0x0008) takes the lower
+// thresholds (19, 17.5, 16, 15, 14 dB). The lane measures within a few
+// thousandths of a dB, so the cases lie a tenth off each threshold; the
+// strict comparisons themselves are the grade table's above.
+TEST(SerialLinkQualityOnCopper, TheDirectAttachThresholdsAreStrictOnTheLanesMeasurement)
+{
+    constexpr DiagPort kCopperPorts[] = {
+        {0x74, "da1890", "10g", "0x10FB", "teskn"},
+        {0x75, "da1910", "10g", "0x10FB", "teskn"},
+        {0x76, "da1740", "10g", "0x10FB", "teskn"},
+        {0x77, "da1390", "10g", "0x10FB", "teskn"},
+    };
+    DiagHostSession host;
+    ASSERT_TRUE(host.Start(DiagPortHostText(kCopperPorts, "link = Up\nmodule_eeprom = sfp_da_passive\nmodule_oui = 0x004076\n",
+                                            "da1890.serial_link_centi_db = 1890\nda1910.serial_link_centi_db = 1910\n"
+                                            "da1740.serial_link_centi_db = 1740\nda1390.serial_link_centi_db = 1390\n")));
+    struct Row {
+        uint8_t Bus;
+        uint32_t Grade;
+    } rows[] = {{0x74, 4}, {0x75, 5}, {0x76, 3}, {0x77, 0}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.Bus));
+        BROX_ADAPTER_NODE *node = host.Open(row.Bus);
+        ASSERT_NE(nullptr, node);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(node->AdapterHandle, kAutoc, kSelectSerial));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(node->AdapterHandle, kAutoc2, kSerialSfi));
+        uint64_t layers = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepGetSupportedPhysicalLayer(node->AdapterHandle, &layers));
+        EXPECT_NE(0u, layers & 0x0008u) << std::hex << layers;
+        uint32_t quality = 99;
+        uint32_t count = 0;
+        std::string text;
+        {
+            DebugCapture debug(0x100000u);
+            ASSERT_EQ(KEP_SUCCESS, _BroxTeskGetCableQualitySerialLink(node, &quality, &count));
+            text = debug.Text();
+        }
+        EXPECT_EQ(row.Grade, quality);
+        EXPECT_EQ(5u, count);
+
+        EXPECT_NE(std::string::npos, text.find("Entering function _BroxTeskGetCableQualitySerialLink ...")) << text;
+    }
+    host.Stop();
 }

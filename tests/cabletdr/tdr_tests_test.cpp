@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "broxsupport.h"
 #include "cable_tdr_fixture.h"
 #include "olvi_d_tdr.h"
 #include "sim_fw1_phy.h"
@@ -70,6 +71,16 @@ TEST_F(CableTdrTest, TheConnectionTestListsTheBadPairsAndFailsWithoutAUsableCabl
         {"good@50, good@50, short@10, good@50", 0, BROX_STATUS_CABLE_NOT_FOUND,
          "TDR Test located problems on pair(s):\n   Pair 2 - Short [0x2030]\n"
          "Connection test failed to locate valid CAT-5 cable.\n"},
+        {"good@50, good@50, good@50, open@40", 0, BROX_STATUS_CABLE_NOT_FOUND,
+         "TDR Test located problems on pair(s):\n   Pair 3 - Open [0x4056]\n"
+         "Connection test failed to locate valid CAT-5 cable.\n"},
+        // Both of the first two bad, the far pairs good: usable.
+        {"short@10, open@30, good@50, good@50", 0, KEP_SUCCESS,
+         "TDR Test located problems on pair(s):\n   Pair 0 - Short [0x2030]\n   Pair 1 - Open [0x4049]\n"},
+        // A cancel after a failed connection test.
+        {"good@50, good@50, short@10, good@50", 1, BROX_STATUS_OPERATOR_TERMINATION,
+         "TDR Test located problems on pair(s):\n   Pair 2 - Short [0x2030]\n"
+         "Connection test failed to locate valid CAT-5 cable.\nConnection test cancelled by user.\n"},
         {"open@0", 0, BROX_STATUS_CABLE_NOT_FOUND,
          "TDR Test located problems on pair(s):\n   Pair 0 - Open [0x4024]\n   Pair 1 - Open [0x4024]\n"
          "   Pair 2 - Open [0x4024]\n   Pair 3 - Open [0x4024]\n"
@@ -88,6 +99,33 @@ TEST_F(CableTdrTest, TheConnectionTestListsTheBadPairsAndFailsWithoutAUsableCabl
         EXPECT_STREQ(row.Text, text);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
+}
+
+// A tester whose every answer is invalid: each pair an internal error,
+// no pair good, no usable cable.
+TEST_F(CableTdrTest, TheConnectionTestNamesInvalidPairsAsInternalErrors)
+{
+    ASSERT_TRUE(Start("good@50, open@30, good@50, good@50", "q38.tdr_invalid = yes\n"));
+    BROX_ADAPTER_NODE *node = Open(kPortM88Older);
+    ASSERT_NE(nullptr, node);
+    char text[BROX_TDR_TEXT_BYTES];
+    std::memset(text, 'x', sizeof text);
+    int32_t event = 0;
+    EXPECT_EQ(BROX_STATUS_CABLE_NOT_FOUND, node->Functions.FuncTestTdr(node, text, &event));
+    EXPECT_STREQ("TDR Test located problems on pair(s):\n   Pair 0 - Internal TDR Test Error [0x6000]\n"
+                 "   Pair 1 - Internal TDR Test Error [0x6049]\n   Pair 2 - Internal TDR Test Error [0x6000]\n"
+                 "   Pair 3 - Internal TDR Test Error [0x6000]\n"
+                 "Connection test failed to locate valid CAT-5 cable.\n",
+                 text);
+    // The cable quality: pair A's test error, met before any fault, ends the test.
+    uint32_t quality = BROX_CABLE_QUALITY_GOOD;
+    BROX_CABLE_QUALITY details = {};
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, BroxGetCableQuality(node, &quality, &details));
+    EXPECT_EQ(BROX_CABLE_QUALITY_FAULT, quality);
+    EXPECT_EQ(BROX_CABLE_FAULT_TEST_ERROR, details.WorstFault);
+    EXPECT_EQ(0u, details.WorstDistance);
+    EXPECT_EQ(0u, details.FaultyPairs);
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
 TEST_F(CableTdrTest, TheConnectionTestFailsWhenTheTesterNeverFinishes)

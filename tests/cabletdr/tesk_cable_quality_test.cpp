@@ -12,6 +12,7 @@
 
 #include "broxsupport.h"
 #include "cable_tdr_fixture.h"
+#include "debug_capture.h"
 #include "devicegen_i.h"
 #include "kepos_time.h"
 #include "sim_fw10.h"
@@ -365,4 +366,55 @@ TEST_F(TeskCableTest, OnlyTheTestOpeningsGetTheCopperPhysCableSlot)
     }
     EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTeskGetCableQuality(nullptr, nullptr, nullptr));
     EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTeskGetCableQualityAq(nullptr, nullptr, nullptr));
+}
+
+TEST_F(TeskCableTest, TheCopperPhysCableTestsLogTheirEntryLengthsAndVerdict)
+{
+    std::vector<TeskPort> ports = {{kFirstBus, kOwnTdrPort, "open@20, good@50, good@50, good@50"},
+                                   {kFirstBus + 1, kOwnTdrPort, "good@50"},
+                                   {kFirstBus + 2, kJ46Port, "good@50"},
+                                   {kFirstBus + 3, kJ23Port, "good@50, short@30, good@50, good@50"}};
+    ASSERT_TRUE(StartHost(TeskHostText(ports)));
+    const std::vector<std::vector<std::string>> lines = {
+        // 20 m is 200 tenths of a meter.
+        {"Entering function _BroxTeskGetCableQuality ...", "TDR Pair A cable length - 00C8\n",
+         "TDR Pair B cable length - 0000\n", "TDR Pair D cable length - 0000\n", "TDR results indicate bad cable\n"},
+        {"Entering function _BroxTeskGetCableQuality ...", "Final Result: Channel Good\n"},
+        {"Entering function _BroxTeskGetCableQualityAq ...", "Final Result: Channel Good\n"},
+        // The external PHY's measurement: each pair's worst reflection.
+        {"Entering function _BroxTeskGetCableQualityAq ...", "Distance for Pair A worst Reflection - 0 meters\n",
+         "Distance for Pair B worst Reflection - 30 meters\n", "Distance for Pair D worst Reflection - 0 meters\n",
+         "TDR results indicate bad cable\n"},
+    };
+    for (size_t i = 0; i < ports.size(); i++) {
+        SCOPED_TRACE(ports[i].Cable);
+        BROX_ADAPTER_NODE *node = Open(ports[i].Bus);
+        ASSERT_NE(nullptr, node);
+        std::string text;
+        {
+            DebugCapture debug(0x100000u);
+            uint32_t quality = 0;
+            BROX_CABLE_QUALITY details = {};
+            EXPECT_EQ(KEP_SUCCESS, BroxGetCableQuality(node, &quality, &details));
+            text = debug.Text();
+        }
+        for (const std::string &line : lines[i]) {
+            EXPECT_NE(std::string::npos, text.find(line)) << "missing: " << line << "\nin:\n" << text;
+        }
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
+TEST_F(TeskCableTest, TheExternalPhysMeasurementThatNeverFinishesSaysSo)
+{
+    std::vector<TeskPort> ports = {{kFirstBus, kJ23Port, "open@20"}};
+    ASSERT_TRUE(StartHost(TeskHostText(ports, OnEveryPort(ports, "phy_tdr_stuck = yes"))));
+    BROX_ADAPTER_NODE *node = Open(kFirstBus);
+    ASSERT_NE(nullptr, node);
+    DebugCapture debug(0x900000u);
+    uint32_t quality = BROX_CABLE_QUALITY_GOOD;
+    BROX_CABLE_QUALITY details = {};
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, BroxGetCableQuality(node, &quality, &details));
+    EXPECT_NE(std::string::npos, debug.Text().find("TDR function did not complete in 20 sec.\n"));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }

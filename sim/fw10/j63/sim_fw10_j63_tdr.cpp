@@ -3,8 +3,9 @@
 // byte 0 (1 done, 2 not started, 0 still running), and, once done, the four
 // pairs' termination codes in bytes 1-4 and their lengths in meters in
 // bytes 5-8, as the PHY reads them off the port's described cable
-// (sim_phy_tdr.h). Under the tdr_stuck fault a test never finishes. The
-// state lives with the firmware's PHY state ("j63_phy.txt").
+// (sim_phy_tdr.h). Under the tdr_stuck fault a test never finishes; under
+// tdr_not_started the command is taken but starts nothing (or, refused,
+// fails; unanswered: every results command fails). The state lives with the firmware's PHY state ("j63_phy.txt").
 #include <map>
 #include <string>
 
@@ -26,13 +27,23 @@ constexpr uint64_t kTdrNotStarted = 2;
 
 uint16_t SimFw10J63SetTdrTest(SimFw10J63Command *command)
 {
+    const std::string notStarted = SimFwFaultValue(command->device, "tdr_not_started");
+    if (notStarted == "refused") {
+        return SIM_FW_RC_EIO;
+    }
     std::map<std::string, std::string> s = SimFwLoadState(command->device, kState);
-    SimFwSetStateNumber(&s, kTdrKey, SimFwFaultSet(command->device, "tdr_stuck") ? kTdrRunning : kTdrDone);
+    const uint64_t state = notStarted == "yes"                           ? kTdrNotStarted
+                           : SimFwFaultSet(command->device, "tdr_stuck") ? kTdrRunning
+                                                                         : kTdrDone;
+    SimFwSetStateNumber(&s, kTdrKey, state);
     return SimFwSaveState(command->device, kState, s) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
 }
 
 uint16_t SimFw10J63GetTdrResults(SimFw10J63Command *command)
 {
+    if (SimFwFaultValue(command->device, "tdr_not_started") == "unanswered") {
+        return SIM_FW_RC_EIO;
+    }
     const std::map<std::string, std::string> s = SimFwLoadState(command->device, kState);
     const uint64_t state = SimFwStateNumber(s, kTdrKey, kTdrNotStarted);
     command->descriptor[kParam] = static_cast<uint8_t>(state);

@@ -108,7 +108,10 @@ KEP_STATUS _BroxOlvi88EC022PerformTdr(BROX_ADAPTER_NODE *Node, OLVI_M88_TDR_RESU
     (void)KepWritePhyRegister16Ex(handle, kTdrPage, kRegTdr, kTdrStart);
     KepDelayMilliseconds(kTdrMs);
     const OLVI_OWN_TDR_TESTER tester = {ReadTdrRegister, kRegTdr, kRegFirstResult, kTdrBusy, kTdrValid, kResultBad};
-    return _BroxOlviTdrCollect(handle, &tester, Result);
+    const KEP_STATUS status = _BroxOlviTdrCollect(handle, &tester, Result);
+    // The TDR enable the soft reset keeps: the set-up register as it was.
+    (void)KepWritePhyRegister16Ex(handle, kTdrPage, kRegTdrSetup, setup);
+    return status;
 }
 
 KEP_STATUS _BroxOlvi88EC022GetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details)

@@ -299,18 +299,32 @@ KEP_STATUS RunAthCheck(KEP_ADAPTER_HANDLE Handle, OLVI_ZBT_TDR_RESULT *Result)
     return KEP_SUCCESS;
 }
 
-// Runs a check between two adapter resets, which leave the PHY as a fresh
-// start has it whatever the check did.
+// The LSI registers its checks change outside the tester: the special
+// control register's crossover bits and the standby request.
+constexpr uint32_t kLsiChangedRegs[] = {kRegLsiSpecial, kRegLsiConfig};
+constexpr uint32_t kMaxChangedRegs = sizeof kLsiChangedRegs / sizeof kLsiChangedRegs[0];
+
+// Runs a check between two adapter resets; the registers the check changes
+// (which an adapter reset does not set) are written back as they were
+// before the last reset, whatever the check did.
 template <typename Check>
-KEP_STATUS BetweenResets(BROX_ADAPTER_NODE *Node, OLVI_ZBT_TDR_RESULT *Result, Check RunCheck)
+KEP_STATUS BetweenResets(BROX_ADAPTER_NODE *Node, OLVI_ZBT_TDR_RESULT *Result, Check RunCheck,
+                         const uint32_t *ChangedRegs, uint32_t ChangedCount)
 {
-    if (Node == nullptr || Result == nullptr) {
+    if (Node == nullptr || Result == nullptr || ChangedCount > kMaxChangedRegs) {
         return KEP_INVALID_PARAMETER;
     }
     *Result = {};
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     (void)KepResetAdapter(handle);
+    uint16_t saved[kMaxChangedRegs] = {};
+    for (uint32_t i = 0; i < ChangedCount; i++) {
+        saved[i] = ReadPhy(handle, ChangedRegs[i]);
+    }
     const KEP_STATUS status = RunCheck(handle, Result);
+    for (uint32_t i = 0; i < ChangedCount; i++) {
+        (void)KepWritePhyRegister16(handle, ChangedRegs[i], saved[i]);
+    }
     (void)KepResetAdapter(handle);
     return status;
 }
@@ -319,15 +333,15 @@ KEP_STATUS BetweenResets(BROX_ADAPTER_NODE *Node, OLVI_ZBT_TDR_RESULT *Result, C
 
 KEP_STATUS _BroxZbtLsiPerformTdrCheck(BROX_ADAPTER_NODE *Node, OLVI_ZBT_TDR_RESULT *Result)
 {
-    return BetweenResets(Node, Result, RunLsiCheck);
+    return BetweenResets(Node, Result, RunLsiCheck, kLsiChangedRegs, kMaxChangedRegs);
 }
 
 KEP_STATUS _BroxZbtLsiPerformTdrCheckEx(BROX_ADAPTER_NODE *Node, OLVI_ZBT_TDR_RESULT *Result)
 {
-    return BetweenResets(Node, Result, RunLsiCheckEx);
+    return BetweenResets(Node, Result, RunLsiCheckEx, kLsiChangedRegs, kMaxChangedRegs);
 }
 
 KEP_STATUS _BroxZbtAthPerformTdrCheck(BROX_ADAPTER_NODE *Node, OLVI_ZBT_TDR_RESULT *Result)
 {
-    return BetweenResets(Node, Result, RunAthCheck);
+    return BetweenResets(Node, Result, RunAthCheck, nullptr, 0);
 }
