@@ -25,6 +25,12 @@ SimFwFlashFault SimFwFlashErase(SimDevice *device);
 SimFwFlashFault SimFwFlashWrite(SimDevice *device);
 // Whether the power is gone.
 bool SimFwFlashPowerIsCut(SimDevice *device);
+// Whether the write SimFwFlashWrite counted last is the one write_corrupt
+// names, and the damage it then takes: the lowest set bit of the first byte
+// that has one is lost (a bit programming can clear, so it shows in the
+// flash).
+bool SimFwFlashWriteCorrupted(SimDevice *device);
+void SimFwFlashDamage(uint8_t *bytes, uint32_t length);
 // The bytes from its start that an erase of length bytes (in sectors of
 // sectorBytes) has blanked when the power goes: the first half of its
 // sectors, of a single sector its first half.
