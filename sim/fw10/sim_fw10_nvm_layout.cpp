@@ -292,7 +292,11 @@ void SimFw10PutKeptWords(uint16_t deviceId, uint8_t seed, std::vector<uint16_t> 
 {
     const Kind kind = KindOf(deviceId);
     const bool j47 = kind == Kind::J47 || kind == Kind::J47Em;
-    if (kind == Kind::None || words->size() < BankBytes(kind) / 2) {
+    // J23's EEPROM keeps J46's areas (its table keeps what J46's does, and
+    // its LESM words only on one OEM's boards) when it is large enough.
+    const bool j23 = SimFw10MacType(deviceId) == tesk_mac_J23;
+    const size_t needed = j23 ? SIM_FW10_KEPT_WORDS_J23 : kind == Kind::None ? 0 : BankBytes(kind) / 2;
+    if ((kind == Kind::None && !j23) || words->size() < needed) {
         return;
     }
     std::vector<uint16_t> &w = *words;

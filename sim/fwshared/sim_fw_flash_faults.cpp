@@ -60,3 +60,15 @@ uint32_t SimFwFlashHalfErased(uint32_t length, uint32_t sectorBytes)
     }
     return length / sectorBytes / 2 * sectorBytes;
 }
+
+SimEepromPageWrite SimFwFlashPageGate(void *device)
+{
+    switch (SimFwFlashWrite(static_cast<SimDevice *>(device))) {
+    case SimFwFlashFault::Refuse:
+        return SIM_EEPROM_PAGE_DROPPED;
+    case SimFwFlashFault::PowerCut:
+        return SIM_EEPROM_PAGE_LANDS_THEN_SILENT;
+    default:
+        return SIM_EEPROM_PAGE_LANDS;
+    }
+}

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "sim_eeprom.h"
+
 struct SimDevice;
 
 enum class SimFwFlashFault : uint8_t {
@@ -35,3 +37,10 @@ void SimFwFlashDamage(uint8_t *bytes, uint32_t length);
 // sectorBytes) has blanked when the power goes: the first half of its
 // sectors, of a single sector its first half.
 uint32_t SimFwFlashHalfErased(uint32_t length, uint32_t sectorBytes);
+
+// The page gate of a serial EEPROM part (SimEeprom::pageGate, its context
+// the SimDevice): each SPI page write counts as one write of the device's
+// NVM, write_fail drops the Nth (nothing of it is stored), power_cut_write
+// lets it land and then takes the power, after which the part no longer
+// answers.
+SimEepromPageWrite SimFwFlashPageGate(void *device);
