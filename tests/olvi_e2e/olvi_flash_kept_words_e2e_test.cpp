@@ -9,6 +9,7 @@
 // module pointers, the checksum), and a flash write landed damaged is still
 // found.
 #include "olvi_flash_host.h"
+#include "olvi_kept_blocks.h"
 #include "sim_fw1_eeprom.h"
 
 namespace {
@@ -29,8 +30,8 @@ struct Kept {
     uint16_t mask;
 };
 
-// The records of both MAC types' tables whose words the layout has (their
-// VPD, alternate MAC, VLAN and iSCSI pointers are not set).
+// The records of both MAC types' tables at fixed words; their VPD,
+// alternate MAC, VLAN and iSCSI blocks are the test's (BlocksOf).
 const std::vector<Kept> kKept = {{0x00, 3, 0xFFFF},
                                  {0x08, 2, 0xFFFF},
                                  {kSetupWord, 1, kSetupKept},
@@ -44,6 +45,23 @@ std::string Hex(uint32_t Value)
 }
 
 uint16_t Seeded(uint16_t Seed, uint32_t W) { return static_cast<uint16_t>(Seed ^ (W * 0x0F1Du)); }
+
+// The blocks behind the pointer words, in the bank's upper half: both
+// tables keep a VPD of 512 words; Q71's 12 alternate MAC words, Q70's 3.
+olvi_kept::KeptBlocks BlocksOf(const Generation &G)
+{
+    return {0x400, 512, 0x600, 0x608, 0x610, G.macType == fumo_Q71 ? 12u : 3u};
+}
+
+// Every record the table keeps: the words above and the blocks.
+std::vector<Kept> KeptOf(const Generation &G)
+{
+    std::vector<Kept> kept = kKept;
+    for (const olvi_kept::KeptRun &run : olvi_kept::KeptBlockRuns(BlocksOf(G))) {
+        kept.push_back({run.word, run.count, 0xFFFF});
+    }
+    return kept;
+}
 
 uint16_t Kept(uint16_t Seed, uint32_t W, uint16_t Mask, uint16_t Word)
 {
@@ -62,11 +80,15 @@ std::string SeededBank(const Generation &G)
         ADD_FAILURE() << error;
         return std::string();
     }
+    if (words.size() < kBankWords) {
+        words.resize(kBankWords, 0xFFFF); // room for the blocks in the bank's upper half
+    }
     for (const auto &k : kKept) {
         for (uint32_t w = k.word; w < k.word + k.count; w++) {
             words[w] = Kept(kDeviceSeed, w, k.mask, words[w]);
         }
     }
+    olvi_kept::PutKeptBlocks(BlocksOf(G), static_cast<uint8_t>(kDeviceSeed), &words);
     return SimFw1EepromBytes(words);
 }
 
@@ -102,6 +124,14 @@ protected:
                 PutWord(&image, w, Kept(kImageSeed, w, k.mask, WordOf(image, w)));
             }
         }
+        std::vector<uint16_t> bank(kBankWords);
+        for (uint32_t i = 0; i < kBankWords; i++) {
+            bank[i] = WordOf(image, i);
+        }
+        olvi_kept::PutKeptBlocks(BlocksOf(m_gen), static_cast<uint8_t>(kImageSeed), &bank);
+        for (uint32_t i = 0; i < kBankWords; i++) {
+            PutWord(&image, i, bank[i]);
+        }
         PutWord(&image, kChecksumWord, 0);
         PutWord(&image, kChecksumWord, static_cast<uint16_t>(kChecksumTarget - Sum(image)));
         std::ofstream(m_work.Path() + "/flash.bin", std::ios::binary | std::ios::trunc) << image;
@@ -136,6 +166,12 @@ TEST_P(OlviFlashKeptWords, UpdateVerifiesTheFlashAgainstTheImageWithItsKeptWords
             EXPECT_EQ(k.mask, (WordOf(old, w) ^ WordOf(image, w)) & k.mask) << "word 0x" << std::hex << w;
         }
     }
+    // The blocks differ (their signatures, sizes and VPD strings but the
+    // serial number are the same for every seed).
+    for (const olvi_kept::KeptRun &run : olvi_kept::KeptBlockRuns(BlocksOf(m_gen))) {
+        EXPECT_NE(old.substr(2 * run.word, 2 * run.count), image.substr(2 * run.word, 2 * run.count))
+            << "the block at 0x" << std::hex << run.word;
+    }
 
     ProgramRun updated = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
     const std::string log = m_work.Read("update.log");
@@ -149,7 +185,7 @@ TEST_P(OlviFlashKeptWords, UpdateVerifiesTheFlashAgainstTheImageWithItsKeptWords
     for (uint32_t i = 0; i < kBankWords; i++) {
         expected[i] = WordOf(image, i);
     }
-    for (const auto &k : kKept) {
+    for (const auto &k : KeptOf(m_gen)) {
         for (uint32_t w = k.word; w < k.word + k.count; w++) {
             expected[w] = static_cast<uint16_t>((WordOf(old, w) & k.mask) | (WordOf(image, w) & ~k.mask));
         }

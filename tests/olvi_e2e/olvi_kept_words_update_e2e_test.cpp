@@ -10,6 +10,7 @@
 // still found by the verification.
 #include <algorithm>
 
+#include "olvi_kept_blocks.h"
 #include "olvi_update_host.h"
 
 namespace {
@@ -29,10 +30,28 @@ constexpr uint16_t kAllSectionsInUse = 0x8000;
 // values whose bits all differ.
 uint16_t Seeded(uint16_t Seed, uint32_t W) { return static_cast<uint16_t>(Seed ^ (W * 0x0F1Du)); }
 
-// Words with every kept bit of every record from the seed, the section and
-// overall checksums made right again.
+// The blocks behind the pointer words, above the manageability modules:
+// the tables of Q73 and Q64 keep 12 alternate MAC words, Q61's 3.
+olvi_kept::KeptBlocks BlocksOf(const Generation &G)
+{
+    return {0x300, 128, 0x380, 0x388, 0x390, &G == &kQ61 ? 3u : 12u};
+}
+
+// Every record the table keeps: the generation's words and the blocks.
+std::vector<Kept> KeptOf(const Generation &G)
+{
+    std::vector<Kept> kept = G.kept;
+    for (const olvi_kept::KeptRun &run : olvi_kept::KeptBlockRuns(BlocksOf(G))) {
+        kept.push_back({run.word, run.count, 0xFFFF});
+    }
+    return kept;
+}
+
+// Words with every kept bit of every record from the seed (the blocks from
+// its low byte), the section and overall checksums made right again.
 void PutKeptWords(const Generation &G, uint16_t Seed, std::vector<uint16_t> *Words)
 {
+    olvi_kept::PutKeptBlocks(BlocksOf(G), static_cast<uint8_t>(Seed), Words);
     for (const Kept &k : G.kept) {
         for (uint32_t w = k.word; w < k.word + k.count; w++) {
             (*Words)[w] = static_cast<uint16_t>(((*Words)[w] & ~k.mask) | (Seeded(Seed, w) & k.mask));
@@ -81,12 +100,23 @@ TEST_P(OlviKeptWordsRun, UpdateVerifiesTheEepromAgainstTheImageWithItsKeptWords)
     // Every kept bit differs; no kept word is a manageability word, whose
     // CRCs the image carries.
     const std::vector<uint32_t> modules = SimFw1ManageabilityWords(m_gen.deviceId, image);
-    for (const Kept &k : m_gen.kept) {
+    for (const Kept &k : KeptOf(m_gen)) {
         for (uint32_t w = k.word; w < k.word + k.count; w++) {
             SCOPED_TRACE("word 0x" + Hex(w, 3));
-            EXPECT_EQ(k.mask, (old[w] ^ image[w]) & k.mask);
             EXPECT_EQ(modules.end(), std::find(modules.begin(), modules.end(), w));
         }
+    }
+    for (const Kept &k : m_gen.kept) {
+        for (uint32_t w = k.word; w < k.word + k.count; w++) {
+            EXPECT_EQ(k.mask, (old[w] ^ image[w]) & k.mask) << "word 0x" << Hex(w, 3);
+        }
+    }
+    // The blocks differ (their signatures, sizes and VPD strings but the
+    // serial number are the same for every seed).
+    for (const olvi_kept::KeptRun &run : olvi_kept::KeptBlockRuns(BlocksOf(m_gen))) {
+        EXPECT_NE(std::vector<uint16_t>(old.begin() + run.word, old.begin() + run.word + run.count),
+                  std::vector<uint16_t>(image.begin() + run.word, image.begin() + run.word + run.count))
+            << "the block at 0x" << Hex(run.word, 3);
     }
     std::string why;
     ASSERT_TRUE(SimFw1ManageabilityCrcsRight(m_gen.deviceId, image, &why)) << why;
@@ -100,7 +130,7 @@ TEST_P(OlviKeptWordsRun, UpdateVerifiesTheEepromAgainstTheImageWithItsKeptWords)
     ASSERT_EQ(old.size(), now.size());
     std::vector<uint16_t> expected = image;
     std::vector<uint32_t> keptWrong;
-    for (const Kept &k : m_gen.kept) {
+    for (const Kept &k : KeptOf(m_gen)) {
         for (uint32_t w = k.word; w < k.word + k.count; w++) {
             expected[w] = static_cast<uint16_t>((old[w] & k.mask) | (image[w] & ~k.mask));
             if (now[w] != expected[w]) {
