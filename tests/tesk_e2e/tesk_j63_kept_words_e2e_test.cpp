@@ -2,11 +2,11 @@
 // new image's: the adapter's Shadow RAM and the image's carry the PFA TLVs
 // the firmware keeps through an ordinary update (the PBA, the LAN MAC table,
 // the serial MAC address) filled from seeds whose bits all differ (the host
-// key kept_words_seed). The update writes the image into the inactive banks,
-// verifies them against the image and activates them asking the firmware to
-// keep the device's data: it ends well, and the Shadow RAM the adapter then
-// runs is the image's but for the kept TLVs, which are the device's, and the
-// words the firmware derives.
+// key kept_words_seed). The update writes the image into the inactive banks
+// and activates them asking the firmware to keep the device's data: it ends
+// well, the device keeps its configuration fields, and the Shadow RAM the
+// adapter then runs is the image's but for the kept TLVs, which are the
+// device's, and the words the firmware derives.
 #include <set>
 
 #include "sim_fw10_j63_update_image.h"
@@ -21,6 +21,7 @@ constexpr uint16_t kDeviceSeed = 0xA5C3;
 constexpr uint16_t kImageSeed = 0x5A3C; // every bit other than the device's
 static_assert((kDeviceSeed ^ kImageSeed) == 0xFFFF, "the seeds differ in every bit");
 const std::string kSeededHost = std::string(kHost) + "kept_words_seed = 0xA5C3\n";
+const char kConfigField[] = "0x0117 = 0x00000002"; // a setting of the device's own: PF 1's option ROM disabled
 
 std::vector<uint16_t> Words(const std::string &Bytes, uint32_t At, uint32_t Count)
 {
@@ -72,7 +73,7 @@ protected:
     }
 };
 
-TEST_F(J63KeptWordsRun, UpdateKeepsTheDevicesIdentityAndVerifiesTheImage)
+TEST_F(J63KeptWordsRun, UpdateKeepsTheDevicesIdentityAndSettingsAndRunsTheImage)
 {
     ASSERT_NO_FATAL_FAILURE(MakeSeededImage());
     const std::string before = Flash();
@@ -86,11 +87,14 @@ TEST_F(J63KeptWordsRun, UpdateKeepsTheDevicesIdentityAndVerifiesTheImage)
         EXPECT_EQ(0xFFFF, old[w] ^ offered[w]) << "word 0x" << std::hex << w;
     }
 
+    std::ofstream(m_host.Directory() + "/state/nic0/j63_nvm_config.txt", std::ios::binary) << kConfigField << "\n";
+
     ProgramRun updated = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
     const std::string log = m_work.Read("update.log");
     ASSERT_EQ(0, updated.ExitCode) << updated.Out << updated.Err << log;
     ExpectLines(log, {"\tFlash update successful.\n", "\tDevice update successful.\n"});
     EXPECT_EQ(std::string::npos, log.find("Difference found")) << log;
+    EXPECT_NE(std::string::npos, State("j63_nvm_config.txt").find(kConfigField)) << "the device's own setting";
 
     // The banks the update wrote are the image's.
     const std::string after = Flash();
