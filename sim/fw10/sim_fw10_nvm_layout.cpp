@@ -204,8 +204,6 @@ SimAdapter AdapterOf(const SimFw10FlashImageSpec &spec, uint32_t flashBytes)
     return adapter;
 }
 
-// The kept words of a seed: a pattern of the word's offset, every bit of it
-// flipped by the seed's byte in both halves.
 uint8_t Crc8(uint8_t crc, uint8_t byte)
 {
     crc ^= byte;

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-// The value the seed gives word Index.
+// The value the seed gives word Index: a pattern of the word's offset,
+// every bit of it flipped by the seed's byte in both halves.
 uint16_t SimFwKeptSeedValue(uint8_t seed, uint32_t index);
 // Count words from First on take the seed's values (as far as the words go).
 void SimFwPutKeptRun(std::vector<uint16_t> *words, uint8_t seed, uint32_t first, uint32_t count);

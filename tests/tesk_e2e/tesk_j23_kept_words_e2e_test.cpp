@@ -186,7 +186,8 @@ TEST_F(J23KeptWordsRun, UpdateKeepsTheDevicesWordsAndVerifiesTheEeprom)
     ASSERT_EQ(old.size(), now.size());
     expected[kSizeWord] = static_cast<uint16_t>((old[kSizeWord] & kSizeBits) | (image[kSizeWord] & ~kSizeBits));
     expected[SIM_FW10_NVM_CHECKSUM_WORD] = now[SIM_FW10_NVM_CHECKSUM_WORD];
-    EXPECT_EQ(SimFw10NvmChecksum(SimFw10MacType(0x10FB), now), now[SIM_FW10_NVM_CHECKSUM_WORD]) << "the checksum";
+    EXPECT_EQ(SimFw10NvmChecksum(SimFw10MacType(Adapter().deviceId), now), now[SIM_FW10_NVM_CHECKSUM_WORD])
+        << "the checksum";
     std::string wrong;
     for (uint32_t w = 0; w < now.size(); w++) {
         if (now[w] != expected[w]) {
@@ -203,8 +204,8 @@ TEST_F(J23KeptWordsRun, UpdateKeepsTheDevicesWordsAndVerifiesTheEeprom)
 
 // A page the EEPROM drops (its words keep the old values) where the image
 // changes words: the verification finds the difference and the update
-// fails. The fourth write is such a page; the writes before it program
-// pages whose words the update leaves as they were.
+// fails. The fourth write is such a page; dropping one of the three before
+// it changes no word the update changes.
 TEST_F(J23KeptWordsRun, APageTheEepromDropsIsFoundByTheVerification)
 {
     const std::vector<uint16_t> image = MakeSeededImage();
