@@ -404,21 +404,6 @@ SimEepromFault FaultOf(SimDevice *device)
     return value == "high" ? SIM_EEPROM_STUCK_HIGH : value == "low" ? SIM_EEPROM_STUCK_LOW : SIM_EEPROM_ANSWERS;
 }
 
-// Each SPI page write counts as a write of the device's NVM: write_fail
-// drops the Nth (nothing of it is stored), power_cut_write lets it land and
-// then takes the power, after which the part no longer answers.
-SimEepromPageWrite PageWrite(void *context)
-{
-    switch (SimFwFlashWrite(static_cast<SimDevice *>(context))) {
-    case SimFwFlashFault::Refuse:
-        return SIM_EEPROM_PAGE_DROPPED;
-    case SimFwFlashFault::PowerCut:
-        return SIM_EEPROM_PAGE_LANDS_THEN_SILENT;
-    default:
-        return SIM_EEPROM_PAGE_LANDS;
-    }
-}
-
 // What the hardware reads from the part on its own: a part that answers has
 // been read; it is present when word 0x12 carries the signature 01 (and the
 // description does not have it read as absent, eeprom_valid = no).
@@ -625,7 +610,7 @@ SimFw1Eeprom *SimFw1EepromCreate(SimDevice *device)
             eeprom->eecd |= SIM_FW1_EECD_ADDR_16 | SIM_FW1_EECD_ADDR_8;
         }
     }
-    eeprom->part.pageGate = PageWrite;
+    eeprom->part.pageGate = SimFwFlashPageGate;
     eeprom->part.pageGateContext = device;
     AutoRead(eeprom);
     DrivePins(eeprom);

@@ -13,6 +13,7 @@
 #include "sim_fw1_i.h"
 #include "sim_fw1_shadow.h"
 #include "sim_fw_common.h"
+#include "sim_fw_flash_faults.h"
 #include "sim_host.h"
 
 namespace {
@@ -188,9 +189,14 @@ void WriteData(SimFw1Flsw *flsw, uint32_t value)
         return;
     }
     const uint32_t count = flsw->left < 4 ? flsw->left : 4;
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    if (StartBusy(flsw, SIM_FW1_FLSW_ACCESS_NS)) {
+    uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                        static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    // Each data write counts as a write of the adapter's flash: write_fail
+    // drops the Nth, write_corrupt lands it damaged.
+    if (StartBusy(flsw, SIM_FW1_FLSW_ACCESS_NS) && SimFwFlashWrite(flsw->device) != SimFwFlashFault::Refuse) {
+        if (SimFwFlashWriteCorrupted(flsw->device)) {
+            SimFwFlashDamage(bytes, count);
+        }
         Program(flsw, flsw->address, bytes, count);
     }
     flsw->address += 4;

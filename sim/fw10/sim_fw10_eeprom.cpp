@@ -98,6 +98,9 @@ SimFw10Nvm *NvmOf(SimFw10 *fw)
                                           ? static_cast<uint64_t>(adapter.eepromWriteMicroseconds) * 1000u
                                           : kEepromWriteNanoseconds;
             nvm->partMade = SimEepromInitBacked(&nvm->part, params, nvm->geometry.words, &kBacking, fw);
+            // Its page writes count in the flash-road faults.
+            nvm->part.pageGate = SimFwFlashPageGate;
+            nvm->part.pageGateContext = fw->device;
         }
     }
     return fw->nvm;
@@ -307,6 +310,18 @@ bool EngineAccess(SimFw10 *fw, uint32_t command, EngineOp op, uint32_t silentMas
     return true;
 }
 
+// A word the write register programs counts as a write of the NVM as a
+// page write does: write_fail drops it (the access is done, nothing is
+// stored), power_cut_write lets it land and then takes the power.
+uint32_t GatedEngineWrite(SimEeprom *part, const SimEepromEngineLayout &layout, uint32_t command)
+{
+    if (part->pageGate != nullptr && part->fault == SIM_EEPROM_ANSWERS &&
+        part->pageGate(part->pageGateContext) == SIM_EEPROM_PAGE_DROPPED) {
+        return command | (1u << layout.doneBit);
+    }
+    return SimEepromEngineWrite(part, layout, command);
+}
+
 } // namespace
 
 bool SimFw10EepromRead(SimFw10 *fw, uint32_t command, uint32_t *eerd)
@@ -316,7 +331,7 @@ bool SimFw10EepromRead(SimFw10 *fw, uint32_t command, uint32_t *eerd)
 
 bool SimFw10EepromWrite(SimFw10 *fw, uint32_t command, uint32_t *eewr)
 {
-    return EngineAccess(fw, command, SimEepromEngineWrite, kSilentWriteKeeps, eewr);
+    return EngineAccess(fw, command, GatedEngineWrite, kSilentWriteKeeps, eewr);
 }
 
 void SimFw10EepromRelease(SimFw10 *fw)

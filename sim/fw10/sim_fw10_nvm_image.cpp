@@ -507,6 +507,12 @@ bool SimFw10BuildNvm(const SimAdapter &adapter, const std::string &hostDirectory
         }
     } else {
         words = SimFw10DefaultNvmWords(adapter);
+        if (adapter.keptWordsSeed != 0 && geometry.kind == SimFw10NvmKind::SerialEeprom) {
+            // J23: the kept words of the seed in its EEPROM.
+            SimFw10PutKeptWords(adapter.deviceId, static_cast<uint8_t>(adapter.keptWordsSeed), &words);
+            words[SIM_FW10_NVM_CHECKSUM_WORD] = static_cast<uint16_t>(SimFw10NvmChecksum(MacTypeOf(adapter), words) +
+                                                                      (adapter.eepromChecksumBroken ? 1 : 0));
+        }
     }
     PutWords(image, 0, words);
     if (geometry.kind != SimFw10NvmKind::ShadowRam || geometry.flashBytes < 2 * geometry.bankBytes) {

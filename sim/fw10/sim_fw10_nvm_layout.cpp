@@ -10,6 +10,7 @@
 #include "kepbytes.h"
 #include "kepvendorid.h"
 #include "sim_fw10_i.h"
+#include "sim_fw_kept_blocks.h"
 #include "sim_orom_image.h"
 #include "tesk_devids.h"
 
@@ -203,13 +204,6 @@ SimAdapter AdapterOf(const SimFw10FlashImageSpec &spec, uint32_t flashBytes)
     return adapter;
 }
 
-// The kept words of a seed: a pattern of the word's offset, every bit of it
-// flipped by the seed's byte in both halves.
-uint16_t KeptValue(uint8_t seed, uint32_t index)
-{
-    return static_cast<uint16_t>((0x9C31u + index * 0x0107u) ^ (seed * 0x0101u));
-}
-
 uint8_t Crc8(uint8_t crc, uint8_t byte)
 {
     crc ^= byte;
@@ -232,45 +226,12 @@ void PutSectionCrc(std::vector<uint16_t> *words, uint32_t at, uint32_t length)
 
 void PutKeptRun(std::vector<uint16_t> *words, uint8_t seed, uint32_t first, uint32_t count)
 {
-    for (uint32_t i = first; i < first + count && i < words->size(); i++) {
-        (*words)[i] = KeptValue(seed, i);
-    }
+    SimFwPutKeptRun(words, seed, first, count);
 }
 
-// A VPD of the seed (identifier string, read-only part with its checksum,
-// end tag), byte k in word k / 2 (low byte first), the rest of its Words
-// words seed values.
 void PutKeptVpd(std::vector<uint16_t> *words, uint8_t seed, uint32_t at, uint32_t count)
 {
-    char serial[16];
-    std::snprintf(serial, sizeof serial, "SIM10-%02X", seed);
-    const std::string name = "Simulated 10 Gigabit Ethernet Adapter";
-    std::vector<uint8_t> bytes = {0x82, static_cast<uint8_t>(name.size()), 0x00};
-    bytes.insert(bytes.end(), name.begin(), name.end());
-    const size_t tag = bytes.size();
-    bytes.insert(bytes.end(), {0x90, 0x00, 0x00});
-    for (const auto &field : {std::pair<std::string, std::string>("PN", "K12345-001"), {"EC", "A-1"}, {"SN", serial}}) {
-        bytes.insert(bytes.end(), {static_cast<uint8_t>(field.first[0]), static_cast<uint8_t>(field.first[1]),
-                                   static_cast<uint8_t>(field.second.size())});
-        bytes.insert(bytes.end(), field.second.begin(), field.second.end());
-    }
-    bytes.insert(bytes.end(), {'R', 'V', 0x01, 0x00});
-    const size_t length = bytes.size() - tag - 3;
-    bytes[tag + 1] = static_cast<uint8_t>(length);
-    bytes[tag + 2] = static_cast<uint8_t>(length >> 8);
-    uint8_t sum = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i++) {
-        sum = static_cast<uint8_t>(sum + bytes[i]);
-    }
-    bytes.back() = static_cast<uint8_t>(0u - sum);
-    bytes.push_back(0x78);
-    if (bytes.size() % 2 != 0) {
-        bytes.push_back(0x00);
-    }
-    PutKeptRun(words, seed, at, count);
-    for (size_t i = 0; i < bytes.size() && at + i / 2 < words->size(); i += 2) {
-        (*words)[at + i / 2] = static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8);
-    }
+    SimFwPutKeptVpd(words, seed, at, count, "Simulated 10 Gigabit Ethernet Adapter", "SIM10");
 }
 
 uint32_t FlashBytesOf(const SimFw10FlashImageSpec &spec)
@@ -292,7 +253,11 @@ void SimFw10PutKeptWords(uint16_t deviceId, uint8_t seed, std::vector<uint16_t> 
 {
     const Kind kind = KindOf(deviceId);
     const bool j47 = kind == Kind::J47 || kind == Kind::J47Em;
-    if (kind == Kind::None || words->size() < BankBytes(kind) / 2) {
+    // J23's EEPROM keeps J46's areas (its table keeps what J46's does, and
+    // its LESM words only on one OEM's boards) when it is large enough.
+    const bool j23 = SimFw10MacType(deviceId) == tesk_mac_J23;
+    const size_t needed = j23 ? SIM_FW10_KEPT_WORDS_J23 : kind == Kind::None ? 0 : BankBytes(kind) / 2;
+    if ((kind == Kind::None && !j23) || words->size() < needed) {
         return;
     }
     std::vector<uint16_t> &w = *words;
@@ -303,16 +268,9 @@ void SimFw10PutKeptWords(uint16_t deviceId, uint8_t seed, std::vector<uint16_t> 
     }
     w[7] = SIM_FW10_KEPT_SECTION7;
     w[8] = SIM_FW10_KEPT_SECTION8;
-    // The iSCSI and VLAN configuration blocks, 16 bytes each.
-    constexpr uint16_t kIscsiSignature = 0x5369;
-    constexpr uint16_t kVlanSignature = 0x4C56;
-    constexpr uint16_t kBlockBytes = 16;
-    PutKeptRun(words, seed, SIM_FW10_KEPT_ISCSI + 2, kBlockBytes / 2 - 2);
-    w[SIM_FW10_KEPT_ISCSI] = kIscsiSignature;
-    w[SIM_FW10_KEPT_ISCSI + 1] = kBlockBytes;
-    PutKeptRun(words, seed, SIM_FW10_KEPT_VLAN + 2, kBlockBytes / 2 - 2);
-    w[SIM_FW10_KEPT_VLAN] = kVlanSignature;
-    w[SIM_FW10_KEPT_VLAN + 1] = static_cast<uint16_t>(kBlockBytes << 8 | seed);
+    // The iSCSI and VLAN configuration blocks.
+    SimFwPutKeptIscsi(words, seed, SIM_FW10_KEPT_ISCSI);
+    SimFwPutKeptVlan(words, seed, SIM_FW10_KEPT_VLAN);
     w[0x17] = SIM_FW10_KEPT_ISCSI;
     w[0x20] = SIM_FW10_KEPT_VLAN;
     PutKeptRun(words, seed, SIM_FW10_KEPT_BLOCK27, 9);
@@ -331,7 +289,7 @@ void SimFw10PutKeptWords(uint16_t deviceId, uint8_t seed, std::vector<uint16_t> 
     // Words 1, 0x10 and 0x2C.
     PutKeptRun(words, seed, 1, 1);
     constexpr uint16_t kOptionRomRefused = 0x0800;
-    w[0x10] = static_cast<uint16_t>(KeptValue(seed, 0x10) & ~kOptionRomRefused);
+    w[0x10] = static_cast<uint16_t>(SimFwKeptSeedValue(seed, 0x10) & ~kOptionRomRefused);
     PutKeptRun(words, seed, 0x2C, 1);
     // Block 6 (behind word 6) and the LAN blocks' further words.
     const uint32_t block6 = w[6];

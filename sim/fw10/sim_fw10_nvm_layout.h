@@ -104,9 +104,10 @@ struct SimFw10FlashImageSpec {
 #define SIM_FW10_KEPT_ALT_MAC 0xF8u    // pointer word 0x37: 6 words
 #define SIM_FW10_KEPT_VPD 0x100u       // pointer word 0x2F: a VPD in 128 (J47 family: 512) words
 #define SIM_FW10_KEPT_SECTIONS 0x300u  // J47 family: manageability sections 2-6, 8 words apart
+#define SIM_FW10_KEPT_WORDS_J23 0x180u // J23: the EEPROM words the areas need (not on a 256-word part)
 
 // Fills the kept words of a generated Shadow RAM (words of the generation of
-// deviceId) with values of the seed: the areas above with their pointer
+// deviceId; on J23 its EEPROM words, J46's areas) with values of the seed: the areas above with their pointer
 // words (the same for every seed), their contents and words 0x30-0x36 and
 // 0x38 (seed values); on the J47 family also words 1, 0x10 (bit 11 clear:
 // the option ROM stays allowed) and 0x2C,

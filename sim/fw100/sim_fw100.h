@@ -25,6 +25,7 @@
 
 #include "sim_device.h"
 #include "sim_fw_common.h"
+#include "sim_fw_kept_tlvs.h"
 #include "sim_fw100_timing.h"
 #include "sim_fw_log.h"
 #include "sim_fw100_sched.h"
@@ -458,6 +459,12 @@ std::vector<uint16_t> SimFw100BuildVpd(const SimAdapter &adapter, uint16_t nvmVe
 // The checksum word a shadow RAM needs: 0xBABA minus the sum of every word
 // but the checksum and the 512 words at each of the VPD and ALT pointers.
 uint16_t SimFw100ShadowRamChecksum(const std::vector<uint16_t> &shadowRam);
+// The PFA TLVs the firmware keeps of a device through an ordinary update
+// that the host key kept_words_seed fills (sim_fw100_nvm.cpp): the PBA (but
+// its length word), the serial number, the LAN MAC table, and the settings
+// transmit balancing and cage power where the board has them; the VPD, kept
+// too, stays the device's own.
+std::vector<SimFwKeptTlv> SimFw100KeptTlvs(void);
 
 // The flash controllers' registers (true when the offset is theirs).
 bool SimFw100SpiRead(SimFw100 *firmware, uint32_t offset, uint32_t *value);

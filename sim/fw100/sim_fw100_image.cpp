@@ -169,6 +169,9 @@ Words BuildShadowRam(const SimAdapter &adapter, uint16_t nvmVersion, uint32_t et
     sr[SIM_FW100_SR_NETLIST_MODULE] = SIM_FW100_NETLIST_POINTER;
     sr[SIM_FW100_SR_NETLIST_MODULE + 1] = SIM_FW100_NETLIST_SIZE;
     BuildPfa(&sr, adapter, nvmVersion);
+    if (adapter.keptWordsSeed != 0) {
+        SimFwPutKeptTlvs(&sr, SIM_FW100_SR_PFA_POINTER, SimFw100KeptTlvs(), adapter.keptWordsSeed);
+    }
     SimFw100PutPhyModule(&sr, adapter, kSimFw100FactoryPhyVersion);
     sr[SIM_FW100_SR_CHECKSUM] = SimFw100ShadowRamChecksum(sr);
     return sr;

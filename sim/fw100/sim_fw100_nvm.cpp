@@ -504,3 +504,18 @@ void SimFw100EmpReset(SimFw100 *firmware)
     std::fill(std::begin(firmware->csrWindow), std::end(firmware->csrWindow), 0u);
     firmware->csrWindow[0] = SIM_FW100_CSR_FREE;
 }
+
+std::vector<SimFwKeptTlv> SimFw100KeptTlvs(void)
+{
+    constexpr uint32_t kPbaLengthWord = 1;
+    std::vector<SimFwKeptTlv> tlvs;
+    for (uint16_t type : kIdentityTlvs) {
+        if (type != SIM_FW100_TLV_VPD) {
+            tlvs.push_back({type, type == SIM_FW100_TLV_PBA ? kPbaLengthWord : 0});
+        }
+    }
+    for (uint16_t type : kSettingTlvs) {
+        tlvs.push_back({type, 0});
+    }
+    return tlvs;
+}

@@ -38,10 +38,37 @@ SimFwFlashFault SimFwFlashWrite(SimDevice *device)
 
 bool SimFwFlashPowerIsCut(SimDevice *device) { return SimFwCommonOf(device)->flashPowerCut; }
 
+bool SimFwFlashWriteCorrupted(SimDevice *device)
+{
+    return SimFwFaultNth(device, "write_corrupt", SimFwCommonOf(device)->flashWrites);
+}
+
+void SimFwFlashDamage(uint8_t *bytes, uint32_t length)
+{
+    for (uint32_t i = 0; i < length; i++) {
+        if (bytes[i] != 0) {
+            bytes[i] = static_cast<uint8_t>(bytes[i] & (bytes[i] - 1u));
+            return;
+        }
+    }
+}
+
 uint32_t SimFwFlashHalfErased(uint32_t length, uint32_t sectorBytes)
 {
     if (sectorBytes == 0 || length <= sectorBytes) {
         return length / 2;
     }
     return length / sectorBytes / 2 * sectorBytes;
+}
+
+SimEepromPageWrite SimFwFlashPageGate(void *device)
+{
+    switch (SimFwFlashWrite(static_cast<SimDevice *>(device))) {
+    case SimFwFlashFault::Refuse:
+        return SIM_EEPROM_PAGE_DROPPED;
+    case SimFwFlashFault::PowerCut:
+        return SIM_EEPROM_PAGE_LANDS_THEN_SILENT;
+    default:
+        return SIM_EEPROM_PAGE_LANDS;
+    }
 }

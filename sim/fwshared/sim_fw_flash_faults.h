@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "sim_eeprom.h"
+
 struct SimDevice;
 
 enum class SimFwFlashFault : uint8_t {
@@ -25,7 +27,20 @@ SimFwFlashFault SimFwFlashErase(SimDevice *device);
 SimFwFlashFault SimFwFlashWrite(SimDevice *device);
 // Whether the power is gone.
 bool SimFwFlashPowerIsCut(SimDevice *device);
+// Whether the write SimFwFlashWrite counted last is the one write_corrupt
+// names, and the damage it then takes: the lowest set bit of the first byte
+// that has one is lost (a bit programming can clear, so it shows in the
+// flash).
+bool SimFwFlashWriteCorrupted(SimDevice *device);
+void SimFwFlashDamage(uint8_t *bytes, uint32_t length);
 // The bytes from its start that an erase of length bytes (in sectors of
 // sectorBytes) has blanked when the power goes: the first half of its
 // sectors, of a single sector its first half.
 uint32_t SimFwFlashHalfErased(uint32_t length, uint32_t sectorBytes);
+
+// The page gate of a serial EEPROM part (SimEeprom::pageGate, its context
+// the SimDevice): each SPI page write counts as one write of the device's
+// NVM, write_fail drops the Nth (nothing of it is stored), power_cut_write
+// lets it land and then takes the power, after which the part no longer
+// answers.
+SimEepromPageWrite SimFwFlashPageGate(void *device);

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_runner.h"
@@ -234,8 +235,10 @@ inline std::string HexList(const std::vector<uint32_t> &Words)
 // The host of one adapter of generation G, its work folder and the runs.
 class OlviHost : public ::testing::Test {
 protected:
-    explicit OlviHost(const Generation &G)
-        : m_gen(G), m_own(OwnWords(m_gen)), m_host(HostText(m_gen), {{"old.bin", SimFw1EepromBytes(m_own)}})
+    explicit OlviHost(const Generation &G) : OlviHost(G, OwnWords(G)) {}
+    // The host of an adapter made with the given words.
+    OlviHost(const Generation &G, std::vector<uint16_t> Own)
+        : m_gen(G), m_own(std::move(Own)), m_host(HostText(m_gen), {{"old.bin", SimFw1EepromBytes(m_own)}})
     {
     }
     void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "sim_fw_kept_tlvs.h"
 #include "sim_host.h"
 
 struct SimDevice;
@@ -206,6 +208,12 @@ std::string SimFw10J63BuildFlashOf(const SimAdapter &adapter, const SimFw10J63Fa
                                    uint16_t deviceId);
 // The checksum word the firmware keeps at Shadow RAM word 0x3F for these words.
 uint16_t SimFw10J63Checksum(const uint16_t *words, uint32_t count);
+// Makes the PFA's checksum TLV right for its words (sim_fw10_j63_preserve.cpp).
+void SimFw10J63FixPfaChecksum(std::vector<uint16_t> *words);
+// The identity TLVs the firmware keeps of a device through an ordinary
+// update, which the host key kept_words_seed fills: the PBA (but its length
+// word), the LAN MAC table and the serial MAC address.
+std::vector<SimFwKeptTlv> SimFw10J63KeptTlvs(void);
 
 // The Factory Settings area (sim_fw10_j63_security.cpp): one 4 KiB unit at
 // 1 MiB, past the module banks, on a flash large enough for it; its EOM

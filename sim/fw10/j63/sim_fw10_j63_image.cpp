@@ -138,6 +138,10 @@ std::vector<uint16_t> BuildShadowRam(const SimAdapter &adapter, const SimFw10J63
     for (size_t i = 0; i < pfa.size(); i++) {
         words[kPfaWord + i] = pfa[i];
     }
+    if (adapter.keptWordsSeed != 0) {
+        SimFwPutKeptTlvs(&words, SIM_FW10_J63_SR_PFA_POINTER, SimFw10J63KeptTlvs(), adapter.keptWordsSeed);
+        SimFw10J63FixPfaChecksum(&words);
+    }
     SimFw10J63FactorySettingsWords(adapter, words.data());
     words[SIM_FW10_J63_SR_CHECKSUM] = SimFw10J63Checksum(words.data(), SIM_FW10_J63_SR_WORDS);
     return words;

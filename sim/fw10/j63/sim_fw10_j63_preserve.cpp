@@ -42,8 +42,10 @@ bool FindTlv(const std::vector<uint16_t> &words, uint16_t type, uint32_t *data, 
     return false;
 }
 
+} // namespace
+
 // The PFA's checksum TLV: its word makes the PFA's words sum to 0xBABA.
-void FixPfaChecksum(std::vector<uint16_t> *words)
+void SimFw10J63FixPfaChecksum(std::vector<uint16_t> *words)
 {
     uint32_t at = 0, length = 0;
     const uint32_t pfa = (*words)[SIM_FW10_J63_SR_PFA_POINTER];
@@ -58,7 +60,11 @@ void FixPfaChecksum(std::vector<uint16_t> *words)
     }
     (*words)[at] = static_cast<uint16_t>(SIM_FW10_J63_CHECKSUM_GOOD - sum);
 }
-} // namespace
+std::vector<SimFwKeptTlv> SimFw10J63KeptTlvs(void)
+{
+    constexpr uint32_t kPbaLengthWord = 1;
+    return {{SIM_FW10_J63_TLV_PBA, kPbaLengthWord}, {SIM_FW10_J63_TLV_LAN_MAC, 0}, {SIM_FW10_J63_TLV_SERIAL_MAC, 0}};
+}
 
 uint16_t SimFw10J63Preservation(uint16_t activateFlags)
 {
@@ -83,6 +89,6 @@ void SimFw10J63KeepDeviceData(const std::vector<uint16_t> &device, uint16_t pres
         }
     }
     if (kept) {
-        FixPfaChecksum(fresh);
+        SimFw10J63FixPfaChecksum(fresh);
     }
 }
