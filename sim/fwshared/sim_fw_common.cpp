@@ -554,6 +554,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g PHY's line-loopback bit sticks but the PHY does not send the
     // frames from the line back out (sim_fw1_line_loopback.h).
     {"line_loopback_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 100g or 10g port's PHY keeps the speed it came up at, whatever a
+    // link reset asks for (sim_fw100_linkspeed.h, sim_fw10_links.cpp).
+    {"link_speed_stuck", SIM_FW_FAULT_CHOICE, "yes", "100g|10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
