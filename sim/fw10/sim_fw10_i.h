@@ -87,6 +87,9 @@ struct SimFw10 {
     std::set<uint32_t> gorlance;
     // Frames sent while MAC loopback was off (sim_fw10_queues.h).
     std::vector<std::vector<uint8_t>> wire;
+    // The frames the port handed to its cable or plug, by the speed LINKS
+    // showed as they went ("10g", "1g", ...; sim_fw10_links.cpp).
+    std::map<std::string, uint64_t> wireFramesBySpeed;
     // The PF side of the VFs' mailboxes (sim_fw10_vf.h), made on first use.
     SimFw10Vf *vf = nullptr;
     // The analog registers of J21 and J23 (key: page << 8 | register), the
@@ -174,6 +177,8 @@ uint8_t SimFw10HostIfFlashAnswer(SimFw10 *fw, const uint8_t *command, uint32_t l
 // LINKS and the KWBX sideband (sim_fw10_links.cpp, sim_fw10_sideband.cpp):
 // true when the offset is theirs.
 bool SimFw10LinksRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+// The speed LINKS shows now ("10g", "1g", ...), empty while the link is down.
+std::string SimFw10LinkSpeed(SimFw10 *fw);
 bool SimFw10SidebandRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
 bool SimFw10SidebandWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 // The firmware-managed PHY's activity command of the host interface

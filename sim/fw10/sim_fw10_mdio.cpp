@@ -13,6 +13,11 @@ constexpr uint32_t kStart = 0x40000000u;
 constexpr uint32_t kOpAddress = 0;
 constexpr uint32_t kOpWrite = 1;
 constexpr uint32_t kOpRead = 3;
+// A clause-22 frame (start code bits 29-28 = 01): its register in bits
+// 20-16, opcode 1 write and 2 read, kept in the PHY model as device 0.
+constexpr uint32_t kClause22 = 1;
+constexpr uint32_t kClause22Read = 2;
+constexpr uint32_t kClause22Device = 0;
 
 void RunCommand(SimFw10 *fw, uint32_t command)
 {
@@ -21,6 +26,16 @@ void RunCommand(SimFw10 *fw, uint32_t command)
     const uint32_t address = (command >> 21) & 0x1Fu;
     const uint32_t opcode = (command >> 26) & 0x3u;
     SimPhy *phy = SimPhyOf(*fw->device->adapter);
+    if (((command >> 28) & 0x3u) == kClause22) {
+        if (opcode == kOpWrite) {
+            (void)SimPhyMdioWrite(phy, address, kClause22Device, device, static_cast<uint16_t>(fw->mdioData));
+        } else if (opcode == kClause22Read) {
+            uint16_t value = 0xFFFF;
+            (void)SimPhyMdioRead(phy, address, kClause22Device, device, &value);
+            fw->mdioData = (fw->mdioData & 0xFFFFu) | static_cast<uint32_t>(value) << 16;
+        }
+        return;
+    }
     if (opcode == kOpAddress) {
         fw->mdioRegister = reg;
     } else if (opcode == kOpWrite) {

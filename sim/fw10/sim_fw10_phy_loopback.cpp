@@ -12,6 +12,8 @@
 namespace {
 constexpr uint32_t kMmdPcs = 3, kPcsControl = 0x0000;
 constexpr uint16_t kPcsLoopback = 0x4000;
+// A clause-22 PHY's control register (kept as device 0, register 0): bit 14 loops.
+constexpr uint32_t kClause22Device = 0, kClause22Control = 0;
 constexpr uint32_t kMmdVendor = 30, kJ47SystemInterface = 0xC47A;
 constexpr uint16_t kJ47SystemLoopback = 0x0803;
 constexpr uint32_t kJ21Transceiver = 0x24;
@@ -43,5 +45,6 @@ bool SimFw10PhyLoopback(SimFw10 *fw)
     if (fw->facts->macType == tesk_mac_J47) {
         return (SimPhyStored(phy, kMmdVendor, kJ47SystemInterface) & kJ47SystemLoopback) == kJ47SystemLoopback;
     }
-    return (SimPhyStored(phy, kMmdPcs, kPcsControl) & kPcsLoopback) != 0;
+    return (SimPhyStored(phy, kMmdPcs, kPcsControl) & kPcsLoopback) != 0 ||
+           (SimPhyStored(phy, kClause22Device, kClause22Control) & kPcsLoopback) != 0;
 }

@@ -257,7 +257,9 @@ void Transmit(SimFw10 *fw, uint32_t queue)
             if (SimFwLoopbackFrame(fw->device, &frame)) {
                 Receive(fw, frame);
             }
-        } else if (!SimFwCableSend(fw->device, frame)) {
+        } else if (SimFwCableSend(fw->device, frame)) {
+            fw->wireFramesBySpeed[SimFw10LinkSpeed(fw)]++;
+        } else {
             fw->wire.push_back(std::move(frame));
         }
     }

@@ -31,6 +31,7 @@
 #include "sim_fw100_sched.h"
 #include "sim_fw100_dcb.h"
 #include "sim_fw100_diag.h"
+#include "sim_fw100_linkspeed.h"
 
 struct SimDevice;
 struct SimAdapter;
@@ -363,6 +364,11 @@ struct SimFw100 {
     bool macLoopback = false;
     // The largest frame the MAC takes, as the last MAC configuration set it.
     uint16_t maxFrameSize = 9728;
+    // The PHY types the link may use and what went over the wire at each
+    // speed (sim_fw100_linkspeed.h).
+    SimFw100Link link;
+    // The pluggable module's EEPROM pages (sim_fw100_phydev.cpp).
+    std::vector<uint8_t> modulePages;
     uint64_t framesSent = 0;
     std::map<uint32_t, SimFw100LanCounters> portCounters, vsiCounters;
     // The transmit context descriptors the device took, in order (16 bytes each).

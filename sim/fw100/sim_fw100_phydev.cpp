@@ -3,9 +3,8 @@
 // adapter's description names one) and byte access to the pluggable module
 // plugged into the port (an SFP module EEPROM of 256-byte pages at bus
 // address 0xA0 and a diagnostics page at 0xA2). Module bytes written stay
-// for the life of the process.
+// for the life of the device record, as the rest of its firmware RAM.
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,26 +27,20 @@ constexpr uint8_t kLcConnector = 0x07;
 constexpr char kVendorName[] = "SIMOPTICS       ";
 constexpr uint32_t kVendorNameOffset = 20;
 
-struct SimModuleEeprom {
-    std::vector<uint8_t> pages; // kModulePages pages at 0xA0, then the 0xA2 page
-};
-
-std::map<std::string, SimModuleEeprom> &Modules()
+// The module's pages (kModulePages pages at 0xA0, then the 0xA2 page), made
+// on first use from the adapter's description.
+std::vector<uint8_t> &ModuleOf(SimDevice *device)
 {
-    static std::map<std::string, SimModuleEeprom> modules;
-    return modules;
-}
-
-SimModuleEeprom &ModuleOf(const SimAdapter &adapter)
-{
-    SimModuleEeprom &module = Modules()[adapter.name];
-    if (module.pages.empty()) {
-        module.pages.assign((kModulePages + 1) * kSffPageBytes, 0);
-        module.pages[0] = kSfpIdentifier;
-        module.pages[2] = kLcConnector;
-        std::memcpy(&module.pages[kVendorNameOffset], kVendorName, sizeof(kVendorName) - 1);
+    std::vector<uint8_t> &pages = SimFw100Of(device)->modulePages;
+    if (pages.empty()) {
+        const SimAdapter &adapter = *device->adapter;
+        pages.assign((kModulePages + 1) * kSffPageBytes, 0);
+        // The identifier byte of the description's module_identifier, else an SFP's.
+        pages[0] = adapter.moduleIdentifier != 0 ? static_cast<uint8_t>(adapter.moduleIdentifier) : kSfpIdentifier;
+        pages[2] = kLcConnector;
+        std::memcpy(&pages[kVendorNameOffset], kVendorName, sizeof(kVendorName) - 1);
     }
-    return module;
+    return pages;
 }
 
 // The byte offset in the module record of a bus address, page and offset;
@@ -109,12 +102,12 @@ uint16_t SimFw100SffEeprom(SimFw100Command *command)
     if (length == 0 || offset + length > kSffPageBytes || !ModuleOffset(bus, page, offset, &at)) {
         return SIM_FW_RC_EINVAL;
     }
-    SimModuleEeprom &module = ModuleOf(*command->device->adapter);
+    std::vector<uint8_t> &module = ModuleOf(command->device);
     if (write) {
-        std::memcpy(&module.pages[at], command->buffer.data(), length);
+        std::memcpy(&module[at], command->buffer.data(), length);
         return SIM_FW_RC_OK;
     }
-    std::memcpy(command->buffer.data(), &module.pages[at], length);
+    std::memcpy(command->buffer.data(), &module[at], length);
     command->answerLength = length;
     return SIM_FW_RC_OK;
 }

@@ -51,9 +51,19 @@ uint16_t SimFw100WriteMac(SimFw100Command *command)
 
 uint16_t SimFw100SetPortIdLed(SimFw100Command *) { return SIM_FW_RC_OK; }
 
-// The PHY configuration a link reset sends and the autonegotiation restart
-// after it are taken; the emulated link keeps its state.
-uint16_t SimFw100SetPhyConfig(SimFw100Command *) { return SIM_FW_RC_OK; }
+// The PHY configuration a link reset sends (its 24-byte record: PHY types
+// low at 0; the port has none of the high word at 8) names the PHY types the link may use from then on;
+// the link follows at once (sim_fw100_linkspeed.h), so the autonegotiation
+// restart after it is only taken.
+uint16_t SimFw100SetPhyConfig(SimFw100Command *command)
+{
+    constexpr uint32_t kPhyConfigSize = 24;
+    if (command->buffer.size() < kPhyConfigSize) {
+        return SIM_FW_RC_EINVAL;
+    }
+    command->firmware->link.allowedLow = SimFwGet64(command->buffer.data(), 0);
+    return SIM_FW_RC_OK;
+}
 uint16_t SimFw100RestartAutoneg(SimFw100Command *) { return SIM_FW_RC_OK; }
 // The port's link event mask is taken; the emulated link posts no event it would hold back.
 uint16_t SimFw100SetEventMask(SimFw100Command *) { return SIM_FW_RC_OK; }

@@ -167,7 +167,12 @@ void Receive(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &arriv
 void Deliver(SimFw100 *firmware, uint16_t vsi, const std::vector<uint8_t> &sent)
 {
     if (!firmware->macLoopback) {
-        (void)SimFwCableSend(firmware->device, sent);
+        // On the wire only while the link runs, at its speed.
+        const SimFw100LinkNow link = SimFw100CurrentLink(firmware->device);
+        if (link.up) {
+            firmware->link.wireFramesBySpeed[link.speed]++;
+            (void)SimFwCableSend(firmware->device, sent);
+        }
         return;
     }
     std::vector<uint8_t> frame = sent;

@@ -573,6 +573,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // `refused` fails the command, `unanswered` every get TDR test results
     // command (sim_fw10_j63_tdr.cpp).
     {"tdr_not_started", SIM_FW_FAULT_CHOICE, "yes|refused|unanswered", "10g"},
+    // The 100g or 10g port's PHY keeps the speed it came up at, whatever a
+    // link reset asks for (sim_fw100_linkspeed.h, sim_fw10_links.cpp).
+    {"link_speed_stuck", SIM_FW_FAULT_CHOICE, "yes", "100g|10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

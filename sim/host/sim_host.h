@@ -64,6 +64,9 @@ struct SimAdapter {
     // 10g: the speed LINKS reports while the link is up ("10g", "5g",
     // "2.5g", "1g", "100m" or "10m"; sim_fw10_links.cpp).
     std::string linkSpeed = "10g";
+    // 100g: the PHY types the port has, the low word of the firmware's
+    // PHY-type bits (sim_fw100_linkspeed.h; default 10GBASE-SR).
+    uint64_t phyTypes = 0x4000;
     uint64_t deviceHandle = 0; // the native driver's handle for this function
     std::string externalPhy;   // "", "nvr", "cortina", "cortina_i2c", "qeb", "mrvl", "bcm", "mdio" (sim_phy.h)
     uint32_t phyAddress = 0;   // MDIO address of a Cortina PHY, or its I2C address; 1g: its PHY's (default 1)

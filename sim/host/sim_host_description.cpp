@@ -341,6 +341,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         return value == "10g" || value == "5g" || value == "2.5g" || value == "1g" || value == "100m" ||
                value == "10m";
     }
+    if (key == "phy_types") return SetNumber(value, &a->phyTypes) && a->phyTypes != 0;
     if (key == "driver") {
         a->driver = value;
         a->legacy = value.rfind("net-", 0) == 0;

@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(158u, kSimFwFaultCount);
+    EXPECT_EQ(159u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -904,6 +904,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {152, "cb_cell_stuck", "1g", "10g"},
         {153, "tx_stalled", "1g", "10g"},
         {154, "tdr_not_started", "10g", "1g"},
+        {155, "link_speed_stuck", "100g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -33,8 +33,8 @@ protected:
         const bool moxDriver = KernelAccessDriver();
         host_ = std::make_unique<TempSimHost>(
             std::string("[host]\nsysname = VMkernel\nuid = 0\n") + (moxDriver ? "drivers = revazoza64e\n" : "") +
-            "\n[adapter port0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n"
-            "subsystem = 0x0002\n" +
+            "\n[adapter port0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = " + DeviceId() +
+            "\ndriver = sivon\nsubsystem = 0x0002\n" +
             (moxDriver ? "proc_listed = yes\nbar0 = 0xF0000000\n" : "") + ExtraAdapterKeys());
         ASSERT_TRUE(host_->Ok()) << host_->Error();
         KepResetLayerStateForTest();
@@ -55,6 +55,8 @@ protected:
     virtual bool KernelAccessDriver() const { return false; }
     // The flags the adapter is brought up with.
     virtual uint32_t InitFlags() const { return kSivoUpdateFlags; }
+    // The adapter's PCI device ID.
+    virtual std::string DeviceId() const { return "0x1592"; }
     // More "key = value" lines of the adapter's section.
     virtual std::string ExtraAdapterKeys() const { return std::string(); }
     void TearDown() override

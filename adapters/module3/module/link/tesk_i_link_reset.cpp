@@ -2,7 +2,9 @@
 // adapter holds) checked against the port's capabilities, stored, their
 // loopback mode applied, and the link set up through the shared code; a
 // J23 in transceiver loopback restarts its pipeline, J63 waits for the
-// firmware's fresh link information.
+// firmware's fresh link information. External loopback runs over the
+// port's own link through a plug, so its speed is checked and set up as
+// without a loop: the MAC and PHY run the speed the settings ask for.
 #include "device_priv_i.h"
 #include "kepdebugcategories.h"
 #include "kephandle.h"
@@ -37,11 +39,20 @@ void LogSettings(const KEP_LINK_SETTINGS &Settings)
     KepDebugPrint(KEP_DEBUG_LINK_RESET, " LoopbackMode                 = 0x%X\n", Settings.LoopbackMode);
 }
 
+// Whether the link is set up at the settings' speed: no loop, or the loop
+// through a plug outside the port.
+bool SetsUpLink(const KEP_LINK_SETTINGS &Settings)
+{
+    return Settings.LoopbackMode == KEP_LOOPBACK_NONE || Settings.LoopbackMode == KEP_LOOPBACK_EXTERNAL;
+}
+
 // The speed to set, or status 1 when the settings ask for a speed the port
 // does not have.
 KEP_STATUS SpeedToSet(KEP_ADAPTER_HANDLE Handle, const KEP_LINK_SETTINGS &Settings, uint32_t *Speed)
 {
-    KepDebugPrint(KEP_DEBUG_LINK_RESET, "KEP_LOOPBACK_MODE_NONE is set\n");
+    if (Settings.LoopbackMode == KEP_LOOPBACK_NONE) {
+        KepDebugPrint(KEP_DEBUG_LINK_RESET, "KEP_LOOPBACK_MODE_NONE is set\n");
+    }
     uint32_t capabilities = 0;
     (void)KepGetLinkCapabilities(Handle, &capabilities);
     if (Settings.AutoNegEnabled != 0) {
@@ -100,13 +111,13 @@ KEP_STATUS KepTeskResetLink(KEP_ADAPTER_HANDLE Handle, void *Settings, void *Sta
     }
     KEP_STATUS status = KEP_SUCCESS;
     uint32_t speed = 0;
-    if (settings.LoopbackMode == KEP_LOOPBACK_NONE) {
+    if (SetsUpLink(settings)) {
         status = SpeedToSet(Handle, settings, &speed);
     }
     if (status == KEP_SUCCESS) {
         adapter->LinkSettings = settings;
         (void)_KepTeskApplyLoopbackSettings(Handle, &settings);
-        if (settings.LoopbackMode == KEP_LOOPBACK_NONE) {
+        if (SetsUpLink(settings)) {
             KepDebugPrint(KEP_DEBUG_LINK_RESET, "Calling tesk_setup_link\n");
             (void)tesk_setup_link(hw, speed, false);
         }
