@@ -528,6 +528,9 @@ void SimFw40StorePfLut(SimFw40 *fw);
 // VLAN pruning lets a frame in, and whether it strips tags.
 bool SimFw40VlanFilterPasses(SimFw40 *fw, const std::vector<uint8_t> &frame);
 bool SimFw40StripsVlan(SimFw40 *fw);
+// The main VSI's port VLAN tag on a frame it sends (none when no port VLAN
+// is in force or the frame carries a tag).
+void SimFw40InsertPortVlan(SimFw40 *fw, std::vector<uint8_t> *frame);
 // A frame from the port's cable (the family row's wireReceive): into
 // receive queue 0 as a looped frame.
 void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);

@@ -554,6 +554,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g PHY's line-loopback bit sticks but the PHY does not send the
     // frames from the line back out (sim_fw1_line_loopback.h).
     {"line_loopback_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 40g main VSI's port VLAN tags none of the frames it sends
+    // (sim_fw40_vlan.cpp).
+    {"port_vlan_insert_off", SIM_FW_FAULT_CHOICE, "yes", "40g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
