@@ -136,6 +136,7 @@ void SimFw40Boot(SimFw40 *fw)
     if (SimFw40ModuleOffset(fw, 0x0B, &emp) && SimFw40FlashRead(fw, emp + 968, version, 4)) {
         fw->firmwareVersion = static_cast<uint32_t>(KepGetLe16(version)) << 16 | KepGetLe16(version + 2);
     }
+    SimFw40RunAutoload(fw);
 }
 
 void SimFw40EmpRestart(SimFw40 *fw)

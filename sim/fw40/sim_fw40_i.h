@@ -528,6 +528,11 @@ void SimFw40StorePfLut(SimFw40 *fw);
 // VLAN pruning lets a frame in, and whether it strips tags.
 bool SimFw40VlanFilterPasses(SimFw40 *fw, const std::vector<uint8_t> &frame);
 bool SimFw40StripsVlan(SimFw40 *fw);
+// The NVM autoload (sim_fw40_autoload.cpp): the factory image's autoload
+// modules of the global and core resets into a Shadow RAM bank (before its
+// checksum), and the registers they name loaded as the firmware starts.
+void SimFw40PutAutoloadModules(uint8_t *bank);
+void SimFw40RunAutoload(SimFw40 *fw);
 // The main VSI's port VLAN tag on a frame it sends (none when no port VLAN
 // is in force or the frame carries a tag).
 void SimFw40InsertPortVlan(SimFw40 *fw, std::vector<uint8_t> *frame);

@@ -411,8 +411,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"fifo_short", SIM_FW_FAULT_OPCODE, nullptr, "10g"},
     // The 10-gigabit packet buffers' ECC test registers change nothing.
     {"fifo_ecc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
-    // The J47EM-X's NVM autoload did not run: FWRESETCNT reads 0 (sim_fw10.cpp).
-    {"autoload_fail", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The J47EM-X's NVM autoload did not run: FWRESETCNT reads 0 (sim_fw10.cpp);
+    // the 40g autoload modules load nothing (sim_fw40_autoload.cpp).
+    {"autoload_fail", SIM_FW_FAULT_CHOICE, "yes", "10g|40g"},
     // A 1g server register of that offset reads the complement of its reset
     // value after a reset (sim_fw1_regbits.h).
     {"reset_value_wrong", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
