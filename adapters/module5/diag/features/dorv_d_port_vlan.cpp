@@ -163,7 +163,6 @@ KEP_STATUS _BroxDorvTestPortVlan(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *
     KepDebugPrint(BROX_DEBUG_ENGINE, "Running VLAN test with disabled VIDs\n");
     (void)_KepDorvSetLoopbackMode(handle, kSwitchLoopback);
     (void)_BroxPollForValidLinkState(Node, StopFlag, 0, Parameters->IgnoreLinkStatus != 0);
-    (void)KepReadAdapterMacAddress(handle, Node->MacAddress);
     KEP_STATUS result = KEP_SUCCESS;
     {
         BROX_FEATURE_BUFFERS buffers;
