@@ -74,7 +74,8 @@ KEP_STATUS NegativeCase(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameter
     }
     uint32_t received = 0;
     if (ReceivePacket(Node, Parameters, Buffers, StopFlag, &received) == KEP_SUCCESS) {
-        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "Error in VLAN Filtering. Received packet that shouldn't be received.\n");
+        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
+                      "Error in VLAN Filtering. Received packet that shouldn't be received.\n");
         return BROX_STATUS_UNEXPECTED_PACKET;
     }
     return KEP_SUCCESS;
@@ -166,7 +167,8 @@ KEP_STATUS _BroxDorvTestPortVlan(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *
     KEP_STATUS result = KEP_SUCCESS;
     {
         BROX_FEATURE_BUFFERS buffers;
-        result = buffers.Allocated() ? RunVlans(Node, Parameters, &buffers, StopFlag) : BROX_STATUS_NO_TRANSMIT_RESOURCE;
+        result = buffers.Allocated() ? RunVlans(Node, Parameters, &buffers, StopFlag)
+                                     : BROX_STATUS_NO_TRANSMIT_RESOURCE;
         (void)KepSetTransmitUnit(handle, false);
         (void)KepSetReceiveUnit(handle, false);
         (void)_KepDorvSetLoopbackMode(handle, kNoLoopback);

@@ -59,7 +59,8 @@ void Compare(KEP_ADAPTER_HANDLE Handle, uint16_t Type, uint32_t Offset, uint32_t
     if (csr == Nvm) {
         return;
     }
-    KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "ERROR: auto load (%d) structure offset 0x%X to reg 0x%X. CSR: 0x%X != NVM: 0x%X\n",
+    KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
+                  "ERROR: auto load (%d) structure offset 0x%X to reg 0x%X. CSR: 0x%X != NVM: 0x%X\n",
                   static_cast<int>(Type), Offset, Register, csr, Nvm);
     Found->Count++;
     Found->Offset = Offset;
