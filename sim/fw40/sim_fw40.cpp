@@ -236,7 +236,8 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
             return true;
         }
     }
-    if (SimFw40RingRead(fw, offset, value) || SimFw40VfRingRead(fw, offset, value)) {
+    if (SimFw40RingRead(fw, offset, value) || SimFw40VfRingRead(fw, offset, value) ||
+        SimFw40AutoloadRead(fw, offset, value)) {
         return true;
     }
     if (SimFw40I2cReadRegister(fw, offset, value) || SimFw40WindowRead(fw, offset, value)) {
@@ -301,7 +302,8 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (fw->pendingResets != 0 && !fw->inCommand) {
         SimFw40RunResets(fw);
     }
-    if (SimFw40RingWrite(fw, offset, value) || SimFw40VfRingWrite(fw, offset, value) ||
+    if (SimFw40AutoloadWrite(fw, offset) || SimFw40RingWrite(fw, offset, value) ||
+        SimFw40VfRingWrite(fw, offset, value) ||
         SimFw40WindowWrite(fw, offset, value) || SimFw40PhyWriteRegister(fw, offset, value) ||
         SimFw40I2cWriteRegister(fw, offset, value) || SimFw40I2cLinesWrite(fw, offset, value) ||
         SimFw40FlashRegisterWrite(fw, offset, value) || SimFw40PortWriteRegister(fw, offset, value) ||

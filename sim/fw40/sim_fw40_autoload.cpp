@@ -11,7 +11,9 @@
 // and the types with bit 2 or 3 set load nothing and take attribute / 32 x
 // 2 x the element size of attribute bits 1-0 words (type 4 two more per
 // element). With autoload_fail the autoload does not run: the registers it
-// would load keep their reset value 0.
+// would load keep their reset value 0. A loaded value stays in the emulator's
+// record until the register is written (the host's register state is left
+// as it was, so a run that only reads changes no file).
 #include "kepbytes.h"
 #include "sim_fw40_i.h"
 
@@ -78,10 +80,7 @@ uint32_t StructureSize(uint16_t type, uint16_t attribute)
     return 0;
 }
 
-void Load(SimFw40 *fw, uint32_t reg, uint32_t value, bool skipped)
-{
-    (void)SimDeviceStoreRegister(fw->device, reg, skipped ? 0u : value);
-}
+void Load(SimFw40 *fw, uint32_t reg, uint32_t value, bool skipped) { fw->autoloaded[reg] = skipped ? 0u : value; }
 
 uint32_t Value(SimFw40 *fw, uint32_t word)
 {
@@ -139,7 +138,27 @@ void SimFw40PutAutoloadModules(uint8_t *bank)
 
 void SimFw40RunAutoload(SimFw40 *fw)
 {
+    fw->autoloaded.clear();
     const bool skipped = SimFwFaultSet(fw->device, "autoload_fail");
     RunModule(fw, kGlobalPointerWord, skipped);
     RunModule(fw, kCorePointerWord, skipped);
+}
+
+bool SimFw40AutoloadRead(SimFw40 *fw, uint32_t offset, uint32_t *value)
+{
+    if (fw->autoloaded.empty()) {
+        return false;
+    }
+    const auto found = fw->autoloaded.find(offset);
+    if (found == fw->autoloaded.end()) {
+        return false;
+    }
+    *value = found->second;
+    return true;
+}
+
+bool SimFw40AutoloadWrite(SimFw40 *fw, uint32_t offset)
+{
+    (void)fw->autoloaded.erase(offset);
+    return false;
 }
