@@ -136,6 +136,7 @@ void SimFw40Boot(SimFw40 *fw)
     if (SimFw40ModuleOffset(fw, 0x0B, &emp) && SimFw40FlashRead(fw, emp + 968, version, 4)) {
         fw->firmwareVersion = static_cast<uint32_t>(KepGetLe16(version)) << 16 | KepGetLe16(version + 2);
     }
+    SimFw40RunAutoload(fw);
 }
 
 void SimFw40EmpRestart(SimFw40 *fw)
@@ -235,7 +236,8 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
             return true;
         }
     }
-    if (SimFw40RingRead(fw, offset, value) || SimFw40VfRingRead(fw, offset, value)) {
+    if (SimFw40RingRead(fw, offset, value) || SimFw40VfRingRead(fw, offset, value) ||
+        SimFw40AutoloadRead(fw, offset, value)) {
         return true;
     }
     if (SimFw40I2cReadRegister(fw, offset, value) || SimFw40WindowRead(fw, offset, value)) {
@@ -300,7 +302,8 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (fw->pendingResets != 0 && !fw->inCommand) {
         SimFw40RunResets(fw);
     }
-    if (SimFw40RingWrite(fw, offset, value) || SimFw40VfRingWrite(fw, offset, value) ||
+    if (SimFw40AutoloadWrite(fw, offset) || SimFw40RingWrite(fw, offset, value) ||
+        SimFw40VfRingWrite(fw, offset, value) ||
         SimFw40WindowWrite(fw, offset, value) || SimFw40PhyWriteRegister(fw, offset, value) ||
         SimFw40I2cWriteRegister(fw, offset, value) || SimFw40I2cLinesWrite(fw, offset, value) ||
         SimFw40FlashRegisterWrite(fw, offset, value) || SimFw40PortWriteRegister(fw, offset, value) ||

@@ -226,6 +226,10 @@ struct SimFw40 {
     uint32_t rings[SIM_FW40_SETS][SIM_FW40_RING_REGISTERS] = {};
     uint32_t shadowControl = 0x80000000u; // Shadow RAM control (0xB6110): done
     uint32_t shadowData = 0;              // Shadow RAM data (0xB6114)
+    // Registers the NVM autoload gave their value at the firmware's last
+    // start and not written since (sim_fw40_autoload.cpp); kept here, not in
+    // the host's register state, so that loading them changes no file.
+    std::map<uint32_t, uint32_t> autoloaded;
     bool inCommand = false;     // a command is being answered
     uint32_t pendingResets = 0; // reset triggers written by that command (0xB8190 bits, PF reset 0x100)
     int resetAfterHeadOf = -1;  // the set whose send head the tool reads before those resets run
@@ -528,6 +532,18 @@ void SimFw40StorePfLut(SimFw40 *fw);
 // VLAN pruning lets a frame in, and whether it strips tags.
 bool SimFw40VlanFilterPasses(SimFw40 *fw, const std::vector<uint8_t> &frame);
 bool SimFw40StripsVlan(SimFw40 *fw);
+// The NVM autoload (sim_fw40_autoload.cpp): the factory image's autoload
+// modules of the global and core resets into a Shadow RAM bank (before its
+// checksum), and the registers they name loaded as the firmware starts.
+void SimFw40PutAutoloadModules(uint8_t *bank);
+void SimFw40RunAutoload(SimFw40 *fw);
+// A read of an autoloaded register not written since (true, its value); a
+// write ends its autoloaded value (the register file takes it, false).
+bool SimFw40AutoloadRead(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40AutoloadWrite(SimFw40 *fw, uint32_t offset);
+// The main VSI's port VLAN tag on a frame it sends (none when no port VLAN
+// is in force or the frame carries a tag).
+void SimFw40InsertPortVlan(SimFw40 *fw, std::vector<uint8_t> *frame);
 // A frame from the port's cable (the family row's wireReceive): into
 // receive queue 0 as a looped frame.
 void SimFw40WireReceive(SimDevice *device, const std::vector<uint8_t> &frame);

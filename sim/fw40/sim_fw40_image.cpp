@@ -177,6 +177,7 @@ void BuildShadowRam(uint8_t *bank, uint16_t macType, const SimFw40Versions &vers
     PutWord(bank, 0x710, 3);
     PutWord(bank, 0x720, 5);
     PutWord(bank, 0x780 + 4, 0x0000); // OEM word of the EMP settings
+    SimFw40PutAutoloadModules(bank);
     PutWord(bank, 0x3F, SimFw40Checksum(bank));
 }
 

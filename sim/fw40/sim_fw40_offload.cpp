@@ -3,7 +3,8 @@
 // or UDP checksum or SCTP CRC of every frame it sends while the offload
 // mode's MAC configuration bit is set (0x1E2000 bit 10, or 0x1E3560 bit 3
 // on the other speed class); a data descriptor with IL2TAG1 (second
-// quadword bit 7) gets the 802.1Q tag of bits 63-48.
+// quadword bit 7) gets the 802.1Q tag of bits 63-48, any other frame the
+// main VSI's port VLAN tag when one is in force (sim_fw40_vlan.cpp).
 #include "sim_fw40_i.h"
 #include "sim_fw_offload.h"
 
@@ -29,4 +30,5 @@ void SimFw40TransmitOffloads(SimFw40 *fw, const SimDmaDescriptor &first, std::ve
     offload.insertVlan = (first.w[2] & kInsertTag) != 0;
     offload.vlanTag = static_cast<uint16_t>(first.w[3] >> kTagShift);
     SimFwApplyTxOffloads(fw->device, frame, offload);
+    SimFw40InsertPortVlan(fw, frame);
 }

@@ -13,7 +13,9 @@
 namespace {
 constexpr uint32_t kSecurityFlags = 4;
 constexpr uint8_t kVlanPruning = 0x02;
+constexpr uint32_t kPortVlanId = 6;
 constexpr uint32_t kPortVlanFlags = 8;
+constexpr uint8_t kInsertPortVlan = 0x04;
 constexpr uint8_t kAllowModeBits = 0x03;
 constexpr uint8_t kShowModeBits = 0x18;
 constexpr uint16_t kVlanIdBits = 0x0FFF;
@@ -25,14 +27,32 @@ bool SimFw40StripsVlan(SimFw40 *fw)
     return (flags & kAllowModeBits) != 0 && (flags & kShowModeBits) == 0;
 }
 
+namespace {
+bool PortVlanInForce(SimFw40 *fw) { return (fw->sw.vsiContext[kPortVlanFlags] & kInsertPortVlan) != 0; }
+} // namespace
+
+void SimFw40InsertPortVlan(SimFw40 *fw, std::vector<uint8_t> *frame)
+{
+    uint16_t tag = 0;
+    if (!PortVlanInForce(fw) || SimFwTaggedFrame(*frame, &tag) || SimFwFaultSet(fw->device, "port_vlan_insert_off")) {
+        return;
+    }
+    SimFwTxOffload offload;
+    offload.insertVlan = true;
+    offload.vlanTag = static_cast<uint16_t>((fw->sw.vsiContext[kPortVlanId] | fw->sw.vsiContext[kPortVlanId + 1] << 8) &
+                                            kVlanIdBits);
+    SimFwApplyTxOffloads(fw->device, frame, offload);
+}
+
 bool SimFw40VlanFilterPasses(SimFw40 *fw, const std::vector<uint8_t> &frame)
 {
     uint16_t tag = 0;
-    if ((fw->sw.vsiContext[kSecurityFlags] & kVlanPruning) == 0 || !SimFwTaggedFrame(frame, &tag)) {
+    const bool portVlan = PortVlanInForce(fw);
+    if ((!portVlan && (fw->sw.vsiContext[kSecurityFlags] & kVlanPruning) == 0) || !SimFwTaggedFrame(frame, &tag)) {
         return true;
     }
     const uint16_t id = tag & kVlanIdBits;
-    bool named = id == 0;
+    bool named = id == 0 && !portVlan;
     const uint16_t vsi = SimFw40MainVsiSeid(fw);
     for (const SimFw40MacFilter &filter : fw->sw.macFilters) {
         named = named || (filter.seid == vsi && filter.vlan == id && std::memcmp(filter.address, frame.data(), 6) == 0);

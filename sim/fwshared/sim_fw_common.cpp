@@ -412,8 +412,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"fifo_short", SIM_FW_FAULT_OPCODE, nullptr, "10g"},
     // The 10-gigabit packet buffers' ECC test registers change nothing.
     {"fifo_ecc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
-    // The J47EM-X's NVM autoload did not run: FWRESETCNT reads 0 (sim_fw10.cpp).
-    {"autoload_fail", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The J47EM-X's NVM autoload did not run: FWRESETCNT reads 0 (sim_fw10.cpp);
+    // the 40g autoload modules load nothing (sim_fw40_autoload.cpp).
+    {"autoload_fail", SIM_FW_FAULT_CHOICE, "yes", "10g|40g"},
     // A 1g server register of that offset reads the complement of its reset
     // value after a reset (sim_fw1_regbits.h).
     {"reset_value_wrong", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
@@ -576,6 +577,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 100g or 10g port's PHY keeps the speed it came up at, whatever a
     // link reset asks for (sim_fw100_linkspeed.h, sim_fw10_links.cpp).
     {"link_speed_stuck", SIM_FW_FAULT_CHOICE, "yes", "100g|10g"},
+    // The 40g main VSI's port VLAN tags none of the frames it sends
+    // (sim_fw40_vlan.cpp).
+    {"port_vlan_insert_off", SIM_FW_FAULT_CHOICE, "yes", "40g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

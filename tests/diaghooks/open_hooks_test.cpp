@@ -37,6 +37,7 @@ const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 17, 18, 19, 21, 22, 23
                           5, 29,  // the custom blast test and its loop
                           56, 69, 101,  // multiple receive queues (not implemented), wake-up filters, Shadow RAM
                           106, 107,     // the cloud filters of the tunnel filtering tests
+                          53,           // the port VLAN test
                           70, 71,      // the generic SCTP transmit and receive CRC tests
                           // the library's generic engines, and its responder on a port without NPAR
                           3, 4, 27, 28, 30, 31, 32, 33, 34, 37, 38, 39, 40, 77, 35};

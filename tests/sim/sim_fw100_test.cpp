@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(159u, kSimFwFaultCount);
+    EXPECT_EQ(160u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -905,6 +905,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {153, "tx_stalled", "1g", "10g"},
         {154, "tdr_not_started", "10g", "1g"},
         {155, "link_speed_stuck", "100g", "40g"},
+        {156, "port_vlan_insert_off", "40g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

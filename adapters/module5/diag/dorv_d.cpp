@@ -74,6 +74,8 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's receive-side scaling and VLAN tests.
     f.FuncTestRssOffload = _BroxGenericTestRssOffload;
     f.FuncTestVlan = _BroxGenericTestVlan;
+    // The port VLAN test through the switch's VLAN filtering.
+    f.FuncTestPortVlan = _BroxDorvTestPortVlan;
     // The custom blast test and its blast loop over every transmit queue.
     f.FuncCustomBlastTransmit = _BroxCustomBlastTransmit;
     f.FuncTestTransmitCustomBlast = _BroxGenericTestCustomBlast;

@@ -47,6 +47,15 @@ KEP_STATUS _BroxDorvNotImplemented(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS
 KEP_STATUS _BroxDorvTestWakeUpFilters(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                       KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 
+// Slot 53: one packet per VLAN identifier 1..4095 and 0 through the switch
+// loopback, each with that identifier as the main VSI's port VLAN, received
+// with its tag; every 50th identifier the port VLAN moves one on and the
+// packet must stay out. 0, 0xC86B7024, 0xC86B7012, 0xC86B7014 (a packet
+// lost), 0x486B7020 (a wrong tag), 0xC86B7022 (a packet let through) or the
+// failing VLAN set-up's status.
+KEP_STATUS _BroxDorvTestPortVlan(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                 KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+
 // Slots 106 and 107: the cloud filter of the tunnel filtering tests (one
 // entry on the main VSI steering tunnelled frames to a broadcast inner
 // address to queue 1) added, and removed (the removal sent twice, the
