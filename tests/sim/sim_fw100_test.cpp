@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(156u, kSimFwFaultCount);
+    EXPECT_EQ(160u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -902,6 +902,10 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {150, "cb_match_all", "1g", "10g"},
         {151, "cb_no_take", "1g", "10g"},
         {152, "cb_cell_stuck", "1g", "10g"},
+        {153, "xrq_bist_result", "1g", "10g"},
+        {154, "xrq_reset_loop", "1g", "10g"},
+        {155, "xrq_clock_stopped", "1g", "10g"},
+        {156, "xrq_manc_lost", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
