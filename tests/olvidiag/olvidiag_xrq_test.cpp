@@ -7,6 +7,7 @@
 
 #include "kepeeprom.h"
 
+#include "broxfamilyhooks.h"
 #include "broxsupport.h"
 #include "broxtestids.h"
 #include "debug_capture.h"
@@ -113,6 +114,7 @@ protected:
 TEST_F(OlviXrqTest, AHealthyManageabilityPassesItsSelfTest)
 {
     ASSERT_TRUE(StartXrq(kXrqKeys, ""));
+    EXPECT_TRUE(BroxIsTestSupported(node_, BROX_TEST_XRQ));
     RunExpecting(BROX_TEST_XRQ, KEP_SUCCESS, "_BroxOlviRunXrqSelfTest: Result from self test 0x0119\n");
     // Run again: each run clears the result word and the firmware posts a new one.
     RunExpecting(BROX_TEST_XRQ, KEP_SUCCESS, "_BroxOlviRunXrqSelfTest: Result from self test 0x0119\n");
