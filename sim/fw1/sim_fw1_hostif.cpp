@@ -3,7 +3,9 @@
 // HICR and its RAM, the firmware reset and load, and the commands the
 // firmware takes. Fault switches: "hi_busy" (that many looks at HICR find
 // a command still pending) and "hi_no_answer" (that many commands are never
-// answered: the command bit stays set).
+// answered: the command bit stays set). The Q38 carries it too, with its
+// manageability (XRQ) engine (sim_fw1_xrq.h) and without the firmware load
+// and reset status of the later parts.
 #include "sim_fw1_hostif.h"
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "sim_device.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_i.h"
+#include "sim_fw1_xrq.h"
 #include "sim_fw_common.h"
 
 namespace {
@@ -32,6 +35,8 @@ enum class Pending : uint8_t { None, Command, Unanswered, Image };
 struct SimFw1Hostif {
     SimDevice *device = nullptr;
     bool loadable = false;          // the host can load the firmware (MAC types 36 on)
+    bool server = false;            // the server family and later (the reset status, the load's page)
+    SimFw1Xrq *xrq = nullptr;       // the Q38's manageability engine, null elsewhere
     uint32_t mode = 0;              // FWSM bits 3-1
     bool valid = true;              // FWSM bit 15
     uint32_t ram[kRamDwords] = {};
@@ -47,9 +52,10 @@ struct SimFw1Hostif {
 namespace {
 bool Running(const SimFw1Hostif &hi) { return hi.valid && hi.mode != 0; }
 
-uint32_t Fwsm(const SimFw1Hostif &hi)
+uint32_t Fwsm(SimFw1Hostif *hi)
 {
-    return (hi.valid ? SIM_FW1_FWSM_VALID : 0) | ((hi.mode << SIM_FW1_FWSM_MODE_SHIFT) & SIM_FW1_FWSM_MODE_MASK);
+    return (hi->valid ? SIM_FW1_FWSM_VALID : 0) | ((hi->mode << SIM_FW1_FWSM_MODE_SHIFT) & SIM_FW1_FWSM_MODE_MASK) |
+           SimFw1XrqFwsmBits(hi->xrq);
 }
 
 uint8_t RamByte(const SimFw1Hostif &hi, uint32_t at) { return static_cast<uint8_t>(hi.ram[at / 4] >> (8 * (at % 4))); }
@@ -118,6 +124,9 @@ void Answer(SimFw1Hostif *hi)
             }
             break;
         default:
+            if (SimFw1XrqCommand(hi->xrq, command)) {
+                status = SIM_FW1_HI_STATUS_DONE;
+            }
             break;
         }
     }
@@ -200,7 +209,7 @@ void WriteHicr(SimFw1Hostif *hi, uint32_t value)
     hi->statusValid = false;
     if (hi->mode == SIM_FW1_FW_MODE_LOADING) {
         hi->pending = Pending::Image;
-    } else if (!Running(*hi) || SimFwFaultCounted(hi->device, kNoAnswer)) {
+    } else if (!Running(*hi) || SimFw1XrqHung(hi->xrq) || SimFwFaultCounted(hi->device, kNoAnswer)) {
         hi->pending = Pending::Unanswered;
     } else {
         hi->pending = Pending::Command;
@@ -227,24 +236,35 @@ SimFw1Hostif *HostifOf(SimFw1 *fw) { return fw != nullptr ? fw->hostif : nullptr
 
 SimFw1Hostif *SimFw1HostifCreate(SimDevice *device, uint32_t macType)
 {
-    if (macType < fumo_Q60 || macType > fumo_Q71) {
+    if ((macType < fumo_Q60 || macType > fumo_Q71) && macType != fumo_Q38) {
         return nullptr;
     }
     auto *hi = new SimFw1Hostif();
     hi->device = device;
     hi->loadable = macType >= fumo_Q70;
+    hi->server = macType >= fumo_Q60;
+    hi->xrq = SimFw1XrqCreate(device, macType);
     hi->mode = device->adapter->fwMode;
     hi->valid = device->adapter->fwValid;
     return hi;
 }
 
-void SimFw1HostifRelease(SimFw1Hostif *hostif) { delete hostif; }
+void SimFw1HostifRelease(SimFw1Hostif *hostif)
+{
+    if (hostif != nullptr) {
+        SimFw1XrqRelease(hostif->xrq);
+    }
+    delete hostif;
+}
 
 bool SimFw1HostifRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
 {
     SimFw1Hostif *hi = HostifOf(fw);
     if (hi == nullptr) {
         return false;
+    }
+    if (SimFw1XrqRead(hi->xrq, offset, value)) {
+        return true;
     }
     if (offset >= SIM_FW1_HI_RAM && offset < SIM_FW1_HI_RAM + SIM_FW1_HI_RAM_SIZE) {
         *value = hi->ram[(offset - SIM_FW1_HI_RAM) / 4];
@@ -256,13 +276,19 @@ bool SimFw1HostifRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
         *value = Hicr(*hi);
         return true;
     case SIM_FW1_FWSM:
-        *value = Fwsm(*hi);
+        *value = Fwsm(hi);
         return true;
     case SIM_FW1_FW_STATUS:
+        if (!hi->server) {
+            return false;
+        }
         *value = hi->resetSeen ? SIM_FW1_FW_STATUS_RESET : 0;
         hi->resetSeen = false;
         return true;
     case SIM_FW1_HI_PAGE:
+        if (!hi->server) {
+            return false;
+        }
         *value = hi->page;
         return true;
     default:
@@ -276,6 +302,9 @@ bool SimFw1HostifWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
     if (hi == nullptr) {
         return false;
     }
+    if (SimFw1XrqWrite(hi->xrq, offset, value)) {
+        return true;
+    }
     if (offset >= SIM_FW1_HI_RAM && offset < SIM_FW1_HI_RAM + SIM_FW1_HI_RAM_SIZE) {
         WriteRam(hi, (offset - SIM_FW1_HI_RAM) / 4, value);
         return true;
@@ -285,9 +314,13 @@ bool SimFw1HostifWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
         WriteHicr(hi, value);
         return true;
     case SIM_FW1_FWSM:
+        return true; // the firmware's own register: host writes go nowhere
     case SIM_FW1_FW_STATUS:
-        return true; // the firmware's own registers: host writes go nowhere
+        return hi->server; // the firmware's own register where the part has it
     case SIM_FW1_HI_PAGE:
+        if (!hi->server) {
+            return false;
+        }
         hi->page = value;
         return true;
     default:

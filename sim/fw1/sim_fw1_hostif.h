@@ -6,7 +6,8 @@
 // answers it the next time the host looks at HICR: it checks the command's
 // checksum, runs the commands it models and answers any other with its
 // failure status. Per process; the MAC address it writes lands in the
-// adapter's nvm.bin.
+// adapter's nvm.bin. The Q38 (MAC type 15) has the firmware too, with its
+// manageability engine (sim_fw1_xrq.h) and without the firmware load.
 #pragma once
 
 #include <cstdint>

@@ -580,6 +580,13 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 40g main VSI's port VLAN tags none of the frames it sends
     // (sim_fw40_vlan.cpp).
     {"port_vlan_insert_off", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    // The Q38's manageability (XRQ) engine (sim_fw1_xrq.h): its self test
+    // posts that result word; its firmware keeps resetting; its clock stands
+    // still; it loses its LAN connectivity or its packet type filters.
+    {"xrq_bist_result", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
+    {"xrq_reset_loop", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"xrq_clock_stopped", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"xrq_manc_lost", SIM_FW_FAULT_CHOICE, "lan|filters", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

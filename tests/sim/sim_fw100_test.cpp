@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(160u, kSimFwFaultCount);
+    EXPECT_EQ(164u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -906,6 +906,10 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {154, "tdr_not_started", "10g", "1g"},
         {155, "link_speed_stuck", "100g", "40g"},
         {156, "port_vlan_insert_off", "40g", "10g"},
+        {157, "xrq_bist_result", "1g", "10g"},
+        {158, "xrq_reset_loop", "1g", "10g"},
+        {159, "xrq_clock_stopped", "1g", "10g"},
+        {160, "xrq_manc_lost", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -2,7 +2,8 @@
 // FWSM and HICR from the host description, commands answered when the host
 // looks at HICR, their checksums, the MAC write into the port's NVM words,
 // the firmware reset and load, the generations without the firmware, and the
-// busy and no-answer switches.
+// busy and no-answer switches; the Q38's manageability (XRQ) engine and
+// its switches.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "kep_platform.h"
 #include "olvi_devids.h"
 #include "sim_control.h"
 #include "sim_device.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_hostif.h"
+#include "sim_fw1_xrq.h"
 #include "sim_host.h"
 #include "sim_host_fixture.h"
 
@@ -66,6 +69,23 @@ void PutCommand(uint8_t code, const std::vector<uint8_t> &data, int checksumErro
     for (uint32_t i = 0; i < bytes.size(); i += 4) {
         Write(SIM_FW1_HI_RAM + i, bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | static_cast<uint32_t>(bytes[i + 3]) << 24);
     }
+}
+
+// Sends a command of no data; true when the firmware answered it done.
+bool Send(uint8_t code)
+{
+    PutCommand(code, {});
+    Write(SIM_FW1_HICR, Read(SIM_FW1_HICR) | SIM_FW1_HICR_COMMAND);
+    return (Read(SIM_FW1_HICR) & SIM_FW1_HICR_COMMAND) == 0 &&
+           static_cast<uint8_t>(Read(SIM_FW1_HI_RAM) >> 16) == SIM_FW1_HI_STATUS_DONE;
+}
+
+// Lets the virtual clock run on.
+void AdvanceMs(uint64_t milliseconds)
+{
+    uint64_t now = 0;
+    (void)KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now);
+    KepPlatWaitUntil(now + milliseconds * 1000000u);
 }
 
 uint8_t ReplyStatus() { return static_cast<uint8_t>(Read(SIM_FW1_HI_RAM) >> 16); }
@@ -256,5 +276,80 @@ TEST_F(SimFw1HostifTest, TheDhcpInformationIsTakenOnlyWithItsChecksum)
         Write(SIM_FW1_HICR, SIM_FW1_HICR_COMMAND);
         (void)Read(SIM_FW1_HICR);
         EXPECT_EQ(error != 0 ? std::vector<uint8_t>() : data, SimFw1HostifLogOf(Device())->dhcp);
+    }
+}
+
+TEST_F(SimFw1HostifTest, TheQ38sManageabilityRunsItsSelfTestAndKeepsItsClock)
+{
+    Start(Host(fumo_Q38, 0, "fw_mode = 3\n"));
+    EXPECT_EQ(SIM_FW1_FWSM_VALID | 0x6u | SIM_FW1_XRQ_STATE_RUNNING << SIM_FW1_XRQ_FWSM_STATE_SHIFT,
+              Read(SIM_FW1_FWSM));
+    EXPECT_EQ(SIM_FW1_HICR_ENABLE, Read(SIM_FW1_HICR));
+    EXPECT_NE(0u, Read(SIM_FW1_XRQ_PART_REGISTER) & SIM_FW1_XRQ_PART);
+    const uint32_t manc = SIM_FW1_XRQ_MANC_LAN | SIM_FW1_XRQ_MANC_FILTERS;
+    EXPECT_EQ(manc, Read(SIM_FW1_XRQ_MANC) & manc);
+
+    Write(SIM_FW1_XRQ_RESULT, 0xABCD0000u);
+    EXPECT_TRUE(Send(0x00));
+    EXPECT_TRUE(Send(SIM_FW1_XRQ_CMD_SELF_TEST));
+    AdvanceMs(50);
+    EXPECT_EQ(0xABCD0000u, Read(SIM_FW1_XRQ_RESULT)) << "no result before 100 ms";
+    AdvanceMs(50);
+    EXPECT_EQ(0xABCD0000u | SIM_FW1_XRQ_SELF_TEST_PASS, Read(SIM_FW1_XRQ_RESULT));
+
+    const uint32_t clock = Read(SIM_FW1_XRQ_CLOCK);
+    AdvanceMs(1000);
+    EXPECT_EQ(clock + 1000000u, Read(SIM_FW1_XRQ_CLOCK));
+    EXPECT_EQ((std::vector<uint8_t>{0x00, SIM_FW1_XRQ_CMD_SELF_TEST}), SimFw1HostifLogOf(Device())->commands);
+
+    // Without a firmware the part is not an XRQ part, and another part
+    // refuses the self test.
+    Start(Host(fumo_Q38, 0, ""));
+    EXPECT_EQ(SIM_FW1_FWSM_VALID, Read(SIM_FW1_FWSM));
+    EXPECT_EQ(0u, Read(SIM_FW1_XRQ_PART_REGISTER) & SIM_FW1_XRQ_PART);
+    Start(Host(fumo_Q61, 0, "fw_mode = 3\n"));
+    EXPECT_EQ(0u, Read(SIM_FW1_XRQ_PART_REGISTER) & SIM_FW1_XRQ_PART);
+    EXPECT_FALSE(Send(SIM_FW1_XRQ_CMD_SELF_TEST));
+}
+
+TEST_F(SimFw1HostifTest, EachXrqSwitchBreaksOneThingTheFirmwareShows)
+{
+    const uint32_t resets = SIM_FW1_XRQ_FWSM_RESETS_MASK;
+    struct Case {
+        const char *name;
+        const char *fault;
+        uint32_t result;        // the self test's result word, 0 when no command is answered
+        bool resetsMove;        // FWSM bits 18-16 change between reads
+        bool clockRuns;
+        uint32_t mancClear;     // 0x5820 bits read clear
+        bool answersAfterTest;  // a command after the self test is answered
+    } cases[] = {
+        {"healthy", "", SIM_FW1_XRQ_SELF_TEST_PASS, false, true, 0, true},
+        {"self test result", "a0.xrq_bist_result = 0x0110\n", 0x0110, false, true, 0, true},
+        {"reset loop", "a0.xrq_reset_loop = yes\n", 0, true, true, 0, false},
+        {"clock stopped", "a0.xrq_clock_stopped = yes\n", 0, false, false, 0, false},
+        {"LAN lost", "a0.xrq_manc_lost = lan\n", SIM_FW1_XRQ_SELF_TEST_PASS, false, true, SIM_FW1_XRQ_MANC_LAN,
+         false},
+        {"filters lost", "a0.xrq_manc_lost = filters\n", SIM_FW1_XRQ_SELF_TEST_PASS, false, true,
+         SIM_FW1_XRQ_MANC_FILTERS, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(Host(fumo_Q38, 0, "fw_mode = 3\n", c.fault));
+        const uint32_t first = Read(SIM_FW1_FWSM) & resets;
+        EXPECT_EQ(c.resetsMove, (Read(SIM_FW1_FWSM) & resets) != first);
+        const uint32_t clock = Read(SIM_FW1_XRQ_CLOCK);
+        AdvanceMs(10);
+        EXPECT_EQ(c.clockRuns, Read(SIM_FW1_XRQ_CLOCK) != clock);
+        const uint32_t manc = SIM_FW1_XRQ_MANC_LAN | SIM_FW1_XRQ_MANC_FILTERS;
+        EXPECT_EQ(manc & ~c.mancClear, Read(SIM_FW1_XRQ_MANC) & manc);
+
+        Write(SIM_FW1_XRQ_RESULT, 0);
+        EXPECT_EQ(c.result != 0, Send(SIM_FW1_XRQ_CMD_SELF_TEST));
+        AdvanceMs(100);
+        EXPECT_EQ(c.result, Read(SIM_FW1_XRQ_RESULT));
+        if (c.result != 0) {
+            EXPECT_EQ(c.answersAfterTest, Send(0x00));
+        }
     }
 }

@@ -12,6 +12,7 @@
 #include "kepoffload.h"
 #include "olvi_d.h"
 #include "olvi_d_facts.h"
+#include "olvi_d_hwtests.h"
 #include "olvi_eeprom.h"
 #include "olvi_i.h"
 #include "olvi_link.h"
@@ -22,9 +23,8 @@ namespace {
 constexpr uint32_t kFlashModeWithoutEepromTest = 2;
 // The device that also lists external loopback and TDR off copper.
 constexpr uint16_t kExternalLoopbackDevice = 0x1D23;
-// The device whose manageability (XRQ) test is offered, and the EEPROM
-// word whose bits 2-3 enable it.
-constexpr uint16_t kXrqDevice = 0x1D11;
+// The EEPROM word whose bits 2-3 enable the manageability (XRQ) test on
+// the device that offers it (_BroxOlviIsXrqNvmCheckDevice).
 constexpr uint32_t kXrqEepromWord = 0x10;
 constexpr uint16_t kXrqEepromBits = 0x000C;
 // The shared-code MAC type that also has the Qorvix test.
@@ -91,7 +91,7 @@ bool XrqOffered(BROX_ADAPTER_NODE *Node)
 {
     const KEP_ADAPTER_STRUCTURE *adapter = _KepOlviAdapter(Node->AdapterHandle);
     uint16_t word = 0;
-    return adapter->DeviceId == kXrqDevice && _KepOlviIsFlashNvmDevice(Node->AdapterHandle) &&
+    return _BroxOlviIsXrqNvmCheckDevice(adapter->DeviceId) && _KepOlviIsFlashNvmDevice(Node->AdapterHandle) &&
            KepReadEeprom16(Node->AdapterHandle, kXrqEepromWord, &word) == KEP_SUCCESS &&
            (word & kXrqEepromBits) == kXrqEepromBits;
 }

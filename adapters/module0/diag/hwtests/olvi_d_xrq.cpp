@@ -39,8 +39,10 @@ constexpr uint32_t kSelfTestPass = 0x0119;
 constexpr uint32_t kResetLoopReads = 5;
 constexpr uint32_t kResetLoopMs = 400;
 constexpr uint32_t kClockMs = 1000;
-// The device whose NVM type decides whether it can run the test.
-constexpr uint16_t kXrqNvmCheckDevice = 0x1D11;
+// The one device that can run the test: a Q38, whose shared code gives it
+// a flash-backed NVM and a manageability subsystem the firmware reports;
+// its NVM type decides whether it can.
+constexpr uint16_t kXrqNvmCheckDevice = 0x1DE0;
 
 // The status codes of the manageability status.
 enum XrqCode : uint32_t {
