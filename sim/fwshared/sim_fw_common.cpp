@@ -562,6 +562,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // and every later one are lost, the link is down on both ends
     // (sim_fw_cable.h).
     {"cable_pull", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
+    // The 10g transmit appends a wrong FC CRC to FCoE frames; the 10g FCoE
+    // redirection puts a frame on the queue after the one its exchange
+    // identifier selects (sim_fw10_fcoe.cpp).
+    {"fcoe_crc_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"fcoe_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

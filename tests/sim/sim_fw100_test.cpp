@@ -898,6 +898,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {146, "wol_no_match", "40g", "1g"},
         {147, "cloud_filter_off", "40g", "10g"},
         {148, "line_loopback_ignored", "1g", "10g"},
+        {152, "fcoe_crc_bad", "10g", "40g"},
+        {153, "fcoe_queue_wrong", "10g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
