@@ -85,6 +85,8 @@
                                                           // IEEE stop leaves its SerDes patterns and PMA alone
 #define KEP_MAC_TRAIT_SINGLE_SIDEBAND_TARGET 0x01000000u // its SerDes patterns take sideband target port 0 on both
                                                           // functions (else the second pair takes port 1)
+#define KEP_MAC_TRAIT_FCOE_MODE_SWITCH 0x02000000u     // its FCoE redirection switches between legacy and default mode
+#define KEP_MAC_TRAIT_FCOE_DEFAULT_MODE 0x04000000u    // its FCoE redirection has the default mode only (else legacy)
 
 typedef struct {
     uint64_t MacType;
