@@ -554,6 +554,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g PHY's line-loopback bit sticks but the PHY does not send the
     // frames from the line back out (sim_fw1_line_loopback.h).
     {"line_loopback_ignored", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 10g transmit appends a wrong FC CRC to FCoE frames; the 10g FCoE
+    // redirection puts a frame on the queue after the one its exchange
+    // identifier selects (sim_fw10_fcoe.cpp).
+    {"fcoe_crc_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"fcoe_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
@@ -562,11 +567,6 @@ const SimFwFaultRow kSimFwFaults[] = {
     // and every later one are lost, the link is down on both ends
     // (sim_fw_cable.h).
     {"cable_pull", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
-    // The 10g transmit appends a wrong FC CRC to FCoE frames; the 10g FCoE
-    // redirection puts a frame on the queue after the one its exchange
-    // identifier selects (sim_fw10_fcoe.cpp).
-    {"fcoe_crc_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
-    {"fcoe_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

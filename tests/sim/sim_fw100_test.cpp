@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(152u, kSimFwFaultCount);
+    EXPECT_EQ(154u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -898,8 +898,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {146, "wol_no_match", "40g", "1g"},
         {147, "cloud_filter_off", "40g", "10g"},
         {148, "line_loopback_ignored", "1g", "10g"},
-        {152, "fcoe_crc_bad", "10g", "40g"},
-        {153, "fcoe_queue_wrong", "10g", "40g"},
+        {149, "fcoe_crc_bad", "10g", "40g"},
+        {150, "fcoe_queue_wrong", "10g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
