@@ -139,4 +139,23 @@ TEST_F(FcoeFeaturesTest, TheSlotIsFilledFromJ23On)
     }
 }
 
+// A missing node or parameter record ends the test at once with 1 and its line.
+TEST_F(FcoeFeaturesTest, AMissingNodeOrParameterRecordIsRefused)
+{
+    BROX_ADAPTER_NODE *node = Open(kBusTeskJ46);
+    ASSERT_NE(nullptr, node);
+    BROX_TXRX_PARAMETERS parameters = {};
+    {
+        DebugCapture capture(BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxGenericTestFcoeTxRxFeatures(nullptr, &parameters, nullptr, nullptr));
+        EXPECT_NE(std::string::npos, capture.Text().find("ERROR: Invalid Adapter Node\n")) << capture.Text();
+    }
+    {
+        DebugCapture capture(BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxGenericTestFcoeTxRxFeatures(node, nullptr, nullptr, nullptr));
+        EXPECT_NE(std::string::npos, capture.Text().find("ERROR: Invalid TxRx Parameters\n")) << capture.Text();
+    }
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
 } // namespace
