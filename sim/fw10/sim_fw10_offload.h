@@ -39,3 +39,7 @@ bool SimFw10NfsIdentified(SimFw10 *fw, const std::vector<uint8_t> &frame);
 void SimFw10FcoeTransmit(SimFw10 *fw, const uint32_t *w, std::vector<uint8_t> *frame);
 // The Fibre Channel CRC (CRC-32, reflected, 0xEDB88320) of a byte run.
 uint32_t SimFw10FcCrc(const uint8_t *data, size_t length);
+// The FCoE receive redirection (sim_fw10_fcoe.cpp): the queue an FCoE
+// frame's exchange identifier selects, or SIM_FW10_FCOE_NOT_REDIRECTED.
+#define SIM_FW10_FCOE_NOT_REDIRECTED 0xFFFFFFFFu
+uint32_t SimFw10FcoeRedirect(SimFw10 *fw, const std::vector<uint8_t> &frame);

@@ -177,6 +177,12 @@ void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
         (void)ReceiveOn(fw, ethertype.queue, frame, SimFwRssSteering(), ethertype.firstWordBits);
         return;
     }
+    // An FCoE frame goes to the queue its exchange identifier selects.
+    const uint32_t redirected = SimFw10FcoeRedirect(fw, frame);
+    if (redirected != SIM_FW10_FCOE_NOT_REDIRECTED) {
+        (void)ReceiveOn(fw, redirected, frame);
+        return;
+    }
     // A frame of a traffic class goes to its class's queue, one for an
     // address of a pool to the pool's queue, or is lost there.
     uint32_t steered = SimFw10ClassQueue(fw, frame);

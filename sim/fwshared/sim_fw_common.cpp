@@ -587,6 +587,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"xrq_reset_loop", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"xrq_clock_stopped", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"xrq_manc_lost", SIM_FW_FAULT_CHOICE, "lan|filters", "1g"},
+    // The 10g transmit appends a wrong FC CRC to FCoE frames; the 10g FCoE
+    // redirection puts a frame on the queue after the one its exchange
+    // identifier selects (sim_fw10_fcoe.cpp).
+    {"fcoe_crc_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"fcoe_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

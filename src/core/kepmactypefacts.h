@@ -85,10 +85,12 @@
                                                           // IEEE stop leaves its SerDes patterns and PMA alone
 #define KEP_MAC_TRAIT_SINGLE_SIDEBAND_TARGET 0x01000000u // its SerDes patterns take sideband target port 0 on both
                                                           // functions (else the second pair takes port 1)
-#define KEP_MAC_TRAIT_M88_MDIX_OPTION_BITS 0x02000000u   // the IEEE tests' options b and c are bits 8 and 9 of its m88
+#define KEP_MAC_TRAIT_M88_MDIX_OPTION_BITS 0x08000000u   // the IEEE tests' options b and c are bits 8 and 9 of its m88
                                                           // PHY's register 16
-#define KEP_MAC_TRAIT_M88_TEST_REGISTER_26 0x04000000u   // its m88 PHY's 100BASE-TX test bits are register 26 itself,
+#define KEP_MAC_TRAIT_M88_TEST_REGISTER_26 0x10000000u   // its m88 PHY's 100BASE-TX test bits are register 26 itself,
                                                           // not behind the PHY's debug port
+#define KEP_MAC_TRAIT_FCOE_MODE_SWITCH 0x02000000u     // its FCoE redirection switches between legacy and default mode
+#define KEP_MAC_TRAIT_FCOE_DEFAULT_MODE 0x04000000u    // its FCoE redirection has the default mode only (else legacy)
 
 typedef struct {
     uint64_t MacType;

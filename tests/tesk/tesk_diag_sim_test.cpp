@@ -346,6 +346,23 @@ TEST_F(TeskDiagTest, OffloadModeSwitchesAndReadsBack)
     EXPECT_TRUE(WritesOf([&] { EXPECT_NE(KEP_SUCCESS, KepSetOffloadMode(handle, 0x80000000u)); }).empty());
 }
 
+// The FCoE CRC offload alone switches on from J23 on: the checksum control
+// bit is written and the mode is kept (it was refused as unsupported, so no
+// frame ever left with the offload's context).
+TEST_F(TeskDiagTest, FcoeCrcOffloadSwitchesOnAndStays)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ47Bus);
+    ASSERT_NE(nullptr, handle);
+    (void)KepSetOffloadMode(handle, 0);
+    ASSERT_EQ(0u, KepGetOffloadMode(handle));
+    EXPECT_EQ(KEP_SUCCESS, KepSetOffloadMode(handle, 0x800000u));
+    EXPECT_EQ(0x800000u, KepGetOffloadMode(handle));
+    uint32_t control = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(handle, 0x4240, &control));
+    EXPECT_NE(0u, control & 0x1u);
+    (void)KepSetOffloadMode(handle, 0);
+}
+
 // The checksum and segmentation offloads alone switch on: their control
 // bits are written and the mode is kept (they were refused as unsupported).
 TEST_F(TeskDiagTest, ChecksumAndSegmentationOffloadsSwitchOnAndStay)

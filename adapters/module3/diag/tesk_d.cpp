@@ -179,6 +179,10 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
         f.FuncSetupQorvixForTest = _BroxGenericSetupQorvix;
         f.FuncTestQorvix = _BroxGenericTestQorvix;
     }
+    // The library's FCoE transmit and receive features test, from J23 on.
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestFcoeTxRxFeatures = _BroxGenericTestFcoeTxRxFeatures;
+    }
     // The library's RSS test, from J23 on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {
         f.FuncTestRssOffload = _BroxGenericTestRssOffload;

@@ -142,6 +142,15 @@ extern const BROX_RSS_TEST_ROW BroxRssTestTable[BROX_RSS_TEST_ROWS];
 uint32_t _BroxRssExpectedQueue(uint32_t Hash, uint32_t TableSize, uint32_t QueueCount);
 KEP_STATUS _BroxGenericTestRssOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                       KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The FCoE transmit and receive features test in loopback: 1,000 frames of
+// each of two FCoE kinds per mode round, sent without their FC CRC and
+// trailer; frame i must arrive on receive queue i mod 7 (by its exchange
+// identifier) with the CRC the builder computed. 1 for a null node or
+// parameters, the filtering set-up's status when it fails, 0xC86A0002
+// without buffers, 0xC86B7014 for a frame missing from its queue,
+// 0x486B701A for a wrong CRC, else 0.
+KEP_STATUS _BroxGenericTestFcoeTxRxFeatures(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                            KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS _BroxGenericTestRscOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                       KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS _BroxGenericTestIov(BROX_ADAPTER_NODE *Node, int32_t *StopFlag);

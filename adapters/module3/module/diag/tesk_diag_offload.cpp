@@ -76,9 +76,11 @@ KEP_STATUS SwitchOn(KEP_ADAPTER_HANDLE Handle, uint32_t On, uint32_t Mode)
     if (Has(On, kEthertype8886)) {
         result = _KepTeskSetupEthertype8886Offload(Handle, true);
     }
+    // The FCoE CRC engine is on once the checksum control bit is written,
+    // which gives the result like the other register steps.
     if (Has(On, kFcoeCrc)) {
         if (AboveJ21(Handle)) {
-            (void)Modify(Handle, kMacControl, 0, kMacControlChecksum);
+            result = Modify(Handle, kMacControl, 0, kMacControlChecksum);
             KepDelayMilliseconds(kSettleMs);
         }
     } else if (Has(On, kDceMode)) {
