@@ -39,3 +39,8 @@ bool SimFw10NfsIdentified(SimFw10 *fw, const std::vector<uint8_t> &frame);
 void SimFw10FcoeTransmit(SimFw10 *fw, const uint32_t *w, std::vector<uint8_t> *frame);
 // The Fibre Channel CRC (CRC-32, reflected, 0xEDB88320) of a byte run.
 uint32_t SimFw10FcCrc(const uint8_t *data, size_t length);
+// Transmit segmentation (sim_fw10_tso.cpp): whether a data descriptor asks
+// for it under its context, and the segments of its frame.
+bool SimFw10Segmenting(const uint32_t *data, const uint32_t *context);
+std::vector<std::vector<uint8_t>> SimFw10SegmentFrame(SimFw10 *fw, const uint32_t *data, const uint32_t *context,
+                                                      const std::vector<uint8_t> &frame);

@@ -565,6 +565,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g transmitter takes no descriptor from its rings: nothing is
     // sent and the rings fill (sim_fw1_queues.cpp).
     {"tx_stalled", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The IPsec transmitter's check values are wrong (sim_fw_ipsec.h);
+    // the 10g segmentation's last segment has a wrong TCP sequence number
+    // (sim_fw_tso.h).
+    {"ipsec_icv_bad", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
+    {"tso_bad_seq", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -903,6 +903,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {151, "cb_no_take", "1g", "10g"},
         {152, "cb_cell_stuck", "1g", "10g"},
         {153, "tx_stalled", "1g", "10g"},
+        {154, "ipsec_icv_bad", "10g", "40g"},
+        {155, "tso_bad_seq", "10g", "1g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
