@@ -15,7 +15,10 @@ constexpr size_t kSecurityMinimum = 20;
 constexpr size_t kTcpMinimum = 20, kTcpSequenceAt = 4, kTcpFlagsAt = 13, kTcpChecksumAt = 16;
 constexpr uint8_t kFin = 0x01, kPsh = 0x08;
 
-uint32_t Get32(const uint8_t *at) { return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3]; }
+uint32_t Get32(const uint8_t *at)
+{
+    return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+}
 uint16_t Get16(const uint8_t *at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
 void Put32(uint8_t *at, uint32_t v)
 {

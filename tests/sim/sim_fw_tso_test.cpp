@@ -23,8 +23,8 @@ std::vector<uint8_t> LargeFrame()
 {
     std::vector<uint8_t> f = {0x00, 0x1B, 0x21, 0x00, 0x00, 0x02, 0x00, 0x1B, 0x21, 0x00, 0x00, 0x01, 0x08, 0x00};
     const size_t total = kIp + kTcp + kPayload;
-    const uint8_t ip[kIp] = {0x45, 0, static_cast<uint8_t>(total >> 8), static_cast<uint8_t>(total), 0x12, 0x34, 0x40, 0,
-                             64,   6, 0, 0, 10, 0, 0, 1, 10, 0, 0, 2};
+    const uint8_t ip[kIp] = {0x45, 0,    static_cast<uint8_t>(total >> 8), static_cast<uint8_t>(total),
+                             0x12, 0x34, 0x40, 0, 64, 6, 0, 0, 10, 0, 0, 1, 10, 0, 0, 2};
     f.insert(f.end(), ip, ip + kIp);
     const uint8_t tcp[kTcp] = {0x03, 0xE8, 0x07, 0xD0, 0, 0, kFirstSequence >> 8, kFirstSequence & 0xFF, 0, 0, 0, 0,
                                0x50, 0x19, 0xFF, 0xFF, 0, 0, 0, 0};
@@ -50,7 +50,10 @@ protected:
         request.ipChecksum = true;
         request.l4Checksum = true;
         SimDevice *device = Device("j23");
-        return device != nullptr ? SimFwSegmentFrame(device, LargeFrame(), request) : std::vector<std::vector<uint8_t>>();
+        if (device == nullptr) {
+            return {};
+        }
+        return SimFwSegmentFrame(device, LargeFrame(), request);
     }
 };
 
