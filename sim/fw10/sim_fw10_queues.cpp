@@ -221,6 +221,26 @@ bool SwitchToFunction(SimFw10 *fw, const std::vector<uint8_t> &frame)
     return true;
 }
 
+// One frame leaving the port: counted and stamped, then to a virtual
+// function, the loopback or the wire.
+void Leave(SimFw10 *fw, bool loopback, std::vector<uint8_t> *frame)
+{
+    SimFw10CountFrame(fw, true);
+    SimFw10TimesyncFrame(fw, *frame, true);
+    if (SwitchToFunction(fw, *frame)) {
+        return;
+    }
+    if (loopback) {
+        if (SimFwLoopbackFrame(fw->device, frame)) {
+            Receive(fw, *frame);
+        }
+    } else if (SimFwCableSend(fw->device, *frame)) {
+        fw->wireFramesBySpeed[SimFw10LinkSpeed(fw)]++;
+    } else {
+        fw->wire.push_back(std::move(*frame));
+    }
+}
+
 void Transmit(SimFw10 *fw, uint32_t queue)
 {
     const uint32_t block = SimFw10TxRing(queue);
@@ -245,28 +265,28 @@ void Transmit(SimFw10 *fw, uint32_t queue)
                           SimFw10TransceiverLoopback(fw);
     for (size_t i = 0; i < frames.size(); i++) {
         std::vector<uint8_t> &frame = frames[i];
-        if (i < firsts.size() && (firsts[i].w[2] & kTxTunnelled) != 0) {
-            (void)SimFwApplyTunnelTxOffloads(fw->device, &frame, VxlanPort(fw),
-                                             SimFwDataDescriptorOffload(firsts[i].w));
-        } else if (i < firsts.size()) {
-            SimFwApplyTxOffloads(fw->device, &frame, SimFwDataDescriptorOffload(firsts[i].w));
-            SimFw10FcoeTransmit(fw, firsts[i].w, &frame);
-            SimFwMacsecTransmit(fw->device, kMacsec, firsts[i].w, &frame);
-            SimFw10IpsecTransmit(fw, firsts[i].w, i < contexts.size() ? contexts[i].w : nullptr, &frame);
-        }
-        SimFw10CountFrame(fw, true);
-        SimFw10TimesyncFrame(fw, frame, true);
-        if (SwitchToFunction(fw, frame)) {
-            continue;
-        }
-        if (loopback) {
-            if (SimFwLoopbackFrame(fw->device, &frame)) {
-                Receive(fw, frame);
+        const uint32_t *context = i < contexts.size() ? contexts[i].w : nullptr;
+        std::vector<std::vector<uint8_t>> leaving;
+        if (i < firsts.size() && SimFw10Segmenting(firsts[i].w, context)) {
+            // Each segment is protected on its own, as a frame of its own.
+            leaving = SimFw10SegmentFrame(fw, firsts[i].w, context, frame);
+            for (std::vector<uint8_t> &segment : leaving) {
+                SimFw10IpsecTransmit(fw, firsts[i].w, context, &segment);
             }
-        } else if (SimFwCableSend(fw->device, frame)) {
-            fw->wireFramesBySpeed[SimFw10LinkSpeed(fw)]++;
         } else {
-            fw->wire.push_back(std::move(frame));
+            if (i < firsts.size() && (firsts[i].w[2] & kTxTunnelled) != 0) {
+                (void)SimFwApplyTunnelTxOffloads(fw->device, &frame, VxlanPort(fw),
+                                                 SimFwDataDescriptorOffload(firsts[i].w));
+            } else if (i < firsts.size()) {
+                SimFwApplyTxOffloads(fw->device, &frame, SimFwDataDescriptorOffload(firsts[i].w));
+                SimFw10FcoeTransmit(fw, firsts[i].w, &frame);
+                SimFwMacsecTransmit(fw->device, kMacsec, firsts[i].w, &frame);
+                SimFw10IpsecTransmit(fw, firsts[i].w, context, &frame);
+            }
+            leaving.push_back(std::move(frame));
+        }
+        for (std::vector<uint8_t> &out : leaving) {
+            Leave(fw, loopback, &out);
         }
     }
 }

@@ -592,6 +592,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // identifier selects (sim_fw10_fcoe.cpp).
     {"fcoe_crc_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"fcoe_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The IPsec transmitter's check values are wrong (sim_fw_ipsec.h);
+    // the 10g segmentation's last segment has a wrong TCP sequence number
+    // (sim_fw_tso.h).
+    {"ipsec_icv_bad", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
+    {"tso_bad_seq", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -9,7 +9,8 @@ namespace {
 constexpr size_t kIpv4At = 14;
 constexpr uint8_t kProtocolEsp = 50, kProtocolAh = 51;
 constexpr size_t kProtocolField = 9, kDestinationField = 16;
-constexpr size_t kAhSpi = 4, kAhSequence = 8, kAhIcv = 12;
+// AH with GMAC: SPI, sequence number, an 8-byte IV and the 16-byte ICV.
+constexpr size_t kAhSpi = 4, kAhSequence = 8, kAhIcv = 20;
 constexpr size_t kEspSequence = 4, kEspHeader = 8;
 constexpr uint32_t kContextIndexMask = 0xFFu;
 constexpr uint32_t kContextEsp = 1u << 13, kContextEncrypt = 1u << 14;
@@ -116,6 +117,10 @@ void SimFwIpsecTransmit(SimDevice *device, const SimFwIpsecTables &tables, const
         return;
     }
     (void)Protect(sa, (context[2] & kContextEncrypt) != 0, true, frame, d);
+    if (SimFwFaultSet(device, "ipsec_icv_bad")) {
+        const size_t icv = d.protocol == kProtocolAh ? d.header + kAhIcv : d.end - SIM_FW_GCM_TAG_BYTES;
+        (*frame)[icv] ^= 0x01u;
+    }
 }
 
 void SimFwIpsecReceive(SimDevice *device, const SimFwIpsecTables &tables, std::vector<uint8_t> *frame,

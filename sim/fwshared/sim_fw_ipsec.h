@@ -3,8 +3,8 @@
 // Transmit: an IPv4 frame whose advanced data descriptor has w3 bit 10 is
 // protected under the association of its context descriptor (w1 bits 7-0;
 // w2 bit 13 ESP, bit 14 ESP with encryption): AH gets the 16-byte ICV of
-// its header (GMAC over the datagram with the mutable IPv4 fields and the
-// ICV zeroed); ESP gets the last 16 bytes of the datagram as its ICV, GCM
+// its header, bytes 20-35 behind the 8-byte IV (GMAC over the datagram
+// with the mutable IPv4 fields and the ICV zeroed); ESP gets the last 16 bytes of the datagram as its ICV, GCM
 // over the 8-byte ESP header and the rest (encrypted) or GMAC over all of
 // it. The nonce is the association's salt, the SPI and the sequence number.
 // Receive: an AH or ESP frame whose destination address and SPI the
@@ -12,7 +12,9 @@
 // in place; the headers and the ICV stay): the advanced write-back gets w2
 // bit 17 and w0 bit 12 (AH) or 13 (ESP), with w2 bit 28 when the check
 // failed. Fault switch ipsec_not_recognized: the receiver leaves every
-// IPsec frame alone and reports nothing.
+// IPsec frame alone and reports nothing; ipsec_icv_bad: the transmitter
+// puts a check value with its first bit flipped into every frame it
+// protects, so that the receiver's check fails.
 #pragma once
 
 #include <cstdint>

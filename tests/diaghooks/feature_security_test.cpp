@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint64_t kQuellbindTest = 27;
 constexpr uint64_t kIpSecTest = 28;
+constexpr uint64_t kIpSecTsoTest = 29;
 
 struct Port {
     const char *Name;
@@ -138,5 +139,48 @@ TEST_F(FeatureSecurityTest, IpSecTestPassesInLoopbackOnThe10gPort)
     const std::string text = Run(kPorts[kTeskPort], kIpSecTest, KEP_SUCCESS, BROX_DEBUG_ENGINE_FAILURE);
     EXPECT_EQ(std::string::npos, text.find("IpSec offload failure")) << text.substr(0, 4000);
 }
+
+// The IPsec test with segmentation on the 10-gigabit port: each packet of
+// 1,842 bytes leaves as segments of the MSS, each sealed under the AH
+// association of the packet; every segment comes back recognised and
+// equal to the one cut in software (check values aside).
+TEST_F(FeatureSecurityTest, IpSecTsoTestPassesInLoopbackOnThe10gPort)
+{
+    const std::string text = Run(kPorts[kTeskPort], kIpSecTsoTest, KEP_SUCCESS, BROX_DEBUG_ENGINE_FAILURE);
+    EXPECT_EQ(std::string::npos, text.find("failure")) << text.substr(0, 4000);
+}
+
+// A fault of the adapter's segmentation or sealing fails the test: a
+// segment with a wrong sequence number matches no expected segment (none
+// comes after it), a segment with a wrong check value comes back without
+// the IPsec bit.
+struct TsoFault {
+    const char *Fault;
+    const char *Line;  // the failure line, or none
+};
+class IpSecTsoFaultTest : public FeatureSecurityTest, public ::testing::WithParamInterface<TsoFault> {
+protected:
+    void SetUp() override
+    {
+        faults_ = std::string(kPorts[kTeskPort].Name) + "." + GetParam().Fault + " = yes\n";
+        FeatureSecurityTest::SetUp();
+    }
+};
+
+TEST_P(IpSecTsoFaultTest, FailsTheFirstPacket)
+{
+    const std::string text = Run(kPorts[kTeskPort], kIpSecTsoTest, BROX_STATUS_PACKET_VALIDATION_FAILED);
+    EXPECT_NE(std::string::npos, text.find("Starting IpSec  and TSO Support in HW test\n"));
+    if (GetParam().Line != nullptr) {
+        EXPECT_NE(std::string::npos, text.find(GetParam().Line)) << text.substr(0, 4000);
+    } else {
+        EXPECT_EQ(std::string::npos, text.find("failure")) << text.substr(0, 4000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, IpSecTsoFaultTest,
+                         ::testing::Values(TsoFault{"tso_bad_seq", nullptr},
+                                           TsoFault{"ipsec_icv_bad", "IpSec offload  along with TSo failure.\n"}),
+                         [](const ::testing::TestParamInfo<TsoFault> &info) { return std::string(info.param.Fault); });
 
 } // namespace

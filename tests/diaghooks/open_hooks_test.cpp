@@ -126,7 +126,7 @@ const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58,
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
                         87,          // the FCoE test
-                        61, 62,      // the security offload tests
+                        61, 62, 63,  // the security offload tests
                         35,           // the responder test
                         2, 18, 21, 23, 48, 49,  // the loopback engine and tests
                         3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77,  // the library's generic engines
@@ -142,7 +142,7 @@ const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
                         87,          // the FCoE test
-                        61, 62,      // the security offload tests
+                        61, 62, 63,  // the security offload tests
                         35,           // the responder test
                         2, 18, 19, 21, 23, 48, 49,  // the loopback engine and tests, the PHY's loop
                         3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77,  // the library's generic engines
@@ -159,7 +159,7 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
                         87,          // the FCoE test
-                        61, 62,      // the security offload tests
+                        61, 62, 63,  // the security offload tests
                         35,           // the responder test
                         2, 18, 19, 21, 23, 48, 49,  // the loopback engine and tests, the PHY's loop
                         3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77,  // the library's generic engines
@@ -175,7 +175,7 @@ const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
                         87,          // the FCoE test
-                        61, 62,      // the security offload tests
+                        61, 62, 63,  // the security offload tests
                         35,           // the responder test
                         2, 18, 21, 23, 48, 49,  // the loopback engine and tests
                         3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77,  // the library's generic engines

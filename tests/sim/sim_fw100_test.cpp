@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(166u, kSimFwFaultCount);
+    EXPECT_EQ(168u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -912,6 +912,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {160, "xrq_manc_lost", "1g", "10g"},
         {161, "fcoe_crc_bad", "10g", "40g"},
         {162, "fcoe_queue_wrong", "10g", "40g"},
+        {163, "ipsec_icv_bad", "10g", "40g"},
+        {164, "tso_bad_seq", "10g", "1g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

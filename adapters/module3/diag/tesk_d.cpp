@@ -141,6 +141,7 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType >= KEP_MAC_TYPE_10G_J23) {
         f.FuncTestQuellbindOffload = _BroxGenericTestQuellbindOffload;
         f.FuncTestIpSecOffload = _BroxGenericTestIpSecOffload;
+        f.FuncTestIpSecTsoOffload = _BroxGenericTestIpSecTsoOffload;
     }
     // The fan alarm everywhere, the over-temperature check for the PHYs that
     // report one (openings for the test resources of a device that is not a

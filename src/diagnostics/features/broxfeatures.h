@@ -96,6 +96,8 @@ KEP_STATUS _BroxGenericTestQuellbindOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_P
                                             KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS _BroxGenericTestIpSecOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                         KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+KEP_STATUS _BroxGenericTestIpSecTsoOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                           KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 // The IPsec tests' security associations, in the access layer's entry
 // words: the IPv4 destination, the SPI, the key, the salt and the mode (0
 // AH, 1 ESP with integrity only, 2 ESP encrypted).

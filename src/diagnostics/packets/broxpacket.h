@@ -4,6 +4,7 @@
 // parsing and TCP segmentation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -57,7 +58,9 @@ uint32_t _BroxBuildSctpDataChunk(uint8_t *Chunk, uint32_t Length);
 // ---- Building ------------------------------------------------------------------------
 
 // The packet-context record the access layer's packet-context operations
-// exchange (36 bytes).
+// exchange (36 bytes). Each field sits at its natural alignment, where the
+// families' descriptor builders read it (the segment size at byte 20, the
+// payload length at 24, the trailer length at 28); the gaps are explicit.
 #pragma pack(push, 1)
 typedef struct {
     uint16_t Flags;
@@ -67,18 +70,23 @@ typedef struct {
     uint16_t L4HeaderLength;
     uint16_t L4Kind;  // 1 TCP, 0 UDP, 2 SCTP
     uint8_t SnapMark;
+    uint8_t Gap13;
     uint16_t TcpChecksumOffset;
     uint16_t L4Offset;
+    uint8_t Gap18[2];
     uint32_t MaximumSegmentSize;
     uint16_t PayloadLength;
     uint16_t Constant;  // always 10
     uint8_t TrailerLength;
     uint8_t OuterIpv4HeaderLength;
     uint8_t TunnelLength;
-    uint8_t Reserved[8];
+    uint8_t Reserved[5];
 } BROX_PACKET_CONTEXT;
 #pragma pack(pop)
 static_assert(sizeof(BROX_PACKET_CONTEXT) == 36);
+static_assert(offsetof(BROX_PACKET_CONTEXT, MaximumSegmentSize) == 20);
+static_assert(offsetof(BROX_PACKET_CONTEXT, PayloadLength) == 24);
+static_assert(offsetof(BROX_PACKET_CONTEXT, TrailerLength) == 28);
 
 #define BROX_CONTEXT_IPV4 0x01u
 #define BROX_CONTEXT_IPV4_OPTIONS 0x02u
