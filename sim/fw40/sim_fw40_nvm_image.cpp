@@ -8,6 +8,7 @@
 #include "kepbytes.h"
 #include "kepvendorid.h"
 #include "sim_fw40_i.h"
+#include "sim_fw_vpd.h"
 #include "sim_fw40_kept_words.h"
 
 namespace {
@@ -70,34 +71,8 @@ void BuildSecureArea(uint8_t *bank, const SimFw40NvmImageSpec &spec)
 // byte of word k / 2.
 void BuildVpd(uint8_t *bank, const std::string &serial)
 {
-    std::vector<uint8_t> bytes;
-    const std::string name = "Tarvo(R) Ethernet Converged Network Adapter";
-    auto field = [&bytes](const char *key, const std::string &value) {
-        bytes.push_back(static_cast<uint8_t>(key[0]));
-        bytes.push_back(static_cast<uint8_t>(key[1]));
-        bytes.push_back(static_cast<uint8_t>(value.size()));
-        bytes.insert(bytes.end(), value.begin(), value.end());
-    };
-    bytes = {0x82, static_cast<uint8_t>(name.size()), 0x00};
-    bytes.insert(bytes.end(), name.begin(), name.end());
-    const size_t tag = bytes.size();
-    bytes.insert(bytes.end(), {0x90, 0x00, 0x00});
-    field("PN", "H58920-005");
-    field("EC", "A-1");
-    field("SN", serial);
-    bytes.insert(bytes.end(), {'R', 'V', 0x01, 0x00});
-    const size_t length = bytes.size() - tag - 3;
-    bytes[tag + 1] = static_cast<uint8_t>(length);
-    bytes[tag + 2] = static_cast<uint8_t>(length >> 8);
-    uint8_t sum = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i++) {
-        sum = static_cast<uint8_t>(sum + bytes[i]);
-    }
-    bytes.back() = static_cast<uint8_t>(0u - sum);
-    bytes.push_back(0x78);
-    if (bytes.size() % 2 != 0) {
-        bytes.push_back(0x00);
-    }
+    const std::vector<uint8_t> bytes =
+        SimFwBuildVpd("Tarvo(R) Ethernet Converged Network Adapter", "H58920-005", serial);
     for (size_t i = 0; i < bytes.size(); i += 2) {
         Put(bank, SIM_FW40_NVM_VPD + static_cast<uint32_t>(i / 2),
             static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8));

@@ -3,7 +3,8 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
+
+#include "sim_fw_vpd.h"
 
 namespace {
 constexpr uint16_t kIscsiSignature = 0x5369;
@@ -29,29 +30,7 @@ void SimFwPutKeptVpd(std::vector<uint16_t> *words, uint8_t seed, uint32_t at, ui
 {
     char serial[24];
     std::snprintf(serial, sizeof serial, "%s-%02X", serialPrefix, seed);
-    const std::string identifier = name;
-    std::vector<uint8_t> bytes = {0x82, static_cast<uint8_t>(identifier.size()), 0x00};
-    bytes.insert(bytes.end(), identifier.begin(), identifier.end());
-    const size_t tag = bytes.size();
-    bytes.insert(bytes.end(), {0x90, 0x00, 0x00});
-    for (const auto &field : {std::pair<std::string, std::string>("PN", "K12345-001"), {"EC", "A-1"}, {"SN", serial}}) {
-        bytes.insert(bytes.end(), {static_cast<uint8_t>(field.first[0]), static_cast<uint8_t>(field.first[1]),
-                                   static_cast<uint8_t>(field.second.size())});
-        bytes.insert(bytes.end(), field.second.begin(), field.second.end());
-    }
-    bytes.insert(bytes.end(), {'R', 'V', 0x01, 0x00});
-    const size_t length = bytes.size() - tag - 3;
-    bytes[tag + 1] = static_cast<uint8_t>(length);
-    bytes[tag + 2] = static_cast<uint8_t>(length >> 8);
-    uint8_t sum = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i++) {
-        sum = static_cast<uint8_t>(sum + bytes[i]);
-    }
-    bytes.back() = static_cast<uint8_t>(0u - sum);
-    bytes.push_back(0x78);
-    if (bytes.size() % 2 != 0) {
-        bytes.push_back(0x00);
-    }
+    const std::vector<uint8_t> bytes = SimFwBuildVpd(name, "K12345-001", serial);
     SimFwPutKeptRun(words, seed, at, count);
     for (size_t i = 0; i < bytes.size() && at + i / 2 < words->size(); i += 2) {
         (*words)[at + i / 2] = static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8);
