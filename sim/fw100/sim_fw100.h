@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "sim_device.h"
+#include "sim_fw_bank_digest.h"
 #include "sim_fw_common.h"
 #include "sim_fw_kept_tlvs.h"
 #include "sim_fw100_timing.h"
@@ -333,6 +334,8 @@ struct SimFw100 {
     SimNvmStamp shadowRamFlashStamp;
     // Module banks erased since their last activation (pointer words 0x42/0x44/0x46 as bits 0-2)
     uint32_t erasedBanks = 0;
+    // What the host handed for each erased bank (by module index), authenticated before its activation
+    SimFwBankDigest bankDigests[3];
     // Pending activation (persisted): control-word bank bits to flip at the next EMP reset
     uint32_t pendingBanks = 0;
     uint32_t resetLevel = 0;     // reset level the last module write announced

@@ -15,6 +15,7 @@
 #include "sim_fw100_portopt.h"
 #include "sim_fw100_layout.h"
 #include "sim_device.h"
+#include "sim_fw_flash_faults.h"
 #include "sim_fw_nvm_owner.h"
 
 namespace {
@@ -182,12 +183,18 @@ uint16_t UpdateModule(SimFw100Command *command, const Request &request, const Si
     if (!SimFw100FlashRead(firmware, at, target.data(), request.length)) {
         return SIM_FW_RC_EIO;
     }
+    // The write write_corrupt names lands damaged.
+    std::vector<uint8_t> landing(command->buffer.begin(), command->buffer.begin() + request.length);
+    if (SimFwFaultNth(command->device, "write_corrupt", firmware->writes)) {
+        SimFwFlashDamage(landing.data(), request.length);
+    }
     for (uint32_t i = 0; i < request.length; i++) {
-        target[i] &= command->buffer[i]; // programming only clears bits
+        target[i] &= landing[i]; // programming only clears bits
     }
     if (!SimFw100FlashWrite(firmware, at, target.data(), request.length)) {
         return SIM_FW_RC_EIO;
     }
+    SimFwBankDigestAdd(&firmware->bankDigests[module.index], request.offset, command->buffer.data(), request.length);
     if (SimFwFaultNth(command->device, "power_cut_write", firmware->writes)) {
         firmware->powerCut = true;
         (void)SimFwDropNvmOwner(*command->device->adapter); // the firmware that kept the grant lost its power
@@ -366,6 +373,7 @@ uint16_t SimFw100EraseNvm(SimFw100Command *command)
         return SIM_FW_RC_OK;
     }
     firmware->erasedBanks |= 1u << module.index;
+    SimFwBankDigestStart(&firmware->bankDigests[module.index]);
     bool stored = SimFw100FlashWrite(firmware, module.inactive, erased.data(), module.size) &&
                   SimFw100SaveState(firmware);
     return stored ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
@@ -418,6 +426,23 @@ uint16_t SimFw100Checksum(SimFw100Command *command)
     return SIM_FW_RC_OK;
 }
 
+namespace {
+// Whether the inactive bank of a module (by its pointer word) holds what the
+// host's writes since its erase carried.
+bool BankAuthentic(SimFw100 *firmware, uint16_t moduleId)
+{
+    SimFw100Module module;
+    if (!SimFw100FindModule(firmware, moduleId, &module) || module.index >= 3) {
+        return true;
+    }
+    const SimFwBankRead read = [firmware, module](uint32_t offset, uint8_t *data, uint32_t length) {
+        return static_cast<uint64_t>(offset) + length <= module.size &&
+               SimFw100FlashRead(firmware, module.inactive + offset, data, length);
+    };
+    return SimFwBankDigestAuthentic(firmware->bankDigests[module.index], read);
+}
+} // namespace
+
 uint16_t SimFw100WriteActivate(SimFw100Command *command)
 {
     SimFw100 *firmware = command->firmware;
@@ -432,12 +457,17 @@ uint16_t SimFw100WriteActivate(SimFw100Command *command)
     const uint16_t moduleBits = kActivateNvm | kActivateOrom | kActivateNetlist | kActivateRevert;
     // A bank whose security revision the device refuses is not activated,
     // and neither is anything else the activation names.
+    // So is a bank that fails its authentication (it does not hold what the
+    // host's writes carried).
     if ((flags & kActivateRevert) == 0) {
         for (const auto &[bit, module] : kActivatedModules) {
             const uint16_t revision =
                 (flags & bit) != 0 ? SimFw100CheckUpdateRevision(firmware, module) : SIM_FW_RC_OK;
             if (revision != SIM_FW_RC_OK) {
                 return revision;
+            }
+            if ((flags & bit) != 0 && !BankAuthentic(firmware, module)) {
+                return SIM_FW_RC_AUTHENTICATION_FAILED;
             }
         }
     }
@@ -450,6 +480,9 @@ uint16_t SimFw100WriteActivate(SimFw100Command *command)
     }
     if ((flags & kActivateRevert) != 0) {
         firmware->pendingBanks = 0;
+        for (SimFwBankDigest &digest : firmware->bankDigests) {
+            SimFwBankDigestForget(&digest);
+        }
     } else {
         firmware->pendingBanks |= ((flags & kActivateNvm) != 0 ? SIM_FW100_BANK_NVM : 0u) |
                                   ((flags & kActivateOrom) != 0 ? SIM_FW100_BANK_OROM : 0u) |
@@ -486,6 +519,9 @@ void SimFw100EmpReset(SimFw100 *firmware)
         SwitchBanks(firmware);
     }
     firmware->erasedBanks = 0;
+    for (SimFwBankDigest &digest : firmware->bankDigests) {
+        SimFwBankDigestForget(&digest);
+    }
     firmware->pendingBanks = 0;
     firmware->resetLevel = 0;
     firmware->preservation = 0;

@@ -8,6 +8,7 @@
 
 #include "sim_device.h"
 #include "sim_fw100_i.h"
+#include "sim_fw_flash_faults.h"
 #include "sim_spi_flash_i.h"
 
 namespace {
@@ -116,6 +117,9 @@ uint32_t Transfer(SimFw100 *firmware, uint32_t control)
         uint8_t bytes[SIM_FW100_SPI_MAX_TRANSFER];
         for (uint32_t i = 0; i < spi.count; i++) {
             bytes[i] = static_cast<uint8_t>(spi.writeData[i / 4] >> (8 * (i % 4)));
+        }
+        if (SimFwFaultNth(device, "write_corrupt", firmware->writes)) {
+            SimFwFlashDamage(bytes, spi.count); // the write lands damaged
         }
         const bool landed = Program(firmware, spi.address, bytes, spi.count);
         // A power cut after this write: the controller never shows idle again.

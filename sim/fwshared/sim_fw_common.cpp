@@ -357,10 +357,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 100g firmware hands out that many recipe IDs beyond its fixed
     // recipes 0-10 (0: none; default all 53).
     {"recipe_space", SIM_FW_FAULT_OPCODE, nullptr, "100g"},
-    // The 40g firmware's Nth Shadow RAM or module write, or the 1g Q70's
-    // and Q71's Nth flash write, lands with one bit of its first non-zero
-    // byte cleared.
-    {"write_corrupt", SIM_FW_FAULT_NTH, nullptr, "40g|1g"},
+    // The 40g firmware's Nth Shadow RAM or module write, the 1g Q70's and
+    // Q71's Nth flash write, the J63's and the 100g firmware's Nth module
+    // bank write, lands with one bit of its first non-zero byte cleared.
+    {"write_corrupt", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
     // The 40g RDMA engine: its CQP never starts (the initialization status
     // stays 0), it takes no element from the CQP's send ring (the tail never
     // moves), or it refuses every FPM commit with an error completion.

@@ -821,7 +821,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {69, "sched_no_room", "100g", "40g"},
         {70, "queue_stuck", "40g", "10g"},
         {71, "recipe_space", "100g", "40g"},
-        {72, "write_corrupt", "40g", "100g"},
+        {72, "write_corrupt", "100g", "none"},
         {73, "rdma_no_start", "40g", "100g"},
         {74, "rdma_ring_stall", "40g", "100g"},
         {75, "rdma_commit_fail", "40g", "10g"},

@@ -113,3 +113,57 @@ TEST_F(SivoKeptWordsRun, UpdateKeepsTheDevicesWordsAndRunsTheImagesBank)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sivoupdate;
+
+// The inventory line of a log that starts with Label.
+std::string LineOf(const std::string &Log, const std::string &Label)
+{
+    const size_t at = Log.find(Label);
+    return at == std::string::npos ? std::string() : Log.substr(at, Log.find('\n', at) - at + 1);
+}
+
+// One page of the update's inactive banks lands damaged: the firmware's
+// authentication of the bank refuses its activation, the run ends as a
+// failed update, the adapter still runs its old NVM bank, and once the
+// flash writes well again the same update succeeds.
+class SivoDamagedWriteRun : public SivoKeptWordsRun {};
+
+TEST_F(SivoDamagedWriteRun, TheFirmwareRefusesTheDamagedBankAndTheOldBankRuns)
+{
+    std::string image;
+    ASSERT_NO_FATAL_FAILURE(MakeSeededImage(&image));
+    const std::string running = RunningShadowRam();
+    const std::string etrack = LineOf(Inventory(51), "\tETrackId");
+    ASSERT_NE("", etrack);
+    // The first page of the first bank the update writes (its header: no
+    // page of zeros, which the damage would leave as it is).
+    ASSERT_TRUE(m_host.SetFault("nic0.write_corrupt", "1"));
+
+    ProgramRun damaged = Run({"-u", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
+    const std::string log = m_work.Read("update.log");
+    EXPECT_EQ(6, damaged.ExitCode) << damaged.Out << damaged.Err << log;
+    ExpectLines(log, {"\tFlash update started.\n", "\tDevice update failed.\n"});
+    EXPECT_EQ(std::string::npos, log.find("\tDevice update successful.\n")) << log;
+    // The banks were written; their activation is what fails, and the
+    // report says the NVM still runs its old version.
+    ExpectLines(m_work.Read("update.xml"),
+                {"\t\t<Module type=\"NVM\" version=\"8001A2B3\" previous_version=\"8001A2B3\">\n"
+                 "\t\t\t<Status result=\"Fail\" id=\"6\">An error occurred when updating a firmware module.</Status>\n"});
+
+    // The damaged bank was not activated: the adapter runs its old NVM bank.
+    ASSERT_TRUE(m_host.SetFault("nic0.write_corrupt", "off"));
+    EXPECT_TRUE(running == RunningShadowRam());
+    const std::string inventory = Inventory(51);
+    EXPECT_EQ(etrack, LineOf(inventory, "\tETrackId")) << inventory;
+
+    ProgramRun clean = Run({"-u", "-c", "update.cfg", "-l", "clean.log"});
+    const std::string cleanLog = m_work.Read("clean.log");
+    ASSERT_EQ(0, clean.ExitCode) << clean.Out << clean.Err << cleanLog;
+    ExpectLines(cleanLog, {"\tFlash update successful.\n", "\tDevice update successful.\n"});
+    EXPECT_NE(etrack, LineOf(Inventory(0), "\tETrackId"));
+}
+
+} // namespace

@@ -133,3 +133,59 @@ TEST_F(J63KeptWordsRun, UpdateKeepsTheDevicesIdentityAndSettingsAndRunsTheImage)
 }
 
 } // namespace
+
+namespace {
+
+using namespace j63update;
+
+// The inventory line of a log that starts with Label.
+std::string LineOf(const std::string &Log, const std::string &Label)
+{
+    const size_t at = Log.find(Label);
+    return at == std::string::npos ? std::string() : Log.substr(at, Log.find('\n', at) - at + 1);
+}
+
+// One page of the update's inactive banks lands damaged: the firmware's
+// authentication of the bank refuses its activation, the run ends as a
+// failed update of the device, the adapter still runs its old banks,
+// and once the flash writes well again the same update succeeds.
+class J63DamagedWriteRun : public J63KeptWordsRun {};
+
+TEST_F(J63DamagedWriteRun, TheFirmwareRefusesTheDamagedBankAndTheOldImageRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeSeededImage());
+    const std::string before = Flash();
+    const std::string running = RunningImage(before);
+    const std::string etrack = LineOf(Inventory(51), "\tETrackId");
+    ASSERT_NE("", etrack);
+    constexpr uint32_t kPages =
+        (SIM_FW10_J63_NVM_BANK_BYTES + SIM_FW10_J63_OROM_BANK_BYTES + SIM_FW10_J63_NETLIST_BANK_BYTES) / 4096u;
+    ASSERT_TRUE(m_host.SetFault("nic0.write_corrupt", std::to_string(kPages / 2)));
+
+    ProgramRun damaged = Run({"-u", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
+    const std::string log = m_work.Read("update.log");
+    EXPECT_EQ(6, damaged.ExitCode) << damaged.Out << damaged.Err << log;
+    ExpectLines(log, {"\tFlash update started.\n", "\tDevice update failed.\n"});
+    EXPECT_EQ(std::string::npos, log.find("\tDevice update successful.\n")) << log;
+    // The banks were written; their activation is what fails, and the
+    // report says the NVM still runs its old version.
+    ExpectLines(m_work.Read("update.xml"),
+                {"\t\t<Module type=\"NVM\" version=\"80004C1D\" previous_version=\"80004C1D\">\n"
+                 "\t\t\t<Status result=\"Fail\" id=\"6\">An error occurred when updating a firmware module.</Status>\n",
+                 "\t<RebootRequired> 0 </RebootRequired>\n"});
+
+    // The damaged bank was not activated: the adapter runs its old image.
+    ASSERT_TRUE(m_host.SetFault("nic0.write_corrupt", "off"));
+    EXPECT_TRUE(running == RunningImage(Flash()));
+    const std::string inventory = Inventory(51);
+    EXPECT_EQ(etrack, LineOf(inventory, "\tETrackId")) << inventory;
+    ExpectLines(inventory, {"\tNVM update             : Update Required\n"});
+
+    ProgramRun clean = Run({"-u", "-c", "update.cfg", "-l", "clean.log"});
+    const std::string cleanLog = m_work.Read("clean.log");
+    ASSERT_EQ(0, clean.ExitCode) << clean.Out << clean.Err << cleanLog;
+    ExpectLines(cleanLog, {"\tFlash update successful.\n", "\tDevice update successful.\n"});
+    ExpectLines(Inventory(0), {"\tNVM update             : Update Not Available\n"});
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim_fw10_i.h"
+#include "sim_fw_bank_digest.h"
 #include "sim_fw10_j63.h"
 #include "sim_fw_common.h"
 #include "sim_fw_timing.h"
@@ -64,6 +65,9 @@ struct SimFw10J63 {
     // Shadow RAM writes not yet committed to the flash: byte offset -> byte.
     std::map<uint32_t, uint8_t> shadowRamWrites;
     SimFw10J63FlashRegs flashRegs;
+    // What the host handed for each two-bank module's inactive bank (NVM,
+    // option ROM, netlist), authenticated before the bank is activated.
+    SimFwBankDigest banks[3];
     uint32_t bitBang = SIM_FW10_J63_BIT_BANG_IDLE; // the bit-bang register's latch
     int flashRegistersServe = -1; // -1: not known yet in this process
     SimFw10J63FwLog fwLog;

@@ -5,6 +5,8 @@
 // writes kept until an activation commits them; the checksum; the
 // write-activation that marks written modules for the next EMP reset, and
 // the reset that makes them active. A read never crosses a 4 KiB sector.
+// Before it activates a written bank the firmware authenticates it against
+// what the host's writes carried (sim_fw_bank_digest.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,11 @@ const Area kAreas[] = {
     {SIM_FW10_J63_MODULE_NETLIST, SIM_FW10_J63_CONTROL_NETLIST_BANK2, SIM_FW10_J63_ACTIVATE_NETLIST,
      "written_netlist", "activate_netlist"},
 };
+
+SimFwBankDigest &DigestOf(SimFw10J63Command *command, const Area &area)
+{
+    return SimFw10J63Of(command->fw)->banks[&area - kAreas];
+}
 
 const Area *AreaOf(uint16_t module)
 {
@@ -226,17 +233,22 @@ void SetState(SimDevice *device, const char *key, uint64_t value)
     (void)SimFwSaveState(device, kState, state);
 }
 
-// Programming a flash bank only clears bits (an erase sets them).
+// Programming a flash bank only clears bits (an erase sets them); the
+// write write_corrupt names lands damaged.
 SimFwFlashFault Program(SimDevice *device, uint32_t offset, const uint8_t *data, uint32_t length)
 {
     const SimFwFlashFault fault = SimFwFlashWrite(device);
     if (fault == SimFwFlashFault::Refuse) {
         return fault;
     }
+    std::vector<uint8_t> landing(data, data + length);
+    if (SimFwFlashWriteCorrupted(device)) {
+        SimFwFlashDamage(landing.data(), length);
+    }
     std::vector<uint8_t> bytes(length, 0xFF);
     (void)ReadFlash(device, offset, bytes.data(), length);
     for (uint32_t i = 0; i < length; i++) {
-        bytes[i] &= data[i];
+        bytes[i] &= landing[i];
     }
     (void)SimDeviceWriteNvm(device, offset, bytes.data(), length);
     return fault;
@@ -396,6 +408,9 @@ uint16_t SimFw10J63EraseNvm(SimFw10J63Command *command)
     const uint32_t erased = fault == SimFwFlashFault::PowerCut ? SimFwFlashHalfErased(size, kSector) : size;
     const std::string blank(erased, '\xFF');
     (void)SimDeviceWriteNvm(command->device, start, reinterpret_cast<const uint8_t *>(blank.data()), erased);
+    if (fault == SimFwFlashFault::None) {
+        SimFwBankDigestStart(&DigestOf(command, *area));
+    }
     std::map<std::string, std::string> state = LoadState(command->device);
     SimFwSetStateNumber(&state, area->written, 1);
     SimFwSetStateNumber(&state, area->activate, 0); // the bank waiting for the reset is gone
@@ -457,6 +472,7 @@ uint16_t SimFw10J63UpdateNvm(SimFw10J63Command *command)
     if (Program(command->device, start + offset, data, length) == SimFwFlashFault::Refuse) {
         return SIM_FW_RC_EIO;
     }
+    SimFwBankDigestAdd(&DigestOf(command, *area), offset, data, length);
     SetState(command->device, area->written, 1);
     if ((flags & SIM_FW10_J63_NVM_LAST) != 0) {
         // The answer's byte 3 says which reset brings the module into use.
@@ -535,6 +551,31 @@ uint16_t SimFw10J63ChecksumCommand(SimFw10J63Command *command)
     return SIM_FW_RC_EINVAL;
 }
 
+// Whether every written bank the activation names holds what the host's
+// writes carried.
+bool WrittenBanksAuthentic(SimFw10J63Command *command, const std::map<std::string, std::string> &state,
+                           uint16_t flags)
+{
+    for (const Area &area : kAreas) {
+        if ((flags & area.activateFlag) == 0 || SimFwStateNumber(state, area.written, 0) == 0) {
+            continue;
+        }
+        uint32_t start = 0;
+        uint32_t size = 0;
+        if (!BankOf(command, area, false, &start, &size)) {
+            return false;
+        }
+        SimDevice *device = command->device;
+        const SimFwBankRead read = [device, start, size](uint32_t offset, uint8_t *data, uint32_t length) {
+            return static_cast<uint64_t>(offset) + length <= size && ReadFlash(device, start + offset, data, length);
+        };
+        if (!SimFwBankDigestAuthentic(DigestOf(command, area), read)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 uint16_t SimFw10J63WriteActivate(SimFw10J63Command *command)
 {
     const uint16_t flags = static_cast<uint16_t>(SimFwGet8(command->descriptor, 18) << 8 |
@@ -552,9 +593,15 @@ uint16_t SimFw10J63WriteActivate(SimFw10J63Command *command)
         for (const Area &area : kAreas) {
             SimFwSetStateNumber(&state, area.written, 0);
             SimFwSetStateNumber(&state, area.activate, 0);
+            SimFwBankDigestForget(&DigestOf(command, area));
         }
         SimFw10J63Of(command->fw)->shadowRamWrites.clear();
     } else {
+        // A bank that fails its authentication is not activated, and
+        // neither is anything else: the running banks stay.
+        if (!WrittenBanksAuthentic(command, state, flags)) {
+            return SIM_FW_RC_AUTHENTICATION_FAILED;
+        }
         CommitShadowRam(command);
         if ((flags & kModuleFlags) != 0) {
             SimFwSetStateNumber(&state, kPreservation, SimFw10J63Preservation(flags));
@@ -563,6 +610,7 @@ uint16_t SimFw10J63WriteActivate(SimFw10J63Command *command)
             if ((flags & area.activateFlag) != 0 && SimFwStateNumber(state, area.written, 0) != 0) {
                 SimFwSetStateNumber(&state, area.written, 0);
                 SimFwSetStateNumber(&state, area.activate, 1);
+                SimFwBankDigestForget(&DigestOf(command, area));
             }
             pending = pending || SimFwStateNumber(state, area.activate, 0) != 0;
         }
