@@ -59,6 +59,9 @@ typedef struct {
     uint32_t PacketSource;            // 0 build from the filters, 1 from the descriptions
     uint32_t QueueTable[3];           // by layer-4 kind
     KEP_TUPLE_FILTER_ENTRY PacketDescriptions[KEP_DEFAULT_PACKET_DESCRIPTION_COUNT];
+    uint32_t CurrentIndex;            // the filter the packet builder last built for
+    uint16_t Layer4KindMask;          // bit k allows kind k; 0 allows every kind
+    uint16_t Reserved1;
 } KEP_TUPLE_FILTER_CONFIGURATION;
 
 // A flow-steering filter entry (64 bytes); an IPv4 address is the last
@@ -101,6 +104,7 @@ typedef struct {
     uint8_t ReinitializeTables;          // clear the filter tables before programming
     uint16_t Reserved2;
     uint32_t Flags;                      // KEP_GORLANCE_FLAG_*
+    uint32_t CurrentIndex;               // the filter the packet builder last built for
 } KEP_GORLANCE_CONFIGURATION;
 // The entries' extended input fields take part.
 #define KEP_GORLANCE_FLAG_EXTENDED_INPUT 0x00400000u
