@@ -903,6 +903,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {151, "cb_no_take", "1g", "10g"},
         {152, "cb_cell_stuck", "1g", "10g"},
         {153, "tx_stalled", "1g", "10g"},
+        {154, "tuple_no_match", "1g", "40g"},
+        {155, "tuple_queue_wrong", "10g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
