@@ -105,4 +105,35 @@ TEST_F(TupleOffloadTest, PassesOnThe10gPortAndFailsWhenItsFiltersMissOrMisplace)
     RunRows(rows);
 }
 
+KEP_STATUS RefusingSetUp(BROX_ADAPTER_NODE *, KEP_TUPLE_FILTER_CONFIGURATION *)
+{
+    return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
+}
+
+// Without the family's filter set-up the test answers "not implemented",
+// with a failing one that set-up's status; neither sends a packet.
+TEST_F(TupleOffloadTest, EndsWithTheSetUpsStatusWhenTheFiltersCannotBeFilled)
+{
+    const struct {
+        KEP_STATUS (*SetUp)(BROX_ADAPTER_NODE *, KEP_TUPLE_FILTER_CONFIGURATION *);
+        KEP_STATUS Expected;
+    } rows[] = {{nullptr, KEP_STATUS_NOT_IMPLEMENTED}, {RefusingSetUp, KEP_STATUS_RESOURCE_ALLOCATION_FAILED}};
+    for (const auto &row : rows) {
+        BROX_ADAPTER_NODE *node = Open(kBusOlviQ64);
+        ASSERT_NE(nullptr, node);
+        node->Functions.FuncConfigureTupleFilters = row.SetUp;
+        BROX_TXRX_PARAMETERS parameters = {};
+        parameters.EnableOffloads = 0x4000000u;
+        DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+        EXPECT_EQ(row.Expected, _BroxGenericTestTupleOffload(node, &parameters, nullptr, nullptr));
+        const std::string text = capture.Text();
+        EXPECT_EQ(std::string::npos, text.find("Starting 5 Tuple Filter Support in HW test\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("Exiting 5 tuple Offload test with status " +
+                                               std::to_string(static_cast<int>(row.Expected)) + ".\n"))
+            << text;
+        EXPECT_EQ(0u, parameters.EnableOffloads);
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
 } // namespace
