@@ -112,6 +112,7 @@ bool Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
     }
     SimFw1TimesyncFrame(fw, frame, false);
     uint32_t steered = SimFw1SteeredQueue(fw, frame);
+    steered = steered != SIM_FW1_QUEUES ? steered : SimFw1TupleQueue(fw, frame);
     const SimFw1EthertypeMatch ethertype = SimFw1MatchEthertypeFilter(fw, frame);
     if (steered == SIM_FW1_QUEUES && ethertype.steers) {
         steered = ethertype.queue;

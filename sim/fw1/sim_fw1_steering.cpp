@@ -7,6 +7,7 @@
 #include "sim_fw1_i.h"
 #include "sim_fw1_queues.h"
 #include "sim_fw_common.h"
+#include "sim_fw_tuple.h"
 
 namespace {
 constexpr uint32_t kPoolControl = 0x5818u;
@@ -130,6 +131,30 @@ SimFw1EthertypeMatch SimFw1MatchEthertypeFilter(SimFw1 *fw, const std::vector<ui
                 kEthertypeMatched | filter << kEthertypeIndexShift};
     }
     return {};
+}
+
+uint32_t SimFw1TupleQueue(SimFw1 *fw, const std::vector<uint8_t> &frame)
+{
+    constexpr uint32_t kTupleProtocol = 0x59E0u, kTuplePort = 0x5A80u, kTupleControl = 0x5AA0u;
+    constexpr uint32_t kTupleFilterCount = 8;
+    constexpr uint32_t kControlOn = 0x7FFFFu;
+    constexpr uint32_t kProtocolBypass = 1u << 28, kPortBypass = 1u << 17;
+    constexpr uint32_t kQueueShift = 16, kQueueBits = 0x7u, kPriorityShift = 29;
+    std::vector<SimFwTupleFilter> filters(kTupleFilterCount);
+    for (uint32_t i = 0; i < kTupleFilterCount; i++) {
+        const uint32_t protocol = Stored(fw, kTupleProtocol + 4 * i);
+        const uint32_t port = Stored(fw, kTuplePort + 4 * i);
+        SimFwTupleFilter &f = filters[i];
+        f.on = (Stored(fw, kTupleControl + 4 * i) & kControlOn) != 0;
+        f.protocol = static_cast<uint8_t>(protocol);
+        f.compareProtocol = (protocol & kProtocolBypass) == 0;
+        f.destinationPort = __builtin_bswap16(static_cast<uint16_t>(port));
+        f.compareDestinationPort = (port & kPortBypass) == 0;
+        f.priority = port >> kPriorityShift;
+        f.queue = (protocol >> kQueueShift) & kQueueBits;
+    }
+    const SimFwTupleSteering steering = SimFwTupleSteer(fw->device, filters, frame, SIM_FW1_QUEUES);
+    return steering.steers ? steering.queue : SIM_FW1_QUEUES;
 }
 
 bool SimFw1AddressFilterPasses(SimFw1 *fw, const std::vector<uint8_t> &frame)

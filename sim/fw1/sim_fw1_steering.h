@@ -29,6 +29,15 @@ struct SimFw1EthertypeMatch {
 };
 SimFw1EthertypeMatch SimFw1MatchEthertypeFilter(SimFw1 *fw, const std::vector<uint8_t> &frame);
 
+// The five-tuple queue filters (protocol 0x59E0, port 0x5A80 and control
+// 0x5AA0 + 4 x n, eight of them; sim_fw_tuple.h): a filter is on while any
+// of its control bits 0-18 is set; it compares the IPv4 protocol (bits
+// 0-7) unless bit 28 is set and the destination port (bits 0-15, in
+// network order) unless port bit 17 is set; its priority is port bits
+// 29-31, its queue protocol bits 16-18. The queue of the matching filter,
+// or SIM_FW1_QUEUES.
+uint32_t SimFw1TupleQueue(SimFw1 *fw, const std::vector<uint8_t> &frame);
+
 // True when the receiver's address filter takes the frame: a valid
 // receive address entry holds its destination, or the promiscuous or
 // broadcast bit of RCTL for its kind of destination is on (the fault

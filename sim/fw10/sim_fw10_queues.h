@@ -73,6 +73,9 @@ struct SimFwRssSteering;
 // destination with the pools on, else SIM_FW10_QUEUES (sim_fw10_steering.cpp).
 uint32_t SimFw10PoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame);
 SimFwRssSteering SimFw10RssSteer(SimFw10 *fw, const std::vector<uint8_t> &frame);
+// The queue of the five-tuple filter that holds a received frame, else
+// SIM_FW10_QUEUES (sim_fw10_tuple.cpp).
+uint32_t SimFw10TupleQueue(SimFw10 *fw, const std::vector<uint8_t> &frame);
 // The EtherType queue filter that steers a received frame (`steers` false
 // when none does, `firstWordBits` the match the advanced write-back
 // reports), and whether rx_queue_stuck stops a queue (sim_fw10_bcn.cpp).

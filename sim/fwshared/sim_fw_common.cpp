@@ -597,6 +597,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (sim_fw_tso.h).
     {"ipsec_icv_bad", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
     {"tso_bad_seq", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 1g and 10g five-tuple queue filters: no filter ever matches; a
+    // matching frame goes to the queue after the filter's (sim_fw_tuple.h).
+    {"tuple_no_match", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
+    {"tuple_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

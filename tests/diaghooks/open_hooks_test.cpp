@@ -103,7 +103,8 @@ const Slots kOlviLomSlots = [] {
 // time-sync support test (68), later generations the family's own. Every generation has the receive IPv4
 // checksum check (12) and the generic transmit checksum (51), VLAN (52) and
 // receive checksum (57) tests, the SCTP CRC tests (70, 71) from J23 on.
-// The J23 and J46 set up the five-tuple filters (16); generations up to
+// The J23 and J46 set up the five-tuple filters (16) and have the library's
+// five-tuple test (85); generations up to
 // J46 have the NFS packet identification test (58). The library's RSS
 // test (86), FCoE test (87) and Qorvix set-up and test (17, 54) from J23 on. Every
 // generation has a responder test (35): the J63 its own, the others the
@@ -118,7 +119,7 @@ const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80,
                         2, 18, 21, 23, 48, 49,  // the loopback engine and tests
                         3, 4, 27, 28, 30, 31, 32, 33, 34, 39, 40, 77,  // the library's generic engines
                         72};  // the receive filter test
-const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58, 67, 68, 69, 73, 78, 79, 80, 88, 94, 95, 108,
+const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58, 67, 68, 69, 73, 78, 79, 80, 85, 88, 94, 95, 108,
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84,                      // the fan test
                         81,  // the external loopback test
@@ -133,7 +134,7 @@ const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58,
                         72,  // the receive filter test
                         65};  // the BCN receive test
 const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38,  58, 67,
-                        68, 69, 73, 78, 79, 80, 88, 94, 95, 101, 108,
+                        68, 69, 73, 78, 79, 80, 85, 88, 94, 95, 101, 108,
                         44,                      // the external 10GBASE-T PHY's cable test
                         12, 51, 52, 57, 70, 71,  // the checksum, VLAN and SCTP tests
                         84, 96,                  // the fan test, the external PHY's over-temperature check

@@ -108,9 +108,10 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     f.FuncTestBcnRx = _BroxGenericTestBcnRx;
     // The speed forcing of every port.
     f.FuncSetupExternalLoopback = _BroxOlviForceSpeed;
-    // The five-tuple filter set-up of MAC ids 66 and 67.
+    // The five-tuple filter set-up and the library's tuple offload test, on MAC ids 66 and 67.
     if (macId == KEP_MAC_TYPE_1G_66 || macId == KEP_MAC_TYPE_1G_67) {
         f.FuncConfigureTupleFilters = _BroxOlviSetupTupleFilters;
+        f.FuncTestTupleOffload = _BroxGenericTestTupleOffload;
     }
     // The IOV mailbox check of every port.
     f.FuncTestIovMailbox = _BroxOlviTestIovMailbox;

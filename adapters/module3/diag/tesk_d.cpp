@@ -167,9 +167,10 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType <= KEP_MAC_TYPE_10G_J46) {
         f.FuncTestNfs = _BroxTeskTestNfsPacketIdentification;
     }
-    // The five-tuple filter set-up of the library's tuple offload test, on J23 and J46.
+    // The five-tuple filter set-up and the library's tuple offload test, on J23 and J46.
     if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
         f.FuncConfigureTupleFilters = _BroxTeskSetupTupleFilters;
+        f.FuncTestTupleOffload = _BroxGenericTestTupleOffload;
     }
     // The custom blast test and its blast loop over every transmit queue.
     f.FuncCustomBlastTransmit = _BroxCustomBlastTransmit;

@@ -4,6 +4,7 @@
 // and OTP information, event callbacks and the user context.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kepfunctiontable.h"  // KEP_TIME_QUANTITY
@@ -57,9 +58,18 @@ typedef struct {
     uint8_t Enable;
     uint8_t Reserved;
     uint32_t PacketSource;            // 0 build from the filters, 1 from the descriptions
+    uint16_t RuleCount;               // the number of filter rules a family's set-up uses
+    uint16_t Reserved1;
     uint32_t QueueTable[3];           // by layer-4 kind
     KEP_TUPLE_FILTER_ENTRY PacketDescriptions[KEP_DEFAULT_PACKET_DESCRIPTION_COUNT];
+    uint32_t CurrentIndex;            // the filter the packet builder last built for
+    uint16_t Layer4KindMask;          // bit k allows kind k; 0 allows every kind
+    uint16_t Reserved2;
 } KEP_TUPLE_FILTER_CONFIGURATION;
+// The 10-gigabit set-up writes the record at these byte offsets.
+static_assert(offsetof(KEP_TUPLE_FILTER_CONFIGURATION, Enable) == 10, "the enable byte is at offset 10");
+static_assert(offsetof(KEP_TUPLE_FILTER_CONFIGURATION, RuleCount) == 16, "the rule count is at offset 16");
+static_assert(offsetof(KEP_TUPLE_FILTER_CONFIGURATION, QueueTable) == 20, "the queue table is at offset 20");
 
 // A flow-steering filter entry (64 bytes); an IPv4 address is the last
 // word of its address field. A packet description uses the fields up to
@@ -101,6 +111,7 @@ typedef struct {
     uint8_t ReinitializeTables;          // clear the filter tables before programming
     uint16_t Reserved2;
     uint32_t Flags;                      // KEP_GORLANCE_FLAG_*
+    uint32_t CurrentIndex;               // the filter the packet builder last built for
 } KEP_GORLANCE_CONFIGURATION;
 // The entries' extended input fields take part.
 #define KEP_GORLANCE_FLAG_EXTENDED_INPUT 0x00400000u

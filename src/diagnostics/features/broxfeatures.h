@@ -142,6 +142,10 @@ extern const BROX_RSS_TEST_ROW BroxRssTestTable[BROX_RSS_TEST_ROWS];
 // the hash under the table's index mask (127 for tables of up to 128
 // entries, else 511), modulo the queue count (a count of 0 taken as 1).
 uint32_t _BroxRssExpectedQueue(uint32_t Hash, uint32_t TableSize, uint32_t QueueCount);
+// The five-tuple filter test: packets built from each filter and from the
+// packet descriptions must arrive on the queue the filter names.
+KEP_STATUS _BroxGenericTestTupleOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                        KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS _BroxGenericTestRssOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                       KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 // The FCoE transmit and receive features test in loopback: 1,000 frames of

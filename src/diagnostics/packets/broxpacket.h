@@ -175,6 +175,11 @@ uint32_t _BroxBuildIpsecTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS
 #define BROX_RSS_TUPLE_SIZE 44u
 uint32_t _BroxBuildRssTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Tuples,
                                  uint32_t Index, const uint8_t *Destination, uint8_t *Buffer);
+// The header list of a packet for five-tuple or flow-steering filter Index
+// (or packet description Index mod 10, by the configuration's packet-source
+// word); 0. The caller builds the frame from the list.
+KEP_STATUS _BroxBuildFiveTupleFilterPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Index);
+KEP_STATUS _BroxBuildGorlanceFilterPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Index);
 KEP_STATUS _BroxLoadPacketRing(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Destination);
 #define BROX_FLOW_CONTROL_PAUSE 0u
 #define BROX_FLOW_CONTROL_PFC 1u
