@@ -118,13 +118,6 @@ namespace {
 
 using namespace sivoupdate;
 
-// The inventory line of a log that starts with Label.
-std::string LineOf(const std::string &Log, const std::string &Label)
-{
-    const size_t at = Log.find(Label);
-    return at == std::string::npos ? std::string() : Log.substr(at, Log.find('\n', at) - at + 1);
-}
-
 // One page of the update's inactive banks lands damaged: the firmware's
 // authentication of the bank refuses its activation, the run ends as a
 // failed update, the adapter still runs its old NVM bank, and once the

@@ -23,6 +23,14 @@ inline void ExpectLines(const std::string &Text, const std::vector<std::string> 
     }
 }
 
+// The line of Log that starts with Label (with its newline), or "" when
+// there is none.
+inline std::string LineOf(const std::string &Log, const std::string &Label)
+{
+    const size_t at = Log.find(Label);
+    return at == std::string::npos ? std::string() : Log.substr(at, Log.find('\n', at) - at + 1);
+}
+
 class SimUpdateRun : public ::testing::Test {
 protected:
     explicit SimUpdateRun(const char *Host) : m_host(Host) {}
