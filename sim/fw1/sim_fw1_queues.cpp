@@ -18,6 +18,7 @@
 #include "sim_fw_common.h"
 #include "sim_fw1_steering.h"
 #include "sim_fw1_timesync.h"
+#include "sim_fw1_tso.h"
 #include "sim_fw_loopback_faults.h"
 #include "sim_fw_rss.h"
 #include "sim_fw_wakeup.h"
@@ -201,18 +202,35 @@ void Transmit(SimFw1 *fw, uint32_t queue, uint32_t end = kToTail)
     std::vector<SimDmaDescriptor> contexts;
     std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts, &contexts);
     SimDmaStoreHead(fw->device, block, ring);
-    for (size_t i = 0; i < frames.size() && i < firsts.size(); i++) {
-        SimFw1TransmitOffloads(fw, firsts[i], &frames[i]);
-        SimFw1IpsecTransmit(fw, firsts[i].w, i < contexts.size() ? contexts[i].w : nullptr, &frames[i]);
-        SimFw1InsertCongestionTag(fw, queue, firsts[i], &frames[i]);
+    // What leaves the port: each frame, or the segments it is cut into,
+    // each segment protected and tagged as a frame of its own.
+    std::vector<std::vector<uint8_t>> leaving;
+    for (size_t i = 0; i < frames.size(); i++) {
+        if (i >= firsts.size()) {
+            leaving.push_back(std::move(frames[i]));
+            continue;
+        }
+        const uint32_t *context = i < contexts.size() ? contexts[i].w : nullptr;
+        std::vector<std::vector<uint8_t>> pieces;
+        if (SimFw1Segmenting(firsts[i].w, context)) {
+            pieces = SimFw1SegmentFrame(fw, firsts[i].w, context, frames[i]);
+        } else {
+            SimFw1TransmitOffloads(fw, firsts[i], &frames[i]);
+            pieces.push_back(std::move(frames[i]));
+        }
+        for (std::vector<uint8_t> &piece : pieces) {
+            SimFw1IpsecTransmit(fw, firsts[i].w, context, &piece);
+            SimFw1InsertCongestionTag(fw, queue, firsts[i], &piece);
+            leaving.push_back(std::move(piece));
+        }
     }
-    if (!frames.empty()) {
+    if (!leaving.empty()) {
         SimFw1EeeTransmitted(fw);
-        SimFw1QavCount(fw, queue, static_cast<uint32_t>(frames.size()));
+        SimFw1QavCount(fw, queue, static_cast<uint32_t>(leaving.size()));
     }
     const bool loopback = (Stored(fw, SIM_FW1_RCTL) & SIM_FW1_RCTL_LOOPBACK_MASK) == SIM_FW1_RCTL_MAC_LOOPBACK ||
                           SimFw1PhyLoopsBack(fw) || InterconnectLoopsBack(fw) || SerdesLoopsBack(fw);
-    for (auto &frame : frames) {
+    for (auto &frame : leaving) {
         SimFw1TimesyncFrame(fw, frame, true);
         if (loopback) {
             if (SimFwLoopbackFrame(fw->device, &frame)) {

@@ -593,10 +593,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"fcoe_crc_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"fcoe_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The IPsec transmitter's check values are wrong (sim_fw_ipsec.h);
-    // the 10g segmentation's last segment has a wrong TCP sequence number
-    // (sim_fw_tso.h).
+    // the 10g and 1g segmentation's last segment has a wrong TCP sequence
+    // number (sim_fw_tso.h).
     {"ipsec_icv_bad", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
-    {"tso_bad_seq", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"tso_bad_seq", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
     // The 1g and 10g five-tuple queue filters: no filter ever matches; a
     // matching frame goes to the queue after the filter's (sim_fw_tuple.h).
     {"tuple_no_match", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},

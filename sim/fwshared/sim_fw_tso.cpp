@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "sim_fw_common.h"
+#include "sim_fw_ipsec.h"
+#include "sim_fw_offload.h"
 
 namespace {
 constexpr uint8_t kProtocolTcp = 6, kProtocolEsp = 50, kProtocolAh = 51;
@@ -14,6 +16,11 @@ constexpr size_t kAhSequenceAt = 8, kAhIvAt = 12, kEspSequenceAt = 4, kEspIvAt =
 constexpr size_t kSecurityMinimum = 20;
 constexpr size_t kTcpMinimum = 20, kTcpSequenceAt = 4, kTcpFlagsAt = 13, kTcpChecksumAt = 16;
 constexpr uint8_t kFin = 0x01, kPsh = 0x08;
+// The advanced descriptors' fields (sim_fw_tso.h).
+constexpr uint32_t kSegmentationEnable = 1u << 31;  // data w2 TSE
+constexpr uint32_t kIpLengthMask = 0x1FFu, kMacLengthShift = 9, kMacLengthMask = 0x7Fu;
+constexpr uint32_t kL4LengthShift = 8, kL4LengthMask = 0xFFu, kMssShift = 16;
+constexpr uint32_t kContextEsp = 1u << 13;
 
 uint32_t Get32(const uint8_t *at)
 {
@@ -132,4 +139,24 @@ std::vector<std::vector<uint8_t>> SimFwSegmentFrame(SimDevice *device, const std
         segments.push_back(std::move(segment));
     }
     return segments;
+}
+
+bool SimFwAdvancedSegmenting(const uint32_t *data, const uint32_t *context)
+{
+    return data != nullptr && context != nullptr && (data[2] & kSegmentationEnable) != 0;
+}
+
+SimFwTsoRequest SimFwAdvancedTsoRequest(const uint32_t *data, const uint32_t *context, uint32_t trailerMask)
+{
+    const SimFwTxOffload offload = SimFwDataDescriptorOffload(data);
+    SimFwTsoRequest request;
+    request.ipLength = context[0] & kIpLengthMask;
+    request.macLength = context[0] >> kMacLengthShift & kMacLengthMask;
+    request.l4Length = context[3] >> kL4LengthShift & kL4LengthMask;
+    request.mss = context[3] >> kMssShift;
+    const bool esp = (data[3] & SIM_FW_IPSEC_TX_REQUEST) != 0 && (context[2] & kContextEsp) != 0;
+    request.trailer = esp ? context[2] & trailerMask : 0;
+    request.ipChecksum = offload.ipChecksum;
+    request.l4Checksum = offload.l4Checksum;
+    return request;
 }

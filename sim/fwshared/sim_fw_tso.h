@@ -7,7 +7,8 @@
 // sequence number (MSS more per segment), FIN and PSH only on the last
 // segment, and the IPv4 header and TCP checksums filled when asked. An ESP
 // trailer of the given length stays at the end of every segment. The
-// family decodes its descriptors into the request and seals each segment
+// family decodes its descriptors into the request (the advanced
+// descriptors the two MACs share are decoded here) and seals each segment
 // afterwards. Fault switch tso_bad_seq: the last segment's TCP sequence
 // number is one more than it should be (its checksum matches the wrong
 // number).
@@ -33,3 +34,14 @@ struct SimFwTsoRequest {
 // it (not IPv4, headers longer than the frame, no segment size).
 std::vector<std::vector<uint8_t>> SimFwSegmentFrame(SimDevice *device, const std::vector<uint8_t> &frame,
                                                     const SimFwTsoRequest &request);
+
+// The advanced transmit descriptors of the 1- and 10-gigabit MACs ask for
+// segmentation alike: a data descriptor with TSE (w2 bit 31) under a
+// context descriptor whose w0 bits 8-0 give the IP header length (with its
+// security header), bits 15-9 the MAC header length, w3 bits 15-8 the TCP
+// header length and bits 31-16 the MSS; the data descriptor's w3 bits 8
+// and 9 ask for the IPv4 and TCP checksums. Under an ESP request (data w3
+// bit 10, context w2 bit 13) the ESP trailer length stands in the context
+// w2 bits of TrailerMask, which the family names.
+bool SimFwAdvancedSegmenting(const uint32_t *data, const uint32_t *context);
+SimFwTsoRequest SimFwAdvancedTsoRequest(const uint32_t *data, const uint32_t *context, uint32_t trailerMask);

@@ -3,12 +3,18 @@
 // loopback: the MAC security test passes when every frame comes back with
 // its tag processed and removed, and fails on the first frame when the
 // receiver's ICV check fails (macsec_icv_bad), which then hands the frame
-// up with the SecTAG the transmit side put in.
+// up with the SecTAG the transmit side put in. The IPsec tests with
+// segmentation pass on the 10-gigabit port and on the 1-gigabit port with
+// IPsec (MAC id 64), and fail there when the segmentation or the sealing
+// is broken (tso_bad_seq, ipsec_icv_bad); the 1-gigabit ports without
+// IPsec answer that the test is not supported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "broxdiag_engine.h"
+#include "broxdiag_txrx.h"
 #include "broxfeatures.h"
 #include "broxpacket_types.h"
 #include "broxtests.h"
@@ -22,6 +28,7 @@ namespace {
 constexpr uint64_t kQuellbindTest = 27;
 constexpr uint64_t kIpSecTest = 28;
 constexpr uint64_t kIpSecTsoTest = 29;
+constexpr uint32_t kOffloadsOfIpSecTso = BROX_OFFLOAD_IPSEC | BROX_OFFLOAD_SEGMENTATION;
 
 struct Port {
     const char *Name;
@@ -29,6 +36,8 @@ struct Port {
 };
 const Port kPorts[] = {{"j23", kBusTeskJ23}, {"j46", kBusTeskJ46}, {"olvi0", kBusOlviQ61}};
 constexpr size_t kTeskPort = 0, kOlviPort = 2;
+// The 1-gigabit ports without IPsec: MAC ids 53 (the LOM part) and 66.
+const Port kPortsWithoutIpsec[] = {{"lom", kBusOlviLom}, {"olvi64", kBusOlviQ64}};
 
 // The debug text without the category and sequence prefix of each print.
 std::string Plain(const std::string &Text)
@@ -150,11 +159,45 @@ TEST_F(FeatureSecurityTest, IpSecTsoTestPassesInLoopbackOnThe10gPort)
     EXPECT_EQ(std::string::npos, text.find("failure")) << text.substr(0, 4000);
 }
 
+// The same on the 1-gigabit port with IPsec (MAC id 64), whose emulator
+// cuts each packet at the MSS and seals every segment under the packet's
+// AH association.
+TEST_F(FeatureSecurityTest, IpSecTsoTestPassesInLoopbackOnThe1gPort)
+{
+    const std::string text = Run(kPorts[kOlviPort], kIpSecTsoTest, KEP_SUCCESS, BROX_DEBUG_ENGINE_FAILURE);
+    EXPECT_EQ(std::string::npos, text.find("failure")) << text.substr(0, 4000);
+}
+
+// The 1-gigabit ports whose module offers no IPsec with segmentation (the
+// offload query refuses 0xA000) answer that the test is not supported and
+// leave it out of their supported tests, which the port with IPsec lists.
+TEST_F(FeatureSecurityTest, IpSecTsoTestIsNotSupportedOnThe1gPortsWithoutIpsec)
+{
+    for (const Port &port : kPortsWithoutIpsec) {
+        SCOPED_TRACE(port.Name);
+        const std::string text = Run(port, kIpSecTsoTest, BROX_STATUS_TEST_NOT_SUPPORTED);
+        EXPECT_EQ(std::string::npos, text.find("Starting IpSec  and TSO Support in HW test\n"));
+    }
+    for (const Port &port : {kPortsWithoutIpsec[0], kPortsWithoutIpsec[1], kPorts[kOlviPort]}) {
+        SCOPED_TRACE(port.Name);
+        BROX_ADAPTER_NODE *node = Open(port.Bus);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(port.Bus == kBusOlviQ61, KepIsOffloadSupported(node->AdapterHandle, kOffloadsOfIpSecTso));
+        uint32_t ids[128] = {};
+        uint32_t count = sizeof ids / sizeof ids[0];
+        ASSERT_EQ(KEP_SUCCESS, node->Functions.FuncGetSupportedTests(node, &count, ids));
+        const bool listed = std::find(ids, ids + count, kIpSecTsoTest) != ids + count;
+        EXPECT_EQ(port.Bus == kBusOlviQ61, listed);
+        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    }
+}
+
 // A fault of the adapter's segmentation or sealing fails the test: a
 // segment with a wrong sequence number matches no expected segment (none
 // comes after it), a segment with a wrong check value comes back without
 // the IPsec bit.
 struct TsoFault {
+    size_t Port;  // index in kPorts
     const char *Fault;
     const char *Line;  // the failure line, or none
 };
@@ -162,14 +205,14 @@ class IpSecTsoFaultTest : public FeatureSecurityTest, public ::testing::WithPara
 protected:
     void SetUp() override
     {
-        faults_ = std::string(kPorts[kTeskPort].Name) + "." + GetParam().Fault + " = yes\n";
+        faults_ = std::string(kPorts[GetParam().Port].Name) + "." + GetParam().Fault + " = yes\n";
         FeatureSecurityTest::SetUp();
     }
 };
 
 TEST_P(IpSecTsoFaultTest, FailsTheFirstPacket)
 {
-    const std::string text = Run(kPorts[kTeskPort], kIpSecTsoTest, BROX_STATUS_PACKET_VALIDATION_FAILED);
+    const std::string text = Run(kPorts[GetParam().Port], kIpSecTsoTest, BROX_STATUS_PACKET_VALIDATION_FAILED);
     EXPECT_NE(std::string::npos, text.find("Starting IpSec  and TSO Support in HW test\n"));
     if (GetParam().Line != nullptr) {
         EXPECT_NE(std::string::npos, text.find(GetParam().Line)) << text.substr(0, 4000);
@@ -178,9 +221,16 @@ TEST_P(IpSecTsoFaultTest, FailsTheFirstPacket)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, IpSecTsoFaultTest,
-                         ::testing::Values(TsoFault{"tso_bad_seq", nullptr},
-                                           TsoFault{"ipsec_icv_bad", "IpSec offload  along with TSo failure.\n"}),
-                         [](const ::testing::TestParamInfo<TsoFault> &info) { return std::string(info.param.Fault); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, IpSecTsoFaultTest,
+    ::testing::Values(TsoFault{kTeskPort, "tso_bad_seq", nullptr},
+                      TsoFault{kTeskPort, "ipsec_icv_bad", "IpSec offload  along with TSo failure.\n"},
+                      TsoFault{kOlviPort, "tso_bad_seq", nullptr},
+                      TsoFault{kOlviPort, "ipsec_icv_bad", "IpSec offload  along with TSo failure.\n"}),
+    [](const ::testing::TestParamInfo<TsoFault> &info) {
+        // The 10-gigabit port's cases keep their names.
+        const std::string prefix = info.param.Port == kTeskPort ? "" : std::string(kPorts[info.param.Port].Name) + "_";
+        return prefix + info.param.Fault;
+    });
 
 } // namespace

@@ -65,7 +65,7 @@ const Slots kSivoSlots = {3,  4,  7,  8,  9,  10, 12, 13, 18, 21, 24, 25,  27,
 const Slots kOlviCopperOpenRoad = {2,  7,  8,  9,  10, 12, 13, 17, 18, 19, 21, 24, 25, 26, 27, 36, 45, 46,
                                    47, 48, 49, 51, 52, 54, 57, 66, 68, 72, 75, 78, 79, 80, 81, 86, 88, 108,
                                    65,   // the BCN receive test
-                                   61, 62,  // the security offload tests
+                                   61, 62, 63,  // the security offload tests
                                    // the library's generic engines and responder
                                    3, 4, 28, 30, 31, 32, 33, 34, 35, 39, 40, 77};
 const Slots kOlviQ61Slots = [] {

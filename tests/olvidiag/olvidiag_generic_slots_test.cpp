@@ -1,6 +1,8 @@
 // Which 1-gigabit MAC ids get the library's RSS, Qorvix, VLAN and flash
 // security tests: RSS from MAC id 66 on, the Qorvix test up to MAC id 69,
-// the VLAN test from MAC id 20 on, the flash security test on MAC id 70.
+// the VLAN test from MAC id 20 on, the flash security test on MAC id 70;
+// the IPsec test with segmentation on every MAC id (it answers itself
+// where the port has no IPsec).
 #include <gtest/gtest.h>
 
 #include "olvidiag_fixture.h"
@@ -28,6 +30,7 @@ TEST_F(OlviDiagTest, TheGenericRssQorvixVlanAndFlashSecurityTestsGoToTheirMacIds
         EXPECT_EQ(row.Qorvix, node_->Functions.FuncTestQorvix != nullptr);
         EXPECT_EQ(row.Vlan, node_->Functions.FuncTestVlan != nullptr);
         EXPECT_EQ(row.FlashSecurity, node_->Functions.FuncTestFlashSecurity != nullptr);
+        EXPECT_NE(nullptr, node_->Functions.FuncTestIpSecTsoOffload);
     }
 }
 

@@ -118,6 +118,7 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's security offload tests.
     f.FuncTestQuellbindOffload = _BroxGenericTestQuellbindOffload;
     f.FuncTestIpSecOffload = _BroxGenericTestIpSecOffload;
+    f.FuncTestIpSecTsoOffload = _BroxGenericTestIpSecTsoOffload;
     // The library's generic engines: the same-packet loops, the transmit, receive, at-speed,
     // transmit-and-receive, sender, responder, lock-step and loopback-data tests and the throughput update.
     _BroxInstallGenericTxRxTests(&f);
