@@ -151,6 +151,15 @@ uint16_t _BroxComputeTcpChecksum(const BROX_ADAPTER_NODE *Node, const uint8_t *P
                                  uint32_t Mode, uint32_t TotalLength);
 uint16_t _BroxComputeUdpChecksum(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
                                  uint32_t Partial);
+// The same over an IPv4 or an IPv6 pseudo-header, the caller knowing the version.
+uint16_t _BroxComputeTcpChecksumIpv4(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
+                                     uint32_t Mode, uint32_t TotalLength);
+uint16_t _BroxComputeTcpChecksumIpv6(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
+                                     uint32_t Mode, uint32_t TotalLength);
+uint16_t _BroxComputeUdpChecksumIpv4(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
+                                     uint32_t Partial);
+uint16_t _BroxComputeUdpChecksumIpv6(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
+                                     uint32_t Partial);
 uint32_t _BroxComputeSctpChecksum(const BROX_ADAPTER_NODE *Node, uint8_t *Packet, uint32_t *Position,
                                   uint32_t TotalLength, uint32_t Enabled);
 // The checksum of a host-order IPv4 frame's layer-4 segment (up to the IP
@@ -187,6 +196,10 @@ KEP_STATUS _BroxLoadPacketRing(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Pa
 #define BROX_FLOW_CONTROL_FRAME_SIZE 60u
 uint32_t _BroxBuildFlowControlFrame(const BROX_ADAPTER_NODE *Node, const uint8_t *Destination, uint32_t Kind,
                                     const uint16_t *Values, uint8_t *Buffer);
+// The frame bodies behind the addresses, on a zeroed 60-byte buffer.
+void _BroxBuildPauseFrame(uint16_t PauseTime, uint8_t *Buffer);
+void _BroxBuildPfcFrame(const uint16_t *Values, uint8_t *Buffer);
+void _BroxBuildBcnFrame(uint8_t *Buffer);
 
 // ---- Parsing (Length bounds every read; 0 or false when the frame is short) ------------
 

@@ -403,6 +403,37 @@ uint32_t BroxBuildTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Para
     return length;
 }
 
+namespace {
+constexpr uint16_t kPauseOpcode = 0x0001;
+constexpr uint16_t kPfcOpcode = 0x0101;
+constexpr uint32_t kPfcClasses = 8;
+} // namespace
+
+void _BroxBuildPauseFrame(uint16_t PauseTime, uint8_t *Buffer)
+{
+    BroxPutBe16(Buffer + 12, BROX_ETHERTYPE_FLOW_CONTROL);
+    BroxPutBe16(Buffer + 14, kPauseOpcode);
+    BroxPutBe16(Buffer + 16, PauseTime);
+}
+
+// Values: the class-enable vector, then the eight classes' pause times.
+void _BroxBuildPfcFrame(const uint16_t *Values, uint8_t *Buffer)
+{
+    BroxPutBe16(Buffer + 12, BROX_ETHERTYPE_FLOW_CONTROL);
+    BroxPutBe16(Buffer + 14, kPfcOpcode);
+    BroxPutBe16(Buffer + 16, Values != nullptr ? Values[0] : 0);
+    for (uint32_t i = 0; i < kPfcClasses; i++) {
+        BroxPutBe16(Buffer + 18 + 2 * i, Values != nullptr ? Values[1 + i] : 0);
+    }
+}
+
+void _BroxBuildBcnFrame(uint8_t *Buffer)
+{
+    BroxPutBe16(Buffer + 12, BROX_ETHERTYPE_VLAN);
+    BroxPutBe16(Buffer + 16, BROX_ETHERTYPE_BCN);
+    BroxPutBe16(Buffer + 32, BROX_ETHERTYPE_BCN);
+}
+
 uint32_t _BroxBuildFlowControlFrame(const BROX_ADAPTER_NODE *Node, const uint8_t *Destination, uint32_t Kind,
                                     const uint16_t *Values, uint8_t *Buffer)
 {
@@ -411,24 +442,12 @@ uint32_t _BroxBuildFlowControlFrame(const BROX_ADAPTER_NODE *Node, const uint8_t
     }
     std::memset(Buffer, 0, BROX_FLOW_CONTROL_FRAME_SIZE);
     WriteAddresses(Node, Destination, Buffer);
-    constexpr uint16_t kPauseOpcode = 0x0001;
-    constexpr uint16_t kPfcOpcode = 0x0101;
-    constexpr uint32_t kPfcClasses = 8;
     if (Kind == BROX_FLOW_CONTROL_PFC) {
-        BroxPutBe16(Buffer + 12, BROX_ETHERTYPE_FLOW_CONTROL);
-        BroxPutBe16(Buffer + 14, kPfcOpcode);
-        BroxPutBe16(Buffer + 16, Values != nullptr ? Values[0] : 0);
-        for (uint32_t i = 0; i < kPfcClasses; i++) {
-            BroxPutBe16(Buffer + 18 + 2 * i, Values != nullptr ? Values[1 + i] : 0);
-        }
+        _BroxBuildPfcFrame(Values, Buffer);
     } else if (Kind == BROX_FLOW_CONTROL_BCN) {
-        BroxPutBe16(Buffer + 12, BROX_ETHERTYPE_VLAN);
-        BroxPutBe16(Buffer + 16, BROX_ETHERTYPE_BCN);
-        BroxPutBe16(Buffer + 32, BROX_ETHERTYPE_BCN);
+        _BroxBuildBcnFrame(Buffer);
     } else {
-        BroxPutBe16(Buffer + 12, BROX_ETHERTYPE_FLOW_CONTROL);
-        BroxPutBe16(Buffer + 14, kPauseOpcode);
-        BroxPutBe16(Buffer + 16, (Kind == BROX_FLOW_CONTROL_PAUSE && Values != nullptr) ? Values[0] : 0);
+        _BroxBuildPauseFrame((Kind == BROX_FLOW_CONTROL_PAUSE && Values != nullptr) ? Values[0] : 0, Buffer);
     }
     return BROX_FLOW_CONTROL_FRAME_SIZE;
 }

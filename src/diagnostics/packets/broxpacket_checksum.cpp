@@ -130,14 +130,12 @@ uint16_t _BroxComputeIpv4HeaderChecksum(const BROX_ADAPTER_NODE *Node, const uin
     return static_cast<uint16_t>(~Fold(sum));
 }
 
-uint16_t _BroxComputeTcpChecksum(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
-                                 uint32_t Mode, uint32_t TotalLength)
+namespace {
+// The TCP checksum over either IP version: only the pseudo-header's addresses differ.
+uint16_t TcpChecksumOver(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position, uint32_t Mode,
+                         uint32_t TotalLength, uint32_t version)
 {
     const uint32_t ip = IpOffset(Node, Packet);
-    const uint32_t version = IpVersionAt(Packet + ip);
-    if (version != 4 && version != 6) {
-        return 0;
-    }
     const uint32_t tcp = L4Offset(Node, Packet, version);
     if (Position != nullptr) {
         *Position = tcp + BROX_TCP_CHECKSUM;
@@ -161,14 +159,11 @@ uint16_t _BroxComputeTcpChecksum(const BROX_ADAPTER_NODE *Node, const uint8_t *P
     return static_cast<uint16_t>(~Fold(sum));
 }
 
-uint16_t _BroxComputeUdpChecksum(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
-                                 uint32_t Partial)
+// The UDP checksum over either IP version (a computed 0 is sent as 0xFFFF).
+uint16_t UdpChecksumOver(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position, uint32_t Partial,
+                         uint32_t version)
 {
     const uint32_t ip = IpOffset(Node, Packet);
-    const uint32_t version = IpVersionAt(Packet + ip);
-    if (version != 4 && version != 6) {
-        return 0;
-    }
     const uint32_t udp = L4Offset(Node, Packet, version);
     if (Position != nullptr) {
         *Position = udp + BROX_UDP_CHECKSUM;
@@ -188,6 +183,51 @@ uint16_t _BroxComputeUdpChecksum(const BROX_ADAPTER_NODE *Node, const uint8_t *P
         result = static_cast<uint16_t>(~result);
     }
     return result == 0 ? 0xFFFF : result;
+}
+} // namespace
+
+uint16_t _BroxComputeTcpChecksumIpv4(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
+                                     uint32_t Mode, uint32_t TotalLength)
+{
+    return TcpChecksumOver(Node, Packet, Position, Mode, TotalLength, 4);
+}
+
+uint16_t _BroxComputeTcpChecksumIpv6(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
+                                     uint32_t Mode, uint32_t TotalLength)
+{
+    return TcpChecksumOver(Node, Packet, Position, Mode, TotalLength, 6);
+}
+
+uint16_t _BroxComputeTcpChecksum(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
+                                 uint32_t Mode, uint32_t TotalLength)
+{
+    switch (IpVersionAt(Packet + IpOffset(Node, Packet))) {
+    case 4: return _BroxComputeTcpChecksumIpv4(Node, Packet, Position, Mode, TotalLength);
+    case 6: return _BroxComputeTcpChecksumIpv6(Node, Packet, Position, Mode, TotalLength);
+    default: return 0;
+    }
+}
+
+uint16_t _BroxComputeUdpChecksumIpv4(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
+                                     uint32_t Partial)
+{
+    return UdpChecksumOver(Node, Packet, Position, Partial, 4);
+}
+
+uint16_t _BroxComputeUdpChecksumIpv6(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
+                                     uint32_t Partial)
+{
+    return UdpChecksumOver(Node, Packet, Position, Partial, 6);
+}
+
+uint16_t _BroxComputeUdpChecksum(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
+                                 uint32_t Partial)
+{
+    switch (IpVersionAt(Packet + IpOffset(Node, Packet))) {
+    case 4: return _BroxComputeUdpChecksumIpv4(Node, Packet, Position, Partial);
+    case 6: return _BroxComputeUdpChecksumIpv6(Node, Packet, Position, Partial);
+    default: return 0;
+    }
 }
 
 uint32_t _BroxComputeSctpChecksum(const BROX_ADAPTER_NODE *Node, uint8_t *Packet, uint32_t *Position,

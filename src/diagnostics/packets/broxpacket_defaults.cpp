@@ -77,7 +77,7 @@ void ApplyPortRule(const BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, ui
     BroxPut16(Record->Image + BROX_TCP_DESTINATION_PORT, ports.Destination);
 }
 
-void Ethernet(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
+void _BroxBuildDefaultEthernetHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
 {
     Record->Length = 14;
     WriteMacAddresses(Node, Record->Image);
@@ -85,7 +85,7 @@ void Ethernet(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Inde
     SetEthernetFlags(Record, 1);
 }
 
-void Snap(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
+void _BroxBuildDefaultSnapHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
 {
     Record->Length = 22;
     WriteMacAddresses(Node, Record->Image);
@@ -93,7 +93,7 @@ void Snap(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
     SetEthernetFlags(Record, 0);
 }
 
-void Fcoe(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Type)
+void _BroxBuildDefaultFcoeFrame(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Type)
 {
     uint8_t *image = Record->Image;
     const bool large = BroxIsLargeFcoeKind(Type);
@@ -122,7 +122,7 @@ void Fcoe(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Type)
     fcoe->LargeFrame = large ? 1 : 0;
 }
 
-void Vlan(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
+void _BroxBuildDefaultVlanHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
 {
     Record->Length = 18;
     WriteMacAddresses(Node, Record->Image);
@@ -132,7 +132,7 @@ void Vlan(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
     SetEthernetFlags(Record, 0);
 }
 
-void VlanSnap(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
+void _BroxBuildDefaultVlanSnapHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
 {
     Record->Length = 26;
     WriteMacAddresses(Node, Record->Image);
@@ -143,7 +143,7 @@ void VlanSnap(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
     SetEthernetFlags(Record, 0);
 }
 
-void Ptp(BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *Record, uint32_t)
+void _BroxBuildDefaultPtpHeader(BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *Record, uint32_t)
 {
     static constexpr uint8_t kClockIdentity[8] = {0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     Record->Length = 34;
@@ -155,14 +155,14 @@ void Ptp(BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *Record, uint32_t)
     Record->Image[31] = 0xAB;
 }
 
-void Ieee8023(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
+void _BroxBuildDefault8023Header(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
 {
     Record->Length = 14;
     WriteMacAddresses(Node, Record->Image);
     SetEthernetFlags(Record, 0);
 }
 
-void Llc(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
+void _BroxBuildDefaultLlcHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
 {
     Record->Length = 17;
     WriteMacAddresses(Node, Record->Image);
@@ -171,7 +171,7 @@ void Llc(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
     SetEthernetFlags(Record, 0);
 }
 
-void Ipv4(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
+void _BroxBuildDefaultIpv4Header(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
 {
     uint8_t *image = Record->Image;
     Record->Length = BROX_IPV4_BASE_LENGTH;
@@ -187,7 +187,7 @@ void Ipv4(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
     BroxFeatures<BROX_CHECKSUM_FEATURES>(Record)->ComputeChecksum = 1;
 }
 
-void Ipv6(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
+void _BroxBuildDefaultIpv6Header(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
 {
     uint8_t *image = Record->Image;
     Record->Length = BROX_IPV6_BASE_LENGTH;
@@ -208,7 +208,7 @@ uint64_t TwoRandomValues(void)
     return (first << 32) | _BroxPacketRandom();
 }
 
-void Ah(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
+void _BroxBuildDefaultAhHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
 {
     uint8_t *image = Record->Image;
     Record->Length = 36;
@@ -227,7 +227,7 @@ void Ah(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
     BroxPut64(image + BROX_AH_ICV, TwoRandomValues());
 }
 
-void Esp(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
+void _BroxBuildDefaultEspHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
 {
     Record->Length = 16;
     BroxPut32(Record->Image, 1);
@@ -235,7 +235,7 @@ void Esp(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
     BroxPut64(Record->Image + BROX_ESP_IV, TwoRandomValues());
 }
 
-void Icmp(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
+void _BroxBuildDefaultIcmpHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
 {
     Record->Length = 8;
     Record->Image[0] = 8;  // echo request
@@ -247,7 +247,7 @@ void Icmp(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t)
     BroxFeatures<BROX_CHECKSUM_FEATURES>(Record)->ComputeChecksum = 1;
 }
 
-void Tcp(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
+void _BroxBuildDefaultTcpHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
 {
     uint8_t *image = Record->Image;
     Record->Length = BROX_TCP_BASE_LENGTH;
@@ -270,7 +270,7 @@ void Tcp(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
     tcp->AutoSequence = 0;
 }
 
-void Udp(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
+void _BroxBuildDefaultUdpHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
 {
     Record->Length = BROX_UDP_HEADER_LENGTH;
     ApplyPortRule(Node, Record, Index, {1021, 1022}, true);
@@ -279,7 +279,7 @@ void Udp(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
     BroxFeatures<BROX_CHECKSUM_FEATURES>(Record)->ComputeChecksum = 1;
 }
 
-void Sctp(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
+void _BroxBuildDefaultSctpHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
 {
     Record->Length = BROX_SCTP_COMMON_LENGTH;
     ApplyPortRule(Node, Record, Index, {1022, 1021}, false);
@@ -292,7 +292,7 @@ void Sctp(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Index)
     sctp->TotalChunkLength = 0;
 }
 
-void Nvgre(BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *Record, uint32_t)
+void _BroxBuildDefaultNvgreHeader(BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *Record, uint32_t)
 {
     Record->Length = 8;
     BroxPut16(Record->Image, 0x2000);  // key present
@@ -303,7 +303,7 @@ void Nvgre(BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *Record, uint32_t)
     Record->Image[7] = 0;
 }
 
-void Vxlan(BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *Record, uint32_t)
+void _BroxBuildDefaultVxlanHeader(BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *Record, uint32_t)
 {
     Record->Length = 8;
     std::memset(Record->Image, 0, 8);
@@ -320,25 +320,25 @@ bool _BroxBuildDefaultHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record
     using Builder = void (*)(BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *, uint32_t);
     Builder builder = nullptr;
     switch (Type) {
-    case BROX_PACKET_ETHERNET: builder = Ethernet; break;
-    case BROX_PACKET_SNAP: builder = Snap; break;
+    case BROX_PACKET_ETHERNET: builder = _BroxBuildDefaultEthernetHeader; break;
+    case BROX_PACKET_SNAP: builder = _BroxBuildDefaultSnapHeader; break;
     case BROX_PACKET_FCOE_128:
     case BROX_PACKET_FCOE_64:
     case BROX_PACKET_FCOE_128_SOF13:
-    case BROX_PACKET_FCOE_64_SOF13: Fcoe(Node, Record, Type); Record->Type = Type; return true;
-    case BROX_PACKET_VLAN: builder = Vlan; break;
-    case BROX_PACKET_VLAN_SNAP: builder = VlanSnap; break;
-    case BROX_PACKET_PTP: builder = Ptp; break;
-    case BROX_PACKET_802_3: builder = Ieee8023; break;
-    case BROX_PACKET_LLC: builder = Llc; break;
-    case BROX_PACKET_IPV4: builder = Ipv4; break;
-    case BROX_PACKET_IPV6: builder = Ipv6; break;
-    case BROX_PACKET_AH: builder = Ah; break;
-    case BROX_PACKET_ESP: builder = Esp; break;
-    case BROX_PACKET_ICMP: builder = Icmp; break;
-    case BROX_PACKET_TCP: builder = Tcp; break;
-    case BROX_PACKET_UDP: builder = Udp; break;
-    case BROX_PACKET_SCTP: builder = Sctp; break;
+    case BROX_PACKET_FCOE_64_SOF13: _BroxBuildDefaultFcoeFrame(Node, Record, Type); Record->Type = Type; return true;
+    case BROX_PACKET_VLAN: builder = _BroxBuildDefaultVlanHeader; break;
+    case BROX_PACKET_VLAN_SNAP: builder = _BroxBuildDefaultVlanSnapHeader; break;
+    case BROX_PACKET_PTP: builder = _BroxBuildDefaultPtpHeader; break;
+    case BROX_PACKET_802_3: builder = _BroxBuildDefault8023Header; break;
+    case BROX_PACKET_LLC: builder = _BroxBuildDefaultLlcHeader; break;
+    case BROX_PACKET_IPV4: builder = _BroxBuildDefaultIpv4Header; break;
+    case BROX_PACKET_IPV6: builder = _BroxBuildDefaultIpv6Header; break;
+    case BROX_PACKET_AH: builder = _BroxBuildDefaultAhHeader; break;
+    case BROX_PACKET_ESP: builder = _BroxBuildDefaultEspHeader; break;
+    case BROX_PACKET_ICMP: builder = _BroxBuildDefaultIcmpHeader; break;
+    case BROX_PACKET_TCP: builder = _BroxBuildDefaultTcpHeader; break;
+    case BROX_PACKET_UDP: builder = _BroxBuildDefaultUdpHeader; break;
+    case BROX_PACKET_SCTP: builder = _BroxBuildDefaultSctpHeader; break;
     case BROX_PACKET_RPC_CALL: builder = [](BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *R, uint32_t) {
         _BroxBuildDefaultRpcCallHeader(R);
     }; break;
@@ -348,8 +348,8 @@ bool _BroxBuildDefaultHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record
     case BROX_PACKET_SIA: builder = _BroxBuildDefaultSiaHeader; break;
     case BROX_PACKET_CTSL2: builder = _BroxBuildDefaultCtsL2Header; break;
     case BROX_PACKET_CTSL3: builder = _BroxBuildDefaultCtsL3Header; break;
-    case BROX_PACKET_NVGRE: builder = Nvgre; break;
-    case BROX_PACKET_VXLAN: builder = Vxlan; break;
+    case BROX_PACKET_NVGRE: builder = _BroxBuildDefaultNvgreHeader; break;
+    case BROX_PACKET_VXLAN: builder = _BroxBuildDefaultVxlanHeader; break;
     default: return false;
     }
     builder(Node, Record, Index);
@@ -357,14 +357,23 @@ bool _BroxBuildDefaultHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record
     return true;
 }
 
+namespace {
+// The default PTP header with its message type and sequence identifier
+// (low byte first) set.
+void _BroxFillPtpHeader(BROX_PACKET_HEADER *Record, uint8_t MessageType, uint16_t SequenceId)
+{
+    Record->Image[0] = MessageType;
+    Record->Image[30] = static_cast<uint8_t>(SequenceId);
+    Record->Image[31] = static_cast<uint8_t>(SequenceId >> 8);
+}
+} // namespace
+
 BROX_PACKET_HEADER *BroxAddPtpHeader(BROX_ADAPTER_NODE *Node, uint8_t MessageType, uint16_t SequenceId)
 {
     BROX_PACKET_HEADER *record = BroxAddPacketHeader(Node, BROX_PACKET_PTP);
     if (record == nullptr || record->Type != BROX_PACKET_PTP) {
         return nullptr;
     }
-    record->Image[0] = MessageType;
-    record->Image[30] = static_cast<uint8_t>(SequenceId);
-    record->Image[31] = static_cast<uint8_t>(SequenceId >> 8);
+    _BroxFillPtpHeader(record, MessageType, SequenceId);
     return record;
 }

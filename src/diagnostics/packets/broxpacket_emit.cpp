@@ -44,7 +44,7 @@ bool VlanIdValid(uint16_t Tag)
 }
 void Copy(const EmitContext &C, uint32_t Bytes) { std::memcpy(C.At, Record(C).Image, Bytes); }
 
-KEP_STATUS EmitEthernet(EmitContext &C)
+KEP_STATUS _BroxEmitEthernetHeader(EmitContext &C)
 {
     const uint16_t type = BroxGet16(Record(C).Image + BROX_MAC_TYPE);
     if (!C.Raw && type != BROX_ETHERTYPE_IPV4 && type != BROX_ETHERTYPE_IPV6 && type != BROX_ETHERTYPE_PTP &&
@@ -55,7 +55,7 @@ KEP_STATUS EmitEthernet(EmitContext &C)
     return KEP_SUCCESS;
 }
 
-KEP_STATUS EmitSnap(EmitContext &C)
+KEP_STATUS _BroxEmitSnapHeader(EmitContext &C)
 {
     if (!C.Raw && C.Count > 1 && !IsIp(InnerType(C))) {
         return kFailed;
@@ -64,7 +64,7 @@ KEP_STATUS EmitSnap(EmitContext &C)
     return KEP_SUCCESS;
 }
 
-KEP_STATUS EmitVlan(EmitContext &C)
+KEP_STATUS _BroxEmitVlanHeader(EmitContext &C)
 {
     const uint8_t *image = Record(C).Image;
     const uint16_t type = BroxGet16(image + BROX_VLAN_TYPE);
@@ -77,7 +77,7 @@ KEP_STATUS EmitVlan(EmitContext &C)
     return KEP_SUCCESS;
 }
 
-KEP_STATUS EmitVlanSnap(EmitContext &C)
+KEP_STATUS _BroxEmitVlanSnapHeader(EmitContext &C)
 {
     const uint8_t *image = Record(C).Image;
     if (!C.Raw) {
@@ -96,7 +96,7 @@ KEP_STATUS EmitVlanSnap(EmitContext &C)
     return KEP_SUCCESS;
 }
 
-KEP_STATUS EmitPtp(EmitContext &C)
+KEP_STATUS _BroxEmitPtpHeader(EmitContext &C)
 {
     if (!C.Raw && C.Count <= 1) {
         return kFailed;
@@ -105,7 +105,7 @@ KEP_STATUS EmitPtp(EmitContext &C)
     return KEP_SUCCESS;
 }
 
-KEP_STATUS Emit8023(EmitContext &C)
+KEP_STATUS _BroxEmit8023Header(EmitContext &C)
 {
     if (!C.Raw && BroxGet16(Record(C).Image + BROX_MAC_TYPE) > BROX_MAX_8023_LENGTH) {
         return kRefused;
@@ -149,7 +149,7 @@ void CopyWithOptions(const EmitContext &C, uint32_t Base)
     }
 }
 
-KEP_STATUS EmitIpv4(EmitContext &C)
+KEP_STATUS _BroxEmitIpv4Header(EmitContext &C)
 {
     const BROX_PACKET_HEADER &record = Record(C);
     const uint8_t *image = record.Image;
@@ -195,7 +195,7 @@ bool Ipv6NextAllowed(uint8_t Next)
     }
 }
 
-KEP_STATUS EmitIpv6(EmitContext &C)
+KEP_STATUS _BroxEmitIpv6Header(EmitContext &C)
 {
     const BROX_PACKET_HEADER &record = Record(C);
     if (!C.Raw && ((BroxGet32(record.Image + BROX_IPV6_VERSION_WORD) >> 28) != 6 ||
@@ -211,7 +211,7 @@ KEP_STATUS EmitIpv6(EmitContext &C)
     return KEP_SUCCESS;
 }
 
-KEP_STATUS EmitAh(EmitContext &C)
+KEP_STATUS _BroxEmitAhHeader(EmitContext &C)
 {
     if (C.LastIpVersion != 4 && C.LastIpVersion != 6) {
         return kRefused;
@@ -224,7 +224,7 @@ KEP_STATUS EmitAh(EmitContext &C)
     return KEP_SUCCESS;
 }
 
-KEP_STATUS EmitEsp(EmitContext &C)
+KEP_STATUS _BroxEmitEspHeader(EmitContext &C)
 {
     if (C.LastIpVersion != 4 && C.LastIpVersion != 6) {
         return kRefused;
@@ -254,7 +254,7 @@ bool CarriesLayer4(uint32_t Outside)
 constexpr uint8_t kIcmpEchoRequest = 8;
 constexpr uint32_t kIcmpChecksum = 2;
 
-KEP_STATUS EmitTcp(EmitContext &C)
+KEP_STATUS _BroxEmitTcpHeader(EmitContext &C)
 {
     const BROX_PACKET_HEADER &record = Record(C);
     const uint8_t *image = record.Image;
@@ -285,7 +285,7 @@ KEP_STATUS EmitTcp(EmitContext &C)
     return KEP_SUCCESS;
 }
 
-KEP_STATUS EmitUdp(EmitContext &C)
+KEP_STATUS _BroxEmitUdpHeader(EmitContext &C)
 {
     if (!C.Raw && ((C.Count > 1 && !CarriesLayer4(OutsideFirst(C, BROX_PACKET_UDP))) ||
                    BroxGet16(Record(C).Image + BROX_UDP_CHECKSUM) != 0)) {
@@ -317,7 +317,7 @@ KEP_STATUS _BroxEmitSctpHeader(EmitContext &C)
     return status;
 }
 
-KEP_STATUS EmitNvgre(EmitContext &C)
+KEP_STATUS _BroxEmitNvgreHeader(EmitContext &C)
 {
     const uint8_t *image = Record(C).Image;
     if (!C.Raw && BroxGet16(image) != 0x2000 && BroxGet16(image + 2) != BROX_NVGRE_PROTOCOL) {
@@ -327,7 +327,7 @@ KEP_STATUS EmitNvgre(EmitContext &C)
     return KEP_SUCCESS;
 }
 
-KEP_STATUS EmitVxlan(EmitContext &C)
+KEP_STATUS _BroxEmitVxlanHeader(EmitContext &C)
 {
     if (!C.Raw && Record(C).Image[0] != 0x08) {
         return kFailed;
@@ -341,7 +341,7 @@ KEP_STATUS EmitRpc(EmitContext &C)
     return _BroxEmitRpcHeader(&Record(C), C.At, OuterType(C) == BROX_PACKET_TCP, C.Raw);
 }
 
-KEP_STATUS EmitCtsL3(EmitContext &C)
+KEP_STATUS _BroxEmitCtsL3Header(EmitContext &C)
 {
     if (C.LastIpVersion != 4 && C.LastIpVersion != 6) {
         return BROX_STATUS_HEADER_TYPE_INVALID;
@@ -358,26 +358,26 @@ using Emitter = KEP_STATUS (*)(EmitContext &C);
 Emitter EmitterOf(uint32_t Type)
 {
     switch (Type) {
-    case BROX_PACKET_ETHERNET: return EmitEthernet;
-    case BROX_PACKET_SNAP: return EmitSnap;
-    case BROX_PACKET_VLAN: return EmitVlan;
-    case BROX_PACKET_VLAN_SNAP: return EmitVlanSnap;
-    case BROX_PACKET_PTP: return EmitPtp;
-    case BROX_PACKET_802_3: return Emit8023;
-    case BROX_PACKET_IPV4: return EmitIpv4;
-    case BROX_PACKET_IPV6: return EmitIpv6;
-    case BROX_PACKET_AH: return EmitAh;
-    case BROX_PACKET_ESP: return EmitEsp;
-    case BROX_PACKET_TCP: return EmitTcp;
-    case BROX_PACKET_UDP: return EmitUdp;
+    case BROX_PACKET_ETHERNET: return _BroxEmitEthernetHeader;
+    case BROX_PACKET_SNAP: return _BroxEmitSnapHeader;
+    case BROX_PACKET_VLAN: return _BroxEmitVlanHeader;
+    case BROX_PACKET_VLAN_SNAP: return _BroxEmitVlanSnapHeader;
+    case BROX_PACKET_PTP: return _BroxEmitPtpHeader;
+    case BROX_PACKET_802_3: return _BroxEmit8023Header;
+    case BROX_PACKET_IPV4: return _BroxEmitIpv4Header;
+    case BROX_PACKET_IPV6: return _BroxEmitIpv6Header;
+    case BROX_PACKET_AH: return _BroxEmitAhHeader;
+    case BROX_PACKET_ESP: return _BroxEmitEspHeader;
+    case BROX_PACKET_TCP: return _BroxEmitTcpHeader;
+    case BROX_PACKET_UDP: return _BroxEmitUdpHeader;
     case BROX_PACKET_SCTP: return _BroxEmitSctpHeader;
     case BROX_PACKET_RPC_CALL:
     case BROX_PACKET_RPC_REPLY: return EmitRpc;
     case BROX_PACKET_SIA: return EmitSia;
     case BROX_PACKET_CTSL2: return EmitCtsL2;
-    case BROX_PACKET_CTSL3: return EmitCtsL3;
-    case BROX_PACKET_NVGRE: return EmitNvgre;
-    case BROX_PACKET_VXLAN: return EmitVxlan;
+    case BROX_PACKET_CTSL3: return _BroxEmitCtsL3Header;
+    case BROX_PACKET_NVGRE: return _BroxEmitNvgreHeader;
+    case BROX_PACKET_VXLAN: return _BroxEmitVxlanHeader;
     default: return nullptr;
     }
 }

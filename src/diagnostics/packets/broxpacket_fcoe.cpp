@@ -15,6 +15,16 @@ constexpr uint32_t kFibreChannelHeader = 24;
 constexpr uint32_t kLargeFrameBody = 88;
 constexpr uint32_t kFcoeOverhead = 40;
 
+// The frame up to its payload (the default length less the trailer); the
+// 128-byte kinds carry DF_CTL 3.
+void _BroxEmitFcoeHeaderPart(BROX_PACKET_HEADER *Record, uint8_t *Buffer, uint32_t HeaderPart)
+{
+    if (BroxIsLargeFcoeKind(Record->Type)) {
+        Record->Image[45] = 3;
+    }
+    std::memcpy(Buffer, Record->Image, HeaderPart);
+}
+
 } // namespace
 
 uint32_t _BroxBuildFcoeFrame(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t *Crc, uint8_t *Buffer)
@@ -40,10 +50,7 @@ uint32_t _BroxBuildFcoeFrame(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Para
         size = Parameters->PacketSize;
     }
     const uint32_t n = size - h;
-    if (large) {
-        record->Image[45] = 3;
-    }
-    std::memcpy(Buffer, record->Image, headerPart);
+    _BroxEmitFcoeHeaderPart(record, Buffer, headerPart);
     (void)_BroxFillPayload(Node, BroxPacketPattern(Parameters->PacketFormat), Buffer + headerPart, n, nullptr, 0);
     const uint32_t padding = (4 - (headerPart + n) % 4) % 4;
     std::memset(Buffer + headerPart + n, 0, padding);

@@ -80,41 +80,45 @@ void _BroxSetRpcFollowingBytes(BROX_PACKET_HEADER *Record, uint32_t Following)
     BroxPut32(Record->Image + last, Following);
 }
 
-KEP_STATUS _BroxEmitRpcHeader(const BROX_PACKET_HEADER *Record, uint8_t *At, bool OverTcp, bool Raw)
+// The call's fixed words, its credential and verifier bodies padded to whole
+// words, and its program body.
+KEP_STATUS _BroxEmitRpcCallHeader(const BROX_PACKET_HEADER *Record, uint8_t *At, bool Raw)
 {
     const uint8_t *image = Record->Image;
     uint32_t at = 0;
-    if (OverTcp) {
-        BroxPut32(At, 0);
-        at += kRecordMarker;
-    }
-    if (Record->Type == BROX_PACKET_RPC_CALL) {
-        const uint32_t credential = BroxGet32(image + kCallCredentialLength);
-        const uint32_t verifier = BroxGet32(image + kCallVerifierLength);
-        if (Raw) {
-            for (uint32_t i = 0; i < kCallFixedWords; i++) {
-                if (BroxGet32(image + kWord * i) != kCallWords[i]) {
-                    return KEP_INVALID_PARAMETER;
-                }
-            }
-            if (credential > kMaximumBody || verifier > kMaximumBody) {
+    const uint32_t credential = BroxGet32(image + kCallCredentialLength);
+    const uint32_t verifier = BroxGet32(image + kCallVerifierLength);
+    if (Raw) {
+        for (uint32_t i = 0; i < kCallFixedWords; i++) {
+            if (BroxGet32(image + kWord * i) != kCallWords[i]) {
                 return KEP_INVALID_PARAMETER;
             }
-        } else if (credential > kBodyRoom || verifier > kBodyRoom) {
-            return KEP_INVALID_PARAMETER;  // bodies beyond their room are not emitted
         }
-        std::memcpy(At + at, image, kCallCredential);
-        at += kCallCredential;
-        std::memcpy(At + at, image + kCallCredential, Body(credential));
-        std::memset(At + at + credential, 0, credential & 3u);
-        at += Padded(credential);
-        std::memcpy(At + at, image + kCallVerifierLength, kWord + Body(verifier));
-        at += kWord;
-        std::memset(At + at + verifier, 0, verifier & 3u);
-        at += Padded(verifier);
-        std::memcpy(At + at, image + kCallBody, kCallBodySize);
-        return KEP_SUCCESS;
+        if (credential > kMaximumBody || verifier > kMaximumBody) {
+            return KEP_INVALID_PARAMETER;
+        }
+    } else if (credential > kBodyRoom || verifier > kBodyRoom) {
+        return KEP_INVALID_PARAMETER;  // bodies beyond their room are not emitted
     }
+    std::memcpy(At + at, image, kCallCredential);
+    at += kCallCredential;
+    std::memcpy(At + at, image + kCallCredential, Body(credential));
+    std::memset(At + at + credential, 0, credential & 3u);
+    at += Padded(credential);
+    std::memcpy(At + at, image + kCallVerifierLength, kWord + Body(verifier));
+    at += kWord;
+    std::memset(At + at + verifier, 0, verifier & 3u);
+    at += Padded(verifier);
+    std::memcpy(At + at, image + kCallBody, kCallBodySize);
+    return KEP_SUCCESS;
+}
+
+// The reply's words up to its verifier, the verifier body padded to whole
+// words, and its accept status with the reply body.
+KEP_STATUS _BroxEmitRpcReplyHeader(const BROX_PACKET_HEADER *Record, uint8_t *At, bool Raw)
+{
+    const uint8_t *image = Record->Image;
+    uint32_t at = 0;
     const uint32_t verifier = BroxGet32(image + kReplyVerifierLength);
     if ((Raw && (BroxGet32(image + kWord) != kReplyMessageType || verifier > kMaximumBody)) || verifier > kBodyRoom) {
         return KEP_INVALID_PARAMETER;
@@ -127,39 +131,62 @@ KEP_STATUS _BroxEmitRpcHeader(const BROX_PACKET_HEADER *Record, uint8_t *At, boo
     return KEP_SUCCESS;
 }
 
-void _BroxConvertRpcHeader(uint32_t Type, uint8_t *At, bool OverTcp, bool ToNetwork)
+KEP_STATUS _BroxEmitRpcHeader(const BROX_PACKET_HEADER *Record, uint8_t *At, bool OverTcp, bool Raw)
 {
-    uint8_t *base = At;
     if (OverTcp) {
-        BroxSwap32(base);
-        base += kRecordMarker;
+        BroxPut32(At, 0);  // the record marker, filled in by the checksum pass
+        At += kRecordMarker;
     }
-    // A body length in host order: before the swap on the way out, after it
-    // on the way back.
-    auto length = [ToNetwork](uint8_t *Word) {
-        const uint32_t before = BroxGet32(Word);
-        BroxSwap32(Word);
-        return Body(ToNetwork ? before : BroxGet32(Word));
-    };
-    if (Type == BROX_PACKET_RPC_CALL) {
-        for (uint32_t i = 0; i < kCallFixedWords; i++) {
-            BroxSwap32(base + kWord * i);
-        }
-        uint8_t *at = base + kCallCredentialLength;
-        at += kWord + Padded(length(at));
-        at += kWord + Padded(length(at));
-        BroxSwap64(at);
-        BroxSwap64(at + 8);
-        BroxSwap32(at + 16);
-        BroxSwap32(at + 20);
-        return;
+    return Record->Type == BROX_PACKET_RPC_CALL ? _BroxEmitRpcCallHeader(Record, At, Raw)
+                                                : _BroxEmitRpcReplyHeader(Record, At, Raw);
+}
+
+namespace {
+// Swaps a body length word and gives the body's length in host order: read
+// before the swap on the way out, after it on the way back.
+uint32_t SwapLength(uint8_t *Word, bool ToNetwork)
+{
+    const uint32_t before = BroxGet32(Word);
+    BroxSwap32(Word);
+    return Body(ToNetwork ? before : BroxGet32(Word));
+}
+} // namespace
+
+void _BroxConvertRpcCallHeader(uint8_t *At, bool ToNetwork)
+{
+    for (uint32_t i = 0; i < kCallFixedWords; i++) {
+        BroxSwap32(At + kWord * i);
     }
+    uint8_t *at = At + kCallCredentialLength;
+    at += kWord + Padded(SwapLength(at, ToNetwork));
+    at += kWord + Padded(SwapLength(at, ToNetwork));
+    BroxSwap64(at);
+    BroxSwap64(at + 8);
+    BroxSwap32(at + 16);
+    BroxSwap32(at + 20);
+}
+
+void _BroxConvertRpcReplyHeader(uint8_t *At, bool ToNetwork)
+{
     for (uint32_t i = 0; i < 3; i++) {
-        BroxSwap32(base + kWord * i);
+        BroxSwap32(At + kWord * i);
     }
-    uint8_t *at = base + kReplyVerifierLength;
-    at += kWord + Padded(length(at));
+    uint8_t *at = At + kReplyVerifierLength;
+    at += kWord + Padded(SwapLength(at, ToNetwork));
     for (uint32_t i = 0; i < 4; i++) {
         BroxSwap32(at + kWord * i);
+    }
+}
+
+void _BroxConvertRpcHeader(uint32_t Type, uint8_t *At, bool OverTcp, bool ToNetwork)
+{
+    if (OverTcp) {
+        BroxSwap32(At);
+        At += kRecordMarker;
+    }
+    if (Type == BROX_PACKET_RPC_CALL) {
+        _BroxConvertRpcCallHeader(At, ToNetwork);
+    } else {
+        _BroxConvertRpcReplyHeader(At, ToNetwork);
     }
 }
