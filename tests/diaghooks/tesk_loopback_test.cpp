@@ -247,6 +247,7 @@ TEST_F(TeskLoopbackTest, ThePreconfiguredLoopbackTestsRunTheFamilysSetOrTheTsoTe
         DebugCapture capture(BROX_DEBUG_ENGINE | KEP_DEBUG_DIAG);
         const KEP_STATUS status = BroxPreconfiguredExtendedMacLoopbackTest(node, &stop);
         const std::string text = capture.Text();
+        EXPECT_EQ(KEP_SUCCESS, status);  // the segmented packets came back
         EXPECT_NE(std::string::npos, text.find("_BroxTeskPreconfiguredLoopbackTest\n")) << text;
         EXPECT_NE(std::string::npos, text.find("Preconfigured TSO Test Beginning\n"));
         EXPECT_NE(std::string::npos, text.find(WithStatus("Preconfigured TSO Test ending returning %08x", status)));

@@ -1068,6 +1068,7 @@ TEST_F(TestEntriesTest, TheTsoTestLoopsSegmentedPacketsAndRestoresTheOffloadMode
     expected.EnableOffloads = 0x2000;
     expected.PacketVerifyPercentage = 0;
     expected.DontResetAdapter = 1;
+    expected.CustomProtocolInfo.UseDefaultProtocolInfo = 1;  // TCP packets with the default headers
     EXPECT_EQ(0, std::memcmp(&expected, &p, sizeof p));
     EXPECT_EQ(0x2000u, g_offloadModeInHook);
     EXPECT_EQ(1u, g_txDescriptorTypeInHook);

@@ -16,6 +16,8 @@ foreach(name
     TeskFlashRoadOnSim.SharedImageWritesTheModulesAndKeepsTheDeviceWords
     OlviTrafficTest.PreconfiguredMacLoopbackRunsItsPasses
     TeskJ63UpdateSimTest.TheResetLevelFollowsTheFirmwareAnswers
-    SivoSpiFlashTest.DebugModeReadsAndWritesTheFlashThroughTheSpiController)
+    SivoSpiFlashTest.DebugModeReadsAndWritesTheFlashThroughTheSpiController
+    Ports/TsoPreconfiguredTest.LoopsItsSegmentedPacketsAndLeavesTheOffloadModeAsFound/j23
+    TeskLoopbackTest.ThePreconfiguredLoopbackTestsRunTheFamilysSetOrTheTsoTest)
   set_tests_properties(${name} PROPERTIES COST 40)
 endforeach()

@@ -327,6 +327,10 @@ BROX_TXRX_PARAMETERS TsoPreset(BROX_ADAPTER_NODE *Node)
     parameters.EnableOffloads = kTsoOffload;
     parameters.PacketVerifyPercentage = 0;
     parameters.DontResetAdapter = 1;
+    // Its TCP packets carry the builder's default header values: the custom
+    // block of a zeroed record would give them IP protocol 0, which the
+    // builder refuses, and no packet would ever be sent.
+    parameters.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
     return parameters;
 }
 
