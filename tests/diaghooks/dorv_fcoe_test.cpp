@@ -1,6 +1,6 @@
 // The library's FCoE transmit and receive features test through the
 // dispatcher on a simulated 40-gigabit board with LAN queues: the module's
-// FCoE receive filtering turns the port's FCoE on, so that the emulator
+// FCoE receive filtering turns the main VSI's FCoE on, so that the emulator
 // completes every FCoE frame sent without its FC CRC and distributes the
 // looped frames by OX_ID, frame i of a pass on queue i mod 7. The board
 // runs one round in the default mode without the mode operation. A wrong
@@ -9,15 +9,24 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "broxdiag_engine.h"
+#include "broxdiag_txrx.h"
 #include "broxfeatures.h"
+#include "broxpacket.h"
+#include "broxpacket_types.h"
 #include "broxtestids.h"
 #include "broxtests.h"
 #include "debug_capture.h"
 #include "diaghooks_fixture.h"
+#include "devicegen_i.h"
+#include "devicegen_ops_i.h"
+#include "kepadapter.h"
 #include "kepregister.h"
 #include "kepstatus.h"
+#include "keptxrx.h"
+#include "sim_fw_fcoe.h"
 
 namespace {
 
@@ -74,7 +83,7 @@ TEST_F(DorvFcoeTest, EveryFrameArrivesOnItsExchangeQueueWithItsFcCrcAndEachFault
         }
         // One default-mode round, without the mode operation.
         EXPECT_EQ(std::string::npos, text.find("Testing FCoE in")) << text.substr(0, 4000);
-        // The port's FCoE stays on, its FCoE classes are no longer distributed.
+        // The filter control keeps its FCoE bit; the FCoE classes are no longer distributed.
         uint32_t control = 0;
         ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(node->AdapterHandle, kFilterControl, &control));
         EXPECT_EQ(kFilterControlFcoe, control & kFilterControlFcoe);
@@ -84,6 +93,115 @@ TEST_F(DorvFcoeTest, EveryFrameArrivesOnItsExchangeQueueWithItsFcCrcAndEachFault
         EXPECT_EQ(0, node->TestProgress);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
+}
+
+// One FCoE frame of the 64-byte kind built without its FC CRC and trailer,
+// its OX_ID 0x0255, sent in MAC loopback: the queue it came back on (-1
+// for none) and the frame.
+struct Looped {
+    int32_t Queue = -1;
+    std::vector<uint8_t> Frame;
+};
+
+constexpr uint32_t kFcHeaderAt = 32;      // in the builder's FCoE frame
+constexpr uint32_t kOriginatorLowAt = 49; // the low byte of OX_ID
+constexpr uint32_t kExchangeQueue = 5;    // 0x0255 mod 8
+constexpr uint32_t kSelectedQueues = 8;
+
+Looped SendFcoeFrame(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, std::vector<uint8_t> *Sent)
+{
+    Looped looped;
+    EXPECT_EQ(KEP_SUCCESS, BroxClearPacketHeaders(Node));
+    BROX_PACKET_HEADER *header = BroxAddPacketHeader(Node, BROX_PACKET_FCOE_64);
+    EXPECT_NE(nullptr, header);
+    if (header == nullptr) {
+        return looped;
+    }
+    BroxFeatures<BROX_FCOE_FEATURES>(header)->AppendFcCrc = 0;
+    std::vector<uint8_t> frame(BROX_FEATURE_BUFFER_BYTES);
+    uint32_t crc = 0;
+    const uint32_t built = _BroxBuildFcoeFrame(Node, Parameters, &crc, frame.data());
+    EXPECT_GT(built, kOriginatorLowAt + 8);
+    if (built <= kOriginatorLowAt + 8) {
+        return looped;
+    }
+    frame[kOriginatorLowAt] |= kExchangeQueue;
+    Sent->assign(frame.begin(), frame.begin() + (built - 8));
+    uint32_t options = BROX_TX_OPTIONS_DEFAULT;
+    EXPECT_EQ(KEP_SUCCESS, _BroxSendOnePacket(Node, Parameters, 0, Sent->data(),
+                                              static_cast<uint32_t>(Sent->size()), &options));
+    for (uint32_t queue = 0; queue < kSelectedQueues; queue++) {
+        uint32_t waiting = 0;
+        EXPECT_EQ(KEP_SUCCESS, KepGetReceiveResourceCountOnQueue(Node->AdapterHandle, queue, &waiting));
+        if (waiting == 0) {
+            continue;
+        }
+        EXPECT_EQ(-1, looped.Queue) << "on queue " << queue << " too";
+        looped.Queue = static_cast<int32_t>(queue);
+        std::vector<uint8_t> received(BROX_FEATURE_BUFFER_BYTES);
+        uint32_t length = static_cast<uint32_t>(received.size());
+        EXPECT_EQ(KEP_SUCCESS, KepReceiveDataOnQueue(Node->AdapterHandle, queue, received.data(), &length, 0));
+        received.resize(length);
+        looped.Frame = received;
+    }
+    return looped;
+}
+
+// The frame as the port completes it: the CRC of its FC header and
+// payload, least significant byte first, and four zero trailer bytes.
+std::vector<uint8_t> Completed(const std::vector<uint8_t> &Sent)
+{
+    std::vector<uint8_t> frame = Sent;
+    const uint32_t crc = SimFwFcCrc(Sent.data() + kFcHeaderAt, Sent.size() - kFcHeaderAt);
+    for (uint32_t i = 0; i < 4; i++) {
+        frame.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+    }
+    frame.insert(frame.end(), 4, 0);
+    return frame;
+}
+
+// Before the module's FCoE filtering the port sends an FCoE frame as it is
+// and receives it on queue 0; the filtering turns on the FC CRC and the
+// distribution by OX_ID (0x0255: queue 5); turning the filtering off ends
+// the distribution and leaves the main VSI's FCoE, and so the CRC, on.
+TEST_F(DorvFcoeTest, TheModulesFcoeFilteringTurnsOnTheFcCrcAndTheExchangeDistribution)
+{
+    BROX_ADAPTER_NODE *node = Open(kBusDorvFcoe);
+    ASSERT_NE(nullptr, node);
+    KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
+    BROX_TXRX_PARAMETERS parameters = {};
+    parameters.PacketSize = 1008;
+    parameters.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
+    KEP_LINK_SETTINGS settings = {};
+    ASSERT_EQ(KEP_SUCCESS, _BroxGetDefaultLinkSettings(node, &settings));
+    settings.LoopbackMode = KEP_LOOPBACK_MAC;
+    ASSERT_EQ(KEP_SUCCESS, _BroxStartAdapterForTest(node, &parameters, &settings, true));
+    for (uint32_t queue = 0; queue < kSelectedQueues; queue++) {
+        ASSERT_EQ(KEP_SUCCESS, KepSetCurrentRxQueue(handle, queue));
+    }
+    std::vector<uint8_t> sent;
+    {
+        SCOPED_TRACE("before the filtering");
+        const Looped looped = SendFcoeFrame(node, &parameters, &sent);
+        EXPECT_EQ(0, looped.Queue);
+        EXPECT_EQ(sent, looped.Frame);
+    }
+    ASSERT_EQ(KEP_SUCCESS, KepEnableRxFcoeFiltering(handle, true));
+    {
+        SCOPED_TRACE("with the filtering");
+        const Looped looped = SendFcoeFrame(node, &parameters, &sent);
+        EXPECT_EQ(static_cast<int32_t>(kExchangeQueue), looped.Queue);
+        EXPECT_EQ(Completed(sent), looped.Frame);
+    }
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepEnableRxFcoeFiltering(handle, false));
+    {
+        SCOPED_TRACE("after the filtering");
+        const Looped looped = SendFcoeFrame(node, &parameters, &sent);
+        EXPECT_EQ(0, looped.Queue);
+        EXPECT_EQ(Completed(sent), looped.Frame);
+    }
+    (void)KepStopAdapter(handle);
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
 } // namespace
