@@ -93,12 +93,19 @@ TEST_F(TeskFcoeTxCrcTest, EveryFrameComesBackWithTheBuildersFcCrcOnJ46) { Passes
 // the validation status and the expected and received CRC bytes.
 TEST_F(TeskFcoeTxCrcTest, AWrongOrMissingFcCrcFailsValidation)
 {
-    for (const char *faults : {"j46.fcoe_crc_bad = yes\n", "j46.fcoe_crc_off = yes\n", "j23.fcoe_crc_bad = yes\n"}) {
-        SCOPED_TRACE(faults);
-        Restart(faults);
+    const struct {
+        uint8_t Bus;
+        const char *Faults;
+    } rows[] = {
+        {kBusTeskJ46, "j46.fcoe_crc_bad = yes\n"},
+        {kBusTeskJ46, "j46.fcoe_crc_off = yes\n"},
+        {kBusTeskJ23, "j23.fcoe_crc_bad = yes\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Faults);
+        Restart(row.Faults);
         std::string text;
-        const uint8_t bus = faults[1] == '4' ? kBusTeskJ46 : kBusTeskJ23;
-        EXPECT_EQ(BROX_STATUS_PACKET_VALIDATION_FAILED, Run(bus, &text));
+        EXPECT_EQ(BROX_STATUS_PACKET_VALIDATION_FAILED, Run(row.Bus, &text));
         EXPECT_NE(std::string::npos, text.find(kMismatchLine)) << text.substr(0, 4000);
         EXPECT_NE(std::string::npos, text.find("FcCrcExpected[0]=")) << text.substr(0, 4000);
         EXPECT_NE(std::string::npos, text.find("FcCrcExpected[3]=")) << text.substr(0, 4000);
