@@ -3,8 +3,9 @@
 // advanced data descriptor uses the queue's context (w3 bit 7, the FCoE
 // offload's context) leaves with the Fibre Channel CRC of its FC header
 // and payload appended, least significant byte first, and the four bytes
-// of the end-of-frame trailer (zeros). The fault fcoe_crc_off sends the
-// frame as the host handed it over, fcoe_crc_bad appends a wrong CRC.
+// of the end-of-frame trailer (zeros) (sim_fw_fcoe.h). The fault
+// fcoe_crc_off sends the frame as the host handed it over, fcoe_crc_bad
+// appends a wrong CRC.
 //
 // FCoE receive redirection (J23 and later): an FCoE frame that an EtherType
 // filter (0x5128 + 4 f) holds with its FCoE bit (bit 27) while the
@@ -19,70 +20,26 @@
 
 #include "sim_fw10_i.h"
 #include "sim_fw_common.h"
+#include "sim_fw_fcoe.h"
 #include "tesk_devids.h"
 
 namespace {
-constexpr uint16_t kEthertypeFcoe = 0x8906u, kEthertypeVlan = 0x8100u;
-constexpr size_t kEthertypeAt = 12, kVlanTag = 4, kFcoeHeader = 14;
+constexpr uint16_t kEthertypeFcoe = 0x8906u;
 constexpr uint32_t kUsesContext = 0x80u;  // data descriptor w3
-constexpr size_t kTrailer = 4;
 constexpr uint32_t kEthertypeFilters = 0x5128, kEthertypeFilterCount = 8;
 constexpr uint32_t kFilterOn = 0x80000000u, kFilterFcoe = 0x08000000u;
 constexpr uint32_t kRedirectionControl = 0xED00, kRedirectionOn = 0x1u, kRedirectionLegacy = 0x2u;
 constexpr uint32_t kRedirectionTable = 0xED10, kEntriesLow = 8, kEntriesJ47 = 64, kQueueBits = 0x7Fu;
-constexpr size_t kFrameControlAt = 9, kOriginatorAt = 16, kResponderAt = 18;  // in the FC header
-constexpr uint8_t kExchangeContext = 0x80u;  // F_CTL bit 23, in its first byte
-constexpr uint32_t kCrcSpoiled = 0x1u;
-
-uint16_t Be16(const std::vector<uint8_t> &Frame, size_t At)
-{
-    return static_cast<uint16_t>(Frame[At] << 8 | Frame[At + 1]);
-}
-
-// Where the FC header starts, or 0 for a frame that is not FCoE.
-size_t FibreChannelStart(const std::vector<uint8_t> &Frame)
-{
-    size_t at = kEthertypeAt;
-    if (Frame.size() >= at + 2 && Be16(Frame, at) == kEthertypeVlan) {
-        at += kVlanTag;
-    }
-    if (Frame.size() < at + 2 + kFcoeHeader || Be16(Frame, at) != kEthertypeFcoe) {
-        return 0;
-    }
-    return at + 2 + kFcoeHeader;
-}
 } // namespace
 
-uint32_t SimFw10FcCrc(const uint8_t *data, size_t length)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; i++) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; bit++) {
-            crc = (crc >> 1) ^ ((crc & 1u) != 0 ? 0xEDB88320u : 0u);
-        }
-    }
-    return ~crc;
-}
+uint32_t SimFw10FcCrc(const uint8_t *data, size_t length) { return SimFwFcCrc(data, length); }
 
 void SimFw10FcoeTransmit(SimFw10 *fw, const uint32_t *w, std::vector<uint8_t> *frame)
 {
-    if (fw->facts->macType == tesk_mac_J21 || (w[3] & kUsesContext) == 0 ||
-        SimFwFaultSet(fw->device, "fcoe_crc_off")) {
+    if (fw->facts->macType == tesk_mac_J21 || (w[3] & kUsesContext) == 0) {
         return;
     }
-    const size_t start = FibreChannelStart(*frame);
-    if (start == 0) {
-        return;
-    }
-    uint32_t crc = SimFw10FcCrc(frame->data() + start, frame->size() - start);
-    if (SimFwFaultSet(fw->device, "fcoe_crc_bad")) {
-        crc ^= kCrcSpoiled;
-    }
-    for (int i = 0; i < 4; i++) {
-        frame->push_back(static_cast<uint8_t>(crc >> (8 * i)));
-    }
-    frame->insert(frame->end(), kTrailer, 0);
+    SimFwFcoeComplete(fw->device, frame);
 }
 
 namespace {
@@ -101,16 +58,15 @@ bool FcoeFilterOn(SimFw10 *fw)
 uint32_t SimFw10FcoeRedirect(SimFw10 *fw, const std::vector<uint8_t> &frame)
 {
     const uint32_t control = SimDeviceStoredRegister(fw->device, kRedirectionControl);
-    const size_t start = FibreChannelStart(frame);
-    if (fw->facts->macType == tesk_mac_J21 || (control & kRedirectionOn) == 0 || start == 0 ||
-        frame.size() < start + kResponderAt + 2 || !FcoeFilterOn(fw)) {
+    const SimFwFcoeExchange exchange = SimFwFcoeExchangeOf(frame);
+    if (fw->facts->macType == tesk_mac_J21 || (control & kRedirectionOn) == 0 || !exchange.valid ||
+        !FcoeFilterOn(fw)) {
         return SIM_FW10_FCOE_NOT_REDIRECTED;
     }
     const bool legacy = fw->facts->macType == tesk_mac_J23 || (control & kRedirectionLegacy) != 0;
-    const bool responder = (frame[start + kFrameControlAt] & kExchangeContext) != 0;
-    const uint16_t exchange = Be16(frame, start + (legacy && !responder ? kResponderAt : kOriginatorAt));
+    const uint16_t identifier = legacy && !exchange.responder ? exchange.responderId : exchange.originatorId;
     const uint32_t entries = fw->facts->macType >= tesk_mac_J47 ? kEntriesJ47 : kEntriesLow;
-    uint32_t queue = SimDeviceStoredRegister(fw->device, kRedirectionTable + 4 * (exchange % entries)) & kQueueBits;
+    uint32_t queue = SimDeviceStoredRegister(fw->device, kRedirectionTable + 4 * (identifier % entries)) & kQueueBits;
     if (SimFwFaultSet(fw->device, "fcoe_queue_wrong")) {
         queue = (queue + 1) % kEntriesLow;
     }

@@ -528,6 +528,12 @@ uint16_t SimFw40CloudFilters(SimFw40 *fw, SimFw40Call *call);
 bool SimFw40CloudSteer(SimFw40 *fw, const std::vector<uint8_t> &frame, uint32_t *queue);
 // A PF lookup table the firmware took, into the PF's table registers.
 void SimFw40StorePfLut(SimFw40 *fw);
+// FCoE of the PF (sim_fw40_fcoe.cpp): an FCoE frame the port sends is
+// completed with its FC CRC and trailer while the main VSI takes FCoE
+// frames; the queue an FCoE frame's exchange selects while the PF
+// distributes FCoE frames (false when it does not).
+void SimFw40FcoeTransmit(SimFw40 *fw, std::vector<uint8_t> *frame);
+bool SimFw40FcoeSteer(SimFw40 *fw, const std::vector<uint8_t> &frame, uint32_t *queue);
 // The main VSI's receive VLAN handling (sim_fw40_vlan.cpp): whether its
 // VLAN pruning lets a frame in, and whether it strips tags.
 bool SimFw40VlanFilterPasses(SimFw40 *fw, const std::vector<uint8_t> &frame);

@@ -18,7 +18,8 @@
 // quadword, hash-present bits 13-12 and the packet type of its hashed
 // kind). Without a receive descriptor the frame is gone. The port's good-packet counters count what passed.
 // Before a frame leaves, the transmit offloads fill its checksums and tag
-// (sim_fw40_offload.cpp). A VF's frame to another VF of the port goes
+// (sim_fw40_offload.cpp) and the PF's FCoE completes an FCoE frame; a
+// received FCoE frame may be distributed by its exchange (sim_fw40_fcoe.cpp). A VF's frame to another VF of the port goes
 // through the VEB instead (sim_fw40_vfswitch.cpp).
 #include <cstring>
 
@@ -214,6 +215,7 @@ void Deliver(SimFw40 *fw, const std::vector<uint8_t> &arrived)
     uint32_t queue = rss.on ? rss.queue : kLoopbackQueue;
     (void)SimFw40PoolSteer(fw, arrived, &queue);
     (void)SimFw40CloudSteer(fw, arrived, &queue);
+    (void)SimFw40FcoeSteer(fw, arrived, &queue);
     Land(fw, arrived, queue, rss, true);
 }
 
@@ -245,6 +247,7 @@ void Transmit(SimFw40 *fw, uint32_t queue)
     SimFw40FifoBurst(fw, frames.size());
     for (size_t i = 0; i < frames.size() && i < firsts.size(); i++) {
         SimFw40TransmitOffloads(fw, firsts[i], &frames[i]);
+        SimFw40FcoeTransmit(fw, &frames[i]);
     }
     for (const std::vector<uint8_t> &frame : frames) {
         Count(frame, &fw->counters.txBytes, &fw->counters.txUnicast, &fw->counters.txMulticast,

@@ -515,9 +515,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"qav_no_shaping", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"qav_no_priority", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The 10g receive filter marks no frame as NFS (sim_fw10_nfs.cpp); the
-    // 10g transmit inserts no FC CRC into FCoE frames (sim_fw10_fcoe.cpp).
+    // 10g and 40g transmit inserts no FC CRC into FCoE frames (sim_fw_fcoe.h).
     {"nfs_unmarked", SIM_FW_FAULT_CHOICE, "yes", "10g"},
-    {"fcoe_crc_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"fcoe_crc_off", SIM_FW_FAULT_CHOICE, "yes", "10g|40g"},
     // The own 1g PHYs' cable tester, and the m88 ones, gives its
     // invalid answer; `analysis`:
     // the LSI's analysis words say invalid, `busy`: the later LSI form's
@@ -587,11 +587,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"xrq_reset_loop", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"xrq_clock_stopped", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"xrq_manc_lost", SIM_FW_FAULT_CHOICE, "lan|filters", "1g"},
-    // The 10g transmit appends a wrong FC CRC to FCoE frames; the 10g FCoE
-    // redirection puts a frame on the queue after the one its exchange
-    // identifier selects (sim_fw10_fcoe.cpp).
-    {"fcoe_crc_bad", SIM_FW_FAULT_CHOICE, "yes", "10g"},
-    {"fcoe_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 10g and 40g transmit appends a wrong FC CRC to FCoE frames; their
+    // FCoE redirection puts a frame on the queue after the one its exchange
+    // identifier selects (sim_fw10_fcoe.cpp, sim_fw40_fcoe.cpp).
+    {"fcoe_crc_bad", SIM_FW_FAULT_CHOICE, "yes", "10g|40g"},
+    {"fcoe_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g|40g"},
     // The IPsec transmitter's check values are wrong (sim_fw_ipsec.h);
     // the 10g and 1g segmentation's last segment has a wrong TCP sequence
     // number (sim_fw_tso.h).

@@ -30,7 +30,7 @@ using Slots = std::set<unsigned>;
 // filtering and checksum tests (90-93), and the generic transmit and
 // receive checksum tests (51, 57), the VLAN test (52) and the RSS test (86),
 // the generic Qorvix test (54) with the family's set-up (17) and the
-// generic DCE arbiter (55) and receive filter (72) tests.
+// generic DCE arbiter (55), receive filter (72) and FCoE (87) tests.
 const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 17, 18, 19, 21, 22, 23, 24, 25, 36, 48,
                           81,  // the external loopback test
                           49, 51, 52, 54, 55, 57, 67, 72, 75, 78, 79, 80, 83, 86, 88, 90, 91, 92, 93, 99, 100, 108,
@@ -39,6 +39,7 @@ const Slots kDorvSlots = {2,  7,  8,  9,  10, 12, 13, 15, 17, 18, 19, 21, 22, 23
                           106, 107,     // the cloud filters of the tunnel filtering tests
                           53,           // the port VLAN test
                           70, 71,      // the generic SCTP transmit and receive CRC tests
+                          87,          // the generic FCoE features test
                           // the library's generic engines, and its responder on a port without NPAR
                           3, 4, 27, 28, 30, 31, 32, 33, 34, 37, 38, 39, 40, 77, 35};
 // The 100-gigabit family's: its register, interrupt and EEPROM tests, its link poll
@@ -106,7 +107,8 @@ const Slots kOlviLomSlots = [] {
 // The J23 and J46 set up the five-tuple filters (16) and have the library's
 // five-tuple test (85); generations up to
 // J46 have the NFS packet identification test (58). The library's RSS
-// test (86), FCoE test (87) and Qorvix set-up and test (17, 54) from J23 on. Every
+// test (86), FCoE test (87), the family's FCoE transmit CRC test (74) and
+// Qorvix set-up and test (17, 54) from J23 on. Every
 // generation has a responder test (35): the J63 its own, the others the
 // library's.
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80, 88, 94, 108,
@@ -126,7 +128,7 @@ const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58,
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        87,          // the FCoE test
+                        87, 74,      // the FCoE features and transmit CRC tests
                         61, 62, 63,  // the security offload tests
                         35,           // the responder test
                         2, 18, 21, 23, 48, 49,  // the loopback engine and tests
@@ -142,7 +144,7 @@ const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        87,          // the FCoE test
+                        87, 74,      // the FCoE features and transmit CRC tests
                         61, 62, 63,  // the security offload tests
                         35,           // the responder test
                         2, 18, 19, 21, 23, 48, 49,  // the loopback engine and tests, the PHY's loop
@@ -159,7 +161,7 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        87,          // the FCoE test
+                        87, 74,      // the FCoE features and transmit CRC tests
                         61, 62, 63,  // the security offload tests
                         35,           // the responder test
                         2, 18, 19, 21, 23, 48, 49,  // the loopback engine and tests, the PHY's loop
@@ -175,7 +177,7 @@ const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 
                         55,        // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        87,          // the FCoE test
+                        87, 74,      // the FCoE features and transmit CRC tests
                         61, 62, 63,  // the security offload tests
                         35,           // the responder test
                         2, 18, 21, 23, 48, 49,  // the loopback engine and tests

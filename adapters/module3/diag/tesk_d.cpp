@@ -181,9 +181,11 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
         f.FuncSetupQorvixForTest = _BroxGenericSetupQorvix;
         f.FuncTestQorvix = _BroxGenericTestQorvix;
     }
-    // The library's FCoE transmit and receive features test, from J23 on.
+    // The library's FCoE transmit and receive features test and the family's
+    // FCoE transmit CRC test, from J23 on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {
         f.FuncTestFcoeTxRxFeatures = _BroxGenericTestFcoeTxRxFeatures;
+        f.FuncTestFcoeTxCrc = _BroxTeskTestFcoeTxCrc;
     }
     // The library's RSS test, from J23 on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {

@@ -99,6 +99,8 @@ KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     // The library's SCTP transmit and receive CRC tests.
     f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
     f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
+    // The library's FCoE transmit and receive features test.
+    f.FuncTestFcoeTxRxFeatures = _BroxGenericTestFcoeTxRxFeatures;
     // The cable quality of the BASE-T pair's external PHY.
     if ((groups & (DORV_DIAG_BASE_T_CONTROLLER | DORV_DIAG_BASE_T_QUAD)) != 0) {
         f.FuncGetCableQuality = _BroxDorvGetCableQualityAq;

@@ -23,7 +23,6 @@ KEP_STATUS _BroxTeskSetGorlanceFilters(BROX_ADAPTER_NODE *Node, uint8_t Mode, vo
 // bit, 0xC86A0002 without buffers, else 0. Bits 9-8 of 0x5008 stay 10.
 KEP_STATUS _BroxTeskTestNfsPacketIdentification(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                                 KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
-// Not yet in the hook table.
 // Slot 74 from J23 on: 1,000 FCoE frames of each of two kinds sent without
 // their FC CRC and trailer in the preferred loopback; each must come back
 // with the FC CRC the builder computed; 0x486B701A for a missing packet or
