@@ -152,4 +152,24 @@ TEST_F(GorlanceOffloadTest, TheSlotIsFilledFromJ23On)
     }
 }
 
+// Without flow filters (the J21 has none) the test sends nothing: the
+// empty table is stored, and the start, which cannot turn the flow
+// steering offload on, ends the test with its status and the exit line.
+TEST_F(GorlanceOffloadTest, WithoutFiltersNothingIsSent)
+{
+    BROX_ADAPTER_NODE *node = Open(kBusTeskJ21);
+    ASSERT_NE(nullptr, node);
+    ASSERT_EQ(0u, KepGetFilterCount(node->AdapterHandle, KEP_FILTER_KIND_FLOW_STEERING));
+    BROX_TXRX_PARAMETERS parameters = {};
+    parameters.EnableOffloads = 0x2000000u;
+    DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
+    EXPECT_EQ(BROX_START_OFFLOAD_MODE_FAILED, _BroxGenericTestGorlanceOffload(node, &parameters, nullptr, nullptr));
+    const std::string text = capture.Text();
+    EXPECT_EQ(std::string::npos, text.find(kStarting)) << text;
+    EXPECT_EQ(std::string::npos, text.find("Packet received in queue")) << text;
+    EXPECT_NE(std::string::npos, text.find("Exiting Gorlance Offload test with status 1.\n")) << text;
+    EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
 } // namespace
