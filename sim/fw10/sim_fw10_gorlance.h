@@ -39,6 +39,10 @@ struct SimFw10GorlanceKeyHash {
     }
 };
 
+// The registers the perfect-match lookup depends on: the input mask, the
+// two address masks and the three port masks.
+constexpr size_t kSimFw10GorlanceMaskRegisters = 6;
+
 struct SimFw10GorlanceTable {
     // The filters added, by the hash register word of their add.
     std::unordered_map<uint32_t, SimFw10GorlanceFilter> filters;
@@ -47,7 +51,7 @@ struct SimFw10GorlanceTable {
     // masks changed.
     std::unordered_map<SimFw10GorlanceKey, uint32_t, SimFw10GorlanceKeyHash> perfect;
     bool perfectStale = true;
-    std::vector<uint32_t> perfectMasks; // the mask registers the lookup was built under
+    std::array<uint32_t, kSimFw10GorlanceMaskRegisters> perfectMasks{}; // the mask registers the lookup was built under
 };
 
 struct SimFw10;

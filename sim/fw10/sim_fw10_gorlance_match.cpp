@@ -185,7 +185,7 @@ SimFw10GorlanceKey KeyOf(SimFw10 *fw, const SimFw10GorlanceFilter &f)
     return key;
 }
 
-std::vector<uint32_t> MasksNow(SimFw10 *fw)
+std::array<uint32_t, kSimFw10GorlanceMaskRegisters> MasksNow(SimFw10 *fw)
 {
     return {Stored(fw, kInputMask), Stored(fw, kSourceMask), Stored(fw, kDestinationMask),
             Stored(fw, kTcpMask),   Stored(fw, kUdpMask),    Stored(fw, kSctpMask)};
@@ -195,13 +195,13 @@ std::vector<uint32_t> MasksNow(SimFw10 *fw)
 bool PerfectMatch(SimFw10 *fw, const FrameFlow &flow, uint32_t *hash)
 {
     SimFw10GorlanceTable &table = fw->gorlanceFilters;
-    std::vector<uint32_t> masks = MasksNow(fw);
+    const std::array<uint32_t, kSimFw10GorlanceMaskRegisters> masks = MasksNow(fw);
     if (table.perfectStale || masks != table.perfectMasks) {
         table.perfect.clear();
         for (const auto &[word, filter] : table.filters) {
             (void)table.perfect.emplace(KeyOf(fw, filter), word);
         }
-        table.perfectMasks = std::move(masks);
+        table.perfectMasks = masks;
         table.perfectStale = false;
     }
     SimFw10GorlanceFilter asFilter;
