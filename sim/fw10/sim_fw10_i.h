@@ -10,6 +10,7 @@
 
 #include "sim_device.h"
 #include "sim_fw10.h"
+#include "sim_fw10_gorlance.h"
 #include "sim_fw10_irq.h"
 #include "sim_fw_rsc.h"
 #include "sim_fw_semaphores.h"
@@ -83,8 +84,10 @@ struct SimFw10 {
     std::map<uint64_t, uint32_t> sideband;
     // The firmware-managed PHY: the link request of the last set-up.
     uint32_t fwPhySetup = 0;
-    // The Gorlance table: the hash words of the filters added.
+    // The Gorlance table: the hash words of the filters added, and the
+    // filters themselves for the steering of received frames.
     std::set<uint32_t> gorlance;
+    SimFw10GorlanceTable gorlanceFilters;
     // Frames sent while MAC loopback was off (sim_fw10_queues.h).
     std::vector<std::vector<uint8_t>> wire;
     // The frames the port handed to its cable or plug, by the speed LINKS

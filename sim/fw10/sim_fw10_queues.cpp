@@ -183,10 +183,12 @@ void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
         (void)ReceiveOn(fw, redirected, frame);
         return;
     }
-    // A frame a five-tuple filter holds goes to the filter's queue, one of a
-    // traffic class to its class's queue, one for an
-    // address of a pool to the pool's queue, or is lost there.
+    // A frame a five-tuple filter holds goes to the filter's queue, one a
+    // Gorlance filter holds to that filter's queue, one of a traffic class
+    // to its class's queue, one for an address of a pool to the pool's
+    // queue, or is lost there.
     uint32_t steered = SimFw10TupleQueue(fw, frame);
+    steered = steered < SIM_FW10_QUEUES ? steered : SimFw10GorlanceQueue(fw, frame);
     steered = steered < SIM_FW10_QUEUES ? steered : SimFw10ClassQueue(fw, frame);
     steered = steered < SIM_FW10_QUEUES ? steered : SimFw10PoolQueue(fw, frame);
     if (steered < SIM_FW10_QUEUES) {

@@ -601,6 +601,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // matching frame goes to the queue after the filter's (sim_fw_tuple.h).
     {"tuple_no_match", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
     {"tuple_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
+    // The 10g Gorlance flow steering: no filter ever holds a received
+    // frame; a held frame goes to the queue after the filter's
+    // (sim_fw10_gorlance_match.cpp).
+    {"glnc_no_match", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"glnc_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -107,8 +107,8 @@ const Slots kOlviLomSlots = [] {
 // The J23 and J46 set up the five-tuple filters (16) and have the library's
 // five-tuple test (85); generations up to
 // J46 have the NFS packet identification test (58). The library's RSS
-// test (86), FCoE test (87), the family's FCoE transmit CRC test (74) and
-// Qorvix set-up and test (17, 54) from J23 on. Every
+// test (86), FCoE test (87), the family's FCoE transmit CRC test (74),
+// the Gorlance test (89) and Qorvix set-up and test (17, 54) from J23 on. Every
 // generation has a responder test (35): the J63 its own, the others the
 // library's.
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80, 88, 94, 108,
@@ -128,7 +128,7 @@ const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58,
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        87, 74,      // the FCoE features and transmit CRC tests
+                        87, 74, 89,  // the FCoE features, FCoE transmit CRC and Gorlance tests
                         61, 62, 63,  // the security offload tests
                         35,           // the responder test
                         2, 18, 21, 23, 48, 49,  // the loopback engine and tests
@@ -144,7 +144,7 @@ const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        87, 74,      // the FCoE features and transmit CRC tests
+                        87, 74, 89,  // the FCoE features, FCoE transmit CRC and Gorlance tests
                         61, 62, 63,  // the security offload tests
                         35,           // the responder test
                         2, 18, 19, 21, 23, 48, 49,  // the loopback engine and tests, the PHY's loop
@@ -161,7 +161,7 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         55,                      // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        87, 74,      // the FCoE features and transmit CRC tests
+                        87, 74, 89,  // the FCoE features, FCoE transmit CRC and Gorlance tests
                         61, 62, 63,  // the security offload tests
                         35,           // the responder test
                         2, 18, 19, 21, 23, 48, 49,  // the loopback engine and tests, the PHY's loop
@@ -177,7 +177,7 @@ const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 
                         55,        // the DCE arbiter test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
-                        87, 74,      // the FCoE features and transmit CRC tests
+                        87, 74, 89,  // the FCoE features, FCoE transmit CRC and Gorlance tests
                         61, 62, 63,  // the security offload tests
                         35,           // the responder test
                         2, 18, 21, 23, 48, 49,  // the loopback engine and tests

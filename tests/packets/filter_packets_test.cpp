@@ -206,4 +206,39 @@ TEST(PacketFilters, FramesAreShownWithCorrectHeadersAndChecksums)
         EXPECT_EQ(std::string::npos, texts[i].find("incorrect")) << texts[i];
     }
 }
+
+// The flow-steering packets of the Gorlance test's first filters: TCP for
+// an even entry, UDP for an odd one, each dissected with good checksums.
+TEST(PacketFilters, FlowSteeringFramesAreShownWithCorrectHeadersAndChecksums)
+{
+    struct Row {
+        uint32_t Index;
+        std::string Shown;
+    };
+    const Row rows[] = {
+        {0, "0.0.0.1.257 > 0.0.1.1.1: Flags"},
+        {1, "0.0.0.2.258 > 0.0.1.2.2: [udp sum ok]"},
+        {3, "0.0.0.4.260 > 0.0.1.4.4: [udp sum ok]"},
+    };
+    std::vector<std::vector<uint8_t>> frames;
+    for (const Row &row : rows) {
+        SeededRandom seed(row.Index);
+        FilterNode node(kFlowSteeringMode, 4);
+        node.Flow().Layer4KindMask = 7;
+        BROX_TXRX_PARAMETERS parameters = MakeParameters(BROX_PACKET_IPV4_TCP, 0, kFrameSize);
+        ASSERT_EQ(KEP_SUCCESS, _BroxBuildGorlanceFilterPacket(node.Node.get(), &parameters, row.Index));
+        frames.push_back(node.Frame(&parameters));
+        ASSERT_LE(kFrameSize, frames.back().size());
+        // An untagged IPv4 frame: the EtherType is the flexible word the filters carry.
+        EXPECT_EQ("08 00", Hex(frames.back().data() + 12, 2));
+    }
+    KEP_SKIP_WITHOUT_TCPDUMP("the frames were not dissected");
+    const auto texts = DissectedTexts("flows.pcap", frames);
+    ASSERT_EQ(frames.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); i++) {
+        EXPECT_NE(std::string::npos, texts[i].find(rows[i].Shown)) << texts[i];
+        EXPECT_EQ(std::string::npos, texts[i].find("bad cksum")) << texts[i];
+        EXPECT_EQ(std::string::npos, texts[i].find("incorrect")) << texts[i];
+    }
+}
 } // namespace

@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(170u, kSimFwFaultCount);
+    EXPECT_EQ(172u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -916,6 +916,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {164, "tso_bad_seq", "10g", "40g"},
         {165, "tuple_no_match", "1g", "40g"},
         {166, "tuple_queue_wrong", "10g", "40g"},
+        {167, "glnc_no_match", "10g", "1g"},
+        {168, "glnc_queue_wrong", "10g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -191,6 +191,10 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     if (macType >= KEP_MAC_TYPE_10G_J23) {
         f.FuncTestRssOffload = _BroxGenericTestRssOffload;
     }
+    // The library's Gorlance flow filter test, from J23 on.
+    if (macType >= KEP_MAC_TYPE_10G_J23) {
+        f.FuncTestGorlanceOffload = _BroxGenericTestGorlanceOffload;
+    }
     // The loopback engine, the loopback tests in a given mode, in MAC and
     // transceiver loopback, and the preconfigured forms on them; the PHY
     // loopback joins the PHY-dependent slots below.

@@ -44,19 +44,6 @@ uint32_t ExpectedQueue(const KEP_TUPLE_FILTER_CONFIGURATION &Configuration, uint
     return Configuration.QueueTable[description.Kind % 3];
 }
 
-// Hands the previous queue's ring to queue Expected and selects it.
-void MoveRing(TupleRun *Run, uint32_t Expected)
-{
-    KEP_ADAPTER_HANDLE handle = Run->Node->AdapterHandle;
-    if (Expected != 0 && Expected != Run->LastQueue) {
-        (void)KepAllocateReceiveResourcesPerQueue(handle, Expected, Run->LastQueue);
-        (void)KepDisableReceiveQueue(handle, Run->LastQueue);
-        Run->Parameters->RxQueueNumber = Expected;
-        _BroxSelectTestQueue(Run->Node, Run->Parameters, false);
-        Run->LastQueue = Expected;
-    }
-}
-
 KEP_STATUS SendPackets(TupleRun *Run, uint32_t Filters)
 {
     BROX_ADAPTER_NODE *node = Run->Node;
@@ -67,19 +54,12 @@ KEP_STATUS SendPackets(TupleRun *Run, uint32_t Filters)
         (void)KepSetTupleFilterConfiguration(handle, Run->Configuration, false);
         (void)_BroxBuildFiveTupleFilterPacket(node, Run->Parameters, k / 2);
         const uint32_t expected = ExpectedQueue(*Run->Configuration, k);
-        MoveRing(Run, expected);
-        const uint32_t length =
-            BroxBuildPacketFromHeaders(node, Run->Parameters, nullptr, 0, Run->Buffers->Transmit);
-        uint32_t options = BROX_TX_OPTIONS_DEFAULT;
-        if (_BroxSendOnePacket(node, Run->Parameters, KepGetCurrentTxQueue(handle), Run->Buffers->Transmit, length,
-                               &options) != KEP_SUCCESS) {
+        _BroxFeatureMoveReceiveRing(node, Run->Parameters, expected, &Run->LastQueue);
+        bool sent = false;
+        result = _BroxFeatureSendAndPollQueue(node, Run->Parameters, Run->Buffers, expected, Run->StopFlag, &sent);
+        if (!sent) {
             return BROX_STATUS_TRANSMIT_FAILURE;
         }
-        std::memset(Run->Buffers->Receive, 0, BROX_FEATURE_BUFFER_BYTES);
-        uint32_t received = BROX_FEATURE_BUFFER_BYTES;
-        uint32_t word = 0;
-        result = _BroxPollForAndReceivePacket(node, Run->Parameters, expected, Run->Buffers->Receive, &received,
-                                              Run->StopFlag, &word);
         if (result == KEP_SUCCESS) {
             KepDebugPrint(BROX_DEBUG_ENGINE, "Packet received in queue %d\n", static_cast<int>(expected));
         } else if (result == BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED) {

@@ -142,10 +142,41 @@ extern const BROX_RSS_TEST_ROW BroxRssTestTable[BROX_RSS_TEST_ROWS];
 // the hash under the table's index mask (127 for tables of up to 128
 // entries, else 511), modulo the queue count (a count of 0 taken as 1).
 uint32_t _BroxRssExpectedQueue(uint32_t Hash, uint32_t TableSize, uint32_t QueueCount);
+// The filter steering tests' ring move: when Expected is not 0 and not
+// the queue that held the last packet (*LastQueue), that queue's receive
+// ring and buffers go to Expected, the old queue is disabled and Expected
+// becomes the parameters' current receive queue and *LastQueue.
+void _BroxFeatureMoveReceiveRing(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Expected,
+                                 uint32_t *LastQueue);
+// Builds the frame of the header list, sends it on the current transmit
+// queue with the default options word and polls receive queue Queue for
+// it; *Sent false (and 0 returned) when the send failed, else the poll's
+// status (0xC86B7014 when nothing arrived).
+[[nodiscard]] KEP_STATUS _BroxFeatureSendAndPollQueue(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                                      BROX_FEATURE_BUFFERS *Buffers, uint32_t Queue,
+                                                      int32_t *StopFlag, bool *Sent);
+// Polls receive queue Queue into the zeroed receive buffer.
+[[nodiscard]] KEP_STATUS _BroxFeaturePollQueue(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                               BROX_FEATURE_BUFFERS *Buffers, uint32_t Queue, int32_t *StopFlag);
 // The five-tuple filter test: packets built from each filter and from the
 // packet descriptions must arrive on the queue the filter names.
 KEP_STATUS _BroxGenericTestTupleOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                         KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
+// The Gorlance flow filters of the test: filter i (of KepGetFilterCount
+// kind 2) gets VLAN (i + 1) mod 4095, source address i + 1, destination
+// address and source port 257 + i, destination port i + 1, flexible word
+// 0x0800, layer-4 kind i AND 1 and target queue (i + 1) mod the receive
+// queue count; TCP, UDP and SCTP allowed, the unit enabled with
+// perfect-match filters, table packets on queue 0. Stored as the adapter's
+// configuration; its status.
+KEP_STATUS _BroxSetupGorlanceFilters(BROX_ADAPTER_NODE *Node, KEP_GORLANCE_CONFIGURATION *Configuration);
+// The Gorlance filter test: round 1 sends a packet built from every
+// filter, round 2 adds one built from a packet description behind each;
+// each must arrive on its filter's target queue (a description's on the
+// queue for table packets). 0xC86A0002 without memory or on a failed
+// send, 0xC86B7014 for the first packet missing from its queue.
+KEP_STATUS _BroxGenericTestGorlanceOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
+                                           KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 KEP_STATUS _BroxGenericTestRssOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                       KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 // The FCoE transmit and receive features test in loopback: 1,000 frames of
