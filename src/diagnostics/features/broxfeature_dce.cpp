@@ -25,6 +25,12 @@ constexpr uint16_t kPriorityLowBits = 0x6000u;  // bits 13-14, cleared before th
 uint32_t _BroxBuildDceClassPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Class,
                                   uint8_t *Buffer)
 {
+    return _BroxBuildDceClassPacketTo(Node, Parameters, Class, Node->MacAddress, Buffer);
+}
+
+uint32_t _BroxBuildDceClassPacketTo(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Class,
+                                    const uint8_t *Destination, uint8_t *Buffer)
+{
     (void)BroxClearPacketHeaders(Node);
     BROX_PACKET_HEADER *header = BroxAddPacketHeader(Node, BROX_PACKET_VLAN);
     if (header == nullptr) {
@@ -33,7 +39,7 @@ uint32_t _BroxBuildDceClassPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS 
     // The header's words are kept in host order until the packet is built.
     const uint16_t tag = BroxGet16(header->Image + BROX_VLAN_TAG);
     BroxPut16(header->Image + BROX_VLAN_TAG, static_cast<uint16_t>((tag & ~kPriorityLowBits) | Class << kPriorityShift));
-    std::memcpy(header->Image, Node->MacAddress, 6);
+    std::memcpy(header->Image, Destination, 6);
     return BroxBuildPacketFromHeaders(Node, Parameters, nullptr, 0, Buffer);
 }
 
