@@ -107,6 +107,8 @@ TEST_P(TeskMrqTest, EachPoolsPacketsArriveOnThePoolsQueueOfTheirClassOrFlow)
     EXPECT_NE(std::string::npos, text.find(c.Line)) << text.substr(0, 6000);
     EXPECT_EQ(std::string::npos, text.find(c.Absent)) << text.substr(0, 6000);
     EXPECT_EQ(c.Received, node->Statistics.Counters[BROX_STATISTIC_PACKETS_RECEIVED]);
+    // The RSS offload is switched off again.
+    EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 

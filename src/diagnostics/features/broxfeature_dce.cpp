@@ -104,8 +104,11 @@ KEP_STATUS _BroxRunDceArbiterTest(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS 
     Parameters->PacketFormat = kVlanTaggedFormat;
     uint32_t classes = 0;
     KEP_STATUS result = KepEnableDceMode(handle, true, &classes);
+    // The access layer refuses the switch without a class-count word, off
+    // as well as on: every switch-off hands one.
+    uint32_t unused = 0;
     if (result != KEP_SUCCESS) {
-        (void)KepEnableDceMode(handle, false, nullptr);
+        (void)KepEnableDceMode(handle, false, &unused);
         return result;
     }
     KepDebugPrint(BROX_DEBUG_ENGINE, "Running DCE Arbiter test\n");
@@ -119,7 +122,7 @@ KEP_STATUS _BroxRunDceArbiterTest(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS 
         (void)KepSetTransmitUnit(handle, false);
         (void)KepSetReceiveUnit(handle, false);
         (void)KepStopAdapter(handle);
-        (void)KepEnableDceMode(handle, false, nullptr);
+        (void)KepEnableDceMode(handle, false, &unused);
     }
     return result;
 }

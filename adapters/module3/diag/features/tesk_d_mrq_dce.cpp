@@ -113,7 +113,8 @@ KEP_STATUS _BroxTeskTestMultipleRxQueuesDce(BROX_ADAPTER_NODE *Node, BROX_TXRX_P
         (void)KepSetReceiveUnit(handle, false);
         (void)KepStopAdapter(handle);
     }
-    (void)KepEnableDceMode(handle, false, nullptr);
+    // The switch-off needs a class-count word too (the access layer refuses it without one).
+    (void)KepEnableDceMode(handle, false, &classes);
     (void)_BroxConfigureQorvix(Node, nullptr, kPools, false);
     return result;
 }
