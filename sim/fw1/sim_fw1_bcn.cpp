@@ -2,6 +2,7 @@
 #include "sim_fw1_bcn.h"
 
 #include "sim_fw1_i.h"
+#include "sim_fw_bcn.h"
 #include "sim_fw_common.h"
 
 namespace {
@@ -9,19 +10,14 @@ constexpr uint32_t kBcnControl = 0x35A4u;
 constexpr uint32_t kBcnTagOn = 0x3u;
 constexpr uint32_t kExtendedDescriptor = 1u << 29;  // w2: DEXT
 constexpr uint32_t kTagRequest = 1u << 7;           // w3
-constexpr size_t kTagOffset = 16;
-constexpr uint8_t kTagType[2] = {0x88, 0x86};
 } // namespace
 
 void SimFw1InsertCongestionTag(SimFw1 *fw, uint32_t queue, const SimDmaDescriptor &first,
                                std::vector<uint8_t> *frame)
 {
     if ((SimDeviceStoredRegister(fw->device, kBcnControl) & kBcnTagOn) != kBcnTagOn ||
-        (first.w[2] & kExtendedDescriptor) == 0 || (first.w[3] & kTagRequest) == 0 || frame->size() < kTagOffset) {
+        (first.w[2] & kExtendedDescriptor) == 0 || (first.w[3] & kTagRequest) == 0) {
         return;
     }
-    const uint8_t low = static_cast<uint8_t>(queue);
-    const uint8_t queueByte = SimFwFaultSet(fw->device, "bcn_tag_wrong") ? low : static_cast<uint8_t>(~low);
-    const uint8_t tag[4] = {kTagType[0], kTagType[1], 0x00, queueByte};
-    frame->insert(frame->begin() + kTagOffset, tag, tag + 4);
+    SimFwInsertCongestionTag(fw->device, SIM_FW_BCN_ETHERTYPE, queue, frame);
 }

@@ -186,13 +186,14 @@ void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
     // A frame a five-tuple filter holds goes to the filter's queue, one a
     // Gorlance filter holds to that filter's queue, one of a traffic class
     // to its class's queue, one for an address of a pool to the pool's
-    // queue, or is lost there.
+    // queue (on J21 with both on, the pool's queue within its class's; with
+    // RSS in the pools, the hashed one within the pool's), or is lost there.
+    SimFwRssSteering pooled;
     uint32_t steered = SimFw10TupleQueue(fw, frame);
     steered = steered < SIM_FW10_QUEUES ? steered : SimFw10GorlanceQueue(fw, frame);
-    steered = steered < SIM_FW10_QUEUES ? steered : SimFw10ClassQueue(fw, frame);
-    steered = steered < SIM_FW10_QUEUES ? steered : SimFw10PoolQueue(fw, frame);
+    steered = steered < SIM_FW10_QUEUES ? steered : SimFw10ClassPoolQueue(fw, frame, &pooled);
     if (steered < SIM_FW10_QUEUES) {
-        (void)ReceiveOn(fw, steered, frame);
+        (void)ReceiveOn(fw, steered, frame, pooled);
         return;
     }
     // A hashed frame goes to the redirection table's queue, or is lost there.
@@ -286,6 +287,7 @@ void Transmit(SimFw10 *fw, uint32_t queue)
                 SimFw10FcoeTransmit(fw, firsts[i].w, &frame);
                 SimFwMacsecTransmit(fw->device, kMacsec, firsts[i].w, &frame);
                 SimFw10IpsecTransmit(fw, firsts[i].w, context, &frame);
+                SimFw10InsertCongestionTag(fw, queue, &frame);
             }
             leaving.push_back(std::move(frame));
         }

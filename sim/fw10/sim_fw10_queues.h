@@ -70,8 +70,12 @@ uint32_t SimFw10ClassQueue(SimFw10 *fw, const std::vector<uint8_t> &frame);
 // (sim_fw10_steering.cpp).
 struct SimFwRssSteering;
 // The queue of the pool of the receive address entry that holds a frame's
-// destination with the pools on, else SIM_FW10_QUEUES (sim_fw10_steering.cpp).
-uint32_t SimFw10PoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame);
+// destination with the pools on, else SIM_FW10_QUEUES; in a pool mode with
+// RSS the frame's hash as well, which `rss` receives (sim_fw10_steering.cpp).
+uint32_t SimFw10PoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame, SimFwRssSteering *rss);
+// The queue of a frame's traffic class or pool (on J21 with both on, the
+// pool's queue within its class's), else SIM_FW10_QUEUES.
+uint32_t SimFw10ClassPoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame, SimFwRssSteering *rss);
 SimFwRssSteering SimFw10RssSteer(SimFw10 *fw, const std::vector<uint8_t> &frame);
 // The queue of the five-tuple filter that holds a received frame, else
 // SIM_FW10_QUEUES (sim_fw10_tuple.cpp).
@@ -86,6 +90,9 @@ struct SimFw10EthertypeSteering {
 };
 SimFw10EthertypeSteering SimFw10EthertypeSteer(SimFw10 *fw, const std::vector<uint8_t> &frame);
 bool SimFw10QueueStuck(SimFw10 *fw, uint32_t queue);
+// The congestion-management tag a frame sent on a queue leaves with, when
+// the BCN control tags that queue (sim_fw10_bcn.cpp).
+void SimFw10InsertCongestionTag(SimFw10 *fw, uint32_t queue, std::vector<uint8_t> *frame);
 // Whether the port's address filter takes a received frame: its destination
 // in a valid receive address entry, or the promiscuous or broadcast bit of its
 // kind on (sim_fw10_steering.cpp).

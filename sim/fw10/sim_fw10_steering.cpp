@@ -12,10 +12,15 @@
 // is hashed and steered by the RSS registers the 1g MACs share.
 // Pools: a frame whose destination a valid receive address entry holds
 // goes to that entry's pool. J21: 0x581C bit 0 turns the pools on, the
-// entry's high word bits 21-18 name the pool, pool p takes queue p. Later
-// MACs: mode bits 3-0 at 1000 turn them on, the entry's pool-select pair
-// (0xA600 + 8 i, 64 bits) names its pools (the lowest counts), pool p takes
-// queue 2 p. The fault switch pool_steer_wrong sends the frame one queue on.
+// entry's high word bits 21-18 name the pool, pool p takes queue p; with
+// the traffic classes on as well, the frame of class c takes queue 8 c + p.
+// Later MACs: mode bits 3-0 at 1000 turn them on, the entry's pool-select
+// pair (0xA600 + 8 i, 64 bits) names its pools (the lowest counts), pool p
+// takes queue 2 p; at 1011 (pools with two RSS queues each) or 1010 (four
+// each) the frame is hashed as well and takes queue p x the pool's queue
+// count + the redirection table's queue within the pool. A pool mode (bit
+// 3 set) is no traffic-class mode. The fault switch pool_steer_wrong sends
+// the frame one queue on.
 // Address filter: a unicast frame passes when a valid receive address entry
 // holds its destination or unicast promiscuous (filter control 0x5080 bit 9)
 // is on, a multicast one with an entry or multicast promiscuous (bit 8), a
@@ -32,11 +37,12 @@
 namespace {
 constexpr uint32_t kJ21ClassControl = 0x50A0, kJ21ClassesOn = 0x80000000u, kJ21QueuesPerClass = 8;
 constexpr uint32_t kQueueControl = 0x5818, kClassesOn = 0x2u;
-constexpr uint32_t kQueueModeBits = 0xFu, kQueueModeRss = 0x1u, kQueueModePools = 0x8u;
+constexpr uint32_t kQueueModeBits = 0xFu, kQueueModeRss = 0x1u, kQueueModePools = 0x8u, kQueueModePoolBit = 0x8u;
+constexpr uint32_t kQueueModePoolsRss4 = 0xAu, kQueueModePoolsRss2 = 0xBu;
 constexpr uint32_t kJ21PoolControl = 0x581C, kJ21PoolsOn = 0x1u, kJ21PoolShift = 18, kJ21PoolMask = 0xFu;
 constexpr uint32_t kAddressLowBlock = 0x5400, kAddressHighBlock = 0xA200, kAddressLowEntries = 16;
 constexpr uint32_t kAddressEntries = 128, kAddressValid = 0x80000000u;
-constexpr uint32_t kPoolSelect = 0xA600, kPools = 64, kQueuesPerPool = 2;
+constexpr uint32_t kPoolSelect = 0xA600, kPools = 64, kQueuesPerPool = 2, kRssQueuesPerPoolWide = 4;
 constexpr uint32_t kPriorityMap = 0xC800, kClassBits = 3, kClassMask = 0x7u, kQueuesPerClass = 16;
 constexpr uint16_t kVlanEthertype = 0x8100;
 constexpr uint32_t kFilterControl = 0x5080, kMulticastPromiscuous = 0x100u, kUnicastPromiscuous = 0x200u;
@@ -106,7 +112,8 @@ uint32_t SimFw10ClassQueue(SimFw10 *fw, const std::vector<uint8_t> &frame)
         }
     } else {
         const uint32_t map = Stored(fw, kPriorityMap);
-        if ((Stored(fw, kQueueControl) & kClassesOn) != 0 && map != 0) {
+        const uint32_t control = Stored(fw, kQueueControl);
+        if ((control & kClassesOn) != 0 && (control & kQueueModePoolBit) == 0 && map != 0) {
             queue = (map >> (kClassBits * PriorityOf(frame)) & kClassMask) * kQueuesPerClass;
         }
     }
@@ -120,11 +127,13 @@ SimFwRssSteering SimFw10RssSteer(SimFw10 *fw, const std::vector<uint8_t> &frame)
                                                        : SimFwRssSteering();
 }
 
-uint32_t SimFw10PoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame)
+uint32_t SimFw10PoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame, SimFwRssSteering *rss)
 {
     const bool j21 = fw->facts->macType == tesk_mac_J21;
+    const uint32_t control = Stored(fw, kQueueControl);
+    const uint32_t mode = control & kQueueModeBits;
     const bool on = j21 ? (Stored(fw, kJ21PoolControl) & kJ21PoolsOn) != 0
-                        : (Stored(fw, kQueueControl) & kQueueModeBits) == kQueueModePools;
+                        : mode == kQueueModePools || mode == kQueueModePoolsRss2 || mode == kQueueModePoolsRss4;
     uint32_t entry = 0;
     const uint32_t high = on ? MatchingEntry(fw, frame, &entry) : 0;
     if (high == 0) {
@@ -140,10 +149,29 @@ uint32_t SimFw10PoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame)
         while (pool < kPools && ((pools >> pool) & 1u) == 0) {
             pool++;
         }
-        queue = pool < kPools ? pool * kQueuesPerPool : 0;
+        const uint32_t perPool = mode == kQueueModePoolsRss4 ? kRssQueuesPerPoolWide : kQueuesPerPool;
+        queue = pool < kPools ? pool * perPool : 0;
+        if (mode != kQueueModePools) {
+            *rss = SimFwRssSteer(fw->device, control, frame);
+            queue += rss->on ? rss->queue % perPool : 0;
+        }
     }
     if (SimFwFaultSet(fw->device, "pool_steer_wrong")) {
         queue++;
     }
     return queue < SIM_FW10_QUEUES ? queue : SIM_FW10_QUEUES;
+}
+
+uint32_t SimFw10ClassPoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame, SimFwRssSteering *rss)
+{
+    const uint32_t classQueue = SimFw10ClassQueue(fw, frame);
+    const uint32_t poolQueue = SimFw10PoolQueue(fw, frame, rss);
+    if (fw->facts->macType == tesk_mac_J21 && classQueue < SIM_FW10_QUEUES && poolQueue < SIM_FW10_QUEUES) {
+        return std::min(classQueue + poolQueue, SIM_FW10_QUEUES);
+    }
+    if (classQueue < SIM_FW10_QUEUES) {
+        *rss = SimFwRssSteering();
+        return classQueue;
+    }
+    return poolQueue;
 }

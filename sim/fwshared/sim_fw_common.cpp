@@ -456,9 +456,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"rx_promisc_off", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
     // The receive pools steer a frame to the pool after its own.
     {"pool_steer_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|10g|40g"},
-    // The 1g congestion-management tag carries its transmit queue's byte
-    // uncomplemented (sim_fw1_bcn.h).
-    {"bcn_tag_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g and 10g congestion-management tag carries its transmit queue's
+    // byte uncomplemented (sim_fw_bcn.h).
+    {"bcn_tag_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
     // The 1g and 10g traffic classes send every frame to queue 0
     // (sim_fw1_steering.h, sim_fw10_steering.cpp).
     {"dce_class_wrong", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},

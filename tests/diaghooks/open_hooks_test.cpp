@@ -108,7 +108,9 @@ const Slots kOlviLomSlots = [] {
 // five-tuple test (85); generations up to
 // J46 have the NFS packet identification test (58). The library's RSS
 // test (86), FCoE test (87), the family's FCoE transmit CRC test (74),
-// the Gorlance test (89) and Qorvix set-up and test (17, 54) from J23 on. Every
+// the Gorlance test (89) and Qorvix set-up and test (17, 54) from J23 on.
+// Every generation has a multiple receive queue test (56); J23 to J47EM-X
+// the library's BCN transmit test (66). Every
 // generation has a responder test (35): the J63 its own, the others the
 // library's.
 const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80, 88, 94, 108,
@@ -116,6 +118,7 @@ const Slots kTeskJ21 = {7, 8, 9, 10, 13, 14, 15, 24, 25, 26, 36, 58, 78, 79, 80,
                         84,              // the fan test
                         81,  // the external loopback test
                         55,              // the DCE arbiter test
+                        56,              // the multiple receive queue test
                         5, 29,           // the custom blast test and its loop
                         35,              // the responder test
                         2, 18, 21, 23, 48, 49,  // the loopback engine and tests
@@ -126,6 +129,8 @@ const Slots kTeskJ23 = {7, 8, 9, 10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 58,
                         84,                      // the fan test
                         81,  // the external loopback test
                         55,                      // the DCE arbiter test
+                        56,                      // the multiple receive queue test
+                        66,                      // the BCN transmit test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
                         87, 74, 89,  // the FCoE features, FCoE transmit CRC and Gorlance tests
@@ -142,6 +147,8 @@ const Slots kTeskJ46 = {7,  8,  9,  10, 13, 14, 15, 16, 24, 25, 26, 36, 37, 38, 
                         84, 96,                  // the fan test, the external PHY's over-temperature check
                         81,  // the external loopback test
                         55,                      // the DCE arbiter test
+                        56,                      // the multiple receive queue test
+                        66,                      // the BCN transmit test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
                         87, 74, 89,  // the FCoE features, FCoE transmit CRC and Gorlance tests
@@ -159,6 +166,7 @@ const Slots kTeskJ63 = {7,  8,  9,  10, 13, 14, 15, 24, 25, 26, 36, 37, 38,  44,
                         84, 96, 102,             // the fan test, the over-temperature check, DMA coalescing
                         81,  // the external loopback test
                         55,                      // the DCE arbiter test
+                        56,                      // the multiple receive queue test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
                         87, 74, 89,  // the FCoE features, FCoE transmit CRC and Gorlance tests
@@ -175,6 +183,8 @@ const Slots kTeskJ47 = {7,  8,  9,  10, 12, 13, 14, 15, 24, 25, 26, 36, 37, 38, 
                         84, 102,   // the fan test, DMA coalescing
                         81,  // the external loopback test
                         55,        // the DCE arbiter test
+                        56,        // the multiple receive queue test
+                        66,        // the BCN transmit test
                         5, 29,  // the custom blast test and its loop
                         86, 17, 54,  // the RSS and Qorvix tests
                         87, 74, 89,  // the FCoE features, FCoE transmit CRC and Gorlance tests

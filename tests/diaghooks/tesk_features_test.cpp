@@ -13,6 +13,7 @@
 #include "debug_capture.h"
 #include "diaghooks_fixture.h"
 #include "kepdebugcategories.h"
+#include "kepoffload.h"
 #include "kepstatus.h"
 #include "tesk_d_features.h"
 
@@ -107,6 +108,8 @@ TEST_P(TeskDceArbitersTest, PassOnEveryGenerationAndFailWhenTheClassesAreWrong)
         EXPECT_EQ(1u, Count(run.Text, missed));
     }
     EXPECT_EQ(0u, Count(run.Text, "Unable to transmit error"));
+    // The DCE mode is switched off again in every case.
+    EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 

@@ -1,7 +1,8 @@
 // The 10-gigabit family's hook table: the slots of the open road, the same
 // for every MAC generation, the hardware self-tests of each generation, the
 // SCTP receive check, the cable tests of the PHYs, the fan and
-// over-temperature checks, DMA coalescing, the DCE arbiter test and the
+// over-temperature checks, DMA coalescing, the DCE arbiter and multiple
+// receive queue tests, the BCN transmit test and the
 // library's VLAN, checksum and SCTP CRC tests, the loopback engine and its
 // loopback tests. The library's generic engines join their slots with the
 // tests themselves; until then those slots stay null and the library's
@@ -163,6 +164,13 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
     }
     // The DCE arbiter test: the library's on J21, the family's eight-class one after it.
     f.FuncTestDceArbiters = macType == KEP_MAC_TYPE_10G_J21 ? _BroxGenericTestDceArbiters : _BroxTeskTestDceArbiters;
+    // The multiple receive queue test: by DCE class and pool on J21, by pool and RSS after it.
+    f.FuncTestMultipleRxQueues =
+        macType == KEP_MAC_TYPE_10G_J21 ? _BroxTeskTestMultipleRxQueuesDce : _BroxTeskTestMultipleRxQueues;
+    // The library's BCN transmit test, J23 to J47EM-X.
+    if (macType >= KEP_MAC_TYPE_10G_J23 && macType <= KEP_MAC_TYPE_10G_J47EM_X) {
+        f.FuncTestBcnTx = _BroxGenericTestBcnTx;
+    }
     // The NFS packet identification test, up to J46.
     if (macType <= KEP_MAC_TYPE_10G_J46) {
         f.FuncTestNfs = _BroxTeskTestNfsPacketIdentification;

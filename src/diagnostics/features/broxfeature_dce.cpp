@@ -25,6 +25,12 @@ constexpr uint16_t kPriorityLowBits = 0x6000u;  // bits 13-14, cleared before th
 uint32_t _BroxBuildDceClassPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Class,
                                   uint8_t *Buffer)
 {
+    return _BroxBuildDceClassPacketTo(Node, Parameters, Class, Node->MacAddress, Buffer);
+}
+
+uint32_t _BroxBuildDceClassPacketTo(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Class,
+                                    const uint8_t *Destination, uint8_t *Buffer)
+{
     (void)BroxClearPacketHeaders(Node);
     BROX_PACKET_HEADER *header = BroxAddPacketHeader(Node, BROX_PACKET_VLAN);
     if (header == nullptr) {
@@ -33,7 +39,7 @@ uint32_t _BroxBuildDceClassPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS 
     // The header's words are kept in host order until the packet is built.
     const uint16_t tag = BroxGet16(header->Image + BROX_VLAN_TAG);
     BroxPut16(header->Image + BROX_VLAN_TAG, static_cast<uint16_t>((tag & ~kPriorityLowBits) | Class << kPriorityShift));
-    std::memcpy(header->Image, Node->MacAddress, 6);
+    std::memcpy(header->Image, Destination, 6);
     return BroxBuildPacketFromHeaders(Node, Parameters, nullptr, 0, Buffer);
 }
 
@@ -98,8 +104,11 @@ KEP_STATUS _BroxRunDceArbiterTest(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS 
     Parameters->PacketFormat = kVlanTaggedFormat;
     uint32_t classes = 0;
     KEP_STATUS result = KepEnableDceMode(handle, true, &classes);
+    // The access layer refuses the switch without a class-count word, off
+    // as well as on: every switch-off hands one.
+    uint32_t unused = 0;
     if (result != KEP_SUCCESS) {
-        (void)KepEnableDceMode(handle, false, nullptr);
+        (void)KepEnableDceMode(handle, false, &unused);
         return result;
     }
     KepDebugPrint(BROX_DEBUG_ENGINE, "Running DCE Arbiter test\n");
@@ -113,7 +122,7 @@ KEP_STATUS _BroxRunDceArbiterTest(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS 
         (void)KepSetTransmitUnit(handle, false);
         (void)KepSetReceiveUnit(handle, false);
         (void)KepStopAdapter(handle);
-        (void)KepEnableDceMode(handle, false, nullptr);
+        (void)KepEnableDceMode(handle, false, &unused);
     }
     return result;
 }

@@ -211,6 +211,9 @@ KEP_STATUS _BroxGenericTestQorvix(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS 
 // address; the built length (0 when no header could be added).
 uint32_t _BroxBuildDceClassPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Class,
                                   uint8_t *Buffer);
+// The same packet to another destination (a receive pool's address).
+uint32_t _BroxBuildDceClassPacketTo(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Class,
+                                    const uint8_t *Destination, uint8_t *Buffer);
 // The DCE arbiter tests' receive of a class's packet on its queue (made
 // current): the receive's status, with "Packet was not received on
 // expected queue in DCE arbiter test.\n" for a packet that did not arrive
