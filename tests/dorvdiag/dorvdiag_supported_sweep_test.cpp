@@ -98,10 +98,16 @@ const KnownGap kGaps[] = {
     {BROX_TEST_TSO, KEP_INVALID_PARAMETER, "the TSO packet builder refuses the segmented packet; no TSO in the emulator"},
     {BROX_TEST_RX_FILTERS, BROX_STATUS_HW_CONFIGURATION_FAILURE,
      "the family has no transmit descriptor type operation, which the generic test sets first"},
-    {BROX_TEST_NVGRE_OFFLOAD, kInvalid, "the emulator does not check inner checksums"},
-    {BROX_TEST_VXLAN_OFFLOAD, kInvalid, "the emulator does not check inner checksums"},
+    // The receive round builds its frames with the offloads on, which
+    // switches the port's checksum insertion on for good (the offload mode
+    // only ever switches it on), so they leave with their checksums filled;
+    // and the emulator checks no inner checksums.
+    {BROX_TEST_NVGRE_OFFLOAD, kInvalid, "the port's checksum insertion stays on; no inner checks"},
+    {BROX_TEST_VXLAN_OFFLOAD, kInvalid, "the port's checksum insertion stays on; no inner checks"},
 };
-// Listed tests without a fault switch that breaks them alone.
+// Listed tests without a fault switch that breaks them alone: the flash
+// security test passes while the flash is in its normal mode, which only a
+// blank flash leaves; the flash test while the flash part is known.
 const uint64_t kNoFault[] = {BROX_TEST_NVM_SECURITY, BROX_TEST_FLASH};
 
 const SweepRow *RowOf(uint64_t Id)
