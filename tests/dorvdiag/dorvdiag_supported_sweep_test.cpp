@@ -107,7 +107,9 @@ const KnownGap kGaps[] = {
 };
 // Listed tests without a fault switch that breaks them alone: the flash
 // security test passes while the flash is in its normal mode, which only a
-// blank flash leaves; the flash test while the flash part is known.
+// blank flash leaves; the flash test fails only for a flash window of no
+// known size, and the family takes the window's size for a flash part it
+// does not know.
 const uint64_t kNoFault[] = {BROX_TEST_NVM_SECURITY, BROX_TEST_FLASH};
 
 const SweepRow *RowOf(uint64_t Id)
