@@ -38,7 +38,8 @@ KEP_STATUS _BroxDorvPerformPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, ui
     const BROX_TXRX_PARAMETERS parameters = _BroxDorvPreconfiguredParameters();
     KEP_STATUS status = KEP_STATUS_NOT_IMPLEMENTED;
     if (Tso) {
-        // The library has no preconfigured TSO test to hand the set to.
+        // The extended loopback is the library's preconfigured TSO test.
+        status = BroxPreconfiguredTsoTest(Node, StopFlag);
         KepDebugPrint(BROX_DEBUG_ENGINE, "TSO test function returned %08x\n", status);
     } else {
         if (Phy != 0) {

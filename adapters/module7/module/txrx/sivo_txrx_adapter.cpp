@@ -140,7 +140,19 @@ KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE Handle)
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KEP_STATUS status = _KepSivoInitializeVsi(Handle);
+    // Every queue gets its rings (the default count) before the VSI and
+    // the ring contexts are set up; queues that have them keep them.
+    KEP_STATUS status = KepAllocateTransmitResources(Handle, 0, 0);
+    if (status != KEP_SUCCESS) {
+        SIVO_MODULE_LOG("ERROR: Failed to allocate TX resources 0x%X\n", status);
+        return status;
+    }
+    status = KepAllocateReceiveResources(Handle, 0, 0);
+    if (status != KEP_SUCCESS) {
+        SIVO_MODULE_LOG("ERROR: Failed to allocate RX resources 0x%X\n", status);
+        return status;
+    }
+    status = _KepSivoInitializeVsi(Handle);
     if (status == KEP_SUCCESS) {
         status = _KepSivoSetupTxRxResources(Handle);
     }
