@@ -916,6 +916,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {164, "tso_bad_seq", "10g", "1g"},
         {165, "tuple_no_match", "1g", "40g"},
         {166, "tuple_queue_wrong", "10g", "40g"},
+        {167, "sr_no_flip", "1g", "10g"},
+        {168, "sr_reload_off", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
