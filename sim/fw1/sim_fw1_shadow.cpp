@@ -3,6 +3,7 @@
 #include "sim_fw1_shadow.h"
 
 #include "fumo_mac_type.h"
+#include "sim_control.h"
 #include "sim_device.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_i.h"
@@ -12,6 +13,11 @@
 namespace {
 const char *const kUpdateStuck = "nvm_update_stuck";
 const char *const kSilent = "eeprom_silent";
+const char *const kCommitStuck = "sr_commit_stuck";
+const char *const kNoFlip = "sr_no_flip";
+const char *const kReloadOff = "sr_reload_off";
+// How long a commit keeps the flash control register's busy bit set.
+const uint64_t kCommitBusyNs = 2000000; // 2 ms
 
 // EECD bits the hardware drives: what software writes there is not kept.
 const uint32_t kHardwareBits = SIM_FW1_EECD_DO | SIM_FW1_EECD_GNT | SIM_FW1_EECD_PRESENT | SIM_FW1_EECD_AUTO_RD |
@@ -33,6 +39,8 @@ struct SimFw1Shadow {
     uint32_t eerd = SIM_FW1_WORD_DONE;
     uint32_t srwr = SIM_FW1_WORD_DONE;
     bool updating = false;          // a flash update that never ends (nvm_update_stuck)
+    uint64_t commitBusyUntil = 0;   // the seam's clock: the commit's busy bit clears then
+    bool commitStuck = false;       // a commit that never finishes (sr_commit_stuck)
     uint64_t commits = 0;
     uint64_t reloads = 0;
 };
@@ -81,21 +89,74 @@ void Reload(SimFw1Shadow *shadow)
     Load(shadow);
 }
 
+bool ValidMark(uint16_t control) { return (control & SIM_FW1_BANK_CONTROL_MASK) == SIM_FW1_BANK_VALID; }
+
+// The commit: the Shadow RAM goes into the bank it was loaded from, or, on
+// an adapter described with sr_commit = alternate, into the bank that is
+// not active: the old bank's valid mark is cleared (programming only clears
+// bits) and the written one becomes the active bank, so that a reload finds
+// it. Words without the valid mark in their control word (an unbanked
+// image) always go back into the bank they came from: a reload would not
+// take the other one. The flash control register's busy bit stays set for
+// a short while. Faults: sr_commit_stuck (nothing lands and the busy bit
+// never clears), sr_no_flip (an alternating adapter writes the active bank
+// in place).
 bool Commit(SimFw1Shadow *shadow)
 {
     if (!shadow->flash) {
         return false;
     }
+    if (SimFwFaultSet(shadow->device, kCommitStuck)) {
+        shadow->commitStuck = true;
+        return false;
+    }
+    const bool alternate = shadow->device->adapter->srCommitAlternates &&
+                           ValidMark(shadow->words[SIM_FW1_BANK_CONTROL_WORD]) &&
+                           !SimFwFaultSet(shadow->device, kNoFlip);
+    const uint32_t target = alternate ? (shadow->bank + 1) % kBanks : shadow->bank;
     std::vector<uint8_t> bytes(kBankBytes);
     for (uint32_t i = 0; i < SIM_FW1_SHADOW_WORDS; i++) {
         bytes[2 * i] = static_cast<uint8_t>(shadow->words[i]);
         bytes[2 * i + 1] = static_cast<uint8_t>(shadow->words[i] >> 8);
     }
-    if (!SimDeviceWriteNvm(shadow->device, shadow->base + shadow->bank * kBankBytes, bytes.data(), kBankBytes)) {
+    if (!SimDeviceWriteNvm(shadow->device, shadow->base + target * kBankBytes, bytes.data(), kBankBytes)) {
         return false;
     }
+    if (target != shadow->bank) {
+        const uint32_t controlAt = shadow->base + shadow->bank * kBankBytes + 2 * SIM_FW1_BANK_CONTROL_WORD;
+        uint8_t control[2] = {0xFF, 0xFF};
+        if (SimDeviceReadNvm(shadow->device, controlAt, control, sizeof control)) {
+            control[1] = static_cast<uint8_t>(control[1] & ~(SIM_FW1_BANK_CONTROL_MASK >> 8));
+            (void)SimDeviceWriteNvm(shadow->device, controlAt, control, sizeof control);
+        }
+        shadow->bank = target;
+    }
+    shadow->commitBusyUntil = SimClockSeamNow() + kCommitBusyNs;
     shadow->commits++;
     return true;
+}
+
+uint32_t ReadFlashControl(const SimFw1Shadow &shadow)
+{
+    uint32_t value = 0;
+    value |= shadow.flash ? SIM_FW1_FLASH_CONTROL_DETECTED : 0;
+    value |= shadow.commitStuck || SimClockSeamNow() < shadow.commitBusyUntil ? SIM_FW1_FLASH_CONTROL_BUSY : 0;
+    value |= shadow.bank != 0 ? SIM_FW1_FLASH_CONTROL_SECTOR : 0;
+    return value;
+}
+
+// A reset loads receive address 0 from the port's MAC address words
+// (words 0-2, lowest byte first), marked valid; sr_reload_off keeps the
+// address the registers held.
+void LoadReceiveAddress(SimFw1Shadow *shadow)
+{
+    if (SimFwFaultSet(shadow->device, kReloadOff)) {
+        return;
+    }
+    const uint32_t low = shadow->words[0] | static_cast<uint32_t>(shadow->words[1]) << 16;
+    const uint32_t high = shadow->words[2] | SIM_FW1_RAH_ADDRESS_VALID;
+    (void)SimDeviceStoreRegister(shadow->device, SIM_FW1_RAL0, low);
+    (void)SimDeviceStoreRegister(shadow->device, SIM_FW1_RAH0, high);
 }
 
 uint32_t ReadEecd(const SimFw1Shadow &shadow)
@@ -248,6 +309,9 @@ bool SimFw1ShadowRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
     case SIM_FW1_SRWR:
         *value = shadow->srwr;
         return true;
+    case SIM_FW1_FLASH_CONTROL:
+        *value = ReadFlashControl(*shadow);
+        return true;
     default:
         return false;
     }
@@ -269,6 +333,8 @@ bool SimFw1ShadowWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
     case SIM_FW1_SRWR:
         shadow->srwr = WordCommand(shadow, value, true);
         return true;
+    case SIM_FW1_FLASH_CONTROL:
+        return true; // the chip's status: software writes go nowhere
     case SIM_FW1_CTRL_EXT:
         if ((value & SIM_FW1_CTRL_EXT_NVM_RELOAD) == 0) {
             return false;
@@ -283,7 +349,9 @@ bool SimFw1ShadowWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
         // A global or device reset: the chip reads its NVM again, an update in
         // progress is gone, and the reset bits clear themselves.
         shadow->updating = false;
+        shadow->commitStuck = false;
         Reload(shadow);
+        LoadReceiveAddress(shadow);
         return SimDeviceStoreRegister(shadow->device, offset, value & ~kResetBits);
     default:
         return false;

@@ -4,20 +4,30 @@
 // process), on a reload (CTRL_EXT bit 13) and on a global or device reset
 // (CTRL bits 26 and 29); the host reads it through EERD (0x0014) and writes
 // it through the Shadow RAM write register (0x12018), a word each command.
-// A flash update (EECD bit 23) copies it into the flash copy, which is the
-// adapter's NVM image from the flash base on (byte 0, or 0x20000 when the
-// description names a flash chip), so it survives a reload and the next
+// A flash update (EECD bit 23) commits it into the flash copy, which is
+// the adapter's NVM image from the flash base on (byte 0, or 0x20000 when
+// the description names a flash chip), so it survives a reload and the next
 // process; what was not committed is gone after a reload. EECD reports the
 // size (bits 14-11: 2048 words), the flash (bit 19, with flash_present =
 // yes), the active bank (bit 25), and bit 26 once no update runs. The flash
-// copy has two banks of 4 KB, bank 1 behind bank 0; like the chip, each load
-// takes the first bank whose control word 0x12 holds 01 in bits 15-14 (bank
-// 0 when neither does), and a flash update writes the bank it was loaded
-// from. On Q71 the flash-software controller (sim_spi_flash.h) reaches the
-// same flash copy, so the software flash update lands where a reload finds
-// it. Faults: nvm_update_stuck (an update started with bit 23 never ends:
-// bit 26 stays clear, nothing is copied), eeprom_silent (no command of the
-// two word registers completes).
+// copy has two sectors (banks) of 4 KB, bank 1 behind bank 0; like the chip,
+// each load takes the first bank whose control word 0x12 holds 01 in bits
+// 15-14 (bank 0 when neither does). A commit writes the bank the Shadow RAM
+// was loaded from; with sr_commit = alternate a commit of words that carry
+// that mark writes the bank that is not active, clears the old bank's mark
+// and makes the written bank the active one (words without it go back into
+// the bank they came from). The flash control register (0x12010) shows the flash
+// (bit 6), the commit at work for 2 ms on the seam's clock (bit 22) and the
+// active bank (bit 25). A global or device reset also loads receive address
+// 0 (RAL0/RAH0) from the MAC address words 0-2. On Q71 the flash-software
+// controller (sim_spi_flash.h) reaches the same flash copy, so the software
+// flash update lands where a reload finds it. Faults: nvm_update_stuck (an
+// update started with bit 23 never ends: bit 26 stays clear, nothing is
+// copied), eeprom_silent (no command of the two word registers completes),
+// sr_commit_stuck (a commit copies nothing and 0x12010 bit 22 stays set),
+// sr_no_flip (an alternating adapter's commit writes the active bank in
+// place), sr_reload_off (a
+// reset leaves RAL0/RAH0 as they were).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +46,16 @@ struct SimFw1EepromShape;
 #define SIM_FW1_CTRL_GLOBAL_RESET 0x04000000u // bit 26
 #define SIM_FW1_CTRL_DEVICE_RESET 0x20000000u // bit 29
 #define SIM_FW1_SRWR 0x12018u                 // Shadow RAM write: data 31-16, word 15-2, done 1, start 0
+// The flash control register: a flash detected (bit 6), a commit at work
+// (bit 22), the active flash sector (bit 25); read-only.
+#define SIM_FW1_FLASH_CONTROL 0x12010u
+#define SIM_FW1_FLASH_CONTROL_DETECTED 0x40u
+#define SIM_FW1_FLASH_CONTROL_BUSY 0x400000u
+#define SIM_FW1_FLASH_CONTROL_SECTOR 0x2000000u
+// Receive address 0, which a reset loads from the MAC address words.
+#define SIM_FW1_RAL0 0x5400u
+#define SIM_FW1_RAH0 0x5404u
+#define SIM_FW1_RAH_ADDRESS_VALID 0x80000000u
 
 // EECD bits of the generations with a Shadow RAM.
 #define SIM_FW1_EECD_FLASH_PRESENT 0x80000u   // bit 19

@@ -547,8 +547,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"ipsec_not_recognized", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
     // The 40g Shadow RAM commit of an adapter whose commits alternate the
     // banks copies nothing and leaves the valid bank where it was
-    // (sim_fw40_nvm.cpp).
-    {"sr_commit_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    // (sim_fw40_nvm.cpp); the 1g Q70/Q71 commit copies nothing and its
+    // busy bit (0x12010 bit 22) never clears (sim_fw1_shadow.h).
+    {"sr_commit_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g|1g"},
     // No wake-up filter of the 40g PF ever reports a match
     // (sim_fw40_wakeup.cpp).
     {"wol_no_match", SIM_FW_FAULT_CHOICE, "yes", "40g"},
@@ -606,6 +607,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (sim_fw10_gorlance_match.cpp).
     {"glnc_no_match", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"glnc_queue_wrong", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 1g Q70/Q71 Shadow RAM commit writes the active flash sector in
+    // place instead of the other one; a reset does not load receive
+    // address 0 from the MAC address words (sim_fw1_shadow.h).
+    {"sr_no_flip", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"sr_reload_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -94,8 +94,8 @@ struct KnownGap {
     const char *Why;
 };
 const KnownGap kGaps[] = {
-    {BROX_TEST_EXTENDED_LOOPBACK, KEP_INVALID_PARAMETER, "the family's extended loopback is the TSO test (next row)"},
-    {BROX_TEST_TSO, KEP_INVALID_PARAMETER, "the TSO packet builder refuses the segmented packet; no TSO in the emulator"},
+    {BROX_TEST_EXTENDED_LOOPBACK, kInvalid, "the family's extended loopback is the TSO test (next row)"},
+    {BROX_TEST_TSO, kInvalid, "the large packets come back whole: no segmentation in the emulator"},
     {BROX_TEST_RX_FILTERS, BROX_STATUS_HW_CONFIGURATION_FAILURE,
      "the family has no transmit descriptor type operation, which the generic test sets first"},
     // The receive round builds its frames with the offloads on, which

@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(172u, kSimFwFaultCount);
+    EXPECT_EQ(174u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -918,6 +918,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {166, "tuple_queue_wrong", "10g", "40g"},
         {167, "glnc_no_match", "10g", "1g"},
         {168, "glnc_queue_wrong", "10g", "40g"},
+        {169, "sr_no_flip", "1g", "10g"},
+        {170, "sr_reload_off", "1g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -18,6 +18,8 @@ using namespace fw1nvm;
 
 constexpr uint32_t kChunk = 512;
 constexpr uint32_t kWords = SIM_FW1_SHADOW_WORDS;
+// The adapter line of a chip whose commits alternate the flash banks.
+constexpr char kAlternating[] = "sr_commit = alternate\n";
 
 // A word through EERD, or -1 when done did not come.
 int32_t ReadWord(uint32_t word)
@@ -270,6 +272,115 @@ TEST_F(SimFw1ShadowTest, StuckUpdateNeverEndsAndLandsNothing)
     ASSERT_TRUE(WriteWord(5, 0x6543));
     EXPECT_TRUE(FlashUpdate());
     EXPECT_EQ(0x6543, ImageWord(*host_, 2 * 5));
+}
+
+// On an adapter whose commits alternate, a commit of words with the valid
+// mark writes the other bank, takes the mark off the old one and makes the
+// written bank the active one, which a reload and the next process load;
+// the flash control register shows the flash, the commit at work for a
+// while and the active bank.
+TEST_F(SimFw1ShadowTest, CommitsAlternateTheBanksAndTheFlashControlRegisterFollows)
+{
+    constexpr uint32_t kBank = SIM_FW1_SHADOW_BANK_BYTES;
+    constexpr uint32_t kControl = 2 * SIM_FW1_BANK_CONTROL_WORD;
+    for (uint32_t macType : {fumo_Q70, fumo_Q71}) {
+        SCOPED_TRACE(macType);
+        Start(Adapter(macType, kAlternating));
+        EXPECT_EQ(SIM_FW1_FLASH_CONTROL_DETECTED, Read(SIM_FW1_FLASH_CONTROL));
+        Write(SIM_FW1_FLASH_CONTROL, 0xFFFFFFFFu);
+        EXPECT_EQ(SIM_FW1_FLASH_CONTROL_DETECTED, Read(SIM_FW1_FLASH_CONTROL)) << "read-only";
+        const uint16_t old = static_cast<uint16_t>(ReadWord(5));
+        ASSERT_TRUE(WriteWord(5, 0x1357));
+        ASSERT_TRUE(FlashUpdate());
+        EXPECT_EQ(SIM_FW1_FLASH_CONTROL_DETECTED | SIM_FW1_FLASH_CONTROL_BUSY | SIM_FW1_FLASH_CONTROL_SECTOR,
+                  Read(SIM_FW1_FLASH_CONTROL));
+        EXPECT_NE(0u, Read(SIM_FW1_EECD) & SIM_FW1_EECD_FLASH_BANK);
+        Wait(2 * kMillisecond);
+        EXPECT_EQ(SIM_FW1_FLASH_CONTROL_DETECTED | SIM_FW1_FLASH_CONTROL_SECTOR, Read(SIM_FW1_FLASH_CONTROL));
+        EXPECT_EQ(0x1357, ImageWord(*host_, kBank + 2 * 5));
+        EXPECT_EQ(old, ImageWord(*host_, 2 * 5)) << "the old bank keeps its words";
+        EXPECT_EQ(0x4000, ImageWord(*host_, kBank + kControl) & 0xC000);
+        EXPECT_EQ(0x0000, ImageWord(*host_, kControl) & 0xC000) << "the old bank lost its mark";
+        // A reload and the next process take the written bank.
+        Write(SIM_FW1_CTRL_EXT, SIM_FW1_CTRL_EXT_NVM_RELOAD);
+        EXPECT_EQ(0x1357, ReadWord(5));
+        EXPECT_NE(0u, Read(SIM_FW1_FLASH_CONTROL) & SIM_FW1_FLASH_CONTROL_SECTOR);
+        EXPECT_TRUE(InAnotherProcess([] { return ReadWord(5) == 0x1357; }));
+        // The next commit comes back to bank 0.
+        ASSERT_TRUE(WriteWord(5, old));
+        ASSERT_TRUE(FlashUpdate());
+        EXPECT_EQ(0u, Read(SIM_FW1_FLASH_CONTROL) & SIM_FW1_FLASH_CONTROL_SECTOR);
+        EXPECT_EQ(old, ImageWord(*host_, 2 * 5));
+        EXPECT_EQ(0x4000, ImageWord(*host_, kControl) & 0xC000);
+        EXPECT_EQ(0x0000, ImageWord(*host_, kBank + kControl) & 0xC000);
+        host_->Reload();
+        EXPECT_EQ(old, ReadWord(5));
+        // Words without the mark go back into the bank they came from.
+        ASSERT_TRUE(WriteWord(SIM_FW1_BANK_CONTROL_WORD, 0x0010));
+        ASSERT_TRUE(FlashUpdate());
+        EXPECT_EQ(0u, Read(SIM_FW1_FLASH_CONTROL) & SIM_FW1_FLASH_CONTROL_SECTOR);
+        EXPECT_EQ(0x0010, ImageWord(*host_, kControl));
+    }
+    // By default a commit writes the bank in place: the active bank stays.
+    Start(Adapter(fumo_Q70));
+    ASSERT_TRUE(WriteWord(5, 0x1357));
+    ASSERT_TRUE(FlashUpdate());
+    EXPECT_EQ(SIM_FW1_FLASH_CONTROL_DETECTED | SIM_FW1_FLASH_CONTROL_BUSY, Read(SIM_FW1_FLASH_CONTROL));
+    EXPECT_EQ(0x1357, ImageWord(*host_, 2 * 5));
+    EXPECT_EQ(0xFFFF, ImageWord(*host_, kBank + 2 * 5));
+    // Without a flash nothing is detected.
+    Start(Adapter(fumo_Q70, "flash_present = no\n"));
+    EXPECT_EQ(0u, Read(SIM_FW1_FLASH_CONTROL));
+}
+
+TEST_F(SimFw1ShadowTest, AResetLoadsReceiveAddressZeroFromTheMacAddressWords)
+{
+    Start(Adapter(fumo_Q71, std::string("mac_address = 00:1b:21:aa:bb:cc\n") + kAlternating));
+    for (uint32_t reset : {SIM_FW1_CTRL_GLOBAL_RESET, SIM_FW1_CTRL_DEVICE_RESET}) {
+        SCOPED_TRACE(reset);
+        Write(SIM_FW1_RAL0, 0);
+        Write(SIM_FW1_RAH0, 0);
+        Write(SIM_FW1_CTRL, reset);
+        EXPECT_EQ(0xAA211B00u, Read(SIM_FW1_RAL0));
+        EXPECT_EQ(SIM_FW1_RAH_ADDRESS_VALID | 0xCCBBu, Read(SIM_FW1_RAH0));
+    }
+    // The Shadow RAM's words as a reload finds them: committed ones.
+    ASSERT_TRUE(WriteWord(0, 0x4411));
+    ASSERT_TRUE(FlashUpdate());
+    Write(SIM_FW1_CTRL, SIM_FW1_CTRL_GLOBAL_RESET);
+    EXPECT_EQ(0xAA214411u, Read(SIM_FW1_RAL0));
+    std::string error;
+    ASSERT_TRUE(host_->SetFault("a0.sr_reload_off", "yes", &error)) << error;
+    Write(SIM_FW1_RAL0, 0x12345678);
+    Write(SIM_FW1_CTRL, SIM_FW1_CTRL_GLOBAL_RESET);
+    EXPECT_EQ(0x12345678u, Read(SIM_FW1_RAL0));
+}
+
+TEST_F(SimFw1ShadowTest, CommitFaultsKeepTheBankOrLandNothing)
+{
+    std::string error;
+    // sr_no_flip: the active bank is written in place.
+    Start(Adapter(fumo_Q70, kAlternating));
+    ASSERT_TRUE(host_->SetFault("a0.sr_no_flip", "yes", &error)) << error;
+    ASSERT_TRUE(WriteWord(5, 0x2468));
+    ASSERT_TRUE(FlashUpdate());
+    EXPECT_EQ(0u, Read(SIM_FW1_FLASH_CONTROL) & SIM_FW1_FLASH_CONTROL_SECTOR);
+    EXPECT_EQ(0x2468, ImageWord(*host_, 2 * 5));
+    EXPECT_EQ(0xFFFF, ImageWord(*host_, SIM_FW1_SHADOW_BANK_BYTES + 2 * 5));
+    // sr_commit_stuck: nothing lands and the busy bit stays until a reset.
+    Start(Adapter(fumo_Q71, kAlternating));
+    ASSERT_TRUE(host_->SetFault("a0.sr_commit_stuck", "yes", &error)) << error;
+    const uint16_t before = ImageWord(*host_, 2 * 5);
+    ASSERT_TRUE(WriteWord(5, 0x2468));
+    (void)FlashUpdate();
+    Wait(1000 * kMillisecond);
+    EXPECT_EQ(SIM_FW1_FLASH_CONTROL_DETECTED | SIM_FW1_FLASH_CONTROL_BUSY, Read(SIM_FW1_FLASH_CONTROL));
+    EXPECT_EQ(before, ImageWord(*host_, 2 * 5));
+    EXPECT_EQ(0xFFFF, ImageWord(*host_, SIM_FW1_SHADOW_BANK_BYTES + 2 * 5));
+    EXPECT_FALSE(SimFw1ShadowCommit(Device()));
+    Write(SIM_FW1_CTRL, SIM_FW1_CTRL_GLOBAL_RESET);
+    EXPECT_EQ(SIM_FW1_FLASH_CONTROL_DETECTED, Read(SIM_FW1_FLASH_CONTROL));
+    EXPECT_EQ(before, ReadWord(5));
 }
 
 TEST_F(SimFw1ShadowTest, SilentShadowRamCompletesNoCommand)

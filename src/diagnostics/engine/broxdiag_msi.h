@@ -29,11 +29,16 @@ KEP_STATUS _BroxSelectMsiMode(BROX_ADAPTER_NODE *Node, bool MsiFirst, bool Switc
 KEP_STATUS _BroxGenericTestMsiInterrupts(BROX_ADAPTER_NODE *Node, uint32_t CauseRead, uint32_t CauseSet,
                                          uint32_t MaskClear, uint32_t MaskSet, const uint8_t Causes[32]);
 
-// The node's MSI-X table entries: with SaveFlag each vector's four dwords
-// go to Save (four a vector) and the entry is aimed at the vector's message
-// slot with its expected data and unmasked, and the slots are cleared;
-// without it the saved dwords go back, vector control first. 1 µs apart.
-void _BroxSwapMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool SaveFlag);
+// The MSI-X table set-up of the families' MSI-X tests, over the node's
+// vectors (MsixVectorCount, MsixVectors). With Program set each vector's
+// four table dwords go to Save (vector v's dword d at 4v + d; the caller
+// gives room for the vectors in use), then each entry is aimed at its
+// vector's message slot (address low, high), with the data the test waits
+// for (the vector's clear mask) and unmasked (0), and every vector's slot
+// is cleared (4 bytes). With Program clear the saved dwords go back,
+// vector control (dword 3) first so that the entry is masked again before
+// its address changes, then dwords 0, 1 and 2. 1 µs after each access.
+void _BroxSetupMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool Program);
 // The first Count vectors in turn: masked, raised through CauseSet, the
 // pending register read and logged under PendingName, unmasked, and the
 // message judged; the first failure logs the vector's state and stops.

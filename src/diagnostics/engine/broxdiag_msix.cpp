@@ -36,13 +36,13 @@ void DumpVector(BROX_ADAPTER_NODE *Node, uint32_t Vector, uint32_t PendingRegist
 
 } // namespace
 
-void _BroxSwapMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool SaveFlag)
+void _BroxSetupMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool Program)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     for (uint32_t v = 0; v < Node->MsixVectorCount; v++) {
         uint32_t *entry = Save + kEntryDwords * v;
         const uint32_t first = kEntryDwords * v;
-        if (!SaveFlag) {
+        if (!Program) {
             // Vector control first, so that the entry is masked again before its address changes.
             (void)KepWriteMsixTable32(handle, first + kVectorControl, entry[kVectorControl]);
             KepDelayMicroseconds(1);
@@ -65,7 +65,7 @@ void _BroxSwapMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool SaveFlag)
             KepDelayMicroseconds(1);
         }
     }
-    if (SaveFlag) {
+    if (Program) {
         for (uint32_t v = 0; v < Node->MsixVectorCount; v++) {
             (void)KepKMemset(_BroxMsixVectorsOf(Node)[v].Slot, 0, sizeof(uint32_t));
         }

@@ -43,6 +43,12 @@ void _BroxOlviGetXrqFirmwareState(BROX_ADAPTER_NODE *Node, uint32_t *State);
 // The device whose manageability depends on its NVM type.
 bool _BroxOlviIsXrqNvmCheckDevice(uint16_t DeviceId);
 
+// Slot 101 on MAC ids 70 and 72: word 0's complement committed from the
+// Shadow RAM must flip the active flash sector, land in the flash at that
+// sector and be loaded into RAL0 by a reset; the word is put back and
+// committed again afterwards. 0 or 0xC86B8023.
+KEP_STATUS _BroxQ70TestShadowRam(BROX_ADAPTER_NODE *Node);
+
 // Slot 102 on MAC ids 70 and 72: the library's queue transmit test in MAC
 // loopback with DMA coalescing on; its status.
 KEP_STATUS _BroxQ70TestDmac(BROX_ADAPTER_NODE *Node);

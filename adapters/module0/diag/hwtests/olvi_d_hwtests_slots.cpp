@@ -29,6 +29,7 @@ void _BroxOlviInstallHardwareTests(BROX_ADAPTER_NODE *Node)
     f.FuncTestXrq = _BroxOlviTestXrq;
     f.FuncGetXrqStatus = _BroxOlviGetXrqStatus;
     if (macId == KEP_MAC_TYPE_1G_70 || macId == KEP_MAC_TYPE_1G_72) {
+        f.FuncTestShadowRam = _BroxQ70TestShadowRam;
         f.FuncTestDmac = _BroxQ70TestDmac;
     }
     if (macId == KEP_MAC_TYPE_1G_67 || macId == KEP_MAC_TYPE_1G_69) {

@@ -313,7 +313,7 @@ KEP_STATUS SelectMsixTest(BROX_ADAPTER_NODE *Node)
 
 void _BroxOlviSaveRestoreMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool Program)
 {
-    _BroxSwapMsixTable(Node, Save, Program);
+    _BroxSetupMsixTable(Node, Save, Program);
 }
 
 KEP_STATUS _BroxOlviTestMsixInterrupts(BROX_ADAPTER_NODE *Node)

@@ -228,7 +228,7 @@ KEP_STATUS TestFirstGeneration(BROX_ADAPTER_NODE *Node)
 
 void _BroxTeskSwapMsixTable(BROX_ADAPTER_NODE *Node, uint32_t *Save, bool SaveFlag)
 {
-    _BroxSwapMsixTable(Node, Save, SaveFlag);
+    _BroxSetupMsixTable(Node, Save, SaveFlag);
 }
 
 KEP_STATUS _BroxTeskTestAdapterMsiXInterrupts(BROX_ADAPTER_NODE *Node)

@@ -1,11 +1,12 @@
 // The 40-gigabit MSI-X interrupt test: the function switched to MSI-X, its
 // table saved and its entries aimed at the vectors' slots in a page of the
-// test, each vector's message looked at with its interrupt off and after
+// test (the library's MSI-X table set-up), each vector's message looked at with its interrupt off and after
 // its interrupt register was written, and the table and mode put back. The
 // test reports that the adapter does not support it, whatever it saw.
 #include <vector>
 
 #include "broxdiag_engine.h"
+#include "broxdiag_msi.h"
 #include "broxsupport.h"
 #include "devicegen_i.h"
 #include "devicegen_ops_i.h"
@@ -44,34 +45,14 @@ uint32_t Message(const BROX_MSIX_VECTOR &Vector)
     return value;
 }
 
+// The data the library's table routine aims each vector's entry with.
+uint32_t Expected(const BROX_MSIX_VECTOR &Vector) { return Vector.ClearMask; }
+
 // Clears a vector's slot: the complement of the data it waits for.
 void ClearMessage(const BROX_MSIX_VECTOR &Vector)
 {
-    (void)KepUtoKMemcpy(Vector.Slot, &Vector.ClearMask, sizeof Vector.ClearMask);
-}
-
-// The table's first Entries entries saved, and each vector's entry aimed
-// at its slot with its cause bit as the data.
-void AimTable(KEP_ADAPTER_HANDLE Handle, const BROX_MSIX_VECTOR *Vectors, uint32_t Count, uint32_t Entries,
-              uint32_t *Saved)
-{
-    for (uint32_t i = 0; i < Entries * kEntryDwords; i++) {
-        (void)KepReadMsixTable32(Handle, i, &Saved[i]);
-    }
-    for (uint32_t i = 0; i < Count; i++) {
-        const uint32_t entry = i * kEntryDwords;
-        (void)KepWriteMsixTable32(Handle, entry, static_cast<uint32_t>(Vectors[i].MessageAddress));
-        (void)KepWriteMsixTable32(Handle, entry + 1, static_cast<uint32_t>(Vectors[i].MessageAddress >> 32));
-        (void)KepWriteMsixTable32(Handle, entry + 2, Vectors[i].CauseBit);
-        (void)KepWriteMsixTable32(Handle, entry + 3, 0);
-    }
-}
-
-void RestoreTable(KEP_ADAPTER_HANDLE Handle, uint32_t Entries, const uint32_t *Saved)
-{
-    for (uint32_t i = 0; i < Entries * kEntryDwords; i++) {
-        (void)KepWriteMsixTable32(Handle, i, Saved[i]);
-    }
+    const uint32_t cleared = ~Expected(Vector);
+    (void)KepUtoKMemcpy(Vector.Slot, &cleared, sizeof cleared);
 }
 
 // Each vector's message: none while its interrupt is off, its data once
@@ -82,7 +63,7 @@ void CheckVectors(KEP_ADAPTER_HANDLE Handle, const BROX_MSIX_VECTOR *Vectors, ui
         const BROX_MSIX_VECTOR &vector = Vectors[i];
         Write(Handle, kDynamicControlN + 4 * i, 0);
         const uint32_t before = Message(vector);
-        if (before != vector.ClearMask) {
+        if (before != ~Expected(vector)) {
             KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
                           " MSI-X Interrupt Test: Failed. Message received while interrupts disabled\n"
                           "Message %d Interrupt %d\n",
@@ -98,7 +79,7 @@ void CheckVectors(KEP_ADAPTER_HANDLE Handle, const BROX_MSIX_VECTOR *Vectors, ui
             return;
         }
         const uint32_t after = Message(vector);
-        if ((after | vector.CauseBit) == 0xFFFFFFFFu) {
+        if ((after | Expected(vector)) == 0xFFFFFFFFu) {
             KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
                           " MSI-X Interrupt Test: Failed. Message Received/Expected %4.4X/%4.4X\n", after,
                           kPrintedExpected);
@@ -138,7 +119,7 @@ KEP_STATUS _BroxDorvTestAdapterMsiXInterrupts(BROX_ADAPTER_NODE *Node)
         KepDebugPrint(BROX_DEBUG_ENGINE, "%d MSIx vectors enabled by PCI-E 0x72 (EEPROM word 0x16)\n",
                       static_cast<int>(count));
         auto *vectors = static_cast<BROX_MSIX_VECTOR *>(Node->MsixVectors);
-        AimTable(handle, vectors, count, entries, saved);
+        _BroxSetupMsixTable(Node, saved, true);
         Write(handle, kCause0Enable, 0);
         Write(handle, kLinkList0, 0);
         for (uint32_t i = 0; i + 1 < entries; i++) {
@@ -149,7 +130,7 @@ KEP_STATUS _BroxDorvTestAdapterMsiXInterrupts(BROX_ADAPTER_NODE *Node)
             ClearMessage(vectors[i]);
         }
         CheckVectors(handle, vectors, count);
-        RestoreTable(handle, entries, saved);
+        _BroxSetupMsixTable(Node, saved, false);
         mode.Restore();
     }
     KEP_FREE(saved);
