@@ -1068,6 +1068,8 @@ TEST_F(TestEntriesTest, TheTsoTestLoopsSegmentedPacketsAndRestoresTheOffloadMode
     expected.EnableOffloads = 0x2000;
     expected.PacketVerifyPercentage = 0;
     expected.DontResetAdapter = 1;
+    // The builder's default headers, not a zeroed custom block's.
+    expected.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
     EXPECT_EQ(0, std::memcmp(&expected, &p, sizeof p));
     EXPECT_EQ(0x2000u, g_offloadModeInHook);
     EXPECT_EQ(1u, g_txDescriptorTypeInHook);

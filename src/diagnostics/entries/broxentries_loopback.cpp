@@ -327,6 +327,10 @@ BROX_TXRX_PARAMETERS TsoPreset(BROX_ADAPTER_NODE *Node)
     parameters.EnableOffloads = kTsoOffload;
     parameters.PacketVerifyPercentage = 0;
     parameters.DontResetAdapter = 1;
+    // The segmented packets carry the builder's default headers: a zeroed
+    // custom block would give them IPv4 protocol 0 and TCP data offset 0,
+    // which the builder refuses, and no packet would ever be sent.
+    parameters.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
     return parameters;
 }
 
