@@ -62,7 +62,7 @@ const PortOf kPorts[kGenerations] = {
     {"J46", "0x1528", "external_phy = mdio\nphy_id = 0x01540250\n", "phy_registers = 1.4=0x31\n",
      {1, 3, 4, 12, 5, 8, 6, 2, 11, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 31, 44, 32, 33, 34, 36, 37, 39, 28, 29,
       27, 41, 40, 45, 46, 49, 30}},
-    {"J47", "0x1563", "external_phy = mdio\nphy_id = 0x01540240\n", "",
+    {"J47", "0x1563", "external_phy = mdio\nphy_id = 0x01540240\n", "phy_registers = 1.4=0x31\n",
      {1, 3, 4, 12, 5, 8, 6, 2, 11, 17, 18, 19, 20, 21, 22, 23, 25, 26, 31, 44, 33, 34, 36, 37, 39, 28, 29, 27, 41,
       40, 45, 46, 49, 55, 50, 57, 58, 59, 60, 30}},
     {"J47EMx", "0x15AB", "", "",
@@ -82,7 +82,7 @@ struct SweepRow {
     uint32_t Id;
     uint32_t Generations;
     SweepHost Host;
-    const char *Fault;  // a line of the host's [faults] for the port, or kDown, or kUnplugged
+    const char *Fault;  // a line of the host's [faults] for the port, kDown, kUnplugged, or null for none
     KEP_STATUS Failed;
 };
 // The fault of a row that is a line of the port's own section, and the
@@ -102,9 +102,7 @@ const SweepRow kRows[] = {
     {BROX_TEST_INTERRUPT, kEvery, kAlone, "msi_lost = yes", BROX_STATUS_INTERRUPT_TEST_FAILED},
     {BROX_TEST_MAC_LOOPBACK, kEvery, kAlone, "loopback_corrupt = 10", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_PHY_LOOPBACK, kEvery & ~Bit(kJ47EmX), kAlone, "loopback_corrupt = 10", BROX_STATUS_PACKET_VALIDATION_FAILED},
-    // Without its plug the test does not fail reliably on these ports.
-    {BROX_TEST_EXTERNAL_LOOPBACK, Bit(kJ21) | Bit(kJ23) | Bit(kJ46) | Bit(kJ47), kPlugged, nullptr, KEP_SUCCESS},
-    {BROX_TEST_EXTERNAL_LOOPBACK, Bit(kJ47EmA) | Bit(kJ63), kPlugged, kUnplugged, BROX_STATUS_EXTERNAL_LOOPBACK_FAILED},
+    {BROX_TEST_EXTERNAL_LOOPBACK, kEvery, kPlugged, kUnplugged, BROX_STATUS_EXTERNAL_LOOPBACK_FAILED},
     {BROX_TEST_LINK, kEvery, kAlone, kDown, BROX_STATUS_LINK_TEST_FAILED},
     {BROX_TEST_NETWORK, kEvery & ~Bit(kJ63), kResponder, "cable_pull = 5", KEP_STATUS_NO_LINK},
     {BROX_TEST_NETWORK, Bit(kJ63), kResponder, "cable_pull = 5", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED},
@@ -254,25 +252,28 @@ class TeskSweep : public ::testing::Test {
 protected:
     void TearDown() override { Stop(); }
 
-    ::testing::AssertionResult Start(SweepGeneration G, SweepHost Host, const std::string &Fault)
+    ::testing::AssertionResult Start(SweepGeneration G, SweepHost Host, const char *Fault)
     {
         const PortOf &port = kPorts[G];
         std::string text = std::string("[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n") +
                            DiagAdapterSection("port", "10g", kBusPort, port.Device, "teskn") + port.Lines;
         if (Host == kPlugged) {
-            text += std::string(port.PlugLines) + "loopback_plug = yes\n";
+            text += port.PlugLines;
+            if (Fault != kUnplugged) {
+                text += "loopback_plug = yes\n";
+            }
         }
         if (Host == kResponder) {
             text += "cable_to = peer\n";
         }
         if (Fault == kDown) {
-            text += Fault + "\n";
+            text += std::string(Fault) + "\n";
         }
         if (Host == kResponder) {
             text += DiagAdapterSection("peer", "10g", kBusPeer, "0x10FB", "teskn") + "module_eeprom = sfp_sr\n";
         }
-        if (!Fault.empty() && Fault != kDown) {
-            text += "\n[faults]\nport." + Fault + "\n";
+        if (Fault != nullptr && Fault != kDown && Fault != kUnplugged) {
+            text += std::string("\n[faults]\nport.") + Fault + "\n";
         }
         if (!session_.Start(text)) {
             return ::testing::AssertionFailure() << "the host did not start";
@@ -356,6 +357,9 @@ protected:
     KEP_STATUS Run(uint32_t Id, std::string *Failures)
     {
         BROX_EXTERNAL_LOOPBACK_SETTINGS counts = {};
+        // A count for each speed a port's MAC may run: a port runs only the
+        // speeds it can, and one asked for none of them would pass unlooped.
+        counts.PacketCounts[kOneGigabitCount] = kExternalPackets;
         counts.PacketCounts[kTenGigabitCount] = kExternalPackets;
         char result[kResultTextSize] = {};
         void *parameters = Id == BROX_TEST_EXTERNAL_LOOPBACK ? &counts : nullptr;
@@ -366,6 +370,7 @@ protected:
         return status;
     }
 
+    static constexpr uint32_t kOneGigabitCount = 2;
     static constexpr uint32_t kTenGigabitCount = 5;
     static constexpr size_t kResultTextSize = 128;
     static constexpr uint32_t kExternalPackets = 20;
@@ -389,7 +394,7 @@ class TeskSweepList : public TeskSweep, public ::testing::WithParamInterface<Swe
 TEST_P(TeskSweepList, EveryListedIdHasItsRow)
 {
     const SweepGeneration g = GetParam();
-    ASSERT_TRUE(Start(g, kAlone, ""));
+    ASSERT_TRUE(Start(g, kAlone, nullptr));
     EXPECT_EQ(kPorts[g].Listed, Listed());
     for (uint32_t id : kPorts[g].Listed) {
         SCOPED_TRACE(id);
@@ -446,7 +451,7 @@ TEST_P(TeskSweepId, PassesOnAHealthyPort)
     const SweepCase &c = GetParam();
     const SweepRow *row = RowOf(c.Generation, c.Id);
     ASSERT_NE(nullptr, row);
-    ASSERT_TRUE(Start(c.Generation, row->Host, ""));
+    ASSERT_TRUE(Start(c.Generation, row->Host, nullptr));
     std::string failures;
     EXPECT_EQ(KEP_SUCCESS, Run(c.Id, &failures)) << failures;
     EXPECT_EQ(std::string::npos, failures.find("Test '")) << failures;
@@ -460,11 +465,7 @@ TEST_P(TeskSweepId, FailsByItsNameUnderItsFault)
     if (row->Fault == nullptr) {
         GTEST_SKIP() << "no fault switch breaks what this test checks";
     }
-    if (row->Fault == kUnplugged) {
-        ASSERT_TRUE(Start(c.Generation, kAlone, ""));
-    } else {
-        ASSERT_TRUE(Start(c.Generation, row->Host, row->Fault));
-    }
+    ASSERT_TRUE(Start(c.Generation, row->Host, row->Fault));
     std::string failures;
     EXPECT_EQ(row->Failed, Run(c.Id, &failures)) << row->Fault;
     EXPECT_NE(std::string::npos, failures.find(FailureLine(c.Id, row->Failed))) << failures;
@@ -477,7 +478,7 @@ class TeskSweepUnfilled : public TeskSweep, public ::testing::WithParamInterface
 TEST_P(TeskSweepUnfilled, AnswersNotImplementedByItsName)
 {
     const SweepCase &c = GetParam();
-    ASSERT_TRUE(Start(c.Generation, kAlone, ""));
+    ASSERT_TRUE(Start(c.Generation, kAlone, nullptr));
     std::string failures;
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, Run(c.Id, &failures));
     EXPECT_NE(std::string::npos, failures.find(FailureLine(c.Id, KEP_STATUS_NOT_IMPLEMENTED))) << failures;
@@ -492,7 +493,7 @@ TEST_P(TeskSweepOpen, FailsOnAHealthyPortAsFound)
     const SweepCase &c = GetParam();
     const OpenRow *row = OpenOf(c.Generation, c.Id);
     ASSERT_NE(nullptr, row);
-    ASSERT_TRUE(Start(c.Generation, kAlone, ""));
+    ASSERT_TRUE(Start(c.Generation, kAlone, nullptr));
     std::string failures;
     EXPECT_EQ(row->Today, Run(c.Id, &failures));
     EXPECT_NE(std::string::npos, failures.find(FailureLine(c.Id, row->Today))) << failures;
