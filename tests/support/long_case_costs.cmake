@@ -18,6 +18,20 @@ foreach(name
     TeskJ63UpdateSimTest.TheResetLevelFollowsTheFirmwareAnswers
     SivoSpiFlashTest.DebugModeReadsAndWritesTheFlashThroughTheSpiController
     Ports/TsoPreconfiguredTest.LoopsItsSegmentedPacketsAndLeavesTheOffloadModeAsFound/j23
-    TeskLoopbackTest.ThePreconfiguredLoopbackTestsRunTheFamilysSetOrTheTsoTest)
-  set_tests_properties(${name} PROPERTIES COST 40)
+    TeskLoopbackTest.ThePreconfiguredLoopbackTestsRunTheFamilysSetOrTheTsoTest
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J21_18  # GetParam() = J21 test 18"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J21_19  # GetParam() = J21 test 19"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J23_18  # GetParam() = J23 test 18"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J23_19  # GetParam() = J23 test 19"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J46_18  # GetParam() = J46 test 18"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J46_19  # GetParam() = J46 test 19"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J47_18  # GetParam() = J47 test 18"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J47_19  # GetParam() = J47 test 19"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J47EMx_18  # GetParam() = J47EMx test 18"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J47EMx_19  # GetParam() = J47EMx test 19"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J47EMa_18  # GetParam() = J47EMa test 18"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J47EMa_19  # GetParam() = J47EMa test 19"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J63_18  # GetParam() = J63 test 18"
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J63_19  # GetParam() = J63 test 19")
+  set_tests_properties("${name}" PROPERTIES COST 40)
 endforeach()
