@@ -30,6 +30,18 @@ struct SweepGeneration {
 
 // clang-format off
 const SweepGeneration kGenerations[] = {
+    {"Q19", 0x1D10,  // MAC id 3: no external loopback off the newer client MACs' copper rule
+     {3, 1, 2, 4, 12, 11, 17, 18, 31, 6, 5}},
+    {"Q30", 0x1D20,  // MAC id 6: no MAC loopback, no external loopback
+     {3, 1, 2, 4, 12, 11, 17, 18, 31, 6}},
+    {"Q13", 0x1D30,  // MAC id 7: external loopback and TDR, no MAC loopback
+     {3, 1, 2, 4, 12, 11, 17, 18, 31, 6, 8, 13}},
+    {"Q31", 0x1D40,  // MAC id 8: the same list; its transceiver slot is the PHY loopback
+     {3, 1, 2, 4, 12, 11, 17, 18, 31, 6, 8, 13}},
+    {"Q33", 0x1DA0,  // MAC id 13: MAC loopback back, no offload tests
+     {3, 1, 2, 4, 12, 11, 17, 18, 31, 6, 8, 13, 5}},
+    {"Q38", 0x1DE0,  // MAC id 30: the Q36's list; its cable test is the m88 PHY's connection test
+     {3, 1, 2, 4, 12, 11, 17, 18, 31, 6, 8, 13, 5, 19, 22, 20, 21}},
     {"Q36", 0x1DC0,  // MAC id 20: MAC loopback on copper, the offloads
      {3, 1, 2, 4, 12, 11, 17, 18, 31, 6, 8, 13, 5, 19, 22, 20, 21}},
     {"Q39", 0x1DF0,  // MAC id 31: MSI-X; its PHY has power down and link disconnect
@@ -129,6 +141,19 @@ struct SweepBreakOverride {
     SweepBreak Break;
 };
 const SweepBreakOverride kBreakOverrides[] = {
+    // The client generations before the Q36: a stuck ring or timer bit, a
+    // dead interrupt cause (they have no MSI check), a stuck FIFO dword.
+    {"Q19", {BROX_TEST_REGISTER, "stuck_register_bit = 0x2804", "", BROX_STATUS_REGISTER_TEST_FAILED}},
+    {"Q30", {BROX_TEST_REGISTER, "stuck_register_bit = 0x2804", "", BROX_STATUS_REGISTER_TEST_FAILED}},
+    {"Q13", {BROX_TEST_REGISTER, "stuck_register_bit = 0x2804", "", BROX_STATUS_REGISTER_TEST_FAILED}},
+    {"Q31", {BROX_TEST_REGISTER, "stuck_register_bit = 0x2804", "", BROX_STATUS_REGISTER_TEST_FAILED}},
+    {"Q33", {BROX_TEST_REGISTER, "stuck_register_bit = 0x2804", "", BROX_STATUS_REGISTER_TEST_FAILED}},
+    {"Q19", {BROX_TEST_INTERRUPT, "irq_cause_dead = 9", "", BROX_STATUS_INTERRUPT_TEST_FAILED}},
+    {"Q30", {BROX_TEST_INTERRUPT, "irq_cause_dead = 9", "", BROX_STATUS_INTERRUPT_TEST_FAILED}},
+    {"Q13", {BROX_TEST_INTERRUPT, "irq_cause_dead = 9", "", BROX_STATUS_INTERRUPT_TEST_FAILED}},
+    {"Q31", {BROX_TEST_INTERRUPT, "irq_cause_dead = 9", "", BROX_STATUS_INTERRUPT_TEST_FAILED}},
+    {"Q33", {BROX_TEST_INTERRUPT, "irq_cause_dead = 9", "", BROX_STATUS_INTERRUPT_TEST_FAILED}},
+    {"Q38", {BROX_TEST_REGISTER, "stuck_register_bit = 0x0178", "", BROX_STATUS_REGISTER_TEST_FAILED}},
     {"Q39", {BROX_TEST_REGISTER, "stuck_register_bit = 0x0178", "", BROX_STATUS_REGISTER_TEST_FAILED}},
     {"Q36", {BROX_TEST_REGISTER, "stuck_register_bit = 0x0178", "", BROX_STATUS_REGISTER_TEST_FAILED}},
     {"Vog29", {BROX_TEST_REGISTER, "stuck_register_bit = 0x3818", "", BROX_STATUS_REGISTER_TEST_FAILED}},
@@ -154,6 +179,7 @@ const SweepUnfilled kUnfilled[] = {
     {"Q70", BROX_TEST_SHADOW_RAM},
     // The cable slots the filler leaves empty for these MAC ids and PHY
     // types (MAC id 72 clears them), while the list offers TDR on copper.
+    {"Q33", BROX_TEST_TDR},
     {"Q60", BROX_TEST_TDR},
     {"Q61", BROX_TEST_TDR},
     {"Q64", BROX_TEST_TDR},
@@ -176,7 +202,19 @@ constexpr char kNoResponder[] = "the network test needs a responder across a cab
 constexpr char kTso[] = "the 1G emulator does not segment yet (built beside this sweep)";
 constexpr char kQ7xDescriptors[] = "the Q70's feature frames come back failing validation";
 constexpr char kQ71Link[] = "the emulated Q71 port gives no link on the fixture's host";
+constexpr char kFlashSignature[] = "the emulated Q38/Q39 EEPROM's word 0x12 lacks the 0x7E00 signature the test checks";
 const SweepOpen kOpen[] = {
+    {"Q19", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
+    {"Q30", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
+    {"Q13", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
+    {"Q31", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
+    {"Q33", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
+    {"Q38", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
+    {"Q38", BROX_TEST_EXTENDED_LOOPBACK, KEP_INVALID_PARAMETER, kTso},
+    {"Q38", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
+    {"Q38", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_UNCONFIGURED, kFlashSignature},
+    {"Q19", BROX_TEST_RX_FILTERS, KEP_STATUS_ADAPTER_HANDLE_INVALID,
+     "the Q19's link reset into its preferred loopback answers \"Adapter handle is invalid\""},
     {"Q36", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q39", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Vog29", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
@@ -207,7 +245,7 @@ const SweepOpen kOpen[] = {
     {"Q70", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
     {"Q70Flashless", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
     {"Q71", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
-    {"Q39", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_UNCONFIGURED, "the Q39's emulated EEPROM reads as unconfigured"},
+    {"Q39", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_UNCONFIGURED, kFlashSignature},
     {"Q73", BROX_TEST_QORVIX, BROX_STATUS_PACKET_VALIDATION_FAILED, "the Q73's pools do not steer as the test expects"},
     {"Q74", BROX_TEST_QORVIX, BROX_STATUS_PACKET_VALIDATION_FAILED, "the Q74's pools do not steer as the test expects"},
     {"Q70", BROX_TEST_VLAN, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
@@ -251,12 +289,13 @@ struct SweepUnbroken {
     uint32_t TestId;
     const char *Why;
 };
-constexpr char kIndirectFifo[] = "the emulator keeps no packet buffer behind this generation's FIFO window";
+constexpr char kNoFifo[] = "the emulated packet buffer allocation reads 0: the FIFO size is 0 and the test checks no dword";
 const SweepUnbroken kUnbroken[] = {
-    {"Q61", BROX_TEST_FIFO, kIndirectFifo},
-    {"Q70", BROX_TEST_FIFO, kIndirectFifo},
-    {"Q70Flashless", BROX_TEST_FIFO, kIndirectFifo},
-    {"Q71", BROX_TEST_FIFO, kIndirectFifo},
+    {"Q31", BROX_TEST_FIFO, kNoFifo},
+    {"Q61", BROX_TEST_FIFO, kNoFifo},
+    {"Q70", BROX_TEST_FIFO, kNoFifo},
+    {"Q70Flashless", BROX_TEST_FIFO, kNoFifo},
+    {"Q71", BROX_TEST_FIFO, kNoFifo},
     // The emulator models no DMA coalescing; a stalled transmitter fails the
     // test's 100 sends, but each then waits out its time-out (minutes).
     {"Q70", BROX_TEST_DMAC, "no switch breaks the coalescing the test runs under"},
