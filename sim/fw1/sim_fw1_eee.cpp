@@ -7,12 +7,9 @@
 #include "sim_fw_common.h"
 
 namespace {
-// The server generations that negotiate EEE through their internal PHY:
-// the Q73 and the integrated-NVM Q70.
-bool NegotiatingGeneration(uint32_t macType)
-{
-    return macType == fumo_Q73 || macType == fumo_Q70 || macType == fumo_Q70_flashless;
-}
+// The integrated-NVM server generation, which negotiates EEE through its
+// internal PHY.
+bool NegotiatingGeneration(uint32_t macType) { return macType == fumo_Q70 || macType == fumo_Q70_flashless; }
 
 // Whether the port's PHY agreed EEE with its partner: the advertisement
 // names a speed, or the autonegotiation was forced (in loopback the port

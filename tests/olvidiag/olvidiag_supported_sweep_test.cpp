@@ -68,10 +68,9 @@ const SweepGeneration kGenerations[] = {
 };
 // clang-format on
 
-// What a test id needs of the host beside the adapter, and what breaks it:
-// the fault switch ("<switch> = <value>") or, where the thing the test
-// checks is a host fact, the adapter keys that take it away, with the
-// status the test then answers.
+// What breaks a test id: the fault switch ("<switch> = <value>") or, where
+// the thing the test checks is a host fact, the adapter keys that take it
+// away, with the status the test then answers.
 struct SweepBreak {
     uint32_t TestId;
     const char *Fault;
@@ -83,6 +82,8 @@ struct SweepBreak {
 // 2500 Mb/s): the emulated ports loop at the first three.
 uint32_t g_externalCounts[4] = {20, 20, 20, 0};
 
+// What a test id needs of the host beside the adapter (adapter keys) and
+// the parameters the dispatcher hands its test.
 struct SweepHost {
     uint32_t TestId;
     const char *Keys;
@@ -246,6 +247,8 @@ const SweepOpen kOpen[] = {
     {"Q70Flashless", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
     {"Q71", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
     {"Q39", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_UNCONFIGURED, kFlashSignature},
+    {"Q73", BROX_TEST_EEE, BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED,
+     "the emulator models no low-power idle on the Q73: its EEE control register is plain storage"},
     {"Q73", BROX_TEST_QORVIX, BROX_STATUS_PACKET_VALIDATION_FAILED, "the Q73's pools do not steer as the test expects"},
     {"Q74", BROX_TEST_QORVIX, BROX_STATUS_PACKET_VALIDATION_FAILED, "the Q74's pools do not steer as the test expects"},
     {"Q70", BROX_TEST_VLAN, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},

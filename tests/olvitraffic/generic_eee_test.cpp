@@ -1,4 +1,4 @@
-// The library's EEE test on 1-gigabit server ports (MAC ids 70 and 67) through
+// The library's EEE test on a 1-gigabit server port (MAC id 70) through
 // the library's single test entry: in PHY loopback with EEE enabled and
 // its autonegotiation forced, the port rests in low-power idle before and
 // after the frames and leaves it while they flow; a port whose PHY never
@@ -14,8 +14,6 @@
 #include "broxfeatures.h"
 #include "broxtestids.h"
 #include "debug_capture.h"
-#include "fumo_mac_type.h"
-#include "kepmactypes.h"
 #include "kepstatus.h"
 #include "olvi_link.h"
 #include "olvitraffic_eee.h"
@@ -27,11 +25,7 @@ struct EeeCase {
     const char *Name;
     const char *Faults;
     KEP_STATUS Expected;
-    const OlviTrafficAdapter *Adapter = nullptr;  // the Q70 of the usual host when null
 };
-
-// A Q73 port (MAC id 67) on a host of its own.
-const OlviTrafficAdapter kOlviQ73 = {"q73", fumo_Q73, 0x36, KEP_MAC_TYPE_1G_67};
 
 class OlviGenericEee : public OlviTrafficTest, public ::testing::WithParamInterface<EeeCase> {};
 
@@ -39,12 +33,8 @@ TEST_P(OlviGenericEee, LowPowerIdleAroundTheTrafficInPhyLoopback)
 {
     const EeeCase &row = GetParam();
     const bool healthy = row.Expected == KEP_SUCCESS;
-    if (row.Adapter != nullptr) {
-        ASSERT_NO_FATAL_FAILURE(StartWith({row.Adapter}, row.Faults));
-    } else {
-        ASSERT_NO_FATAL_FAILURE(Start(row.Faults));
-    }
-    BROX_ADAPTER_NODE *node = Open(row.Adapter != nullptr ? *row.Adapter : kOlviQ70);
+    ASSERT_NO_FATAL_FAILURE(Start(row.Faults));
+    BROX_ADAPTER_NODE *node = Open(kOlviQ70);
     ASSERT_NE(nullptr, node);
     ASSERT_EQ(BroxGenericTestEee, node->Functions.FuncTestEee);
     if (node->Functions.FuncTestTransmitAndReceive == nullptr) {
@@ -79,10 +69,7 @@ TEST_P(OlviGenericEee, LowPowerIdleAroundTheTrafficInPhyLoopback)
 INSTANTIATE_TEST_SUITE_P(Cases, OlviGenericEee,
                          ::testing::Values(EeeCase{"Healthy", "", KEP_SUCCESS},
                                            EeeCase{"NotNegotiated", "q70.eee_not_negotiated = yes\n",
-                                                   BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED},
-                                           EeeCase{"Q73Healthy", "", KEP_SUCCESS, &kOlviQ73},
-                                           EeeCase{"Q73NotNegotiated", "q73.eee_not_negotiated = yes\n",
-                                                   BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED, &kOlviQ73}),
+                                                   BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED}),
                          [](const ::testing::TestParamInfo<EeeCase> &Info) { return std::string(Info.param.Name); });
 
 } // namespace
