@@ -69,6 +69,14 @@ struct RX_FILTER_BUFFERS {
     RX_FILTER_BUFFERS &operator=(const RX_FILTER_BUFFERS &) = delete;
 };
 
+// Whether the legacy descriptor format the test asks for is in use: set, or
+// refused as a choice the adapter does not offer (0xC86A2026) because the
+// legacy format is the only one it has (the 1-gigabit MACs before MAC id 20).
+bool LegacyDescriptorsInUse(KEP_STATUS Status)
+{
+    return Status == KEP_SUCCESS || Status == KEP_STATUS_FEATURE_NOT_SUPPORTED;
+}
+
 // Programs the entries, turns the units on and the promiscuous modes off.
 KEP_STATUS ConfigureRound(BROX_ADAPTER_NODE *Node, uint32_t Round)
 {
@@ -181,13 +189,13 @@ KEP_STATUS RunRounds(BROX_ADAPTER_NODE *Node, RX_FILTER_BUFFERS *Buffers)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     KEP_STATUS status = KepSetTxDescriptorType(handle, kLegacyDescriptors);
-    if (status != KEP_SUCCESS) {
+    if (!LegacyDescriptorsInUse(status)) {
         KepDebugPrint(BROX_DEBUG_ENGINE, "%s: Error: KepSetTxDescriptorType failed with status %s\n", kName,
                       Text(status));
         return BROX_STATUS_HW_CONFIGURATION_FAILURE;
     }
     status = KepSetRxDescriptorType(handle, kLegacyDescriptors);
-    if (status != KEP_SUCCESS) {
+    if (!LegacyDescriptorsInUse(status)) {
         KepDebugPrint(BROX_DEBUG_ENGINE, "%s: Error: KepSetRxDescriptorType failed with status %s\n", kName,
                       Text(status));
         return BROX_STATUS_HW_CONFIGURATION_FAILURE;
