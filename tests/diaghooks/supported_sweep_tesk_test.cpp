@@ -137,6 +137,12 @@ const SweepRow kRows[] = {
     {BROX_TEST_VXLAN_OFFLOAD, kEvery & ~Bit(kJ47EmA), kAlone, "inner_csum_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_NVM_AUTOLOAD, kEvery, kAlone, "autoload_fail = yes", BROX_STATUS_REGISTER_TEST_FAILED},
     {BROX_TEST_TIME_SYNC, kEvery & ~Bit(kJ47EmX), kAlone, "ptp_no_tx_stamp = yes", BROX_STATUS_TIMESYNC_TEST_FAILED},
+    // The J21's receive queues are its pools within its traffic classes;
+    // the later generations' are their pools with RSS within each.
+
+    {BROX_TEST_RX_QUEUES, kEvery & ~Bit(kJ21) & ~Bit(kJ63), kAlone, "pool_steer_wrong = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
+    {BROX_TEST_BCN_CM_TAG_OFFLOAD, kEvery, kAlone, "bcn_tag_wrong = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
+    {BROX_TEST_GORLANCE_OFFLOAD, kEvery & ~Bit(kJ63), kAlone, "glnc_queue_wrong = yes", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED},
 };
 // clang-format on
 
@@ -149,12 +155,6 @@ struct UnfilledRow {
 // clang-format off
 constexpr uint32_t kTunnelFilters = Bit(kJ47) | Bit(kJ47EmX) | Bit(kJ47EmA) | Bit(kJ63);
 const UnfilledRow kUnfilled[] = {
-    // Hooks the family fills in later work (FuncTestMultipleRxQueues,
-    // FuncTestBcnTx, FuncTestGorlanceOffload): move each to the rows above
-    // once filled.
-    {BROX_TEST_RX_QUEUES, kEvery},
-    {BROX_TEST_BCN_CM_TAG_OFFLOAD, kEvery},
-    {BROX_TEST_GORLANCE_OFFLOAD, kEvery},
     // Hooks the family does not fill on these generations although the list
     // names the id: FuncTestShadowRam from J46 on, FuncTestFlashSecurity on
     // J63 only, FuncTestQorvix from J23 on, and the cloud filter set-up the
@@ -198,6 +198,15 @@ const OpenRow kOpen[] = {
     // command, which the J63 (whose firmware takes commands on its command
     // interface only) does not have.
     {BROX_TEST_SHADOW_RAM, Bit(kJ63), BROX_STATUS_FLASH_TEST_FAILED},
+    // The J63 reports one pool of one queue while its RSS spreads the pool
+    // over two: the frame the redirection sends to queue 1 is taken for
+    // pool 1's, whose address it does not carry.
+    {BROX_TEST_RX_QUEUES, Bit(kJ63), BROX_STATUS_PACKET_VALIDATION_FAILED},
+    // The J21 of the host's default revision (0) programs no pool fields when
+    // its pools come on: the frames of pool 1 and later find no address.
+    {BROX_TEST_RX_QUEUES, Bit(kJ21), BROX_STATUS_PACKET_VALIDATION_FAILED},
+    // The emulated J63 has no Gorlance unit: no filter steers a frame.
+    {BROX_TEST_GORLANCE_OFFLOAD, Bit(kJ63), BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED},
 };
 // clang-format on
 

@@ -5,6 +5,8 @@
 // extended).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "broxtestids.h"
 #include "broxtests.h"
 #include "diaghooks_fixture.h"
@@ -16,6 +18,8 @@ struct Port {
     const char *Name;
     uint8_t Bus;
 };
+// The port's name stands for it in the test's name.
+void PrintTo(const Port &P, std::ostream *Out) { *Out << P.Name; }
 
 class TsoPreconfiguredTest : public DiagHooksFaultsTest, public ::testing::WithParamInterface<Port> {};
 

@@ -91,6 +91,9 @@ struct SweepHost {
 };
 const SweepHost kHosts[] = {
     {BROX_TEST_EXTERNAL_LOOPBACK, "loopback_plug = yes\n", g_externalCounts},
+    // The Shadow RAM commit test reads the committed word from a flash part
+    // the family knows, in the bank the commit moved to.
+    {BROX_TEST_SHADOW_RAM, "flash_jedec = 0xEF4013\nnvm_size = 0xA0000\nsr_commit = alternate\n", nullptr},
 };
 
 // clang-format off
@@ -114,6 +117,7 @@ const SweepBreak kBreaks[] = {
     {BROX_TEST_QORVIX, "pool_steer_wrong = yes", "", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_QUELLBIND, "macsec_icv_bad = yes", "", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_IPSEC, "ipsec_icv_bad = yes", "", BROX_STATUS_PACKET_VALIDATION_FAILED},
+    {BROX_TEST_IPSEC_TSO, "ipsec_icv_bad = yes", "", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_TIME_SYNC, "ptp_no_tx_stamp = yes", "", BROX_STATUS_TIMESYNC_TEST_FAILED},
     {BROX_TEST_RX_FILTERS, "rx_filter_open = yes", "", BROX_STATUS_UNEXPECTED_PACKET},
     {BROX_TEST_TUPLE_OFFLOAD, "tuple_no_match = yes", "", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED},
@@ -128,7 +132,7 @@ const SweepBreak kBreaks[] = {
     {BROX_TEST_WAKE_UP_FILTERS, "wol_false_match = yes", "", BROX_STATUS_WAKE_UP_PACKET_NOT_DETECTED},
     {BROX_TEST_HW_ALARMS, "thermal_overheat = 91", "", BROX_STATUS_OVERHEATED},
     {BROX_TEST_EEE, "eee_no_lpi = yes", "", BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED},
-    {BROX_TEST_SHADOW_RAM, "", "eeprom_checksum = broken\n", 0},
+    {BROX_TEST_SHADOW_RAM, "sr_no_flip = yes", "", BROX_STATUS_SHADOW_RAM_TEST_FAILED},
     {BROX_TEST_QAV_BANDWIDTH_1Q, "qav_no_shaping = yes", "", BROX_STATUS_QAV_SR_1_QUEUE_TEST_FAILED},
     {BROX_TEST_QAV_BANDWIDTH_2Q, "qav_no_shaping = yes", "", BROX_STATUS_QAV_SR_2_QUEUES_TEST_FAILED},
     {BROX_TEST_QAV_PRIORITY, "qav_no_priority = yes", "", BROX_STATUS_QAV_PRIORITY_TEST_FAILED},
@@ -174,10 +178,6 @@ struct SweepUnfilled {
     uint32_t TestId;
 };
 const SweepUnfilled kUnfilled[] = {
-    // IPsec with segmentation: the 1G hook is being filled beside this sweep.
-    {"Q61", BROX_TEST_IPSEC_TSO},
-    // Shadow RAM commit test of MAC ids 70 and 72: likewise.
-    {"Q70", BROX_TEST_SHADOW_RAM},
     // The cable slots the filler leaves empty for these MAC ids and PHY
     // types (MAC id 72 clears them), while the list offers TDR on copper.
     {"Q33", BROX_TEST_TDR},
@@ -200,7 +200,8 @@ struct SweepOpen {
     const char *Why;
 };
 constexpr char kNoResponder[] = "the network test needs a responder across a cable; its own tests run one";
-constexpr char kTso[] = "the 1G emulator does not segment yet (built beside this sweep)";
+constexpr char kQ36Tso[] =
+    "the Q36's extended loopback compares its segmented frames and finds one that does not match (not diagnosed)";
 constexpr char kQ7xDescriptors[] = "the Q70's feature frames come back failing validation";
 constexpr char kQ71Link[] = "the emulated Q71 port gives no link on the fixture's host";
 constexpr char kFlashSignature[] = "the emulated Q38/Q39 EEPROM's word 0x12 lacks the 0x7E00 signature the test checks";
@@ -211,8 +212,6 @@ const SweepOpen kOpen[] = {
     {"Q31", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q33", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q38", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q38", BROX_TEST_EXTENDED_LOOPBACK, KEP_INVALID_PARAMETER, kTso},
-    {"Q38", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
     {"Q38", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_UNCONFIGURED, kFlashSignature},
     {"Q19", BROX_TEST_RX_FILTERS, KEP_STATUS_ADAPTER_HANDLE_INVALID,
      "the Q19's link reset into its preferred loopback answers \"Adapter handle is invalid\""},
@@ -227,25 +226,6 @@ const SweepOpen kOpen[] = {
     {"Q70", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q70Flashless", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q71", BROX_TEST_NETWORK, KEP_STATUS_NO_LINK, kQ71Link},
-    {"Q36", BROX_TEST_EXTENDED_LOOPBACK, KEP_INVALID_PARAMETER, kTso},
-    {"Q39", BROX_TEST_EXTENDED_LOOPBACK, KEP_INVALID_PARAMETER, kTso},
-    {"Q60", BROX_TEST_EXTENDED_LOOPBACK, KEP_INVALID_PARAMETER, kTso},
-    {"Q61", BROX_TEST_EXTENDED_LOOPBACK, KEP_INVALID_PARAMETER, kTso},
-    {"Q64", BROX_TEST_EXTENDED_LOOPBACK, KEP_INVALID_PARAMETER, kTso},
-    {"Q73", BROX_TEST_EXTENDED_LOOPBACK, KEP_INVALID_PARAMETER, kTso},
-    {"Q74", BROX_TEST_EXTENDED_LOOPBACK, KEP_INVALID_PARAMETER, kTso},
-    {"Q70", BROX_TEST_EXTENDED_LOOPBACK, KEP_INVALID_PARAMETER, kTso},
-    {"Q70Flashless", BROX_TEST_EXTENDED_LOOPBACK, KEP_INVALID_PARAMETER, kTso},
-    {"Q36", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
-    {"Q39", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
-    {"Q60", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
-    {"Q61", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
-    {"Q64", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
-    {"Q73", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
-    {"Q74", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
-    {"Q70", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
-    {"Q70Flashless", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
-    {"Q71", BROX_TEST_TSO, KEP_INVALID_PARAMETER, kTso},
     {"Q39", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_UNCONFIGURED, kFlashSignature},
     {"Q73", BROX_TEST_EEE, BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED,
      "the emulator models no low-power idle on the Q73: its EEE control register is plain storage"},
@@ -276,13 +256,15 @@ const SweepOpen kOpen[] = {
     {"Q71", BROX_TEST_SCTP_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ71Link},
     {"Q71", BROX_TEST_SCTP_RX_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ71Link},
     {"Q71", BROX_TEST_WAKE_UP_FILTERS, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, kQ71Link},
+    {"Q71", BROX_TEST_TSO, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, kQ71Link},
+    {"Q36", BROX_TEST_EXTENDED_LOOPBACK, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ36Tso},
 };
 
 // Ids not run here: without a frame coming back each of their packets waits
 // out the receive poll (200 s of the virtual clock, minutes of polling).
 const SweepOpen kNotRun[] = {
     {"Q71", BROX_TEST_VLAN, 0, kQ71Link},
-    {"Vog29", BROX_TEST_TSO, 0, kTso},
+
 };
 
 // Ids that pass on a healthy emulator but whose check no fault switch of

@@ -17,7 +17,7 @@ foreach(name
     OlviTrafficTest.PreconfiguredMacLoopbackRunsItsPasses
     TeskJ63UpdateSimTest.TheResetLevelFollowsTheFirmwareAnswers
     SivoSpiFlashTest.DebugModeReadsAndWritesTheFlashThroughTheSpiController
-    Ports/TsoPreconfiguredTest.LoopsItsSegmentedPacketsAndLeavesTheOffloadModeAsFound/j23
+    "Ports/TsoPreconfiguredTest.LoopsItsSegmentedPacketsAndLeavesTheOffloadModeAsFound/j23  # GetParam() = j23"
     TeskLoopbackTest.ThePreconfiguredLoopbackTestsRunTheFamilysSetOrTheTsoTest
     "Hooks/TeskSweepId.PassesOnAHealthyPort/J21_18  # GetParam() = J21 test 18"
     "Hooks/TeskSweepId.PassesOnAHealthyPort/J21_19  # GetParam() = J21 test 19"

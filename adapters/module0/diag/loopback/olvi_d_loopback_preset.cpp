@@ -78,6 +78,9 @@ KEP_STATUS TsoRun(BROX_ADAPTER_NODE *Node, LOOPBACK_TEST Test, BROX_TXRX_PARAMET
     }
     Parameters.DontResetAdapter = 1;
     Parameters.PacketFormat = kPacketFormatTso;
+    // The TCP packets carry the builder's default headers: a zeroed custom
+    // block would give them IP protocol 0, which the builder refuses.
+    Parameters.CustomProtocolInfo.UseDefaultProtocolInfo = 1;
     KepDebugPrint(BROX_DEBUG_ENGINE, "Running Loopback with TSO enabled\n");
     const KEP_STATUS status = Test(Node, nullptr, 0, nullptr, StopFlag, Parameters);
     KepDebugPrint(BROX_DEBUG_ENGINE, "Loopback function returned %08x\n", status);
