@@ -264,7 +264,6 @@ const SweepOpen kOpen[] = {
 // out the receive poll (200 s of the virtual clock, minutes of polling).
 const SweepOpen kNotRun[] = {
     {"Q71", BROX_TEST_VLAN, 0, kQ71Link},
-
 };
 
 // Ids that pass on a healthy emulator but whose check no fault switch of
