@@ -92,11 +92,16 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
         return frames;
     }
     std::vector<uint8_t> frame;
+    // The descriptor handled last in this walk, as it was read: its done
+    // mark may overwrite the field that tells a context from a data one.
+    SimDmaDescriptor previous = {};
+    bool previousHandled = false;
     while (ring->head != ring->tail) {
         SimDmaDescriptor descriptor = {};
         if (!SimDmaReadDescriptor(*ring, ring->head, &descriptor)) {
             break;
         }
+        const SimDmaDescriptor asRead = descriptor;
         const uint32_t control = descriptor.w[layout.controlWord];
         if ((control & layout.noDataMask) != layout.noDataValue) {
             const uint32_t lengthBits = layout.lengthWord == SIM_DMA_LENGTH_IN_CONTROL_WORD
@@ -114,8 +119,8 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
                 // The descriptor before a frame's first one, when it carries
                 // no data, is the frame's context (it may have been handed
                 // over by an earlier tail write).
-                SimDmaDescriptor context = {};
-                if (!SimDmaReadDescriptor(*ring, (ring->head + count - 1) % count, &context) ||
+                SimDmaDescriptor context = previous;
+                if ((!previousHandled && !SimDmaReadDescriptor(*ring, (ring->head + count - 1) % count, &context)) ||
                     (context.w[layout.controlWord] & layout.noDataMask) != layout.noDataValue) {
                     context = {};
                 }
@@ -140,6 +145,8 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
         descriptor.w[layout.doneWord] |= layout.doneBit;
         (void)SimDmaWriteDescriptor(*ring, ring->head, descriptor);
         ring->head = (ring->head + 1) % count;
+        previous = asRead;
+        previousHandled = true;
     }
     WriteHead(ring);
     return frames;

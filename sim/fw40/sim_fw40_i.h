@@ -496,6 +496,13 @@ bool SimFw40QueueWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
 // the SCTP CRC while the offload mode is on, the tag its first data
 // descriptor asks for.
 void SimFw40TransmitOffloads(SimFw40 *fw, const SimDmaDescriptor &first, std::vector<uint8_t> *frame);
+// Transmit segmentation (sim_fw40_tso.cpp): whether a frame's context
+// descriptor asks for it, and the segments of the frame its first data
+// descriptor and context describe.
+bool SimFw40Segmenting(const SimDmaDescriptor &context);
+std::vector<std::vector<uint8_t>> SimFw40SegmentFrame(SimFw40 *fw, const SimDmaDescriptor &first,
+                                                      const SimDmaDescriptor &context,
+                                                      const std::vector<uint8_t> &frame);
 // The transmit FIFO's backpressure (sim_fw40_fifo.cpp): the latch
 // register, and a burst of frames sent on a queue that fills the FIFO.
 bool SimFw40FifoReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);

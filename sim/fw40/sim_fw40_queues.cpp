@@ -17,7 +17,8 @@
 // any other; a hashed frame carries its hash in bits 63-32 of the first
 // quadword, hash-present bits 13-12 and the packet type of its hashed
 // kind). Without a receive descriptor the frame is gone. The port's good-packet counters count what passed.
-// Before a frame leaves, the transmit offloads fill its checksums and tag
+// A frame whose context descriptor asks for segmentation leaves as its
+// segments (sim_fw40_tso.cpp). Before a frame leaves, the transmit offloads fill its checksums and tag
 // (sim_fw40_offload.cpp) and the PF's FCoE completes an FCoE frame; a
 // received FCoE frame may be distributed by its exchange (sim_fw40_fcoe.cpp). A VF's frame to another VF of the port goes
 // through the VEB instead (sim_fw40_vfswitch.cpp).
@@ -242,12 +243,20 @@ void Transmit(SimFw40 *fw, uint32_t queue)
         return;
     }
     std::vector<SimDmaDescriptor> firsts;
-    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit, &firsts);
+    std::vector<SimDmaDescriptor> contexts;
+    const std::vector<std::vector<uint8_t>> handed = SimDmaTransmit(&ring, kTransmit, &firsts, &contexts);
     fw->txHeads[queue] = ring.head;
-    SimFw40FifoBurst(fw, frames.size());
-    for (size_t i = 0; i < frames.size() && i < firsts.size(); i++) {
-        SimFw40TransmitOffloads(fw, firsts[i], &frames[i]);
-        SimFw40FcoeTransmit(fw, &frames[i]);
+    SimFw40FifoBurst(fw, handed.size());
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t i = 0; i < handed.size() && i < firsts.size() && i < contexts.size(); i++) {
+        std::vector<std::vector<uint8_t>> pieces =
+            SimFw40Segmenting(contexts[i]) ? SimFw40SegmentFrame(fw, firsts[i], contexts[i], handed[i])
+                                           : std::vector<std::vector<uint8_t>>{handed[i]};
+        for (std::vector<uint8_t> &piece : pieces) {
+            SimFw40TransmitOffloads(fw, firsts[i], &piece);
+            SimFw40FcoeTransmit(fw, &piece);
+            frames.push_back(std::move(piece));
+        }
     }
     for (const std::vector<uint8_t> &frame : frames) {
         Count(frame, &fw->counters.txBytes, &fw->counters.txUnicast, &fw->counters.txMulticast,

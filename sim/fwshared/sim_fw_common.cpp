@@ -597,7 +597,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     // the 10g and 1g segmentation's last segment has a wrong TCP sequence
     // number (sim_fw_tso.h).
     {"ipsec_icv_bad", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
-    {"tso_bad_seq", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},
+    {"tso_bad_seq", SIM_FW_FAULT_CHOICE, "yes", "10g|1g|40g"},
     // The 1g and 10g five-tuple queue filters: no filter ever matches; a
     // matching frame goes to the queue after the filter's (sim_fw_tuple.h).
     {"tuple_no_match", SIM_FW_FAULT_CHOICE, "yes", "10g|1g"},

@@ -62,14 +62,14 @@ const SweepRow kRows[] = {
     {BROX_TEST_INTERRUPT, kNothing, "msi_lost = yes", nullptr, BROX_STATUS_INTERRUPT_TEST_FAILED},
     {BROX_TEST_SWITCH_LOOPBACK, kNothing, "loopback_drop = 1", nullptr, kMissed},
     {BROX_TEST_MAC_LOOPBACK, kNothing, "loopback_drop = 1", nullptr, kMissed},
-    {BROX_TEST_EXTENDED_LOOPBACK, kNothing, nullptr, nullptr, KEP_SUCCESS},
+    {BROX_TEST_EXTENDED_LOOPBACK, kNothing, "tso_bad_seq = yes", nullptr, kInvalid},
     {BROX_TEST_EXTERNAL_LOOPBACK, kPlug, "loopback_corrupt = 1", nullptr, BROX_STATUS_EXTERNAL_LOOPBACK_FAILED},
     {BROX_TEST_PHY_LOOPBACK, kNothing, "loopback_drop = 1", nullptr, kMissed},
     {BROX_TEST_PCS_PHY_LOOPBACK, kNothing, "loopback_drop = 1", nullptr, kMissed},
     {BROX_TEST_FIFO, kNothing, "fifo_no_backpressure = yes", nullptr, BROX_STATUS_FIFO_TEST_FAILED},
     {BROX_TEST_NETWORK, kPartner, "cable_pull = 1", nullptr, KEP_STATUS_NO_LINK},
     {BROX_TEST_RX_FILTERS, kNothing, nullptr, nullptr, KEP_SUCCESS},
-    {BROX_TEST_TSO, kNothing, nullptr, nullptr, KEP_SUCCESS},
+    {BROX_TEST_TSO, kNothing, "tso_bad_seq = yes", nullptr, kInvalid},
     {BROX_TEST_TX_CHECKSUM_OFFLOAD, kNothing, "csum_bad = yes", nullptr, kInvalid},
     {BROX_TEST_RX_CHECKSUM_OFFLOAD, kNothing, "rx_csum_wrong = yes", nullptr, kInvalid},
     {BROX_TEST_RSS_OFFLOAD, kNothing, "rss_queue_wrong = yes", nullptr, kInvalid},
@@ -94,8 +94,6 @@ struct KnownGap {
     const char *Why;
 };
 const KnownGap kGaps[] = {
-    {BROX_TEST_EXTENDED_LOOPBACK, kInvalid, "the family's extended loopback is the TSO test (next row)"},
-    {BROX_TEST_TSO, kInvalid, "the large packets come back whole: no segmentation in the emulator"},
     {BROX_TEST_RX_FILTERS, BROX_STATUS_HW_CONFIGURATION_FAILURE,
      "the family has no transmit descriptor type operation, which the generic test sets first"},
     // The receive round builds its frames with the offloads on, which

@@ -913,7 +913,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {161, "fcoe_crc_bad", "10g", "1g"},
         {162, "fcoe_queue_wrong", "10g", "1g"},
         {163, "ipsec_icv_bad", "10g", "40g"},
-        {164, "tso_bad_seq", "10g", "40g"},
+        {164, "tso_bad_seq", "40g", "100g"},
         {165, "tuple_no_match", "1g", "40g"},
         {166, "tuple_queue_wrong", "10g", "40g"},
         {167, "glnc_no_match", "10g", "1g"},

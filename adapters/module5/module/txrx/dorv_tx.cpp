@@ -1,6 +1,7 @@
 // Transmit on the 40-gigabit diagnostic queues: one descriptor (a data
 // descriptor with its packet copied into a pool buffer, or a context
-// descriptor), a packet with a template descriptor, the wait for its
+// descriptor), a packet with a template descriptor (its offload fields and
+// the context descriptor ahead of it filled for the active offloads), the wait for its
 // completion, and the free-descriptor count by head write-back or by the
 // descriptors the device wrote back.
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "devicegen_ops_i.h"
 #include "dorv_device_memory.h"
 #include "dorv_i.h"
+#include "dorv_tx_offload.h"
 #include "dorv_txrx.h"
 #include "kepbytes.h"
 #include "kepdebugcategories.h"
@@ -221,6 +223,11 @@ KEP_STATUS _KepDorvTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
     }
     uint8_t descriptor[DORV_DESCRIPTOR_BYTES] = {};
     KepPutLe64(descriptor + 8, w1);
+    uint8_t context[DORV_DESCRIPTOR_BYTES] = {};
+    if (_KepDorvTransmitOffloadsActive(Handle) && _KepDorvSetupOffloadsInDescriptor(Handle, descriptor, context) &&
+        KepTransmitContextDescriptorOnQueue(Handle, Queue, context) != KEP_SUCCESS) {
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Failed to trensmit context descriptor.\n");
+    }
     return KepTransmitDataAndDescriptorOnQueue(Handle, Queue, Packet, Size, descriptor, Options);
 }
 

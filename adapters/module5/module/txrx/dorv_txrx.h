@@ -21,6 +21,30 @@
 #define DORV_TXD_BUFFER_SIZE_SHIFT 34u
 #define DORV_TXD_BUFFER_SIZE_MASK 0x3FFFull
 #define DORV_TXD_L2TAG1_SHIFT 48u
+// Offload fields of the data descriptor's second word: the IP checksum
+// kind (bits 10-9), the L4 checksum kind (bits 13-12) and the MAC (in
+// 2-byte units), IP and L4 (in 4-byte units) header lengths.
+#define DORV_TXD_IPT_SHIFT 9u
+#define DORV_TXD_IPT_IPV6 0x1ull
+#define DORV_TXD_IPT_IPV4 0x2ull
+#define DORV_TXD_IPT_IPV4_CHECKSUM 0x3ull
+#define DORV_TXD_L4T_SHIFT 12u
+#define DORV_TXD_L4T_TCP 0x1ull
+#define DORV_TXD_L4T_SCTP 0x2ull
+#define DORV_TXD_L4T_UDP 0x3ull
+#define DORV_TXD_MACLEN_SHIFT 16u
+#define DORV_TXD_MACLEN_MASK 0x7Full
+#define DORV_TXD_IPLEN_SHIFT 23u
+#define DORV_TXD_IPLEN_MASK 0x7Full
+#define DORV_TXD_L4LEN_SHIFT 30u
+#define DORV_TXD_L4LEN_MASK 0xFull
+// Context descriptor second word: the segmentation command, the length of
+// the payload to segment (bits 47-30) and the segment size (bits 63-50).
+#define DORV_TXC_CMD_TSO (1ull << 4)
+#define DORV_TXC_TSO_LENGTH_SHIFT 30u
+#define DORV_TXC_TSO_LENGTH_MASK 0x3FFFFull
+#define DORV_TXC_MSS_SHIFT 50u
+#define DORV_TXC_MSS_MASK 0x3FFFull
 
 // Receive write-back word 1.
 #define DORV_RXD_DONE (1ull << 0)
