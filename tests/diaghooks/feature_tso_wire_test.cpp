@@ -90,18 +90,7 @@ protected:
     }
 };
 
-// The numbers behind each Key ("seq " A ":" B, or "seq=0x" N) in tcpdump's text, in order.
-std::vector<std::pair<unsigned long, unsigned long>> Ranges(const std::string &Text)
-{
-    std::vector<std::pair<unsigned long, unsigned long>> ranges;
-    for (size_t at = Text.find("seq "); at != std::string::npos; at = Text.find("seq ", at + 1)) {
-        unsigned long from = 0, to = 0;
-        if (std::sscanf(Text.c_str() + at, "seq %lu:%lu,", &from, &to) == 2) {
-            ranges.emplace_back(from, to);
-        }
-    }
-    return ranges;
-}
+// The AH sequence numbers ("seq=0x" N) in tcpdump's text, in order.
 std::vector<unsigned long> AhSequences(const std::string &Text)
 {
     std::vector<unsigned long> numbers;
@@ -126,7 +115,7 @@ void ExpectSegments(const Sent &S, const std::string &Shown, bool BadSequence)
     }
     EXPECT_EQ(0u, CountOf(Shown, "bad cksum")) << Shown;
     EXPECT_EQ(S.Frames.size(), CountOf(Shown, "(correct)")) << Shown;
-    const auto ranges = Ranges(Shown);
+    const auto ranges = TcpSequenceRanges(Shown);
     ASSERT_EQ(S.Frames.size(), ranges.size()) << Shown;
     for (size_t i = 1; i < ranges.size(); i++) {
         const bool last = i + 1 == ranges.size();

@@ -18,6 +18,7 @@
 #include "broxtestids.h"
 #include "broxtests.h"
 #include "debug_capture.h"
+#include "dispatcher_lines.h"
 #include "diaghooks_fixture.h"
 #include "kepdebugcategories.h"
 #include "kepstatus.h"
@@ -238,21 +239,6 @@ const OpenRow *OpenOf(SweepGeneration G, uint32_t Id)
         }
     }
     return nullptr;
-}
-
-std::string Hex(uint32_t Value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", Value);
-    return text;
-}
-
-// The line the entry prints for a failed named test.
-std::string FailureLine(uint32_t Id, KEP_STATUS Status)
-{
-    const char *text = KepGetStatusCodeText(Status);
-    return std::string("Test '") + BroxGetTestName(Id) + "' failed " + Hex(Status) + " (" +
-           (text != nullptr ? text : "") + ")\n";
 }
 
 // The port's host (with its peer and its fault), the port opened for the
@@ -477,7 +463,7 @@ TEST_P(TeskSweepId, FailsByItsNameUnderItsFault)
     ASSERT_TRUE(Start(c.Generation, row->Host, row->Fault));
     std::string failures;
     EXPECT_EQ(row->Failed, Run(c.Id, &failures)) << row->Fault;
-    EXPECT_NE(std::string::npos, failures.find(FailureLine(c.Id, row->Failed))) << failures;
+    EXPECT_NE(std::string::npos, failures.find(DispatcherFailureLine(c.Id, row->Failed))) << failures;
 }
 
 INSTANTIATE_TEST_SUITE_P(Hooks, TeskSweepId, ::testing::ValuesIn(CasesOf(kWithHook)), CaseName);
@@ -490,7 +476,7 @@ TEST_P(TeskSweepUnfilled, AnswersNotImplementedByItsName)
     ASSERT_TRUE(Start(c.Generation, kAlone, nullptr));
     std::string failures;
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, Run(c.Id, &failures));
-    EXPECT_NE(std::string::npos, failures.find(FailureLine(c.Id, KEP_STATUS_NOT_IMPLEMENTED))) << failures;
+    EXPECT_NE(std::string::npos, failures.find(DispatcherFailureLine(c.Id, KEP_STATUS_NOT_IMPLEMENTED))) << failures;
 }
 
 INSTANTIATE_TEST_SUITE_P(EmptyHooks, TeskSweepUnfilled, ::testing::ValuesIn(CasesOf(kEmptyHook)), CaseName);
@@ -505,7 +491,7 @@ TEST_P(TeskSweepOpen, FailsOnAHealthyPortAsFound)
     ASSERT_TRUE(Start(c.Generation, kAlone, nullptr));
     std::string failures;
     EXPECT_EQ(row->Today, Run(c.Id, &failures));
-    EXPECT_NE(std::string::npos, failures.find(FailureLine(c.Id, row->Today))) << failures;
+    EXPECT_NE(std::string::npos, failures.find(DispatcherFailureLine(c.Id, row->Today))) << failures;
 }
 
 INSTANTIATE_TEST_SUITE_P(Findings, TeskSweepOpen, ::testing::ValuesIn(CasesOf(kOpenFinding)), CaseName);

@@ -18,6 +18,7 @@
 #include "broxtestids.h"
 #include "broxtests.h"
 #include "debug_capture.h"
+#include "dispatcher_lines.h"
 #include "dorvdiag_fixture.h"
 #include "kepdebugcategories.h"
 #include "kepregister.h"
@@ -328,13 +329,6 @@ protected:
             },
             this);
     }
-    static std::string FailureLine(uint64_t Id, KEP_STATUS Status)
-    {
-        char line[160];
-        std::snprintf(line, sizeof(line), "Test '%s' failed 0x%x (", BroxGetTestName(Id), Status);
-        return line;
-    }
-
     BROX_ADAPTER_NODE *partner_ = nullptr;
     BROX_TXRX_PARAMETERS served_ = {};
     std::vector<uint8_t> buffer_ = std::vector<uint8_t>(BROX_RESPONDER_BUFFER_SIZE);
@@ -356,7 +350,7 @@ TEST_P(DorvSupportedSweep, TheListedTestPassesOnAHealthyAdapterAndFailsByNameUnd
             EXPECT_EQ(std::string::npos, failures.find("Test '")) << failures;
         } else {
             EXPECT_EQ(gap->Status, status) << gap->Why;
-            EXPECT_NE(std::string::npos, failures.find(FailureLine(id, gap->Status))) << failures;
+            EXPECT_NE(std::string::npos, failures.find(DispatcherFailureLine(id, gap->Status))) << failures;
         }
         TearDown();
     }
@@ -368,18 +362,12 @@ TEST_P(DorvSupportedSweep, TheListedTestPassesOnAHealthyAdapterAndFailsByNameUnd
     ASSERT_NO_FATAL_FAILURE(StartFor(true));
     std::string failures;
     EXPECT_EQ(row.FaultStatus, RunRow(&failures));
-    EXPECT_NE(std::string::npos, failures.find(FailureLine(id, row.FaultStatus))) << failures;
+    EXPECT_NE(std::string::npos, failures.find(DispatcherFailureLine(id, row.FaultStatus))) << failures;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<SweepCase> &Info)
 {
-    std::string name = BroxGetTestName(Info.param.Id);
-    for (char &c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            c = '_';
-        }
-    }
-    return name + "_" + std::to_string(Info.param.Id);
+    return TestCaseNameOf(Info.param.Id);
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstGeneration, DorvSupportedSweep, ::testing::ValuesIn(CasesOf(0)), CaseName);

@@ -92,19 +92,6 @@ Looped SendLarge(BROX_ADAPTER_NODE *Node, uint32_t Offloads)
     return looped;
 }
 
-// The numbers of each "seq A:B," in tcpdump's text, in order.
-std::vector<std::pair<unsigned long, unsigned long>> Ranges(const std::string &Text)
-{
-    std::vector<std::pair<unsigned long, unsigned long>> ranges;
-    for (size_t at = Text.find("seq "); at != std::string::npos; at = Text.find("seq ", at + 1)) {
-        unsigned long from = 0, to = 0;
-        if (std::sscanf(Text.c_str() + at, "seq %lu:%lu,", &from, &to) == 2) {
-            ranges.emplace_back(from, to);
-        }
-    }
-    return ranges;
-}
-
 constexpr size_t kTcpSequenceAt = 14 + 20 + 4;  // behind the Ethernet and IPv4 headers
 
 TEST_F(DorvDiagTest, ALargeTcpPacketComesBackAsTheSegmentsCutInSoftware)
@@ -140,7 +127,7 @@ TEST_F(DorvDiagTest, ALargeTcpPacketComesBackAsTheSegmentsCutInSoftware)
         const std::string shown = TcpdumpText(looped.Frames);
         EXPECT_EQ(0u, CountOf(shown, "bad cksum")) << shown;
         EXPECT_EQ(looped.Frames.size(), CountOf(shown, "(correct)")) << shown;
-        const auto ranges = Ranges(shown);
+        const auto ranges = TcpSequenceRanges(shown);
         ASSERT_EQ(looped.Frames.size(), ranges.size()) << shown;
         for (size_t i = 1; i < ranges.size(); i++) {
             const bool last = i + 1 == ranges.size();

@@ -15,6 +15,7 @@
 #include "broxtestids.h"
 #include "broxtests.h"
 #include "debug_capture.h"
+#include "dispatcher_lines.h"
 #include "kepstatus.h"
 #include "olvidiag_fixture.h"
 
@@ -374,15 +375,6 @@ const SweepOpen *OpenOf(const SweepCase &Case)
 }
 
 // The line the dispatcher prints for a failed test.
-std::string FailureLine(uint32_t TestId, KEP_STATUS Status)
-{
-    const char *text = BroxGetStatusText(Status, nullptr);
-    char line[256];
-    std::snprintf(line, sizeof line, "Test '%s' failed 0x%x (%s)\n", BroxGetTestName(TestId), Status,
-                  text != nullptr ? text : "(null)");
-    return line;
-}
-
 // The dispatcher's failure lines among what the capture holds, without
 // their category and time stamp prefix.
 std::string FailureLines(const std::string &Text)
@@ -438,12 +430,12 @@ TEST_P(OlviSupportedSweep, PassesHealthyAndFailsByNameUnderItsBreak)
     const KEP_STATUS healthy = RunCase(c, &lines);
     if (IsUnfilled(c)) {
         EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, healthy);
-        EXPECT_EQ(FailureLine(c.TestId, KEP_STATUS_NOT_IMPLEMENTED), lines);
+        EXPECT_EQ(DispatcherFailureLine(c.TestId, KEP_STATUS_NOT_IMPLEMENTED), lines);
         return;
     }
     if (const SweepOpen *open = OpenOf(c)) {
         EXPECT_EQ(open->Answer, healthy) << open->Why;
-        EXPECT_EQ(FailureLine(c.TestId, open->Answer), lines);
+        EXPECT_EQ(DispatcherFailureLine(c.TestId, open->Answer), lines);
         return;
     }
     EXPECT_EQ(KEP_SUCCESS, healthy) << lines;
@@ -460,7 +452,7 @@ TEST_P(OlviSupportedSweep, PassesHealthyAndFailsByNameUnderItsBreak)
     const KEP_STATUS failed = RunCase(c, &lines);
     EXPECT_EQ(broken->Failed, failed) << broken->Fault << broken->BrokenKeys;
     EXPECT_NE(KEP_SUCCESS, failed);
-    EXPECT_EQ(FailureLine(c.TestId, failed), lines);
+    EXPECT_EQ(DispatcherFailureLine(c.TestId, failed), lines);
 }
 
 // The list each generation gives is the one swept, whole and in order.

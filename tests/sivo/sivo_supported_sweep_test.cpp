@@ -18,6 +18,7 @@
 #include "broxtestids.h"
 #include "broxtests.h"
 #include "debug_capture.h"
+#include "dispatcher_lines.h"
 #include "diag_selftest_checks.h"
 #include "kepdebugcategories.h"
 #include "kepeeprom.h"
@@ -205,13 +206,6 @@ protected:
             },
             this);
     }
-    static std::string FailureLine(uint64_t Id, KEP_STATUS Status)
-    {
-        char line[160];
-        std::snprintf(line, sizeof(line), "Test '%s' failed 0x%x (", BroxGetTestName(Id), Status);
-        return line;
-    }
-
     bool faulty_ = false;
     std::unique_ptr<BROX_ADAPTER_NODE> partner_;
     BROX_TXRX_PARAMETERS served_ = {};
@@ -239,18 +233,12 @@ TEST_P(SivoSupportedSweepFault, TheListedTestFailsByNameUnderItsFault)
     ASSERT_NE(nullptr, row);
     std::string failures;
     EXPECT_EQ(row->FaultStatus, RunCase(&failures));
-    EXPECT_NE(std::string::npos, failures.find(FailureLine(row->Id, row->FaultStatus))) << failures;
+    EXPECT_NE(std::string::npos, failures.find(DispatcherFailureLine(row->Id, row->FaultStatus))) << failures;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<SivoSweepCase> &Info)
 {
-    std::string name = BroxGetTestName(Info.param.Id);
-    for (char &c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            c = '_';
-        }
-    }
-    return name + "_" + std::to_string(Info.param.Id);
+    return TestCaseNameOf(Info.param.Id);
 }
 
 INSTANTIATE_TEST_SUITE_P(W26, SivoSupportedSweep, ::testing::ValuesIn(CasesOf(0)), CaseName);

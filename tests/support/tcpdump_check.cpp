@@ -1,6 +1,7 @@
 // The pcap writer and the tcpdump run (tcpdump_check.h).
 #include "tcpdump_check.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -118,4 +119,16 @@ size_t CountOf(const std::string &Text, const std::string &Word)
         n++;
     }
     return n;
+}
+
+std::vector<std::pair<unsigned long, unsigned long>> TcpSequenceRanges(const std::string &Text)
+{
+    std::vector<std::pair<unsigned long, unsigned long>> ranges;
+    for (size_t at = Text.find("seq "); at != std::string::npos; at = Text.find("seq ", at + 1)) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(Text.c_str() + at, "seq %lu:%lu,", &from, &to) == 2) {
+            ranges.emplace_back(from, to);
+        }
+    }
+    return ranges;
 }

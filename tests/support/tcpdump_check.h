@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Writes the frames to a pcap file (link type Ethernet).
@@ -33,3 +34,5 @@ std::vector<std::string> Tcpdump(const std::string &Path, const std::vector<std:
 std::string TcpdumpText(const std::vector<std::vector<uint8_t>> &Frames);
 // How often Word stands in Text.
 size_t CountOf(const std::string &Text, const std::string &Word);
+// The TCP sequence ranges of tcpdump's text ("seq A:B,"), in order.
+std::vector<std::pair<unsigned long, unsigned long>> TcpSequenceRanges(const std::string &Text);
