@@ -19,9 +19,11 @@ namespace {
 bool CompleteAdapter(SimAdapter *adapter, const SimIniSection &section, const std::string &where,
                            std::string *error)
 {
-    // The PHY sits at MDIO address 1 unless given; MDIC has five address bits.
+    // The PHY sits at MDIO address 1 unless given (the Q71's internal PHY at
+    // address 0, where its MAC's code reaches it without setting an address);
+    // MDIC has five address bits.
     if (SimIniGet(section, "phy_address") == nullptr) {
-        adapter->phyAddress = 1;
+        adapter->phyAddress = SimFw1MacType(adapter->deviceId) == fumo_Q71 ? 0 : 1;
     }
     if (adapter->phyAddress > 31) {
         *error = where + " is of family 1g, whose phy_address must be 0 to 31";

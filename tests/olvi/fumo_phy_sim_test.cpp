@@ -330,19 +330,20 @@ TEST_F(FumoPhySim, Q79PagesByTheOffsetsUpperHalf)
 TEST_F(FumoPhySim, GpyAndMmdRegisters)
 {
     Start(fumo_Q71);
+    m_hw.phy.addr = 0; // the internal PHY's address, which the Q71's code never sets
     m_hw.phy.ops.read_reg = fumo_read_phy_reg_gpy;
     m_hw.phy.ops.write_reg = fumo_write_phy_reg_gpy;
     ASSERT_EQ(FUMO_SUCCESS, fumo_get_phy_id(&m_hw));
     EXPECT_EQ(FUMO_PHY_ID_GPY, m_hw.phy.id);
     ASSERT_EQ(FUMO_SUCCESS, fumo_write_phy_reg_gpy(&m_hw, 0x10004, 0x2000));
-    EXPECT_EQ(0x2000u, SimFw1PhyMmdRegister(Device(), 1, 1, 4));
+    EXPECT_EQ(0x2000u, SimFw1PhyMmdRegister(Device(), 0, 1, 4));
     uint16_t value = 0;
     ASSERT_EQ(FUMO_SUCCESS, fumo_read_phy_reg_gpy(&m_hw, 0x10004, &value));
     EXPECT_EQ(0x2000u, value);
     ASSERT_EQ(FUMO_SUCCESS, fumo_write_xmdio_reg(&m_hw, 60, 7, 0x0006));
     ASSERT_EQ(FUMO_SUCCESS, fumo_read_xmdio_reg(&m_hw, 60, 7, &value));
     EXPECT_EQ(0x0006u, value);
-    EXPECT_EQ(0x0006u, SimFw1PhyMmdRegister(Device(), 1, 7, 60));
+    EXPECT_EQ(0x0006u, SimFw1PhyMmdRegister(Device(), 0, 7, 60));
     EXPECT_EQ(FUMO_ERR_PARAM, fumo_read_xmdio_reg(&m_hw, 60, 7, nullptr));
 }
 

@@ -204,7 +204,6 @@ constexpr char kNoResponder[] = "the network test needs a responder across a cab
 constexpr char kQ36Tso[] =
     "the Q36's extended loopback compares its segmented frames and finds one that does not match (not diagnosed)";
 constexpr char kQ7xDescriptors[] = "the Q70's feature frames come back failing validation";
-constexpr char kQ71Link[] = "the emulated Q71 port gives no link on the fixture's host";
 constexpr char kFlashSignature[] = "the emulated Q38/Q39 EEPROM's word 0x12 lacks the 0x7E00 signature the test checks";
 const SweepOpen kOpen[] = {
     {"Q19", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
@@ -226,7 +225,7 @@ const SweepOpen kOpen[] = {
     {"Q74", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q70", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q70Flashless", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q71", BROX_TEST_NETWORK, KEP_STATUS_NO_LINK, kQ71Link},
+    {"Q71", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q39", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_UNCONFIGURED, kFlashSignature},
     {"Q73", BROX_TEST_EEE, BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED,
      "the emulator models no low-power idle on the Q73: its EEE control register is plain storage"},
@@ -243,29 +242,12 @@ const SweepOpen kOpen[] = {
     {"Q70Flashless", BROX_TEST_SCTP_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
     {"Q70Flashless", BROX_TEST_SCTP_RX_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
     {"Q70", BROX_TEST_NVM_SECURITY, BROX_STATUS_FLASH_SECURITY_TEST_FAILED, "the Q70's flash security test fails"},
-    {"Q71", BROX_TEST_REGISTER, BROX_STATUS_PHY_REGISTER_TEST_FAILED, kQ71Link},
-    {"Q71", BROX_TEST_LINK, BROX_STATUS_LINK_TEST_FAILED, kQ71Link},
-    {"Q71", BROX_TEST_RX_FILTERS, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, kQ71Link},
-    {"Q71", BROX_TEST_LOOPBACK, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, kQ71Link},
-    {"Q71", BROX_TEST_EXTENDED_LOOPBACK, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, kQ71Link},
-    {"Q71", BROX_TEST_PHY_LOOPBACK, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, kQ71Link},
-    {"Q71", BROX_TEST_EXTERNAL_LOOPBACK, KEP_STATUS_NO_LINK, kQ71Link},
-    {"Q71", BROX_TEST_TX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ71Link},
-    {"Q71", BROX_TEST_RX_CHECKSUM_OFFLOAD, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, kQ71Link},
-    {"Q71", BROX_TEST_TIME_SYNC, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, kQ71Link},
-    {"Q71", BROX_TEST_RSS_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ71Link},
-    {"Q71", BROX_TEST_SCTP_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ71Link},
-    {"Q71", BROX_TEST_SCTP_RX_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ71Link},
-    {"Q71", BROX_TEST_WAKE_UP_FILTERS, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, kQ71Link},
-    {"Q71", BROX_TEST_TSO, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, kQ71Link},
     {"Q36", BROX_TEST_EXTENDED_LOOPBACK, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ36Tso},
 };
 
 // Ids not run here: without a frame coming back each of their packets waits
 // out the receive poll (200 s of the virtual clock, minutes of polling).
-const SweepOpen kNotRun[] = {
-    {"Q71", BROX_TEST_VLAN, 0, kQ71Link},
-};
+const std::vector<SweepOpen> kNotRun = {};
 
 // Ids that pass on a healthy emulator but whose check no fault switch of
 // the emulator reaches yet: the healthy run is swept, the break is not.

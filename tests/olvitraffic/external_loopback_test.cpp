@@ -51,11 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "External Loopback success - 0 data verify failure, 30 data successes\n", 30},
         ExternalCase{"PlugSkipsAZeroCount", &kOlviQ61, true, "", {0, 25, 0, 0}, KEP_SUCCESS, "",
                      "External loopback at 10mbit requested 0 packets - skipping.\n", 25},
-        // MAC id 72 goes on to 2500 Mb/s, where the emulated port gives no link.
-        ExternalCase{"TopSpeedOfTheQ71", &kOlviQ71, true, "", {0, 0, 0, 15}, KEP_STATUS_NO_LINK,
-                     "External Loopback Test failed loopback at 2500Mbps.\n",
-                     "External loopback at 2500mbit running.\n",
-                     0},
+        // MAC id 72 goes on to 2500 Mb/s, where its plug loops the frames too.
+        ExternalCase{"TopSpeedOfTheQ71", &kOlviQ71, true, "", {0, 0, 0, 15}, KEP_SUCCESS, "",
+                     "External loopback at 2500mbit running.\n", 15},
+        ExternalCase{"CorruptingPlugOfTheQ71", &kOlviQ71, true, "q71.loopback_corrupt = 4\n", {0, 0, 0, 15},
+                     BROX_STATUS_PACKET_VALIDATION_FAILED, "External Loopback Test failed loopback at 2500Mbps.\n",
+                     "External loopback at 2500mbit failed. Quitting\n", 4},
         ExternalCase{"NoPlug", &kOlviQ61, false, "", {20, 20, 20, 0}, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED,
                      "External Loopback Test failed loopback at 10Mbps.\n",
                      "_BroxGenericTestTransmitAndReceiveLockStep returns 0xc86b7014, attempt 5 of 5\n", 5},

@@ -89,7 +89,7 @@ protected:
 TEST_F(SimFw1Phy, EachGenerationAnswersItsDefaultIdentifierAtAddressOne)
 {
     const uint32_t types[] = {fumo_Q19, fumo_Q13, fumo_Q16, fumo_Q36, fumo_Q66lan, fumo_rux8lan, fumo_vog2lan,
-                              fumo_Q60, fumo_Q61, fumo_Q64, fumo_Q73, fumo_Q74, fumo_Q70, fumo_Q71};
+                              fumo_Q60, fumo_Q61, fumo_Q64, fumo_Q73, fumo_Q74, fumo_Q70};
     for (uint32_t type : types) {
         SCOPED_TRACE(type);
         Start(type);
@@ -99,6 +99,24 @@ TEST_F(SimFw1Phy, EachGenerationAnswersItsDefaultIdentifierAtAddressOne)
         EXPECT_EQ(id & 0xFFFF, PhyRead(1, 3));
         EXPECT_EQ(id, SimFw1PhyId(Device()));
     }
+}
+
+// The Q71's internal PHY answers at address 0, where its MAC's code asks
+// without ever setting an address; nobody answers at address 1.
+TEST_F(SimFw1Phy, TheQ71sInternalPhyAnswersItsIdentifierAtAddressZero)
+{
+    Start(fumo_Q71);
+    const uint32_t id = SimFw1PhyDefaultId(fumo_Q71);
+    ASSERT_NE(0u, id);
+    EXPECT_EQ(0u, (Read(SIM_FW1_MDIC) >> SIM_FW1_MDIC_PHY_SHIFT) & 0x1F); // before the first command
+    EXPECT_EQ(id >> 16, PhyRead(0, 2));
+    EXPECT_EQ(id & 0xFFFF, PhyRead(0, 3));
+    EXPECT_EQ(id, SimFw1PhyId(Device()));
+    EXPECT_EQ(SIM_FW1_MDIC_READY | SIM_FW1_MDIC_ERROR,
+              Mdic(1, 2, true) & (SIM_FW1_MDIC_READY | SIM_FW1_MDIC_ERROR));
+    // A described address still moves it.
+    Start(fumo_Q71, "phy_address = 1\n");
+    EXPECT_EQ(id >> 16, PhyRead(1, 2));
 }
 
 TEST_F(SimFw1Phy, DescribedIdentifierAndAddressAndErrorElsewhere)

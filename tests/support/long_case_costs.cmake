@@ -32,6 +32,7 @@ foreach(name
     "Hooks/TeskSweepId.PassesOnAHealthyPort/J47EMa_18  # GetParam() = J47EMa test 18"
     "Hooks/TeskSweepId.PassesOnAHealthyPort/J47EMa_19  # GetParam() = J47EMa test 19"
     "Hooks/TeskSweepId.PassesOnAHealthyPort/J63_18  # GetParam() = J63 test 18"
-    "Hooks/TeskSweepId.PassesOnAHealthyPort/J63_19  # GetParam() = J63 test 19")
+    "Hooks/TeskSweepId.PassesOnAHealthyPort/J63_19  # GetParam() = J63 test 19"
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q71_TSO  # GetParam() = Q71 test 19")
   set_tests_properties("${name}" PROPERTIES COST 40)
 endforeach()
