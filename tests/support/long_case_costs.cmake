@@ -33,6 +33,17 @@ foreach(name
     "Hooks/TeskSweepId.PassesOnAHealthyPort/J47EMa_19  # GetParam() = J47EMa test 19"
     "Hooks/TeskSweepId.PassesOnAHealthyPort/J63_18  # GetParam() = J63 test 18"
     "Hooks/TeskSweepId.PassesOnAHealthyPort/J63_19  # GetParam() = J63 test 19"
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q36_TSO  # GetParam() = Q36 test 19"
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q38_TSO  # GetParam() = Q38 test 19"
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q39_TSO  # GetParam() = Q39 test 19"
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Vog29_TSO  # GetParam() = Vog29 test 19"
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q60_TSO  # GetParam() = Q60 test 19"
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q61_TSO  # GetParam() = Q61 test 19"
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q64_TSO  # GetParam() = Q64 test 19"
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q73_TSO  # GetParam() = Q73 test 19"
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q74_TSO  # GetParam() = Q74 test 19"
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q70_TSO  # GetParam() = Q70 test 19"
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q70Flashless_TSO  # GetParam() = Q70Flashless test 19"
     "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q71_TSO  # GetParam() = Q71 test 19")
   set_tests_properties("${name}" PROPERTIES COST 40)
 endforeach()
