@@ -3,6 +3,7 @@
 
 #include "sim_fw10_i.h"
 #include "sim_fw10_queues.h"
+#include "sim_fw10_tag_parser.h"
 #include "sim_fw_offload.h"
 #include "sim_fw_tunnel.h"
 #include "tesk_devids.h"
@@ -50,8 +51,20 @@ SimFw10RxResult SimFw10ReceiveOffloads(SimFw10 *fw, uint32_t queue, bool advance
     checks.sctpCrc = !J21(fw);
     checks.stripVlan = J21(fw) ? (vlanControl & kJ21VlanStrip) != 0
                                : (Stored(fw, SimFw10RxRing(queue) + SIM_FW10_RING_CONTROL) & kQueueVlanStrip) != 0;
-    const SimFwRxReport report = SimFwCheckRxOffloads(fw->device, frame, checks);
-    const SimFwRxDescriptorBits bits = SimFwRxReportBits(report, *frame, advanced, kErrorBits);
+    // A frame behind a CTS L2 or SIA tag is checked as the frame the tag
+    // names; its own bytes (the tag and any VLAN tags in it) stay as sent.
+    uint32_t tagLength = 0;
+    uint16_t inner = 0;
+    SimFwRxReport report;
+    std::vector<uint8_t> view;
+    if (SimFw10TaggedHeader(fw, *frame, &tagLength, &inner)) {
+        view = SimFw10ParsedView(fw, *frame);
+        checks.stripVlan = false;
+        report = SimFwCheckRxOffloads(fw->device, &view, checks);
+    } else {
+        report = SimFwCheckRxOffloads(fw->device, frame, checks);
+    }
+    const SimFwRxDescriptorBits bits = SimFwRxReportBits(report, view.empty() ? *frame : view, advanced, kErrorBits);
     result.statusBits = bits.statusBits;
     result.lengthWordBits = bits.lengthWordBits;
     result.firstWordBits = bits.firstWordBits;

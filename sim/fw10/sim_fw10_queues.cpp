@@ -6,6 +6,7 @@
 #include "sim_fw10_diag.h"
 #include "sim_fw10_i.h"
 #include "sim_fw10_offload.h"
+#include "sim_fw10_tag_parser.h"
 #include "sim_fw10_vf.h"
 #include "sim_fw_common.h"
 #include "tesk_devids.h"
@@ -283,7 +284,7 @@ void Transmit(SimFw10 *fw, uint32_t queue)
                 (void)SimFwApplyTunnelTxOffloads(fw->device, &frame, VxlanPort(fw),
                                                  SimFwDataDescriptorOffload(firsts[i].w));
             } else if (i < firsts.size()) {
-                SimFwApplyTxOffloads(fw->device, &frame, SimFwDataDescriptorOffload(firsts[i].w));
+                SimFw10ApplyTxOffloads(fw, &frame, SimFwDataDescriptorOffload(firsts[i].w));
                 SimFw10FcoeTransmit(fw, firsts[i].w, &frame);
                 SimFwMacsecTransmit(fw->device, kMacsec, firsts[i].w, &frame);
                 SimFw10IpsecTransmit(fw, firsts[i].w, context, &frame);

@@ -10,6 +10,8 @@
 // The fault switch dce_class_wrong sends every frame to queue 0.
 // With the control's mode bits 3-0 at 0001 (RSS alone) a frame of no class
 // is hashed and steered by the RSS registers the 1g MACs share.
+// A frame behind the J47's CTS L2 or SIA tag is hashed as the frame the tag
+// names (sim_fw10_tag_parser.h).
 // Pools: a frame whose destination a valid receive address entry holds
 // goes to that entry's pool. J21: 0x581C bit 0 turns the pools on, the
 // entry's high word bits 21-18 name the pool, pool p takes queue p; with
@@ -30,6 +32,7 @@
 
 #include "sim_fw10_i.h"
 #include "sim_fw10_queues.h"
+#include "sim_fw10_tag_parser.h"
 #include "sim_fw_common.h"
 #include "sim_fw_rss.h"
 #include "tesk_devids.h"
@@ -123,8 +126,10 @@ uint32_t SimFw10ClassQueue(SimFw10 *fw, const std::vector<uint8_t> &frame)
 SimFwRssSteering SimFw10RssSteer(SimFw10 *fw, const std::vector<uint8_t> &frame)
 {
     const uint32_t control = Stored(fw, kQueueControl);
-    return (control & kQueueModeBits) == kQueueModeRss ? SimFwRssSteer(fw->device, control, frame)
-                                                       : SimFwRssSteering();
+    if ((control & kQueueModeBits) != kQueueModeRss) {
+        return SimFwRssSteering();
+    }
+    return SimFwRssSteer(fw->device, control, SimFw10ParsedView(fw, frame));
 }
 
 uint32_t SimFw10PoolQueue(SimFw10 *fw, const std::vector<uint8_t> &frame, SimFwRssSteering *rss)

@@ -119,15 +119,15 @@ const SweepRow kRows[] = {
     {BROX_TEST_RX_FILTERS, kEvery, kAlone, "rx_filter_open = yes", BROX_STATUS_UNEXPECTED_PACKET},
     {BROX_TEST_MSIX_INTERRUPTS, kEvery, kAlone, "msix_lost = yes", BROX_STATUS_INTERRUPT_TEST_FAILED},
     {BROX_TEST_TUPLE_OFFLOAD, kEvery, kAlone, "tuple_no_match = yes", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED},
-    {BROX_TEST_SCTP_CRC_OFFLOAD, kEvery & ~Bit(kJ47), kAlone, "csum_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
+    {BROX_TEST_SCTP_CRC_OFFLOAD, kEvery, kAlone, "csum_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_BCN_RX_FILTER, kEvery, kAlone, "rx_queue_stuck = 1", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_RSC_OFFLOAD, kEvery, kAlone, "rsc_off = yes", BROX_STATUS_NO_RSC_PACKETS},
     {BROX_TEST_FCOE_FEATURES, kEvery, kAlone, "fcoe_crc_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_IPSEC, kEvery, kAlone, "ipsec_icv_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_IPSEC_TSO, kEvery, kAlone, "ipsec_icv_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_QUELLBIND, kEvery, kAlone, "macsec_icv_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
-    {BROX_TEST_RSS_OFFLOAD, kEvery & ~Bit(kJ47), kAlone, "rss_hash_wrong = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
-    {BROX_TEST_SCTP_RX_CRC_OFFLOAD, kEvery & ~Bit(kJ47), kAlone, "rx_csum_wrong = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
+    {BROX_TEST_RSS_OFFLOAD, kEvery, kAlone, "rss_hash_wrong = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
+    {BROX_TEST_SCTP_RX_CRC_OFFLOAD, kEvery, kAlone, "rx_csum_wrong = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_WAKE_UP_FILTERS, kEvery, kAlone, "wol_false_match = yes", BROX_STATUS_WAKE_UP_PACKET_NOT_DETECTED},
     {BROX_TEST_SHADOW_RAM, kEvery & ~Bit(kJ21) & ~Bit(kJ63), kAlone, "eeprom_silent = high", BROX_STATUS_FLASH_TEST_FAILED},
     {BROX_TEST_NVM_SECURITY, Bit(kJ63), kAlone, nullptr, KEP_SUCCESS},
@@ -178,12 +178,6 @@ struct OpenRow {
 };
 // clang-format off
 const OpenRow kOpen[] = {
-    // The J47's offload capabilities name the CTS L2 and SIA tags, and the
-    // SCTP and RSS tests then run a pass in each; the emulator's receive
-    // parser does not look behind those tags (no SCTP packet type, no hash).
-    {BROX_TEST_SCTP_CRC_OFFLOAD, Bit(kJ47), BROX_STATUS_PACKET_VALIDATION_FAILED},
-    {BROX_TEST_SCTP_RX_CRC_OFFLOAD, Bit(kJ47), BROX_STATUS_PACKET_VALIDATION_FAILED},
-    {BROX_TEST_RSS_OFFLOAD, Bit(kJ47), BROX_STATUS_PACKET_VALIDATION_FAILED},
     // The list offers the PHY loopback for the J47EM_x's PHY type 4; the
     // module sets a PHY loop for PHY types 2, 3, 7, 8 and 28 only.
     {BROX_TEST_PHY_LOOPBACK, Bit(kJ47EmX), BROX_STATUS_LOOPBACK_SETUP_ERROR},

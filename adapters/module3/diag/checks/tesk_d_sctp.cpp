@@ -2,8 +2,11 @@
 // the descriptor must show an SCTP packet; with the transmit CRC offload on,
 // the CRC the adapter put in the packet must be the expected one, and
 // without it the descriptor's CRC error bit must match the pass (pass 1
-// sends bad CRCs, pass 0 good ones).
+// sends bad CRCs, pass 0 good ones). Behind a CTS L2 or SIA tag the SCTP
+// header sits 20 bytes (the IPv4 header) behind the tag header, whose
+// length the packet's header list holds.
 #include "broxfeatures.h"
+#include "broxpacket.h"
 #include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
@@ -19,12 +22,12 @@ constexpr uint64_t kLastSctpMac = 0x30063u;
 constexpr uint32_t kStatusSctp = 1u << 10;
 constexpr uint32_t kErrorSctpChecked = 1u << 5;
 constexpr uint32_t kErrorCrc = 1u << 30;
-// The offload bits: SCTP transmit CRC, and the two tunnels whose header
-// moves the SCTP header 20 bytes further.
+// The offload bits: SCTP transmit CRC, and the two tags whose header
+// stands in for the MAC header (their bits are the tag kinds' bits).
 constexpr uint32_t kSctpTxCrcOffload = 0x200000u;
-constexpr uint32_t kTunnelOffloads = 0x10000000u | 0x40000000u;
+constexpr uint32_t kTunnelOffloads = BROX_TAG_KIND_CTSL2 | BROX_TAG_KIND_SIA;
 constexpr uint32_t kSctpHeader = 34;
-constexpr uint32_t kTunnelHeader = 20;
+constexpr uint32_t kIpv4Header = 20;
 constexpr uint32_t kCrcInHeader = 8;
 
 uint32_t BigEndian32(const uint8_t *Bytes)
@@ -58,7 +61,9 @@ KEP_STATUS _BroxTeskCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint64_t FirstDescript
         if (Packet == nullptr) {
             return KEP_INVALID_PARAMETER;
         }
-        const uint32_t header = kSctpHeader + ((mode & kTunnelOffloads) != 0 ? kTunnelHeader : 0);
+        const uint32_t header = (mode & kTunnelOffloads) != 0
+                                    ? _BroxGetTagHeaderLength(Node, mode & kTunnelOffloads) + kIpv4Header
+                                    : kSctpHeader;
         const uint32_t crc = BigEndian32(Packet + header + kCrcInHeader);
         return _BroxJudgeSctpTxCrc(crc, ExpectedCrc, crcError);
     }
