@@ -229,8 +229,6 @@ const SweepOpen kOpen[] = {
     {"Q39", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_UNCONFIGURED, kFlashSignature},
     {"Q73", BROX_TEST_EEE, BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED,
      "the emulator models no low-power idle on the Q73: its EEE control register is plain storage"},
-    {"Q73", BROX_TEST_QORVIX, BROX_STATUS_PACKET_VALIDATION_FAILED, "the Q73's pools do not steer as the test expects"},
-    {"Q74", BROX_TEST_QORVIX, BROX_STATUS_PACKET_VALIDATION_FAILED, "the Q74's pools do not steer as the test expects"},
     {"Q70", BROX_TEST_VLAN, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
     {"Q70", BROX_TEST_TX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
     {"Q70", BROX_TEST_RX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
