@@ -7,9 +7,13 @@
 #include "sim_fw_common.h"
 
 namespace {
-// The integrated-NVM server generation, which negotiates EEE through its
-// internal PHY.
-bool NegotiatingGeneration(uint32_t macType) { return macType == fumo_Q70 || macType == fumo_Q70_flashless; }
+// The generations whose PHY negotiates EEE with its partner before the
+// port may enter low-power idle: the Q73 and the integrated-NVM server
+// generation (Q70).
+bool NegotiatingGeneration(uint32_t macType)
+{
+    return macType == fumo_Q73 || macType == fumo_Q70 || macType == fumo_Q70_flashless;
+}
 
 // Whether the port's PHY agreed EEE with its partner: the advertisement
 // names a speed, or the autonegotiation was forced (in loopback the port

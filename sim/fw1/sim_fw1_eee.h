@@ -1,13 +1,13 @@
-// Energy-efficient Ethernet of the simulated 2.5-gigabit and integrated-NVM
-// (Q70) generations: the EEE control register (0x0E30) reads its low-power-idle
-// state in bit 31, set while transmit LPI (bit 16) is enabled and the
-// transmitter has sent nothing for SIM_FW1_EEE_IDLE_NS of the seam's clock
-// (Q70: SIM_FW1_EEE_Q70_IDLE_NS).
-// Q70 also needs EEE negotiated by its PHY: the advertisement register
-// (0x0E38) names 100 Mb/s or 1 Gb/s, or the control register forces the EEE
-// autonegotiation (bit 28). The eee_no_lpi
-// switch keeps the port out of low-power idle; eee_not_negotiated has the
-// Q70's PHY never agree EEE with its partner.
+// Energy-efficient Ethernet of the simulated 2.5-gigabit (Q71), Q73 and
+// integrated-NVM (Q70) generations: the EEE control register (0x0E30) reads
+// its low-power-idle state in bit 31, set while transmit LPI (bit 16) is
+// enabled and the transmitter has sent nothing for SIM_FW1_EEE_IDLE_NS of the
+// seam's clock (Q73 and Q70: SIM_FW1_EEE_Q70_IDLE_NS).
+// Q73 and Q70 also need EEE negotiated by their PHY: the advertisement
+// register (0x0E38) names 100 Mb/s or 1 Gb/s, or the control register forces
+// the EEE autonegotiation (bit 28). The eee_no_lpi switch keeps the port out
+// of low-power idle; eee_not_negotiated has the Q73's or Q70's PHY never
+// agree EEE with its partner.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@ struct SimFw1;
 #define SIM_FW1_EEE_ADVERTISE 0x0E38u
 #define SIM_FW1_EEE_ADVERTISED_SPEEDS 0x0000000Cu  // 100 Mb/s (bit 2), 1 Gb/s (bit 3)
 #define SIM_FW1_EEE_IDLE_NS 1000000ull
-// Q70 enters low-power idle sooner after the last frame.
+// Q73 and Q70 enter low-power idle sooner after the last frame.
 #define SIM_FW1_EEE_Q70_IDLE_NS 100000ull
 
 // The register read hook: true when the EEE model answered the offset.

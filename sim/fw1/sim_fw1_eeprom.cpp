@@ -19,6 +19,8 @@
 namespace {
 // The configuration word of the oldest generations that also carries the signature.
 constexpr uint32_t kOldSignatureWord = 0x0A;
+constexpr uint16_t kFlashPartSignature = 0x7E00;  // word 0x12 bits 14-9
+constexpr uint16_t kLoadFromNvm = 0x0080;        // word 0x12 bit 7
 
 // ---- The part of a generation --------------------------------------------------------------
 struct GenerationPart {
@@ -321,6 +323,14 @@ std::vector<uint16_t> GeneratedWords(const SimAdapter &adapter, const SimFw1Eepr
             static_cast<uint16_t>(sizeWord | (n > 7 ? n - 7 : 0) << 10 | (shape.params.addressBits == 16 ? 0x200 : 0));
     } else if (shape.layout == SIM_FW1_EEPROM_LAYOUT_EXPONENT) {
         sizeWord = static_cast<uint16_t>(sizeWord | (n - 6) << 10 | 0x0011);
+    }
+    // The parts that can boot from a flash-backed NVM (Q38, Q39) carry all
+    // of bits 14-9 in word 0x12 as their configuration signature, and the
+    // Q39 also bit 7 (load the configuration from the NVM), as the image
+    // write sets them.
+    const uint32_t macType = SimFw1MacType(adapter.deviceId);
+    if (macType >= fumo_Q38 && macType <= fumo_Q39_sibling) {
+        sizeWord = static_cast<uint16_t>(sizeWord | kFlashPartSignature | (macType >= fumo_Q39 ? kLoadFromNvm : 0));
     }
     words[SIM_FW1_SIZE_WORD] = sizeWord;
     // Word 0x0A: the oldest generations (before Q36) keep the signature 01

@@ -16,6 +16,7 @@ constexpr uint32_t kAddressValid = 0x80000000u;
 constexpr uint32_t kPoolShift = 18;
 constexpr uint32_t kPoolBits = 0xFFu;
 constexpr uint32_t kAddressEntries = 24;
+constexpr uint32_t kQ73AddressEntries = 32;  // the Q73 and Q74 hold 32 receive addresses
 constexpr uint64_t kNoStuckQueue = ~0ull;
 constexpr uint32_t kRctlUnicastPromiscuous = 1u << 3;
 constexpr uint32_t kRctlMulticastPromiscuous = 1u << 4;
@@ -42,6 +43,12 @@ constexpr size_t kVlanTagBytes = 4;
 uint32_t Stored(SimFw1 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 uint32_t AddressLow(uint32_t entry) { return entry < 16 ? 0x5400u + 8u * entry : 0x5460u + 8u * entry; }
 
+// The receive address entries the controller compares a destination with.
+uint32_t AddressEntries(const SimFw1 *fw)
+{
+    return fw->macType == fumo_Q73 || fw->macType == fumo_Q74 ? kQ73AddressEntries : kAddressEntries;
+}
+
 // The pool of an address entry: a bit mask from the Q61 (MAC id 64) on, a
 // number before.
 uint32_t PoolOf(SimFw1 *fw, uint32_t high)
@@ -62,7 +69,7 @@ uint32_t PoolOf(SimFw1 *fw, uint32_t high)
 // destination, or 0 when none does.
 uint32_t MatchingEntryHigh(SimFw1 *fw, const std::vector<uint8_t> &frame)
 {
-    for (uint32_t entry = 0; entry < kAddressEntries; entry++) {
+    for (uint32_t entry = 0; entry < AddressEntries(fw); entry++) {
         const uint32_t low = Stored(fw, AddressLow(entry));
         const uint32_t high = Stored(fw, AddressLow(entry) + 4);
         if ((high & kAddressValid) == 0) {

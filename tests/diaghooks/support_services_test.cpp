@@ -30,9 +30,11 @@ namespace {
 
 // A 1-gigabit MAC id 67 (Q73), whose MAC has the EEE parameter fields.
 constexpr uint8_t kBusOlviQ73 = 0x63;
-// The EEE control register and its low-power-idle-pending bit (parameter 7).
+// The EEE control register; the emulated Q73 reads its low-power-idle bit
+// (31, parameter 7) set while transmit LPI (bit 16) is on, EEE is agreed
+// (here by forced EEE autonegotiation, bit 28) and the transmitter is idle.
 constexpr uint32_t kEeeControl = 0xE30;
-constexpr uint32_t kLpiPending = 1u << 31;
+constexpr uint32_t kLowPowerIdleControl = (1u << 16) | (1u << 28);
 // Plain read/write registers of both MACs: the multicast table.
 constexpr uint32_t kTableStart = 0x5200;
 
@@ -406,8 +408,8 @@ void RunEeeCallback(BROX_ADAPTER_NODE *Node, BROX_EEE_CALLBACK_CONTEXT *Context,
     ASSERT_EQ(KEP_SUCCESS, BroxClearTxRxCallback(Node));
 }
 
-// An EEE test's callback state on the MAC id 67 adapter, whose EEE control
-// register starts with low-power idle pending.
+// An EEE test's callback state on the MAC id 67 adapter, whose idle port
+// starts in low-power idle (parameter 7 reads 1).
 class EeeCallbackTest : public SupportServicesTest {
 protected:
     void SetUp() override
@@ -416,7 +418,7 @@ protected:
         node_ = Open(kBusOlviQ73);
         ASSERT_NE(nullptr, node_);
         device_ = Device(kBusOlviQ73);
-        ASSERT_TRUE(SimDeviceStoreRegister(device_, kEeeControl, kLpiPending));
+        ASSERT_TRUE(SimDeviceStoreRegister(device_, kEeeControl, kLowPowerIdleControl));
         uint32_t pending = 0;
         ASSERT_EQ(KEP_SUCCESS, KepGetEeeParameter(node_->AdapterHandle, BROX_EEE_PARAMETER_LPI_PENDING, &pending));
         ASSERT_EQ(1u, pending);

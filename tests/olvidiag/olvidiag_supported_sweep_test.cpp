@@ -204,7 +204,6 @@ constexpr char kNoResponder[] = "the network test needs a responder across a cab
 constexpr char kQ36Tso[] =
     "the Q36's extended loopback compares its segmented frames and finds one that does not match (not diagnosed)";
 constexpr char kQ7xDescriptors[] = "the Q70's feature frames come back failing validation";
-constexpr char kFlashSignature[] = "the emulated Q38/Q39 EEPROM's word 0x12 lacks the 0x7E00 signature the test checks";
 const SweepOpen kOpen[] = {
     {"Q19", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q30", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
@@ -212,7 +211,6 @@ const SweepOpen kOpen[] = {
     {"Q31", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q33", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q38", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q38", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_UNCONFIGURED, kFlashSignature},
     {"Q19", BROX_TEST_RX_FILTERS, KEP_STATUS_ADAPTER_HANDLE_INVALID,
      "the Q19's link reset into its preferred loopback answers \"Adapter handle is invalid\""},
     {"Q36", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
@@ -226,11 +224,6 @@ const SweepOpen kOpen[] = {
     {"Q70", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q70Flashless", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q71", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q39", BROX_TEST_EEPROM, BROX_STATUS_EEPROM_UNCONFIGURED, kFlashSignature},
-    {"Q73", BROX_TEST_EEE, BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED,
-     "the emulator models no low-power idle on the Q73: its EEE control register is plain storage"},
-    {"Q73", BROX_TEST_QORVIX, BROX_STATUS_PACKET_VALIDATION_FAILED, "the Q73's pools do not steer as the test expects"},
-    {"Q74", BROX_TEST_QORVIX, BROX_STATUS_PACKET_VALIDATION_FAILED, "the Q74's pools do not steer as the test expects"},
     {"Q70", BROX_TEST_VLAN, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
     {"Q70", BROX_TEST_TX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
     {"Q70", BROX_TEST_RX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
