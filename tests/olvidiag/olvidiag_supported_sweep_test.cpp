@@ -96,6 +96,20 @@ const SweepHost kHosts[] = {
     {BROX_TEST_SHADOW_RAM, "flash_jedec = 0xEF4013\nnvm_size = 0xA0000\nsr_commit = alternate\n", nullptr},
 };
 
+// What a generation needs of its adapter whatever the id. The Q70 and the
+// flashless Q70 of revision 0 (the host's default) send whole 128-byte
+// blocks only: the library cuts each frame down to them, so that the
+// feature tests' frames leave without their last bytes. The generations
+// are swept as the production parts, of a later revision.
+struct SweepAdapter {
+    const char *Generation;
+    const char *Keys;
+};
+const SweepAdapter kAdapters[] = {
+    {"Q70", "revision = 0x01\n"},
+    {"Q70Flashless", "revision = 0x01\n"},
+};
+
 // clang-format off
 // The family's breaks, one row per id.
 const SweepBreak kBreaks[] = {
@@ -202,7 +216,6 @@ struct SweepOpen {
 constexpr char kNoResponder[] = "the network test needs a responder across a cable; its own tests run one";
 constexpr char kQ36Tso[] =
     "the Q36's extended loopback compares its segmented frames and finds one that does not match (not diagnosed)";
-constexpr char kQ7xDescriptors[] = "the Q70's feature frames come back failing validation";
 constexpr char kQ71Link[] = "the emulated Q71 port gives no link on the fixture's host";
 constexpr char kFlashSignature[] = "the emulated Q38/Q39 EEPROM's word 0x12 lacks the 0x7E00 signature the test checks";
 const SweepOpen kOpen[] = {
@@ -231,16 +244,6 @@ const SweepOpen kOpen[] = {
      "the emulator models no low-power idle on the Q73: its EEE control register is plain storage"},
     {"Q73", BROX_TEST_QORVIX, BROX_STATUS_PACKET_VALIDATION_FAILED, "the Q73's pools do not steer as the test expects"},
     {"Q74", BROX_TEST_QORVIX, BROX_STATUS_PACKET_VALIDATION_FAILED, "the Q74's pools do not steer as the test expects"},
-    {"Q70", BROX_TEST_VLAN, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70", BROX_TEST_TX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70", BROX_TEST_RX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70", BROX_TEST_SCTP_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70", BROX_TEST_SCTP_RX_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70Flashless", BROX_TEST_VLAN, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70Flashless", BROX_TEST_TX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70Flashless", BROX_TEST_RX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70Flashless", BROX_TEST_SCTP_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70Flashless", BROX_TEST_SCTP_RX_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
     {"Q70", BROX_TEST_NVM_SECURITY, BROX_STATUS_FLASH_SECURITY_TEST_FAILED, "the Q70's flash security test fails"},
     {"Q71", BROX_TEST_REGISTER, BROX_STATUS_PHY_REGISTER_TEST_FAILED, kQ71Link},
     {"Q71", BROX_TEST_LINK, BROX_STATUS_LINK_TEST_FAILED, kQ71Link},
@@ -316,6 +319,16 @@ const SweepHost *HostOf(uint32_t TestId)
         }
     }
     return nullptr;
+}
+
+const char *AdapterKeysOf(const SweepGeneration &Generation)
+{
+    for (const SweepAdapter &row : kAdapters) {
+        if (std::strcmp(row.Generation, Generation.Name) == 0) {
+            return row.Keys;
+        }
+    }
+    return "";
 }
 
 const SweepBreak *BreakOf(const SweepCase &Case)
@@ -408,7 +421,8 @@ protected:
     bool Open(const SweepCase &Case, const std::string &Fault, const std::string &Keys)
     {
         const SweepHost *host = HostOf(Case.TestId);
-        const std::string keys = std::string(host != nullptr ? host->Keys : "") + Keys;
+        const std::string keys =
+            std::string(AdapterKeysOf(*Case.Generation)) + (host != nullptr ? host->Keys : "") + Keys;
         return StartWithFault(Case.Generation->DeviceId, keys.c_str(), Fault.c_str()) != nullptr;
     }
     // Runs the id through the dispatcher with a stop flag of the caller's;
