@@ -612,6 +612,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // address 0 from the MAC address words (sim_fw1_shadow.h).
     {"sr_no_flip", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"sr_reload_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g Q70/Q71 flash that the firmware keeps from software reads as
+    // open to it: FLA bit 6 clear (sim_fw1_flash.h).
+    {"flash_protection_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -94,6 +94,9 @@ const SweepHost kHosts[] = {
     // The Shadow RAM commit test reads the committed word from a flash part
     // the family knows, in the bank the commit moved to.
     {BROX_TEST_SHADOW_RAM, "flash_jedec = 0xEF4013\nnvm_size = 0xA0000\nsr_commit = alternate\n", nullptr},
+    // The NVM security test passes when the firmware keeps software away
+    // from the flash.
+    {BROX_TEST_NVM_SECURITY, "flash_access = disabled\n", nullptr},
 };
 
 // What a generation needs of its adapter whatever the id. The Q70 and the
@@ -151,7 +154,7 @@ const SweepBreak kBreaks[] = {
     {BROX_TEST_QAV_BANDWIDTH_2Q, "qav_no_shaping = yes", "", BROX_STATUS_QAV_SR_2_QUEUES_TEST_FAILED},
     {BROX_TEST_QAV_PRIORITY, "qav_no_priority = yes", "", BROX_STATUS_QAV_PRIORITY_TEST_FAILED},
     {BROX_TEST_QAV_FETCH_CONST_TIME, "qav_no_shaping = yes", "", BROX_STATUS_QAV_FETCH_TIME_TEST_FAILED},
-    {BROX_TEST_NVM_SECURITY, "", "", 0},
+    {BROX_TEST_NVM_SECURITY, "flash_protection_off = yes", "", BROX_STATUS_FLASH_SECURITY_TEST_FAILED},
 };
 
 // Where a generation's break differs from the family's.
@@ -244,7 +247,6 @@ const SweepOpen kOpen[] = {
      "the emulator models no low-power idle on the Q73: its EEE control register is plain storage"},
     {"Q73", BROX_TEST_QORVIX, BROX_STATUS_PACKET_VALIDATION_FAILED, "the Q73's pools do not steer as the test expects"},
     {"Q74", BROX_TEST_QORVIX, BROX_STATUS_PACKET_VALIDATION_FAILED, "the Q74's pools do not steer as the test expects"},
-    {"Q70", BROX_TEST_NVM_SECURITY, BROX_STATUS_FLASH_SECURITY_TEST_FAILED, "the Q70's flash security test fails"},
     {"Q71", BROX_TEST_REGISTER, BROX_STATUS_PHY_REGISTER_TEST_FAILED, kQ71Link},
     {"Q71", BROX_TEST_LINK, BROX_STATUS_LINK_TEST_FAILED, kQ71Link},
     {"Q71", BROX_TEST_RX_FILTERS, BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, kQ71Link},
