@@ -544,7 +544,8 @@ std::vector<uint8_t> SimFw1MacOf(const SimAdapter &adapter)
 
 std::string SimFw1EepromCheck(const SimAdapter &adapter)
 {
-    if (SimFw1HasShadowRam(SimFw1MacType(adapter.deviceId)) || !adapter.flashPresent.empty()) {
+    if (SimFw1HasShadowRam(SimFw1MacType(adapter.deviceId)) || !adapter.flashPresent.empty() ||
+        adapter.flashAccessDisabled) {
         return SimFw1ShadowCheck(adapter);
     }
     SimFw1EepromShape shape;

@@ -6,11 +6,13 @@
 #include "fumo_mac_type.h"
 #include "sim_device.h"
 #include "sim_fw1_i.h"
+#include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_spi_flash.h"
 #include "sim_spi_flash_i.h"
 
 namespace {
+const char *const kProtectionOff = "flash_protection_off";
 
 constexpr uint32_t kSizeUnit = 0x10000;
 constexpr uint32_t kMaxExponent = 7;
@@ -66,7 +68,9 @@ uint32_t SimFw1FlashSizeExponent(uint32_t chipBytes)
     return exponent;
 }
 
-bool SimFw1FlashRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
+namespace {
+// A register of the chip's, when the adapter names one.
+bool ChipRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
 {
     SimFlashLayout layout;
     if (!ChipLayout(*fw, &layout)) {
@@ -97,6 +101,27 @@ bool SimFw1FlashRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
         return true;
     }
     return false;
+}
+
+} // namespace
+
+bool SimFw1FlashRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
+{
+    // The firmware that keeps software away from the flash shows it in FLA
+    // bit 6, with or without a chip named and whatever software wrote there.
+    const bool protectedFlash =
+        offset == SIM_FW1_FLA && IsQ7x(fw->macType) && fw->device->adapter->flashAccessDisabled;
+    if (!ChipRead(fw, offset, value)) {
+        if (!protectedFlash) {
+            return false;
+        }
+        *value = SimDeviceStoredRegister(fw->device, SIM_FW1_FLA);
+    }
+    if (protectedFlash) {
+        *value = SimFwFaultSet(fw->device, kProtectionOff) ? *value & ~SIM_FW1_FLA_ACCESS_DISABLED
+                                                            : *value | SIM_FW1_FLA_ACCESS_DISABLED;
+    }
+    return true;
 }
 
 bool SimFw1FlashWrite(SimFw1 *fw, uint32_t offset, uint32_t value)

@@ -7,9 +7,11 @@
 // size exponent, bit 13 set) and, on Q70 and Q71, the flash ID register
 // 0x12068 (manufacturer in bits 15-8, type in 23-16, capacity in 31-24) and
 // the pins at 0x1201C. FLOP (0x103C) is a stored register. Without a chip
-// these offsets keep the stored register file's behaviour. Fault switch
+// these offsets keep the stored register file's behaviour. A Q70 or Q71
+// described with `flash_access = disabled` reads FLA bit 6 set: its
+// firmware keeps software away from the flash. Fault switches
 // fla_erase_stuck: the erase never ends (bit 30 stays set) and erases
-// nothing.
+// nothing; flash_protection_off: that bit 6 reads clear.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,8 @@ struct SimFw1;
 #define SIM_FW1_FLA_BUSY 0x40000000u
 #define SIM_FW1_FLA_SIZE_SHIFT 17u
 #define SIM_FW1_FLA_PINS 0x3Fu
+// Q70 and Q71: the firmware keeps software away from the flash (flash mode 0).
+#define SIM_FW1_FLA_ACCESS_DISABLED 0x40u
 #define SIM_FW1_Q7X_FLASH_PINS 0x1201Cu
 #define SIM_FW1_FLASH_CONFIG_Q64 0x5BBCu
 #define SIM_FW1_FLASH_CONFIG 0x5BFCu

@@ -252,6 +252,9 @@ std::string SimFw1ShadowCheck(const SimAdapter &adapter)
 {
     const uint32_t macType = SimFw1MacType(adapter.deviceId);
     if (!SimFw1HasShadowRam(macType)) {
+        if (adapter.flashAccessDisabled) {
+            return "flash_access is for Q70 and Q71 only";
+        }
         return adapter.flashPresent.empty() ? std::string() : "flash_present is for Q70 and Q71 only";
     }
     if (!adapter.eepromKind.empty() || adapter.eepromWords != 0 || adapter.eepromAddressBits != 0 ||

@@ -615,6 +615,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 10g J47's tag parser does not look behind a CTS L2 or SIA tag
     // (sim_fw10_tag_parser.h).
     {"tag_parser_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 1g Q70/Q71 flash that the firmware keeps from software reads as
+    // open to it: FLA bit 6 clear (sim_fw1_flash.h).
+    {"flash_protection_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

@@ -202,6 +202,9 @@ struct SimAdapter {
     // generation's modules (firmware, free provisioning area) behind its
     // Shadow RAM bank, not the bank alone (sim_fw1_update_image.h).
     bool flashModules = false;
+    // 1g Q70 and Q71 with a flash: the firmware keeps software away from the
+    // flash (FLA bit 6 reads set, sim_fw1_flash.h).
+    bool flashAccessDisabled = false;
     // 10g, the J47 family: the update behaviour byte the firmware reports
     // (command 0x39; 3 lets a module of a lower security revision in), and
     // whether the device opted in to minimum security revisions (0x3C; the

@@ -462,6 +462,10 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         return value == "yes" || value == "no";
     }
     if (key == "flash_modules") return ParseBool(value, &a->flashModules);
+    if (key == "flash_access") {
+        a->flashAccessDisabled = value == "disabled";
+        return value == "enabled" || value == "disabled";
+    }
     if (key == "update_behavior") return SetNumber(value, &a->updateBehavior);
     if (key == "srev_opt_in") return ParseBool(value, &a->srevOptIn);
     if (key == "fw_mode") return SetNumber(value, &a->fwMode) && a->fwMode <= 7;
@@ -593,6 +597,10 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     }
     if (!SimFamilyEntry(family, &SimFamilyModel::takesFlashPresent) && !adapter->flashPresent.empty()) {
         *error = where + " is of family " + adapter->family + ", which takes no flash_present (1g Q70 and Q71 only)";
+        return false;
+    }
+    if (!SimFamilyEntry(family, &SimFamilyModel::takesFlashPresent) && adapter->flashAccessDisabled) {
+        *error = where + " is of family " + adapter->family + ", which takes no flash_access (1g Q70 and Q71 only)";
         return false;
     }
     std::string why;

@@ -95,6 +95,23 @@ const SweepHost kHosts[] = {
     // The Shadow RAM commit test reads the committed word from a flash part
     // the family knows, in the bank the commit moved to.
     {BROX_TEST_SHADOW_RAM, "flash_jedec = 0xEF4013\nnvm_size = 0xA0000\nsr_commit = alternate\n", nullptr},
+    // The NVM security test passes when the firmware keeps software away
+    // from the flash.
+    {BROX_TEST_NVM_SECURITY, "flash_access = disabled\n", nullptr},
+};
+
+// What a generation needs of its adapter whatever the id. The Q70 and the
+// flashless Q70 of revision 0 (the host's default) send whole 128-byte
+// blocks only: the library cuts each frame down to them, so that the
+// feature tests' frames leave without their last bytes. The generations
+// are swept as the production parts, of a later revision.
+struct SweepAdapter {
+    const char *Generation;
+    const char *Keys;
+};
+const SweepAdapter kAdapters[] = {
+    {"Q70", "revision = 0x01\n"},
+    {"Q70Flashless", "revision = 0x01\n"},
 };
 
 // clang-format off
@@ -138,7 +155,7 @@ const SweepBreak kBreaks[] = {
     {BROX_TEST_QAV_BANDWIDTH_2Q, "qav_no_shaping = yes", "", BROX_STATUS_QAV_SR_2_QUEUES_TEST_FAILED},
     {BROX_TEST_QAV_PRIORITY, "qav_no_priority = yes", "", BROX_STATUS_QAV_PRIORITY_TEST_FAILED},
     {BROX_TEST_QAV_FETCH_CONST_TIME, "qav_no_shaping = yes", "", BROX_STATUS_QAV_FETCH_TIME_TEST_FAILED},
-    {BROX_TEST_NVM_SECURITY, "", "", 0},
+    {BROX_TEST_NVM_SECURITY, "flash_protection_off = yes", "", BROX_STATUS_FLASH_SECURITY_TEST_FAILED},
 };
 
 // Where a generation's break differs from the family's.
@@ -203,7 +220,6 @@ struct SweepOpen {
 constexpr char kNoResponder[] = "the network test needs a responder across a cable; its own tests run one";
 constexpr char kQ36Tso[] =
     "the Q36's extended loopback compares its segmented frames and finds one that does not match (not diagnosed)";
-constexpr char kQ7xDescriptors[] = "the Q70's feature frames come back failing validation";
 const SweepOpen kOpen[] = {
     {"Q19", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q30", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
@@ -224,17 +240,6 @@ const SweepOpen kOpen[] = {
     {"Q70", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q70Flashless", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q71", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q70", BROX_TEST_VLAN, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70", BROX_TEST_TX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70", BROX_TEST_RX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70", BROX_TEST_SCTP_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70", BROX_TEST_SCTP_RX_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70Flashless", BROX_TEST_VLAN, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70Flashless", BROX_TEST_TX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70Flashless", BROX_TEST_RX_CHECKSUM_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70Flashless", BROX_TEST_SCTP_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70Flashless", BROX_TEST_SCTP_RX_CRC_OFFLOAD, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ7xDescriptors},
-    {"Q70", BROX_TEST_NVM_SECURITY, BROX_STATUS_FLASH_SECURITY_TEST_FAILED, "the Q70's flash security test fails"},
     {"Q36", BROX_TEST_EXTENDED_LOOPBACK, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ36Tso},
 };
 
@@ -292,6 +297,16 @@ const SweepHost *HostOf(uint32_t TestId)
         }
     }
     return nullptr;
+}
+
+const char *AdapterKeysOf(const SweepGeneration &Generation)
+{
+    for (const SweepAdapter &row : kAdapters) {
+        if (std::strcmp(row.Generation, Generation.Name) == 0) {
+            return row.Keys;
+        }
+    }
+    return "";
 }
 
 const SweepBreak *BreakOf(const SweepCase &Case)
@@ -375,7 +390,8 @@ protected:
     bool Open(const SweepCase &Case, const std::string &Fault, const std::string &Keys)
     {
         const SweepHost *host = HostOf(Case.TestId);
-        const std::string keys = std::string(host != nullptr ? host->Keys : "") + Keys;
+        const std::string keys =
+            std::string(AdapterKeysOf(*Case.Generation)) + (host != nullptr ? host->Keys : "") + Keys;
         return StartWithFault(Case.Generation->DeviceId, keys.c_str(), Fault.c_str()) != nullptr;
     }
     // Runs the id through the dispatcher with a stop flag of the caller's;

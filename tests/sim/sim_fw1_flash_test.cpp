@@ -134,3 +134,29 @@ TEST_F(SimFw1FlashTest, Q70DrivesTheChipThroughItsOwnPinRegister)
 }
 
 } // namespace
+
+TEST_F(SimFw1FlashTest, AQ70WhoseFirmwareKeepsTheFlashReadsFlaBit6SetUnlessTheProtectionIsOff)
+{
+    struct Case {
+        const char *name;
+        const char *keys;
+        uint32_t bit6;  // what FLA bit 6 reads after software cleared and then set it
+        uint32_t bit6AfterSet;
+    };
+    const Case cases[] = {
+        {"open flash: bit 6 stored", "flash_jedec = 0xEF4014\nnvm_size = 0x120000\n", 0, SIM_FW1_FLA_ACCESS_DISABLED},
+        {"kept flash with a chip", "flash_jedec = 0xEF4014\nnvm_size = 0x120000\nflash_access = disabled\n",
+         SIM_FW1_FLA_ACCESS_DISABLED, SIM_FW1_FLA_ACCESS_DISABLED},
+        {"kept flash without a chip named", "flash_access = disabled\n", SIM_FW1_FLA_ACCESS_DISABLED,
+         SIM_FW1_FLA_ACCESS_DISABLED},
+        {"kept flash, protection off", "flash_access = disabled\n[faults]\na0.flash_protection_off = yes\n", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(Adapter(fumo_Q70, c.keys));
+        Write(SIM_FW1_FLA, 0);
+        EXPECT_EQ(c.bit6, Read(SIM_FW1_FLA) & SIM_FW1_FLA_ACCESS_DISABLED);
+        Write(SIM_FW1_FLA, SIM_FW1_FLA_ACCESS_DISABLED);
+        EXPECT_EQ(c.bit6AfterSet, Read(SIM_FW1_FLA) & SIM_FW1_FLA_ACCESS_DISABLED);
+    }
+}

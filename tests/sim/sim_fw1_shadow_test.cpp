@@ -427,6 +427,9 @@ TEST_F(SimFw1ShadowTest, DescriptionsTheAdapterCannotCarryAreRefused)
         {"an image without a flash", fumo_Q70, "flash_present = no\neeprom_image = x.img\n", "needs a flash"},
         {"an NVM image too small", fumo_Q71, "nvm_size = 0x1000\n", "nvm_size of at least 8192"},
         {"a bad flash_present", fumo_Q71, "flash_present = maybe\n", "bad value 'maybe' for flash_present"},
+        {"flash_access on Q73", fumo_Q73, "flash_access = disabled\n", "flash_access is for Q70 and Q71 only"},
+        {"a bad flash_access", fumo_Q70, "flash_access = maybe\n", "bad value 'maybe' for flash_access"},
+        {"a kept flash on Q71", fumo_Q71, "flash_access = disabled\n", ""},
         {"no flash on Q70", fumo_Q70, "flash_present = no\n", ""},
         {"a flash chip on Q71", fumo_Q71, "flash_jedec = 0xEF4015\nnvm_size = 0x120000\n", ""},
     };
