@@ -53,9 +53,12 @@ struct PortOf {
 
 // A CX4 J21 (the copper one's PHY gives the module no loop), a fibre J23,
 // a J46 and a J47 with their external copper PHYs, a J47EM_x, a J47EM_a
-// with its copper PHY and a J63.
+// with its copper PHY and a J63. The J21 is swept as the later revision:
+// the first (PCI revision 0, the host's default) keeps its descriptors
+// inverted and its pool set-up gives the receive addresses no pool, so
+// that its frames of pool 1 and later find no address.
 const PortOf kPorts[kGenerations] = {
-    {"J21", "0x10DD", "", "",
+    {"J21", "0x10DD", "revision = 0x01\n", "",
      {1, 3, 4, 12, 5, 8, 11, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 31, 44, 49}},
     {"J23", "0x10FB", "module_eeprom = sfp_sr\n", "",
      {1, 3, 4, 12, 5, 8, 2, 11, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 31, 44, 32, 33, 34, 36, 37, 39, 28, 29, 27,
@@ -129,7 +132,7 @@ const SweepRow kRows[] = {
     {BROX_TEST_RSS_OFFLOAD, kEvery, kAlone, "rss_hash_wrong = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_SCTP_RX_CRC_OFFLOAD, kEvery, kAlone, "rx_csum_wrong = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_WAKE_UP_FILTERS, kEvery, kAlone, "wol_false_match = yes", BROX_STATUS_WAKE_UP_PACKET_NOT_DETECTED},
-    {BROX_TEST_SHADOW_RAM, kEvery & ~Bit(kJ21) & ~Bit(kJ63), kAlone, "eeprom_silent = high", BROX_STATUS_FLASH_TEST_FAILED},
+    {BROX_TEST_SHADOW_RAM, kEvery & ~Bit(kJ21), kAlone, "eeprom_silent = high", BROX_STATUS_FLASH_TEST_FAILED},
     {BROX_TEST_NVM_SECURITY, Bit(kJ63), kAlone, nullptr, KEP_SUCCESS},
     // The DMA coalescing test sends 100 frames on queue pair 0/0 and checks
     // nothing of the coalescing; no switch breaks what it checks.
@@ -140,8 +143,7 @@ const SweepRow kRows[] = {
     {BROX_TEST_TIME_SYNC, kEvery & ~Bit(kJ47EmX), kAlone, "ptp_no_tx_stamp = yes", BROX_STATUS_TIMESYNC_TEST_FAILED},
     // The J21's receive queues are its pools within its traffic classes;
     // the later generations' are their pools with RSS within each.
-
-    {BROX_TEST_RX_QUEUES, kEvery & ~Bit(kJ21) & ~Bit(kJ63), kAlone, "pool_steer_wrong = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
+    {BROX_TEST_RX_QUEUES, kEvery, kAlone, "pool_steer_wrong = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_BCN_CM_TAG_OFFLOAD, kEvery, kAlone, "bcn_tag_wrong = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_GORLANCE_OFFLOAD, kEvery & ~Bit(kJ63), kAlone, "glnc_queue_wrong = yes", BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED},
 };
@@ -189,17 +191,6 @@ const OpenRow kOpen[] = {
     // descriptor reports IP and L4 checksum errors.
     {BROX_TEST_NVGRE_OFFLOAD, Bit(kJ47EmA), BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_VXLAN_OFFLOAD, Bit(kJ47EmA), BROX_STATUS_PACKET_VALIDATION_FAILED},
-    // The J63's Shadow RAM test commits through the host interface's flush
-    // command, which the J63 (whose firmware takes commands on its command
-    // interface only) does not have.
-    {BROX_TEST_SHADOW_RAM, Bit(kJ63), BROX_STATUS_FLASH_TEST_FAILED},
-    // The J63 reports one pool of one queue while its RSS spreads the pool
-    // over two: the frame the redirection sends to queue 1 is taken for
-    // pool 1's, whose address it does not carry.
-    {BROX_TEST_RX_QUEUES, Bit(kJ63), BROX_STATUS_PACKET_VALIDATION_FAILED},
-    // The J21 of the host's default revision (0) programs no pool fields when
-    // its pools come on: the frames of pool 1 and later find no address.
-    {BROX_TEST_RX_QUEUES, Bit(kJ21), BROX_STATUS_PACKET_VALIDATION_FAILED},
     // The emulated J63 has no Gorlance unit: no filter steers a frame.
     {BROX_TEST_GORLANCE_OFFLOAD, Bit(kJ63), BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED},
 };

@@ -62,17 +62,17 @@ const MrqCase kMrqCases[] = {
     {"J23", kBusTeskJ23, "", KEP_SUCCESS, kRssPassed, kRssMissed, 512},
     {"J46", kBusTeskJ46, "", KEP_SUCCESS, kRssPassed, kRssMissed, 512},
     {"J47", kBusJ47Copper, "", KEP_SUCCESS, kRssPassed, kRssMissed, 512},
-    // The J63 reports one pool of one queue while RSS gives the pool two: the
-    // first flow to receive address 1 arrives on queue 1 as the test expects,
-    // but the receive check takes queue 1 for pool 1, which that address is
-    // not in, and rejects the packet (both packets to the port's own address pass).
-    {"J63", kBusTeskJ63, "", BROX_STATUS_PACKET_VALIDATION_FAILED,
-     "Packet is not destined for me or header is corrupted.  Queue = 1\n", kRssPassed, 2},
+    // The J63 has the J47's pools of two RSS queues: the flow the
+    // redirection sends to a pool's second queue is taken there for the
+    // pool's own.
+    {"J63", kBusTeskJ63, "", KEP_SUCCESS, kRssPassed, "Packet is not destined for me", 512},
     // The first flow (redirection queue 1) lands on its pool's queue 0, just below the expected one.
     {"J46RssQueueWrong", kBusTeskJ46, "j46.rss_queue_wrong = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED,
      "Packet erroneously received in queue 0 in MRQ test\n", kRssPassed, 1},
     // One queue on: the first flow lands on the next pool's first queue, above the expected one.
     {"J23PoolsWrong", kBusTeskJ23, "j23.pool_steer_wrong = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED, kRssMissed,
+     "Packet erroneously received", 0},
+    {"J63PoolsWrong", kBusTeskJ63, "j63.pool_steer_wrong = yes\n", BROX_STATUS_PACKET_VALIDATION_FAILED, kRssMissed,
      "Packet erroneously received", 0},
 };
 
@@ -85,6 +85,8 @@ protected:
                DiagAdapterSection("j47copper", "10g", kBusJ47Copper, "0x1563", "teskn") + kJ47Phy;
     }
 };
+
+class TeskMrqPoolsTest : public DiagHooksFaultTest {};
 
 TEST_P(TeskMrqTest, EachPoolsPacketsArriveOnThePoolsQueueOfTheirClassOrFlow)
 {
@@ -109,6 +111,35 @@ TEST_P(TeskMrqTest, EachPoolsPacketsArriveOnThePoolsQueueOfTheirClassOrFlow)
     EXPECT_EQ(c.Received, node->Statistics.Counters[BROX_STATISTIC_PACKETS_RECEIVED]);
     // The RSS offload is switched off again.
     EXPECT_EQ(0u, KepGetOffloadMode(node->AdapterHandle));
+    EXPECT_EQ(0u, BroxReleaseAdapter(node));
+}
+
+// The J63's pool layout is the J47's: 64 pools of two queues, counted by
+// division. With RSS over two queues a pool, the receive address of entry
+// 2 (pool 2) is found for both of its pool's queues (4 and 5) and not for
+// pool 3's first queue.
+TEST_F(TeskMrqPoolsTest, J63QueuesBelongToThePoolOfTheirPairLikeTheJ47s)
+{
+    BROX_ADAPTER_NODE *node = Open(kBusTeskJ63);
+    ASSERT_NE(nullptr, node);
+    KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
+    uint32_t pools = 0, stride = 0;
+    bool flag = false;
+    ASSERT_EQ(KEP_SUCCESS, KepGetQorvixPoolInfo(handle, &pools, &stride, &flag));
+    EXPECT_EQ(64u, pools);
+    EXPECT_EQ(2u, stride);
+    EXPECT_TRUE(flag);
+    const KEP_QORVIX_RSS_CONFIGURATION rss = {1, 2, 0};
+    ASSERT_EQ(KEP_SUCCESS, KepSetQorvixRssConfiguration(handle, &rss));
+    uint8_t address[6] = {0x00, 0x1B, 0x21, 0x3C, 0x4D, 0x5E};
+    constexpr uint32_t kEntry = 2;
+    ASSERT_EQ(KEP_SUCCESS, KepSetReceiveAddress(handle, address, kEntry));
+    ASSERT_EQ(KEP_SUCCESS, KepEnableQorvix(handle, true));
+    for (uint32_t queue : {2 * kEntry, 2 * kEntry + 1}) {
+        EXPECT_TRUE(KepIsReceiveAddressPresent(handle, address, queue)) << queue;
+    }
+    EXPECT_FALSE(KepIsReceiveAddressPresent(handle, address, 2 * kEntry + 2));
+    EXPECT_EQ(KEP_SUCCESS, KepEnableQorvix(handle, false));
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 

@@ -1,5 +1,5 @@
 // The library's Qorvix pool test on the 10-gigabit ports from J23 on (64
-// pools of two queues; one pool on the J63): the module puts
+// pools of two queues, the J63's as the J47's): the module puts
 // receive address entry i in pool i mod the pool count and the port steers
 // each frame to its address's pool's queue; a port that steers one queue
 // on fails the test.

@@ -4,6 +4,7 @@
 // that breaks what it checks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "kepstatus.h"
 #include "sim_device.h"
 #include "sim_fw10_j63.h"
+#include "sim_fw_common.h"
 #include "sim_host.h"
 #include "tesk_i.h"
 #include "tesk_j63_security.h"
@@ -298,6 +300,49 @@ TEST_F(TeskSelfTests, J63EepromTestHasTheFirmwareVerifyTheShadowRamChecksum)
         }
         EXPECT_EQ(broken ? BROX_STATUS_EEPROM_TEST_FAILED : KEP_SUCCESS, Run(node, BROX_TEST_EEPROM)) << text_;
         EXPECT_EQ(broken, text_.find("Checksum validation failed. Error: ") != std::string::npos) << text_;
+        (void)BroxReleaseAdapter(node);
+    }
+}
+
+// The J63's Shadow RAM test commits through its firmware's write-activate
+// command (the J63 has no host interface): a Shadow RAM word written
+// before the test is in the flash's valid bank after it, and the two
+// commits are two write-activates. A firmware whose commit never ends
+// fails the first commit.
+TEST_F(TeskSelfTests, J63ShadowRamTestCommitsThroughWriteActivateAndFailsWhenTheCommitHangs)
+{
+    constexpr uint32_t kWord = 0x30;
+    constexpr uint16_t kValue = 0x5A3C;
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "the commit never ends" : "sound");
+        ASSERT_NO_FATAL_FAILURE(Restart(silent ? "eeprom_silent = high" : ""));
+        BROX_ADAPTER_NODE *node = Open(kBusTeskJ63);
+        ASSERT_NE(nullptr, node);
+        SimDevice *device = nullptr;
+        for (const SimAdapter &adapter : SimHostCurrent().adapters) {
+            if (adapter.bus == kBusTeskJ63) {
+                device = SimDeviceOf(adapter);
+            }
+        }
+        ASSERT_NE(nullptr, device);
+        uint8_t before[2] = {};
+        ASSERT_TRUE(SimDeviceReadNvm(device, 2 * kWord, before, 2));
+        ASSERT_NE(kValue, static_cast<uint16_t>(before[0] | before[1] << 8));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(node->AdapterHandle, kWord, kValue));
+        SimFwClearCommandLog(device);
+        EXPECT_EQ(silent ? BROX_STATUS_FLASH_TEST_FAILED : KEP_SUCCESS, Run(node, BROX_TEST_SHADOW_RAM)) << text_;
+        uint8_t after[2] = {};
+        ASSERT_TRUE(SimDeviceReadNvm(device, 2 * kWord, after, 2));
+        if (silent) {
+            EXPECT_NE(std::string::npos, text_.find("Shadow RAM test failed: First Shadow RAM commit failed!\n"))
+                << text_;
+            EXPECT_EQ(1u, SimFwCommandCount(device, SIM_FW10_J63_OP_WRITE_ACTIVATE));
+            EXPECT_EQ(0, std::memcmp(before, after, 2));
+        } else {
+            EXPECT_NE(std::string::npos, text_.find("Commiting Shadow RAM for the second time")) << text_;
+            EXPECT_EQ(2u, SimFwCommandCount(device, SIM_FW10_J63_OP_WRITE_ACTIVATE));
+            EXPECT_EQ(kValue, static_cast<uint16_t>(after[0] | after[1] << 8));
+        }
         (void)BroxReleaseAdapter(node);
     }
 }

@@ -383,6 +383,28 @@ TEST_F(J63FirmwareTest, ShadowRamWritesWaitForTheActivation)
     EXPECT_EQ(0x1234u, KepGetLe16(flash));
 }
 
+// A silent NVM (eeprom_silent) never answers the Shadow RAM commit: the
+// write-activate leaves bit 1 set and commits nothing, while the reads and
+// writes of the running Shadow RAM before it are answered.
+TEST_F(J63FirmwareTest, ASilentNvmNeverAnswersTheShadowRamCommit)
+{
+    Start();
+    ASSERT_TRUE(SetFault("eeprom_silent", "high"));
+    ASSERT_EQ(SIM_FW_RC_OK, TakeNvm(kDriver, 2));
+    uint8_t before[2] = {};
+    ASSERT_TRUE(SimDeviceReadNvm(m_device, 2 * 0x70, before, 2));
+    ASSERT_EQ(SIM_FW_RC_OK, WriteNvm(kDriver, 0, 2 * 0x70, {0x34, 0x12}, 0));
+    EXPECT_EQ(0x1234u, SrWord(kDriver, 0x70));
+    Command activate(SIM_FW10_J63_OP_WRITE_ACTIVATE);
+    activate.Param8(2, static_cast<uint8_t>(SIM_FW10_J63_ACTIVATE_SHADOW_RAM >> 8))
+        .Param8(3, static_cast<uint8_t>(SIM_FW10_J63_ACTIVATE_SHADOW_RAM));
+    EXPECT_FALSE(Send(kDriver, activate).answered);
+    EXPECT_NE(0u, Read(m_device, SIM_FW10_J63_HICR) & SIM_FW10_J63_CONTROL_BUSY);
+    uint8_t after[2] = {};
+    ASSERT_TRUE(SimDeviceReadNvm(m_device, 2 * 0x70, after, 2));
+    EXPECT_EQ(KepGetLe16(before), KepGetLe16(after));
+}
+
 TEST_F(J63FirmwareTest, FaultSwitchesOfTheCommandRoad)
 {
     Start();

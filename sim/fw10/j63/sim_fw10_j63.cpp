@@ -263,6 +263,9 @@ bool SimFw10J63Dispatch(SimFw10J63Command *command)
     if (SimFwFlashPowerIsCut(device)) {
         return false;
     }
+    if (opcode == SIM_FW10_J63_OP_WRITE_ACTIVATE && SimFwFaultSet(device, "eeprom_silent")) {
+        return false; // the NVM stops answering: the Shadow RAM commit never ends
+    }
     uint16_t code = SIM_FW_RC_OK;
     bool handled = false;
     if (FaultApplies(device, opcode)) {

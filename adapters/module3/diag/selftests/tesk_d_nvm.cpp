@@ -1,6 +1,10 @@
 // The 10-gigabit NVM tests: the Shadow RAM committed twice, the flash bank
 // in use expected to change with each commit, and the autoload check of
 // the firmware status and reset counter that the NVM loads at power-up.
+// The J46 commits through its flash-update register, the J47 family
+// through the host interface's flush command, and the J63, which has no
+// host interface (its firmware takes commands on its command interface
+// only), through its own commit: the write-activate command.
 #include "kepdebugcategories.h"
 #include "kepadminq.h"
 #include "kepmactypes.h"
@@ -12,6 +16,7 @@
 #include "tesk_J47_eeprom.h"
 #include "tesk_d_selftests.h"
 #include "tesk_i.h"
+#include "tesk_j63_shadow_ram_write.h"
 
 namespace {
 
@@ -52,6 +57,30 @@ bool ReadyToCommit(KEP_ADAPTER_HANDLE Handle, tesk_hw *Hw, bool Older)
     return true;
 }
 
+// The commit road of the MAC generation.
+enum class CommitRoad : uint8_t { FlashUpdateRegister, HostInterfaceFlush, CommandInterface };
+
+CommitRoad RoadOf(uint64_t MacType)
+{
+    return MacType < KEP_MAC_TYPE_10G_J47    ? CommitRoad::FlashUpdateRegister
+           : MacType == KEP_MAC_TYPE_10G_J63 ? CommitRoad::CommandInterface
+                                             : CommitRoad::HostInterfaceFlush;
+}
+
+// One commit of the Shadow RAM to the flash.
+bool Commit(KEP_ADAPTER_HANDLE Handle, tesk_hw *Hw, CommitRoad Road)
+{
+    switch (Road) {
+    case CommitRoad::FlashUpdateRegister:
+        return tesk_update_flash_J46(Hw) == TESK_SUCCESS;
+    case CommitRoad::HostInterfaceFlush:
+        return tesk_update_flash_J47(Hw) == TESK_SUCCESS;
+    case CommitRoad::CommandInterface:
+        return _KepJ63DumpShadowRam(Handle) == KEP_SUCCESS;
+    }
+    return false;
+}
+
 }  // namespace
 
 KEP_STATUS _BroxTeskTestShadowRam(BROX_ADAPTER_NODE *Node)
@@ -61,14 +90,13 @@ KEP_STATUS _BroxTeskTestShadowRam(BROX_ADAPTER_NODE *Node)
         return KEP_INVALID_PARAMETER;
     }
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
-    const bool older = KepGetMacType(handle) < KEP_MAC_TYPE_10G_J47;
-    if (!ReadyToCommit(handle, hw, older)) {
+    const CommitRoad road = RoadOf(KepGetMacType(handle));
+    if (!ReadyToCommit(handle, hw, road == CommitRoad::FlashUpdateRegister)) {
         return BROX_STATUS_FLASH_TEST_FAILED;
     }
-    int32_t (*commit)(tesk_hw *) = older ? tesk_update_flash_J46 : tesk_update_flash_J47;
     const bool before = Bank(handle, hw);
     KepDebugPrint(KEP_DEBUG_DIAG, "Shadow RAM test: Commiting Shadow RAM for the first time.\n");
-    if (commit(hw) != TESK_SUCCESS) {
+    if (!Commit(handle, hw, road)) {
         KepDebugPrint(KEP_DEBUG_DIAG, "Shadow RAM test failed: First Shadow RAM commit failed!\n");
         return BROX_STATUS_FLASH_TEST_FAILED;
     }
@@ -76,7 +104,7 @@ KEP_STATUS _BroxTeskTestShadowRam(BROX_ADAPTER_NODE *Node)
         KepDebugPrint(KEP_DEBUG_DIAG, "Shadow RAM test warning: Shadow RAM bank haven't changed for first commit!\n");
     }
     KepDebugPrint(KEP_DEBUG_DIAG, "Shadow RAM test: Commiting Shadow RAM for the second time.\n");
-    if (commit(hw) != TESK_SUCCESS) {
+    if (!Commit(handle, hw, road)) {
         KepDebugPrint(KEP_DEBUG_DIAG, "Shadow RAM test failed: Second Shadow RAM commit failed!\n");
         return BROX_STATUS_FLASH_TEST_FAILED;
     }

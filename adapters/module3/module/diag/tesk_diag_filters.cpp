@@ -211,7 +211,10 @@ KEP_STATUS _KepTeskGetQorvixPoolInfo(KEP_ADAPTER_HANDLE Handle, uint32_t *PoolCo
         pools = 16;
         queues = 8;
         flag = false;
-    } else if (mac >= KEP_MAC_TYPE_10G_J23 && mac <= KEP_MAC_TYPE_10G_J47EM_A) {
+    } else if (mac >= KEP_MAC_TYPE_10G_J23 && mac <= KEP_MAC_TYPE_10G_J63) {
+        // The J63 has the J47's receive pools: the pool set-up gives it the
+        // same 64 pool-select bits and, with RSS, two queues a pool, so its
+        // queue n belongs to pool n / 2 as on the J47.
         pools = 64;
         queues = 2;
     }
