@@ -29,10 +29,18 @@ constexpr SimDmaReceiveLayout kReceiveAdvanced = {3, 2, 0x1u, 0x2u, true};
 constexpr uint32_t kDefaultBufferKb = 2;
 constexpr uint32_t kLowRxQueues = 64;         // receive ring blocks at SIM_FW10_RX_RING_BASE
 constexpr uint32_t kSrrctlAliasedQueues = 16; // SRRCTL also at SIM_FW10_SRRCTL_LOW
-// The UDP port the MAC treats as VXLAN (bits 15-0), and a tunnelled frame's
-// transmit data descriptor mark (w2 bit 17) beside its checksum requests.
+// The UDP port the MAC treats as VXLAN (bits 15-0).
 constexpr uint32_t kVxlanPort = 0x507Cu;
+// A tunnelled frame's transmit data descriptor mark in w2, beside its
+// checksum requests: bit 17 (with bit 16 for NVGRE), and on the J47EM_a,
+// whose descriptors give the tunnel a form of their own, bit 26 (with bit
+// 16 for NVGRE).
 constexpr uint32_t kTxTunnelled = 0x20000u;
+struct TunnelMark {
+    uint32_t macType;
+    uint32_t mark;
+};
+constexpr TunnelMark kTunnelMarks[] = {{tesk_mac_J47EM_a, 0x4000000u}};
 // Inner checksum errors of an advanced receive write-back (w2 bits 30 and 31).
 constexpr uint32_t kRxL4Error = 1u << 30;
 constexpr uint32_t kRxIpError = 1u << 31;
@@ -42,6 +50,16 @@ constexpr SimFwMacsecRegisters kMacsec = {0x8A04u, 0x8A08u, 0x8A0Cu, 0x8A14u, 0x
 uint32_t Stored(SimFw10 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 
 uint16_t VxlanPort(SimFw10 *fw) { return static_cast<uint16_t>(Stored(fw, kVxlanPort)); }
+
+uint32_t TunnelMarkOf(const SimFw10 *fw)
+{
+    for (const TunnelMark &row : kTunnelMarks) {
+        if (row.macType == fw->facts->macType) {
+            return row.mark;
+        }
+    }
+    return kTxTunnelled;
+}
 
 // The inner checksum errors of a tunnelled frame, for the advanced write-back.
 uint32_t TunnelErrors(SimFw10 *fw, const std::vector<uint8_t> &frame)
@@ -280,7 +298,7 @@ void Transmit(SimFw10 *fw, uint32_t queue)
                 SimFw10IpsecTransmit(fw, firsts[i].w, context, &segment);
             }
         } else {
-            if (i < firsts.size() && (firsts[i].w[2] & kTxTunnelled) != 0) {
+            if (i < firsts.size() && (firsts[i].w[2] & TunnelMarkOf(fw)) != 0) {
                 (void)SimFwApplyTunnelTxOffloads(fw->device, &frame, VxlanPort(fw),
                                                  SimFwDataDescriptorOffload(firsts[i].w));
             } else if (i < firsts.size()) {

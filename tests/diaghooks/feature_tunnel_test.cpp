@@ -40,6 +40,9 @@ KEP_STATUS AcceptFilters(BROX_ADAPTER_NODE *, uint8_t, void *) { return KEP_SUCC
 
 // A 40-gigabit board with LAN queues for traffic.
 constexpr uint8_t kBusDorvQueues = 0x1B;
+// A J47EM_a port with its copper PHY, whose data descriptors mark a
+// tunnelled frame in a form of their own.
+constexpr uint8_t kBusTeskJ47EmA = 0x75;
 
 // The host of the fixture with the 40-gigabit board with queues and
 // [faults] lines behind its adapters.
@@ -48,6 +51,8 @@ protected:
     std::string MoreAdapters() const override
     {
         return DiagAdapterSection("dorvq", "40g", kBusDorvQueues, "0x1572", "dorvn") + "lan_queues = 64\n" +
+               DiagAdapterSection("j47a", "10g", kBusTeskJ47EmA, "0x15E4", "teskn") +
+               "external_phy = mdio\nphy_address = 0\n" +
                (faults_.empty() ? std::string() : "\n[faults]\n" + faults_);
     }
     void Restart(const std::string &Faults)
@@ -143,8 +148,9 @@ TEST_F(FeatureTunnelTest, TunnelTestsPassWhereTheAdapterDoesTheirFeatureAndFailW
 
 // Sends NVGRE packets with inner TCP and inner UDP, built for the port to
 // fill their inner checksums, out of the port's link, and returns what the
-// port put on the wire.
-std::vector<std::vector<uint8_t>> TunnelFramesSent(BROX_ADAPTER_NODE *Node, SimDevice *Device)
+// port put on the wire, with the lengths of the packets built.
+std::vector<std::vector<uint8_t>> TunnelFramesSent(BROX_ADAPTER_NODE *Node, SimDevice *Device,
+                                                    std::vector<uint32_t> *Lengths)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     EXPECT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, 1));
@@ -169,6 +175,7 @@ std::vector<std::vector<uint8_t>> TunnelFramesSent(BROX_ADAPTER_NODE *Node, SimD
         for (int n = 0; n < 2; n++) {
             const uint32_t length = _BroxBuildOffloadTestPacket(Node, &parameters, nullptr, 0, nullptr, packet.data());
             EXPECT_GT(length, 100u);
+            Lengths->push_back(length);
             uint32_t options = 1;
             EXPECT_EQ(KEP_SUCCESS, _BroxSendOnePacket(Node, &parameters, 0, packet.data(), length, &options));
         }
@@ -180,26 +187,40 @@ std::vector<std::vector<uint8_t>> TunnelFramesSent(BROX_ADAPTER_NODE *Node, SimD
 }
 
 // tcpdump reads the inner headers of the tunnelled frames the 10-gigabit
-// port filled: healthy, no checksum is bad and each inner TCP and UDP
-// checksum is verified; under inner_csum_bad every inner IPv4 header is bad.
-// The frames are the outer and inner headers of NVGRE packets.
+// ports filled, the J63's and the J47EM_a's (whose descriptors mark the
+// tunnel in their own form): healthy, no checksum is bad and each inner TCP
+// and UDP checksum is verified; under inner_csum_bad every inner IPv4
+// header is bad. The frames are the outer and inner headers of NVGRE
+// packets, each as long as the packet built.
 TEST_F(FeatureTunnelTest, InnerChecksumsThe10gPortInsertsAreCorrectForTcpdump)
 {
     KEP_SKIP_WITHOUT_TCPDUMP("the inserted checksums were not dissected");
-    for (const bool bad : {false, true}) {
-        SCOPED_TRACE(bad ? "inner_csum_bad" : "healthy");
-        Restart(bad ? "j63.inner_csum_bad = yes\n" : "");
-        BROX_ADAPTER_NODE *node = Open(kBusTeskJ63);
-        ASSERT_NE(nullptr, node);
-        const std::vector<std::vector<uint8_t>> frames = TunnelFramesSent(node, DiagDeviceOnBus(kBusTeskJ63));
-        ASSERT_EQ(4u, frames.size());
-        const std::string shown = TcpdumpText(frames);
-        // tcpdump reads no segment behind a bad IPv4 header.
-        EXPECT_EQ(bad ? 4u : 0u, CountOf(shown, "bad cksum")) << shown;
-        EXPECT_EQ(bad ? 0u : 2u, CountOf(shown, "(correct)")) << shown;
-        EXPECT_EQ(bad ? 0u : 2u, CountOf(shown, "[udp sum ok]")) << shown;
-        EXPECT_EQ(0u, CountOf(shown, "(incorrect")) << shown;
-        EXPECT_EQ(0u, BroxReleaseAdapter(node));
+    const struct {
+        const char *Name;
+        const char *Port;
+        uint8_t Bus;
+    } ports[] = {{"J63", "j63", kBusTeskJ63}, {"J47EM_a", "j47a", kBusTeskJ47EmA}};
+    for (const auto &port : ports) {
+        for (const bool bad : {false, true}) {
+            SCOPED_TRACE(std::string(port.Name) + (bad ? " inner_csum_bad" : " healthy"));
+            Restart(bad ? std::string(port.Port) + ".inner_csum_bad = yes\n" : std::string());
+            BROX_ADAPTER_NODE *node = Open(port.Bus);
+            ASSERT_NE(nullptr, node);
+            std::vector<uint32_t> lengths;
+            const std::vector<std::vector<uint8_t>> frames =
+                TunnelFramesSent(node, DiagDeviceOnBus(port.Bus), &lengths);
+            ASSERT_EQ(4u, frames.size());
+            for (size_t i = 0; i < frames.size(); i++) {
+                EXPECT_EQ(lengths[i], frames[i].size()) << i;
+            }
+            const std::string shown = TcpdumpText(frames);
+            // tcpdump reads no segment behind a bad IPv4 header.
+            EXPECT_EQ(bad ? 4u : 0u, CountOf(shown, "bad cksum")) << shown;
+            EXPECT_EQ(bad ? 0u : 2u, CountOf(shown, "(correct)")) << shown;
+            EXPECT_EQ(bad ? 0u : 2u, CountOf(shown, "[udp sum ok]")) << shown;
+            EXPECT_EQ(0u, CountOf(shown, "(incorrect")) << shown;
+            EXPECT_EQ(0u, BroxReleaseAdapter(node));
+        }
     }
 }
 

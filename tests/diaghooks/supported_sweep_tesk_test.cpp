@@ -137,8 +137,8 @@ const SweepRow kRows[] = {
     // The DMA coalescing test sends 100 frames on queue pair 0/0 and checks
     // nothing of the coalescing; no switch breaks what it checks.
     {BROX_TEST_DMAC, kEvery, kAlone, nullptr, KEP_SUCCESS},
-    {BROX_TEST_NVGRE_OFFLOAD, kEvery & ~Bit(kJ47EmA), kAlone, "inner_csum_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
-    {BROX_TEST_VXLAN_OFFLOAD, kEvery & ~Bit(kJ47EmA), kAlone, "inner_csum_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
+    {BROX_TEST_NVGRE_OFFLOAD, kEvery, kAlone, "inner_csum_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
+    {BROX_TEST_VXLAN_OFFLOAD, kEvery, kAlone, "inner_csum_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_NVM_AUTOLOAD, kEvery, kAlone, "autoload_fail = yes", BROX_STATUS_REGISTER_TEST_FAILED},
     {BROX_TEST_TIME_SYNC, kEvery & ~Bit(kJ47EmX), kAlone, "ptp_no_tx_stamp = yes", BROX_STATUS_TIMESYNC_TEST_FAILED},
     // The J21's receive queues are its pools within its traffic classes;
@@ -186,11 +186,6 @@ const OpenRow kOpen[] = {
     // The time-sync test loops through the PHY where the list offers the PHY
     // loopback: the same refused loop, no frame comes back.
     {BROX_TEST_TIME_SYNC, Bit(kJ47EmX), BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED},
-    // The tunnel offload tests' transmit round on the J47EM_a: the frame that
-    // comes back is far longer than the one sent (12,889 bytes) and its
-    // descriptor reports IP and L4 checksum errors.
-    {BROX_TEST_NVGRE_OFFLOAD, Bit(kJ47EmA), BROX_STATUS_PACKET_VALIDATION_FAILED},
-    {BROX_TEST_VXLAN_OFFLOAD, Bit(kJ47EmA), BROX_STATUS_PACKET_VALIDATION_FAILED},
     // The emulated J63 has no Gorlance unit: no filter steers a frame.
     {BROX_TEST_GORLANCE_OFFLOAD, Bit(kJ63), BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED},
 };
