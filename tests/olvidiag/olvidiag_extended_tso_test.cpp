@@ -103,25 +103,35 @@ protected:
     }
 };
 
+// In format 1 the frames are the software cut; with tso_bad_seq the last
+// one carries a TCP sequence number one too high.
 TEST_F(OlviExtendedTso, TheQ36CutsItsTcpPacketAsTheSoftwareInFormatOne)
 {
     KEP_SKIP_WITHOUT_TCPDUMP("the segments were not dissected");
-    ASSERT_NE(nullptr, Start(kQ36));
-    const Sent sent = SendLarge(kFormatOneDescriptors);
-    ASSERT_GE(sent.Cut.size(), 2u);
-    ASSERT_EQ(sent.Cut.size(), sent.Frames.size());
-    for (size_t i = 0; i < sent.Frames.size(); i++) {
-        EXPECT_EQ(sent.Cut[i], sent.Frames[i]) << "segment " << i;
-    }
-    // An independent reading: every checksum correct, the sequence numbers
-    // running on by the payload each segment carried.
-    const std::string shown = TcpdumpText(sent.Frames);
-    EXPECT_EQ(0u, CountOf(shown, "bad cksum")) << shown;
-    EXPECT_EQ(sent.Frames.size(), CountOf(shown, "(correct)")) << shown;
-    const auto ranges = TcpSequenceRanges(shown);
-    ASSERT_EQ(sent.Frames.size(), ranges.size()) << shown;
-    for (size_t i = 1; i < ranges.size(); i++) {
-        EXPECT_EQ(ranges[i - 1].second, ranges[i].first) << shown;
+    for (const bool bad : {false, true}) {
+        SCOPED_TRACE(bad ? "tso_bad_seq" : "healthy");
+        if (bad) {
+            TearDown();
+        }
+        ASSERT_NE(nullptr, StartWithFault(kQ36, "", bad ? "tso_bad_seq = yes" : ""));
+        const Sent sent = SendLarge(kFormatOneDescriptors);
+        ASSERT_GE(sent.Cut.size(), 2u);
+        ASSERT_EQ(sent.Cut.size(), sent.Frames.size());
+        for (size_t i = 0; i < sent.Frames.size(); i++) {
+            const bool last = i + 1 == sent.Frames.size();
+            EXPECT_EQ(!(bad && last), sent.Cut[i] == sent.Frames[i]) << "segment " << i;
+        }
+        // An independent reading: every checksum correct, the sequence
+        // numbers running on by the payload each segment carried.
+        const std::string shown = TcpdumpText(sent.Frames);
+        EXPECT_EQ(0u, CountOf(shown, "bad cksum")) << shown;
+        EXPECT_EQ(sent.Frames.size(), CountOf(shown, "(correct)")) << shown;
+        const auto ranges = TcpSequenceRanges(shown);
+        ASSERT_EQ(sent.Frames.size(), ranges.size()) << shown;
+        for (size_t i = 1; i < ranges.size(); i++) {
+            const bool last = i + 1 == ranges.size();
+            EXPECT_EQ(ranges[i - 1].second + (bad && last ? 1 : 0), ranges[i].first) << shown;
+        }
     }
 }
 
