@@ -218,8 +218,6 @@ struct SweepOpen {
     const char *Why;
 };
 constexpr char kNoResponder[] = "the network test needs a responder across a cable; its own tests run one";
-constexpr char kQ36Tso[] =
-    "the Q36's extended loopback compares its segmented frames and finds one that does not match (not diagnosed)";
 const SweepOpen kOpen[] = {
     {"Q19", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q30", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
@@ -240,7 +238,6 @@ const SweepOpen kOpen[] = {
     {"Q70", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q70Flashless", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q71", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q36", BROX_TEST_EXTENDED_LOOPBACK, BROX_STATUS_PACKET_VALIDATION_FAILED, kQ36Tso},
 };
 
 // Ids not run here: without a frame coming back each of their packets waits

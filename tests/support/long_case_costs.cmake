@@ -44,6 +44,8 @@ foreach(name
     "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q74_TSO  # GetParam() = Q74 test 19"
     "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q70_TSO  # GetParam() = Q70 test 19"
     "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q70Flashless_TSO  # GetParam() = Q70Flashless test 19"
-    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q71_TSO  # GetParam() = Q71 test 19")
+    "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q71_TSO  # GetParam() = Q71 test 19"
+    "Generations/OlviExtendedTsoPass.ComparesTheSegmentsThatCameBackWithTheSoftwareCut/Q36  # GetParam() = Q36"
+    "Generations/OlviExtendedTsoPass.ComparesTheSegmentsThatCameBackWithTheSoftwareCut/Q38  # GetParam() = Q38")
   set_tests_properties("${name}" PROPERTIES COST 40)
 endforeach()

@@ -159,7 +159,9 @@ KEP_STATUS PerformPreconfigured(BROX_ADAPTER_NODE *Node, uint8_t Phy, bool Exten
         (void)KepReadMacRegister32(handle, kPacketBufferAllocation, &savedPba);
     }
     const bool tso = Extended && TsoAvailable(handle);
-    const bool descriptorType = macId > KEP_MAC_TYPE_1G_20;
+    // From MAC id 20 on the segmentation is carried by descriptor format 1
+    // only: in the legacy format the TSO run's packets would leave whole.
+    const bool descriptorType = macId >= KEP_MAC_TYPE_1G_20;
     KEP_STATUS status = KEP_SUCCESS;
     if (macId < KEP_MAC_TYPE_1G_11) {  // MAC ids up to 10: one run
         status = tso ? TsoRun(Node, test, parameters, StopFlag, descriptorType)
