@@ -227,8 +227,6 @@ const SweepOpen kOpen[] = {
     {"Q31", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q33", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q38", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q19", BROX_TEST_RX_FILTERS, KEP_STATUS_ADAPTER_HANDLE_INVALID,
-     "the Q19's link reset into its preferred loopback answers \"Adapter handle is invalid\""},
     {"Q36", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Q39", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
     {"Vog29", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
