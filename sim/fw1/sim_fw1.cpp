@@ -377,13 +377,19 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     }
     if (offset == SIM_FW1_CTRL && (value & kCtrlResets) != 0) {
         SimFwCableReset(device); // the link goes down on both ends of a cable
-        if (SimFw1ResetsRegisters(fw)) {
-            if (!ModelWrite(fw, offset, value)) {
-                (void)SimDeviceStoreRegister(device, offset, value);
-            }
-            SimFw1ApplyResetValues(fw);
-            return true;
+        if (!ModelWrite(fw, offset, value)) {
+            (void)SimDeviceStoreRegister(device, offset, value);
         }
+        if (SimFw1ResetsRegisters(fw)) {
+            SimFw1ApplyResetValues(fw);
+        } else {
+            // The reset bits clear themselves on every generation, whichever
+            // model took the write: a later read-modify-write of CTRL (the
+            // Q19's bit-banged MDIO writes it for every bit) resets nothing.
+            const uint32_t stored = SimDeviceStoredRegister(device, offset);
+            (void)SimDeviceStoreRegister(device, offset, stored & ~kCtrlResets);
+        }
+        return true;
     }
     return ModelWrite(fw, offset, value);
 }

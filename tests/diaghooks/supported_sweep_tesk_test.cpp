@@ -25,6 +25,7 @@
 #include "keptxrx.h"
 #include "sim_control.h"
 #include "sim_os_session.h"
+#include "waiting_responder.h"
 
 namespace {
 
@@ -269,14 +270,16 @@ protected:
                 peer_ = nullptr;
                 return ::testing::AssertionFailure() << "the peer did not open";
             }
-            Serve();
+            // The peer answers the port's search and echoes its packets
+            // whenever the port waits (the second host's responder thread).
+            return responder_.Serve(peer_);
         }
         return ::testing::AssertionSuccess();
     }
 
     void Stop()
     {
-        SimClockOnWait(nullptr, nullptr);
+        responder_.Stop();
         for (BROX_ADAPTER_NODE **node : {&port_, &peer_}) {
             if (*node != nullptr) {
                 (void)BroxReleaseAdapter(*node);
@@ -299,24 +302,6 @@ protected:
             }
         }
         return nullptr;
-    }
-
-    // The peer answers the port's search and echoes its packets whenever
-    // the port waits (the second host's responder thread).
-    void Serve()
-    {
-        KEP_ADAPTER_HANDLE handle = peer_->AdapterHandle;
-        EXPECT_EQ(KEP_SUCCESS, KepSetCurrentRxQueue(handle, 0));
-        EXPECT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(handle, 0));
-        EXPECT_EQ(KEP_SUCCESS, KepSetTransmitUnit(handle, true));
-        EXPECT_EQ(KEP_SUCCESS, KepSetReceiveUnit(handle, true));
-        served_.TxPacketPacingDisabled = 1;
-        SimClockOnWait(
-            [](void *Argument) {
-                auto *self = static_cast<TeskSweep *>(Argument);
-                (void)_BroxServeWaitingPackets(self->peer_, &self->served_, self->buffer_.data(), &self->peerStop_);
-            },
-            this);
     }
 
     std::vector<uint32_t> Listed()
@@ -355,9 +340,7 @@ protected:
     BROX_ADAPTER_LIST list_ = nullptr;
     BROX_ADAPTER_NODE *port_ = nullptr;
     BROX_ADAPTER_NODE *peer_ = nullptr;
-    BROX_TXRX_PARAMETERS served_ = {};
-    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(BROX_RESPONDER_BUFFER_SIZE);
-    int32_t peerStop_ = 0;
+    WaitingResponder responder_;
 };
 
 // ---- The list ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "devicegen_i.h"
 #include "keplink.h"
 #include "keplinkstate.h"
 #include "kepregister.h"
@@ -188,6 +189,60 @@ TEST_F(OlviLoopbackSim, LoopbackWithoutLinkSkipsTheLinkSetUpAndReportsNoLink)
     EXPECT_LT(SimClockNow() - start, 5000ull * 1000 * 1000);
     EXPECT_EQ(OLVI_LOOPBACK_PHY, Interface()->LoopbackMode);
     EXPECT_EQ(OLVI_LOOPBACK_PHY, Loopback(state));
+}
+
+} // namespace
+
+namespace {
+
+// The Q19's PHY loopback after the copper link set-up: that set-up leaves
+// its downshift bits in register 20 beside the clock bits the Q19's
+// script asserts, and the loop is in place all the same. The link reset
+// reports it set at the first try; a PHY that loses the control register's
+// writes never loops, and the script's ten tries end in a refused reset.
+struct Q19Case {
+    const char *Name;
+    const char *Lines;
+    KEP_STATUS Expected;
+    size_t Tries;  // the script's runs (its reset writes of register 0)
+    uint32_t Mode;
+};
+
+TEST_F(OlviLoopbackSim, TheQ19LoopsWithTheLinkSetUpsDownshiftBitsInRegister20)
+{
+    constexpr uint32_t kQ19Forced = 0x80000000u;  // the preferred loopback's forced word
+    constexpr uint16_t kQ19Reset = 0x8100;
+    constexpr uint16_t kSetUpDownshift = 0x0100;
+    const Q19Case cases[] = {
+        {"healthy", "link = Up\n", KEP_SUCCESS, 1, OLVI_LOOPBACK_PHY},
+        {"control writes lost", "link = Up\n[faults]\nport0.phy_write_lost = 0\n", KEP_STATUS_ADAPTER_HANDLE_INVALID,
+         10, OLVI_LOOPBACK_NONE},
+    };
+    for (const Q19Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(Open(fumo_Q19, c.Lines));
+        ASSERT_EQ(KEP_SUCCESS, KepResetAdapter(m_handle));
+        uint16_t before = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16(m_handle, 20, &before));
+        EXPECT_EQ(kSetUpDownshift, before & kSetUpDownshift);
+        KEP_LINK_STATE state = {};
+        EXPECT_EQ(c.Expected, Loop(OLVI_LOOPBACK_PHY, kQ19Forced, &state));
+        size_t tries = 0;
+        for (const W &write : PhyWrites()) {
+            tries += write.Page == 0 && write.Reg == 0 && write.Value == kQ19Reset ? 1 : 0;
+        }
+        EXPECT_EQ(c.Tries, tries);
+        EXPECT_EQ(c.Mode, Interface()->LoopbackMode);
+        uint16_t control = 0;
+        uint16_t clock = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16(m_handle, 0, &control));
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16(m_handle, 20, &clock));
+        if (c.Expected == KEP_SUCCESS) {
+            EXPECT_EQ(0x4100u, control);
+            EXPECT_EQ(before | 0x70u, clock);
+            EXPECT_EQ(OLVI_LOOPBACK_PHY, Loopback(state));
+        }
+    }
 }
 
 } // namespace

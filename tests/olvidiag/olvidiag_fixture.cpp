@@ -39,6 +39,19 @@ BROX_ADAPTER_NODE *OlviDiagTest::Start(uint16_t DeviceId, const std::string &Ada
     return node_;
 }
 
+BROX_ADAPTER_NODE *OlviDiagTest::OpenListed(uint8_t Bus)
+{
+    for (BROX_ADAPTER_NODE *node = list_; node != nullptr; node = node->Next) {
+        if (node->DeviceLocation.Bus == Bus && (node->DeviceLocation.DeviceFunction & 0x7) == 0) {
+            const KEP_STATUS status = BroxInitializeAdapter(kTestFlags, node);
+            EXPECT_EQ(0u, status) << "the adapter on bus " << static_cast<unsigned>(Bus) << " did not open";
+            return status == 0 ? node : nullptr;
+        }
+    }
+    ADD_FAILURE() << "no adapter listed on bus " << static_cast<unsigned>(Bus);
+    return nullptr;
+}
+
 KEP_STATUS OlviDiagTest::Run(uint64_t TestId)
 {
     return BroxPerformDiagnosticTest(node_, nullptr, 0, TestId, nullptr, nullptr, nullptr);

@@ -31,6 +31,9 @@ protected:
     // null (and a failure) when it cannot be opened.
     BROX_ADAPTER_NODE *Start(uint16_t DeviceId, const std::string &AdapterKeys = std::string(),
                              const std::string &Faults = std::string());
+    // Opens another listed adapter of the started host (function 0 of the
+    // bus) for the test resources; null (and a failure) when it cannot.
+    BROX_ADAPTER_NODE *OpenListed(uint8_t Bus);
     // The test of an id through the library's dispatcher.
     KEP_STATUS Run(uint64_t TestId);
     // Start with one fault switch of the adapter ("<switch> = <value>", or empty).

@@ -18,6 +18,7 @@
 #include "dispatcher_lines.h"
 #include "kepstatus.h"
 #include "olvidiag_fixture.h"
+#include "waiting_responder.h"
 
 namespace {
 
@@ -83,14 +84,24 @@ struct SweepBreak {
 // 2500 Mb/s): the emulated ports loop at the first three.
 uint32_t g_externalCounts[4] = {20, 20, 20, 0};
 
-// What a test id needs of the host beside the adapter (adapter keys) and
-// the parameters the dispatcher hands its test.
+// What a test id needs of the host beside the adapter (adapter keys), the
+// parameters the dispatcher hands its test and whether a responder answers
+// at the other end of the adapter's cable.
 struct SweepHost {
     uint32_t TestId;
     const char *Keys;
     void *Parameters;
+    bool Responder = false;
 };
+// The responder: a 10-gigabit port on its own bus, the far end of the
+// swept adapter's cable.
+constexpr uint8_t kResponderBus = 0x62;
+constexpr char kResponderSection[] = "\n[adapter peer]\nfamily = 10g\nlocation = 0000:62:00.0\ndevice = 0x10FB\n"
+                                     "driver = teskn\nproc_listed = yes\nmodule_eeprom = sfp_sr\n";
 const SweepHost kHosts[] = {
+    // The network test finds its responder across the cable and sends it
+    // its packets in lock-step.
+    {BROX_TEST_NETWORK, "cable_to = peer\n", nullptr, true},
     {BROX_TEST_EXTERNAL_LOOPBACK, "loopback_plug = yes\n", g_externalCounts},
     // The Shadow RAM commit test reads the committed word from a flash part
     // the family knows, in the bank the commit moved to.
@@ -125,6 +136,7 @@ const SweepBreak kBreaks[] = {
     {BROX_TEST_PHY_LOOPBACK, "loopback_corrupt = 9", "", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_EXTERNAL_LOOPBACK, "loopback_corrupt = 9", "", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_LINK, "", "link = Down\n", BROX_STATUS_LINK_TEST_FAILED},
+    {BROX_TEST_NETWORK, "cable_pull = 5", "", KEP_STATUS_NO_LINK},
     {BROX_TEST_TDR, "tdr_stuck = yes", "", BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE},
     {BROX_TEST_LOOPBACK, "loopback_corrupt = 9", "", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_EXTENDED_LOOPBACK, "loopback_corrupt = 9", "", BROX_STATUS_PACKET_VALIDATION_FAILED},
@@ -217,28 +229,7 @@ struct SweepOpen {
     KEP_STATUS Answer;
     const char *Why;
 };
-constexpr char kNoResponder[] = "the network test needs a responder across a cable; its own tests run one";
-const SweepOpen kOpen[] = {
-    {"Q19", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q30", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q13", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q31", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q33", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q38", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q19", BROX_TEST_RX_FILTERS, KEP_STATUS_ADAPTER_HANDLE_INVALID,
-     "the Q19's link reset into its preferred loopback answers \"Adapter handle is invalid\""},
-    {"Q36", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q39", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Vog29", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q60", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q61", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q64", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q73", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q74", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q70", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q70Flashless", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-    {"Q71", BROX_TEST_NETWORK, BROX_STATUS_RESPONDER_NOT_FOUND, kNoResponder},
-};
+const std::vector<SweepOpen> kOpen = {};
 
 // Ids not run here: without a frame coming back each of their packets waits
 // out the receive poll (200 s of the virtual clock, minutes of polling).
@@ -384,12 +375,23 @@ class OlviSupportedSweep : public OlviDiagTest, public ::testing::WithParamInter
 protected:
     // Opens the generation's adapter with the host the id needs and the
     // given fault or keys; false when it could not be opened.
+    // A responder's port follows the adapter's section and answers once
+    // opened.
     bool Open(const SweepCase &Case, const std::string &Fault, const std::string &Keys)
     {
         const SweepHost *host = HostOf(Case.TestId);
-        const std::string keys =
-            std::string(AdapterKeysOf(*Case.Generation)) + (host != nullptr ? host->Keys : "") + Keys;
-        return StartWithFault(Case.Generation->DeviceId, keys.c_str(), Fault.c_str()) != nullptr;
+        const bool responder = host != nullptr && host->Responder;
+        const std::string keys = std::string(AdapterKeysOf(*Case.Generation)) + (host != nullptr ? host->Keys : "") +
+                                 Keys + (responder ? kResponderSection : "");
+        if (StartWithFault(Case.Generation->DeviceId, keys.c_str(), Fault.c_str()) == nullptr) {
+            return false;
+        }
+        return !responder || responder_.Serve(OpenListed(kResponderBus));
+    }
+    void TearDown() override
+    {
+        responder_.Stop();
+        OlviDiagTest::TearDown();
     }
     // Runs the id through the dispatcher with a stop flag of the caller's;
     // the text the dispatcher printed on failure goes to Lines.
@@ -404,6 +406,8 @@ protected:
         *Lines = FailureLines(capture.Text());
         return status;
     }
+
+    WaitingResponder responder_;
 };
 
 TEST_P(OlviSupportedSweep, PassesHealthyAndFailsByNameUnderItsBreak)

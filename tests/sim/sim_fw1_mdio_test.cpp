@@ -2,16 +2,22 @@
 // by hand: a frame after 32 preamble ones reads and writes the PHY model,
 // a shorter preamble or an address nobody answers gets no answer (the line
 // stays high), a write needs its 10 turnaround, and only Q19 has the lines.
+// The global reset bit of the same register clears itself, so that the
+// lines' read-modify-writes after a reset reset nothing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "kep_platform.h"
+#include "sim_control.h"
 #include "sim_device.h"
 #include "sim_fw1.h"
 #include "sim_fw1_mdio.h"
 #include "sim_fw1_phy.h"
+#include "sim_fw1_shadow.h"
+#include "sim_fw_cable.h"
 #include "sim_host.h"
 #include "sim_host_fixture.h"
 
@@ -21,7 +27,8 @@ constexpr uint32_t kDriven = SIM_FW1_CTRL_MDIO_DATA_OUTPUT | SIM_FW1_CTRL_MDIO_C
 
 class SimFw1Mdio : public ::testing::Test {
 protected:
-    void Start(uint16_t DeviceId)
+    // Extra follows the adapter's section.
+    void Start(uint16_t DeviceId, const std::string &Extra = std::string())
     {
         m_host.reset();
         char text[200];
@@ -29,10 +36,14 @@ protected:
                       "[host]\nvirtual_clock = yes\n[adapter a0]\nfamily = 1g\nlocation = 0000:40:00.0\n"
                       "device = 0x%04X\ndriver = xoln\n",
                       DeviceId);
-        m_host = std::make_unique<TempSimHost>(text);
+        m_host = std::make_unique<TempSimHost>(text + Extra);
         ASSERT_TRUE(m_host->Ok()) << m_host->Error();
     }
-    void TearDown() override { m_host.reset(); }
+    void TearDown() override
+    {
+        m_host.reset();
+        SimClockUseVirtual(false);
+    }
 
     static SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
     static void Ctrl(uint32_t Value) { ASSERT_TRUE(SimDeviceWriteRegister(Device(), SIM_FW1_CTRL, Value)); }
@@ -130,6 +141,30 @@ TEST_F(SimFw1Mdio, OnlyQ19HasTheLines)
     Start(0x1D20); // Q30 reaches its PHY through MDIC
     EXPECT_EQ(0x0000u, Read(32, 1, 2)) << "bit 20 is a plain stored bit: it reads back as written";
     EXPECT_EQ(0u, Frames(false));
+}
+
+// A cabled Q19 after its global reset: the bit reads clear once written,
+// the link comes back after the relink time, and the MDIO frames that
+// follow (each bit a read-modify-write of CTRL) leave it up.
+TEST_F(SimFw1Mdio, TheGlobalResetClearsItselfAndTheLinesKeepTheCablesLink)
+{
+    SimClockUseVirtual(true);
+    Start(0x1D10, "cable_to = a1\n[adapter a1]\nfamily = 1g\nlocation = 0000:41:00.0\ndevice = 0x1D10\n"
+                  "driver = xoln\n");
+    const SimAdapter &port = SimHostCurrent().adapters.at(0);
+    Ctrl(CtrlRead() | SIM_FW1_CTRL_GLOBAL_RESET);
+    EXPECT_EQ(0u, CtrlRead() & SIM_FW1_CTRL_GLOBAL_RESET);
+    EXPECT_FALSE(SimFwCableLinkUp(port));
+    KepPlatWaitUntil(SimClockNow() + SIM_FW_CABLE_RELINK_MS * 1000000ull);
+    ASSERT_TRUE(SimFwCableLinkUp(port));
+    // The driver's frames read CTRL and write it back with the line bits.
+    for (uint32_t reg : {2u, 3u}) {
+        const uint32_t kept = CtrlRead() & ~(kDriven | SIM_FW1_CTRL_MDIO_DATA | SIM_FW1_CTRL_MDIO_CLOCK);
+        Ctrl(kept | kDriven);
+        (void)Read(32, 1, reg);
+        EXPECT_TRUE(SimFwCableLinkUp(port)) << "register " << reg;
+    }
+    EXPECT_EQ(0x0C50u, Read(32, 1, 3));
 }
 
 } // namespace

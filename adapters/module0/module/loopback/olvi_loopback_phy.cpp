@@ -16,6 +16,8 @@ namespace {
 constexpr uint32_t kMorvaghPolls = 500u;
 constexpr uint32_t kMorvaghPollMs = 10u;
 constexpr uint32_t kQ19Tries = 10u;
+// Register 20 bits 6-4, which the assert step sets.
+constexpr uint16_t kQ19AssertedClock = 0x70u;
 
 void InvalidSpeed(uint32_t Speed)
 {
@@ -506,7 +508,11 @@ bool _KepOlviLoopbackQ19(KEP_ADAPTER_STRUCTURE *A)
     (void)_KepOlviMarvellDebugWrite(A);
     PhyModify(A, 0, 0x4000, 0);
     AssertStep(A);
-    return PhyRead(A, 0) == 0x4100 && PhyRead(A, 20) == 0x70 && PhyRead(A, 29) == 0x1A;
+    // The copper link set-up leaves its downshift bits (11-8) in register
+    // 20 beside the clock bits the assert step sets: the loop is in place
+    // when those clock bits read back, whatever the downshift setting.
+    return PhyRead(A, 0) == 0x4100 && (PhyRead(A, 20) & kQ19AssertedClock) == kQ19AssertedClock &&
+           PhyRead(A, 29) == 0x1A;
 }
 
 KEP_STATUS _KepOlviMarvellDebugWrite(KEP_ADAPTER_STRUCTURE *A)
