@@ -26,6 +26,7 @@
 #include "sim_fw1_mdio.h"
 #include "sim_fw1_otp.h"
 #include "sim_fw1_phy.h"
+#include "sim_fw1_pktbuf.h"
 #include "sim_fw1_q36.h"
 #include "sim_fw1_q66lan.h"
 #include "sim_fw1_queues.h"
@@ -266,6 +267,7 @@ void *SimFw1CreateState(SimDevice *device)
         fw->qav = SimFw1QavCreate(fw->macType);
         fw->ipsec = SimFw1IpsecCreate(fw->macType);
         fw->breaker = SimFw1BreakerCreate(fw->macType);
+        fw->pktbuf = SimFw1PktbufCreate(fw);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -299,6 +301,7 @@ void SimFw1ReleaseState(void *state)
         SimFw1QavRelease(fw->qav);
         SimFw1IpsecRelease(fw->ipsec);
         SimFw1BreakerRelease(fw->breaker);
+        SimFw1PktbufRelease(fw->pktbuf);
     }
     delete fw;
 }
@@ -340,7 +343,7 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = fw->indirectCommand;
         return true;
     }
-    if (SimFw1BreakerRead(fw, offset, value)) {
+    if (SimFw1BreakerRead(fw, offset, value) || SimFw1PktbufRead(fw, offset, value)) {
         return true;
     }
     if (SimFw1IpsecRead(fw, offset, value) || SimFw1QavRead(fw, offset, value) || SimFw1MdioRead(fw, offset, value) || SimFw1FlashRead(fw, offset, value) ||
@@ -377,6 +380,7 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     }
     if (offset == SIM_FW1_CTRL && (value & kCtrlResets) != 0) {
         SimFwCableReset(device); // the link goes down on both ends of a cable
+        SimFw1PktbufReset(fw);
         if (!ModelWrite(fw, offset, value)) {
             (void)SimDeviceStoreRegister(device, offset, value);
         }
@@ -410,7 +414,7 @@ bool ModelWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
         RunIndirectCommand(fw, value);
         return true;
     }
-    if (SimFw1BreakerWrite(fw, offset, value)) {
+    if (SimFw1BreakerWrite(fw, offset, value) || SimFw1PktbufWrite(fw, offset, value)) {
         return true;
     }
     if (SimFw1IpsecWrite(fw, offset, value) || SimFw1QavWrite(fw, offset, value) || SimFw1QueueWrite(fw, offset, value) || SimFw1MdioWrite(fw, offset, value) ||

@@ -23,6 +23,7 @@ struct SimFw1Mdio;     // sim_fw1_mdio.h
 struct SimFw1Timesync; // sim_fw1_timesync.h
 struct SimFw1Vf;       // sim_fw1_vf.h
 struct SimFw1Qav;      // sim_fw1_qav.h
+struct SimFw1Pktbuf;   // sim_fw1_pktbuf.h
 
 struct SimFw1Ipsec;
 struct SimFw1Breaker;  // sim_fw1_breaker.h
@@ -92,6 +93,9 @@ struct SimFw1 {
     SimFw1Ipsec *ipsec = nullptr;
     // The manageability circuit breaker of the LOM chipsets and the Q60, else null.
     SimFw1Breaker *breaker = nullptr;
+    // The packet buffer's size registers and window, null where the
+    // generation's are the stored register file.
+    SimFw1Pktbuf *pktbuf = nullptr;
     // A cabled port's link as the last ICR read saw it (sim_fw1_irq.h).
     bool cableLinkUp = true;
 };

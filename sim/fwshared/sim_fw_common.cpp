@@ -374,9 +374,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 1g or 10g receive queue of that number takes no frame
     // (sim_fw1_steering.h, sim_fw10_bcn.cpp).
     {"rx_queue_stuck", SIM_FW_FAULT_OPCODE, nullptr, "1g|10g"},
-    // The 10-gigabit packet buffer loses the Nth dword its window stores
-    // (sim_fw10_fifo_window.cpp).
-    {"fifo_drop", SIM_FW_FAULT_NTH, nullptr, "10g"},
+    // The 10-gigabit packet buffer, or that of a 1-gigabit generation with
+    // an indirect window, loses the Nth dword its window stores
+    // (sim_fw10_fifo_window.cpp, sim_fw1_pktbuf.h).
+    {"fifo_drop", SIM_FW_FAULT_NTH, nullptr, "10g|1g"},
     // The 40g RDMA engine refuses the create of its control completion
     // queue, completion event queue or asynchronous event queue with an
     // error completion (sim_fw40_rdma.h).

@@ -109,6 +109,43 @@ TEST_F(OlviLinkSim, Q70PacketBufferWindowAndRegions)
     EXPECT_TRUE(AllWritesSince(mark).empty());
 }
 
+TEST_F(OlviLinkSim, FifoSizeFromTheAdaptersOwnSplitAndEveryDwordReached)
+{
+    struct Case {
+        const char *Name;
+        uint32_t MacType;
+        uint32_t Bytes;
+    };
+    // The split after power-on: the Q31's 40 KB receive and 24 KB transmit
+    // (its PBA without an I/O BAR is left as it is), the Q61's 64 KB and
+    // 40 KB, the Q70's and Q71's 34 + 2 KB receive and 20 + 4 KB transmit.
+    const Case cases[] = {
+        {"MAC id 8", fumo_Q31, 64 * 1024},
+        {"MAC id 64", fumo_Q61, 104 * 1024},
+        {"MAC id 70", fumo_Q70, 60 * 1024},
+        {"MAC id 71", fumo_Q70_flashless, 60 * 1024},
+        {"MAC id 72", fumo_Q71, 60 * 1024},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(Open(c.MacType));
+        EXPECT_EQ(c.Bytes, KepGetFifoSize(m_handle));
+        // The first and the last dword hold what is written, the one at the size is refused.
+        const uint32_t last = c.Bytes / 4 - 1;
+        ASSERT_EQ(KEP_SUCCESS, KepWriteFifo32(m_handle, 0, 0x5A5A5A5A));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteFifo32(m_handle, last, 0xA5A5A5A5));
+        uint32_t value = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadFifo32(m_handle, 0, &value));
+        EXPECT_EQ(0x5A5A5A5Au, value);
+        ASSERT_EQ(KEP_SUCCESS, KepReadFifo32(m_handle, last, &value));
+        EXPECT_EQ(0xA5A5A5A5u, value);
+        EXPECT_EQ(KEP_INVALID_PARAMETER, KepReadFifo32(m_handle, last + 1, &value));
+        // A reset of the adapter keeps that split.
+        ASSERT_EQ(KEP_SUCCESS, KepResetAdapter(m_handle));
+        EXPECT_EQ(c.Bytes, KepGetFifoSize(m_handle));
+    }
+}
+
 TEST_F(OlviLinkSim, QueueMemorySizeAndParts)
 {
     struct Case {

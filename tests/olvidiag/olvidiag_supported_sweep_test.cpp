@@ -194,6 +194,12 @@ const SweepBreakOverride kBreakOverrides[] = {
     {"Vog29", {BROX_TEST_REGISTER, "stuck_register_bit = 0x3818", "", BROX_STATUS_REGISTER_TEST_FAILED}},
     // The Q36's PHY cable test has no stuck state; its results go invalid.
     {"Q36", {BROX_TEST_TDR, "tdr_invalid = yes", "", BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE}},
+    // The generations whose packet buffer is behind the indirect window: a
+    // dword the window stores is lost.
+    {"Q61", {BROX_TEST_FIFO, "fifo_drop = 1", "", BROX_STATUS_FIFO_TEST_FAILED}},
+    {"Q70", {BROX_TEST_FIFO, "fifo_drop = 1", "", BROX_STATUS_FIFO_TEST_FAILED}},
+    {"Q70Flashless", {BROX_TEST_FIFO, "fifo_drop = 1", "", BROX_STATUS_FIFO_TEST_FAILED}},
+    {"Q71", {BROX_TEST_FIFO, "fifo_drop = 1", "", BROX_STATUS_FIFO_TEST_FAILED}},
     // The LOM chipsets' VLAN test sends enabled identifiers only: the tag
     // left in breaks it, the filter does not.
     {"Vog29", {BROX_TEST_VLAN, "vlan_strip_off = yes", "", BROX_STATUS_PACKET_VALIDATION_FAILED}},
@@ -242,13 +248,7 @@ struct SweepUnbroken {
     uint32_t TestId;
     const char *Why;
 };
-constexpr char kNoFifo[] = "the emulated packet buffer allocation reads 0: the FIFO size is 0 and the test checks no dword";
 const SweepUnbroken kUnbroken[] = {
-    {"Q31", BROX_TEST_FIFO, kNoFifo},
-    {"Q61", BROX_TEST_FIFO, kNoFifo},
-    {"Q70", BROX_TEST_FIFO, kNoFifo},
-    {"Q70Flashless", BROX_TEST_FIFO, kNoFifo},
-    {"Q71", BROX_TEST_FIFO, kNoFifo},
     // The emulator models no DMA coalescing; a stalled transmitter fails the
     // test's 100 sends, but each then waits out its time-out (minutes).
     {"Q70", BROX_TEST_DMAC, "no switch breaks the coalescing the test runs under"},

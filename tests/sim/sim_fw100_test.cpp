@@ -828,7 +828,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {76, "rdma_qp_stall", "40g", "100g"},
         {77, "tdr_stuck", "1g", "40g"},
         {78, "rx_queue_stuck", "10g", "40g"},
-        {79, "fifo_drop", "10g", "1g"},
+        {79, "fifo_drop", "10g", "40g"},
         {80, "rdma_queue_fail", "40g", "10g"},
         {81, "register_reads_zero", "100g", "40g"},
         {82, "sr_checksum_bad", "100g", "10g"},
@@ -941,6 +941,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], family));
     }
     EXPECT_EQ(SIM_FW_FAULT_NTH, kSimFwFaults[kSimFwFaultCount - 2].kind);
+    // The packet buffer's lost dword reaches the 1g windows as well.
+    EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("fifo_drop"), "1g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "1g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "10g"));
     ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));
