@@ -264,10 +264,13 @@ const SweepUnbroken kUnbroken[] = {
     {"Q70", BROX_TEST_FIFO, kNoFifo},
     {"Q70Flashless", BROX_TEST_FIFO, kNoFifo},
     {"Q71", BROX_TEST_FIFO, kNoFifo},
-    // The emulator models no DMA coalescing; a stalled transmitter fails the
-    // test's 100 sends, but each then waits out its time-out (minutes).
-    {"Q70", BROX_TEST_DMAC, "no switch breaks the coalescing the test runs under"},
-    {"Q71", BROX_TEST_DMAC, "no switch breaks the coalescing the test runs under"},
+    // The test checks only that its 100 frames leave with coalescing on, and
+    // a transmitter that takes nothing does not fail it: the same-packet
+    // loop hands the ring's free count (0) to the hardware again and again
+    // until a stop flag the test keeps to itself, so a switch that holds
+    // the frames (or tx_stalled) makes it run for ever instead.
+    {"Q70", BROX_TEST_DMAC, "a transmitter that takes nothing keeps the test running; nothing in it fails"},
+    {"Q71", BROX_TEST_DMAC, "a transmitter that takes nothing keeps the test running; nothing in it fails"},
 };
 
 // ---- The cases ----------------------------------------------------------------------
