@@ -104,11 +104,9 @@ const KnownGap kGaps[] = {
     {BROX_TEST_NVGRE_OFFLOAD, kInvalid, "the port's checksum insertion stays on; no inner checks"},
     {BROX_TEST_VXLAN_OFFLOAD, kInvalid, "the port's checksum insertion stays on; no inner checks"},
 };
-// Listed tests without a fault switch that breaks them alone: the flash
-// security test passes while the flash is in its normal mode, which only a
-// blank flash leaves; the flash test fails only for a flash window of no
-// known size, and the family takes the window's size for a flash part it
-// does not know.
+// Listed tests that nothing the family does can fail: the flash test fails
+// only for a flash window of no known size, and the family takes the
+// window's size for a flash part it does not know (or maps no window).
 const uint64_t kNoFault[] = {BROX_TEST_FLASH};
 
 const SweepRow *RowOf(uint64_t Id)
