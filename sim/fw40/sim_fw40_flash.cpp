@@ -127,7 +127,10 @@ uint32_t ReadFlashControl(SimFw40 *fw)
     if (!SimFlashPinsRead(fw->device, &pins)) {
         pins = fw->flashPins | ((fw->flashPins & kAccessRequest) != 0 ? kAccessGrant : 0);
     }
-    return pins | (fw->stopped || SimFw40FlashBlank(fw) ? 0 : kNvmValid);
+    // With its protection off the firmware does not hold the flash: the bit
+    // reads clear as on a blank flash, the flash open to software.
+    const bool held = !fw->stopped && !SimFw40FlashBlank(fw) && !SimFwFaultSet(fw->device, "flash_protection_off");
+    return pins | (held ? kNvmValid : 0);
 }
 
 // One command of the SPI flash controller; a count it cannot move sets the

@@ -617,8 +617,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // (sim_fw10_tag_parser.h).
     {"tag_parser_off", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The 1g Q70/Q71 flash that the firmware keeps from software reads as
-    // open to it: FLA bit 6 clear (sim_fw1_flash.h).
-    {"flash_protection_off", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // open to it: FLA bit 6 clear (sim_fw1_flash.h); the 10g J63's flash
+    // reads as in its debug mode, 0xB6138 bit 1 set (sim_fw10_j63.h); the
+    // 40g flash control's bit 6 reads clear, as on a blank flash
+    // (sim_fw40_flash.cpp).
+    {"flash_protection_off", SIM_FW_FAULT_CHOICE, "yes", "1g|10g|40g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

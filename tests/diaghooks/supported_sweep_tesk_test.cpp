@@ -90,18 +90,18 @@ struct SweepRow {
     const char *Fault;  // a line of the host's [faults] for the port, kDown, kUnplugged, or null for none
     KEP_STATUS Failed;
 };
-// The fault of a row that is a line of the port's own section, and the
+// The faults of a row that are a line of the port's own section, and the
 // fault of a row whose fault is its host without the loopback plug.
 constexpr const char kDown[] = "link = Down";
+constexpr const char kBrokenChecksum[] = "eeprom_checksum = broken";
 constexpr const char kUnplugged[] = "";
+bool IsPortLine(const char *Fault) { return Fault == kDown || Fault == kBrokenChecksum; }
 
 // clang-format off
 const SweepRow kRows[] = {
     {BROX_TEST_EEPROM, kEvery & ~Bit(kJ63), kAlone, "eeprom_silent = high", BROX_STATUS_EEPROM_TEST_FAILED},
-    // The J63 checks its Shadow RAM through the firmware: no switch breaks
-    // that check alone (the tools' interface taken by another agent is
-    // taken over; an unanswered interface fails the open).
-    {BROX_TEST_EEPROM, Bit(kJ63), kAlone, nullptr, KEP_SUCCESS},
+    // The J63 has its firmware verify the Shadow RAM's checksum word.
+    {BROX_TEST_EEPROM, Bit(kJ63), kAlone, kBrokenChecksum, BROX_STATUS_EEPROM_TEST_FAILED},
     {BROX_TEST_FIFO, kEvery, kAlone, "fifo_drop = 1", BROX_STATUS_FIFO_TEST_FAILED},
     {BROX_TEST_REGISTER, kEvery, kAlone, "stuck_register_bit = 0x810", BROX_STATUS_REGISTER_TEST_FAILED},
     {BROX_TEST_INTERRUPT, kEvery, kAlone, "msi_lost = yes", BROX_STATUS_INTERRUPT_TEST_FAILED},
@@ -134,9 +134,12 @@ const SweepRow kRows[] = {
     {BROX_TEST_SCTP_RX_CRC_OFFLOAD, kEvery, kAlone, "rx_csum_wrong = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_WAKE_UP_FILTERS, kEvery, kAlone, "wol_false_match = yes", BROX_STATUS_WAKE_UP_PACKET_NOT_DETECTED},
     {BROX_TEST_SHADOW_RAM, kEvery & ~Bit(kJ21), kAlone, "eeprom_silent = high", BROX_STATUS_FLASH_TEST_FAILED},
-    {BROX_TEST_NVM_SECURITY, Bit(kJ63), kAlone, nullptr, KEP_SUCCESS},
+    {BROX_TEST_NVM_SECURITY, Bit(kJ63), kAlone, "flash_protection_off = yes", BROX_STATUS_FLASH_SECURITY_TEST_FAILED},
     // The DMA coalescing test sends 100 frames on queue pair 0/0 and checks
-    // nothing of the coalescing; no switch breaks what it checks.
+    // nothing of the coalescing; a transmitter that takes nothing does not
+    // fail it either (the same-packet loop hands the ring's free count, 0,
+    // to the hardware until a stop flag the test keeps to itself), so a
+    // switch that holds the frames would keep it running for ever.
     {BROX_TEST_DMAC, kEvery, kAlone, nullptr, KEP_SUCCESS},
     {BROX_TEST_NVGRE_OFFLOAD, kEvery, kAlone, "inner_csum_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_VXLAN_OFFLOAD, kEvery, kAlone, "inner_csum_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
@@ -242,13 +245,13 @@ protected:
         if (Host == kResponder) {
             text += "cable_to = peer\n";
         }
-        if (Fault == kDown) {
+        if (IsPortLine(Fault)) {
             text += std::string(Fault) + "\n";
         }
         if (Host == kResponder) {
             text += DiagAdapterSection("peer", "10g", kBusPeer, "0x10FB", "teskn") + "module_eeprom = sfp_sr\n";
         }
-        if (Fault != nullptr && Fault != kDown && Fault != kUnplugged) {
+        if (Fault != nullptr && !IsPortLine(Fault) && Fault != kUnplugged) {
             text += std::string("\n[faults]\nport.") + Fault + "\n";
         }
         if (!session_.Start(text)) {

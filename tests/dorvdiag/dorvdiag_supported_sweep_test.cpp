@@ -56,7 +56,7 @@ constexpr KEP_STATUS kInvalid = BROX_STATUS_PACKET_VALIDATION_FAILED;
 const SweepRow kRows[] = {
     {BROX_TEST_EEPROM, kNothing, nullptr, "eeprom_checksum = broken\n", BROX_STATUS_EEPROM_TEST_FAILED},
     {BROX_TEST_REGISTER, kNothing, "stuck_register_bit = 0x104000", nullptr, BROX_STATUS_REGISTER_TEST_FAILED},
-    {BROX_TEST_NVM_SECURITY, kNothing, nullptr, nullptr, KEP_SUCCESS},
+    {BROX_TEST_NVM_SECURITY, kNothing, "flash_protection_off = yes", nullptr, BROX_STATUS_FLASH_SECURITY_TEST_FAILED},
     {BROX_TEST_SHADOW_RAM, kCommitBanks, "sr_commit_stuck = yes", nullptr, BROX_STATUS_FLASH_TEST_FAILED},
     {BROX_TEST_FLASH, kNothing, nullptr, nullptr, KEP_SUCCESS},
     {BROX_TEST_LINK, kQsfp, nullptr, "link = Down\n", BROX_STATUS_LINK_TEST_FAILED},
@@ -104,12 +104,10 @@ const KnownGap kGaps[] = {
     {BROX_TEST_NVGRE_OFFLOAD, kInvalid, "the port's checksum insertion stays on; no inner checks"},
     {BROX_TEST_VXLAN_OFFLOAD, kInvalid, "the port's checksum insertion stays on; no inner checks"},
 };
-// Listed tests without a fault switch that breaks them alone: the flash
-// security test passes while the flash is in its normal mode, which only a
-// blank flash leaves; the flash test fails only for a flash window of no
-// known size, and the family takes the window's size for a flash part it
-// does not know.
-const uint64_t kNoFault[] = {BROX_TEST_NVM_SECURITY, BROX_TEST_FLASH};
+// Listed tests that nothing the family does can fail: the flash test fails
+// only for a flash window of no known size, and the family takes the
+// window's size for a flash part it does not know (or maps no window).
+const uint64_t kNoFault[] = {BROX_TEST_FLASH};
 
 const SweepRow *RowOf(uint64_t Id)
 {

@@ -157,7 +157,10 @@ const SweepBreak kBreaks[] = {
     {BROX_TEST_SCTP_RX_CRC_OFFLOAD, "rx_csum_wrong = yes", "", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_RSS_OFFLOAD, "rss_queue_wrong = yes", "", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_PHY_POWER_DOWN, "phy_power_down_ignored = yes", "", BROX_STATUS_PHY_REGISTER_TEST_FAILED},
-    {BROX_TEST_PHY_LINK_DISCONNECT, "phy_edpd_ignored = yes", "", BROX_STATUS_PHY_REGISTER_TEST_FAILED},
+    // The dispatcher runs the link disconnect test's preparing pass, which
+    // checks that the link comes up after a reset; its checking pass, which
+    // wants the partner gone, is run by the link tests of its own.
+    {BROX_TEST_PHY_LINK_DISCONNECT, "", "link = Down\n", KEP_STATUS_NO_LINK},
     {BROX_TEST_MSIX_INTERRUPTS, "msix_lost = yes", "", BROX_STATUS_INTERRUPT_TEST_FAILED},
     {BROX_TEST_WAKE_UP_FILTERS, "wol_false_match = yes", "", BROX_STATUS_WAKE_UP_PACKET_NOT_DETECTED},
     {BROX_TEST_HW_ALARMS, "thermal_overheat = 91", "", BROX_STATUS_OVERHEATED},
@@ -249,14 +252,13 @@ struct SweepUnbroken {
     const char *Why;
 };
 const SweepUnbroken kUnbroken[] = {
-    // The emulator models no DMA coalescing; a stalled transmitter fails the
-    // test's 100 sends, but each then waits out its time-out (minutes).
-    {"Q70", BROX_TEST_DMAC, "no switch breaks the coalescing the test runs under"},
-    {"Q71", BROX_TEST_DMAC, "no switch breaks the coalescing the test runs under"},
-    // Its check wants the link partner gone, and with the link down the
-    // library's entry ends the test before it reaches the PHY.
-    {"Q39", BROX_TEST_PHY_LINK_DISCONNECT, "the link disconnect check needs the partner gone, which ends the test "
-                                           "before the PHY is asked"},
+    // The test checks only that its 100 frames leave with coalescing on, and
+    // a transmitter that takes nothing does not fail it: the same-packet
+    // loop hands the ring's free count (0) to the hardware again and again
+    // until a stop flag the test keeps to itself, so a switch that holds
+    // the frames (or tx_stalled) makes it run for ever instead.
+    {"Q70", BROX_TEST_DMAC, "a transmitter that takes nothing keeps the test running; nothing in it fails"},
+    {"Q71", BROX_TEST_DMAC, "a transmitter that takes nothing keeps the test running; nothing in it fails"},
 };
 
 // ---- The cases ----------------------------------------------------------------------

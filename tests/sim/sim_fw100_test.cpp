@@ -921,7 +921,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {169, "sr_no_flip", "1g", "10g"},
         {170, "sr_reload_off", "1g", "10g"},
         {171, "tag_parser_off", "10g", "1g"},
-        {172, "flash_protection_off", "1g", "10g"},
+        {172, "flash_protection_off", "10g", "100g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -85,12 +85,12 @@ Command NvmCommand(uint16_t opcode, uint16_t module, uint32_t offset, uint16_t l
 
 class J63FirmwareTest : public SimFw10HostTest {
 protected:
-    void Start(const std::string &faults = std::string())
+    void Start(const std::string &faults = std::string(), const std::string &keys = std::string())
     {
         // A flash of just the default NVM's 1 MiB.
         std::string text = "[host]\nvirtual_clock = yes\n"
                            "[adapter j63]\nlocation = 0000:40:00.0\ndevice = 0x57AE\ndriver = teskn\nfamily = 10g\n"
-                           "nvm_size = 0x100000\n";
+                           "nvm_size = 0x100000\n" + keys;
         StartHost(text + (faults.empty() ? std::string() : "[faults]\n" + faults));
         m_device = Device("j63");
     }
@@ -443,6 +443,40 @@ TEST_F(J63FirmwareTest, FaultSwitchesOfTheCommandRoad)
     EXPECT_FALSE(Send(kDriver, Command(SIM_FW10_J63_OP_GET_VERSION)).answered);
     EXPECT_NE(0u, Read(m_device, SIM_FW10_J63_HICR) & SIM_FW10_J63_CONTROL_BUSY);
     EXPECT_TRUE(Send(kTools, Command(SIM_FW10_J63_OP_GET_VERSION)).answered); // the other window works
+}
+
+// The firmware verifies the Shadow RAM the adapter holds: its checksum word
+// one off answers a result other than the good one, while a recalculation
+// mends it. The flash reads in its normal mode, in its debug mode (open to
+// software) with the protection off.
+TEST_F(J63FirmwareTest, TheChecksumCheckAndTheFlashModeAnswerWhatTheAdapterHolds)
+{
+    const struct {
+        const char *name;
+        const char *keys;
+        const char *faults;
+        bool goodChecksum;
+        uint32_t flashMode;
+    } rows[] = {
+        {"healthy", "", "", true, 0},
+        {"checksum word one off", "eeprom_checksum = broken\n", "", false, 0},
+        {"flash protection off", "", "j63.flash_protection_off = yes\n", true, SIM_FW10_J63_FLASH_DEBUG_MODE},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Start(row.faults, row.keys);
+        Command verify(SIM_FW10_J63_OP_CHECKSUM);
+        verify.Param8(0, 1);
+        const Answer checked = Send(kTools, verify);
+        EXPECT_EQ(SIM_FW_RC_OK, checked.Retval());
+        EXPECT_EQ(row.goodChecksum, checked.Param16(2) == SIM_FW10_J63_CHECKSUM_GOOD) << checked.Param16(2);
+        EXPECT_EQ(row.flashMode, Read(m_device, SIM_FW10_J63_FLASH_MODE));
+        Command recalculate(SIM_FW10_J63_OP_CHECKSUM);
+        recalculate.Param8(0, 2);
+        EXPECT_EQ(SIM_FW_RC_OK, Send(kTools, recalculate).Retval());
+        EXPECT_EQ(SIM_FW10_J63_CHECKSUM_GOOD, Send(kTools, verify).Param16(2));
+        m_host.reset();
+    }
 }
 
 TEST_F(J63FirmwareTest, AnotherToolsOwnerIsFreshOrStale)

@@ -268,6 +268,20 @@ TEST_F(SimFw40Test, RegistersAnswerAsTheBringUpReadsThem)
     EXPECT_EQ(m_queue->Read(0x92400) & 1u, 0u);
 }
 
+// The firmware holds a valid NVM's flash (0xB6108 bit 6); with the flash
+// protection off the bit reads clear, the flash open to software, while the
+// NVM the firmware reads stays what it was.
+TEST_F(SimFw40Test, FlashProtectionOffLeavesTheFlashUnheld)
+{
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off);
+        Start(off ? "port0.flash_protection_off = yes\n" : "");
+        EXPECT_EQ(off ? 0u : 0x40u, m_queue->Read(0xB6108) & 0x40u);
+        EXPECT_EQ(0u, ReadNvm(0, 0, 2).Code());
+        TearDown();
+    }
+}
+
 // The flash window of BAR0: where the size field of 0xBE484 places it, its
 // dwords are the flash bytes; writes change nothing while the firmware runs.
 TEST_F(SimFw40Test, FlashWindowShowsTheFlash)

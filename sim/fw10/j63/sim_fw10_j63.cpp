@@ -221,8 +221,13 @@ bool ReadFirmwareRegister(SimFw10 *fw, uint32_t offset, uint32_t *value)
         *value = Stored(device, offset, device->adapter->deviceId);
         return true;
     case SIM_FW10_J63_RECOVERY:
-    case SIM_FW10_J63_FLASH_MODE:
         *value = Stored(device, offset, 0);
+        return true;
+    case SIM_FW10_J63_FLASH_MODE:
+        // With its protection off the flash is in its debug mode, open to
+        // software beside the firmware.
+        *value = Stored(device, offset, 0) |
+                 (SimFwFaultSet(device, "flash_protection_off") ? SIM_FW10_J63_FLASH_DEBUG_MODE : 0u);
         return true;
     default:
         return false;

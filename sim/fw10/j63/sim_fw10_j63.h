@@ -41,7 +41,9 @@ struct SimDevice;
 #define SIM_FW10_J63_EMPR_COUNT 0x83100u // grows with each EMP reset
 #define SIM_FW10_J63_DEVICE_ID 0xB611Cu  // the assigned device ID (low 16 bits)
 #define SIM_FW10_J63_RECOVERY 0xB6134u   // bit 2 rollback, bit 1 recovery
-// 0xB6138 (SIM_FW10_J63_FLASH_MODE) bit 1: the flash-mode byte; 0 here.
+// 0xB6138 (SIM_FW10_J63_FLASH_MODE) bit 1: the flash in its debug mode, open
+// to software; 0 here, set under flash_protection_off.
+#define SIM_FW10_J63_FLASH_DEBUG_MODE 0x2u
 // Flash command registers (sim_fw10_j63_flash_regs.cpp).
 #define SIM_FW10_J63_FLASH_CONTROL 0xB7020u    // bit 31: an operation runs; written with it to start one
 #define SIM_FW10_J63_FLASH_RESULT 0xB7024u     // bit 31 failed, bit 30 the words do not match the size

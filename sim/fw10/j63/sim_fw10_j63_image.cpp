@@ -240,7 +240,17 @@ uint16_t SimFw10J63Checksum(const uint16_t *words, uint32_t count)
 
 std::string SimFw10J63BuildFlash(const SimAdapter &adapter)
 {
-    return SimFw10J63BuildFlashOf(adapter, kSimFw10J63Factory, kSimOromFactory, adapter.deviceId);
+    std::string flash = SimFw10J63BuildFlashOf(adapter, kSimFw10J63Factory, kSimOromFactory, adapter.deviceId);
+    if (adapter.eepromChecksumBroken) {
+        // The adapter's own Shadow RAM (both copies) with its checksum word
+        // one off; images built for it keep theirs right.
+        for (const uint32_t copy : {0u, SIM_FW10_J63_NVM_BANK + SIM_FW10_J63_NVM_SR_COPY}) {
+            const uint32_t at = copy + 2 * SIM_FW10_J63_SR_CHECKSUM;
+            const uint16_t word = KepGetLe16(reinterpret_cast<const uint8_t *>(&flash[at]));
+            PutWord(&flash, at, static_cast<uint16_t>(word + 1));
+        }
+    }
+    return flash;
 }
 
 std::string SimFw10J63BuildFlashOf(const SimAdapter &adapter, const SimFw10J63Facts &facts, const SimOromSpec &orom,
