@@ -9,19 +9,25 @@
 
 #include "broxpacket_i.h"
 #include "dorv_switch_ops.h"
+#include "kepbytes.h"
 #include "kepoffload.h"
 #include "keppacketcontext.h"
 #include "packet_fixture.h"
+#include "sivo_adapter_ctl.h"
+#include "sivo_txrx.h"
 #include "test_adapter.h"
 
 namespace {
 constexpr uint32_t kBuffer = 4096;
 constexpr uint32_t kSctpAndIp = KEP_OFFLOAD_SCTP_CHECKSUM | KEP_OFFLOAD_IP_CHECKSUM;
 
-// A node on an adapter whose packet-context slot is the 40-gigabit family's
-// store, which marks a changed record in its byte 29.
+// A node on an adapter whose packet-context slot is a family's store (the
+// 40-gigabit one unless given), which marks a changed record in its byte 29.
 struct ContextNode : AdapterPacketNode {
-    explicit ContextNode(uint32_t Mode) : AdapterPacketNode(Mode, _KepDorvUpdatePacketContextInfo) {}
+    explicit ContextNode(uint32_t Mode, KEP_STATUS (*Store)(KEP_ADAPTER_HANDLE, char *) = _KepDorvUpdatePacketContextInfo)
+        : AdapterPacketNode(Mode, Store)
+    {
+    }
     KEP_PACKET_CONTEXT Read() const
     {
         KEP_PACKET_CONTEXT context{};
@@ -65,22 +71,22 @@ TEST(PacketContext, TheWritersRecordReadsBackFieldByField)
     EXPECT_EQ(0, std::memcmp(&written, &read, sizeof read));
 }
 
-// Tunnel packets of the offload tests: the outermost IPv4 header's length
-// and the tunnel length reach the reader whole, beside the changed mark.
+// Tunnel packets of the offload tests, stored by the 100-gigabit family:
+// the outermost IPv4 header's length and the tunnel length reach the
+// reader whole, beside the changed mark, and the family's tunnel context.
 struct TunnelCase {
     const char *Name;
     uint32_t Type;
-    uint32_t Mode;
     uint16_t Flag;
 };
 
 class PacketContextTunnel : public ::testing::TestWithParam<TunnelCase> {};
 
-TEST_P(PacketContextTunnel, OuterLengthsSurviveTheChangedMark)
+TEST_P(PacketContextTunnel, OuterLengthsReachTheTunnelContext)
 {
     const TunnelCase c = GetParam();
     SeededRandom seed(7);
-    ContextNode node(c.Mode);
+    ContextNode node(kSctpAndIp, _KepSivoUpdatePacketContextInfo);
     BuildOffloadPacket(node, c.Type, 200);
     const KEP_PACKET_CONTEXT read = node.Read();
     ASSERT_NE(0u, read.Flags & c.Flag);
@@ -110,11 +116,23 @@ TEST_P(PacketContextTunnel, OuterLengthsSurviveTheChangedMark)
     EXPECT_EQ(tunnel, +read.TunnelLength);
     EXPECT_EQ(read.TunnelLength, node.Stored()[33]);
     EXPECT_EQ(read.OuterIpv4HeaderLength, node.Stored()[32]);
+
+    // The tunnel context descriptor: outer IP header length / 4 in bits
+    // 7-2, the tunnel kind, the tunnel length / 2 in bits 18-12.
+    uint8_t data[16] = {};
+    uint8_t context[16] = {};
+    ASSERT_TRUE(_KepSivoSetupHwOffloadInDesc(node.Adapter.Handle(), data, context));
+    const uint64_t low = KepGetLe64(context);
+    EXPECT_EQ(outerIp / 4, (low >> SIVO_TX_CTX_EIPLEN_SHIFT) & 0x3Fu);
+    EXPECT_EQ(c.Flag == KEP_PACKET_CONTEXT_VXLAN ? SIVO_TX_CTX_TUNNEL_UDP : SIVO_TX_CTX_TUNNEL_OTHER,
+              low & (SIVO_TX_CTX_TUNNEL_UDP | SIVO_TX_CTX_TUNNEL_OTHER));
+    EXPECT_EQ(tunnel / 2, (low >> SIVO_TX_CTX_NATLEN_SHIFT) & 0x7Fu);
+    EXPECT_EQ(SIVO_TX_DTYPE_CONTEXT, KepGetLe64(context + 8));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PacketContextTunnel,
-                         ::testing::Values(TunnelCase{"Nvgre", BROX_PACKET_NVGRE_SCTP, kSctpAndIp, KEP_PACKET_CONTEXT_NVGRE},
-                                           TunnelCase{"Vxlan", BROX_PACKET_VXLAN_SCTP, kSctpAndIp, KEP_PACKET_CONTEXT_VXLAN}),
+                         ::testing::Values(TunnelCase{"Nvgre", BROX_PACKET_NVGRE_SCTP, KEP_PACKET_CONTEXT_NVGRE},
+                                           TunnelCase{"Vxlan", BROX_PACKET_VXLAN_SCTP, KEP_PACKET_CONTEXT_VXLAN}),
                          [](const ::testing::TestParamInfo<TunnelCase> &Info) { return std::string(Info.param.Name); });
 
 TEST(PacketContext, ReaderRefusesNullAndLeavesTheRecord)
