@@ -13,6 +13,19 @@
 #include "kepusercontext.h"
 #include "kepvirtualdevicelocations.h"
 
+// Bits of the offload mode (KepSetOffloadMode) and of the supported-offload
+// mask: what the transmit path is asked to do to each frame.
+#define KEP_OFFLOAD_IP_CHECKSUM 0x1u
+#define KEP_OFFLOAD_TCP_CHECKSUM 0x4u
+#define KEP_OFFLOAD_UDP_CHECKSUM 0x8u
+#define KEP_OFFLOAD_SEGMENTATION 0x2000u
+#define KEP_OFFLOAD_MAC_SECURITY 0x4000u
+#define KEP_OFFLOAD_IPSEC 0x8000u
+#define KEP_OFFLOAD_TIMESYNC 0x10000u
+#define KEP_OFFLOAD_BCN_TAG 0x80000u
+#define KEP_OFFLOAD_SCTP_CHECKSUM 0x200000u
+#define KEP_OFFLOAD_CHECKSUMS \
+    (KEP_OFFLOAD_IP_CHECKSUM | KEP_OFFLOAD_TCP_CHECKSUM | KEP_OFFLOAD_UDP_CHECKSUM | KEP_OFFLOAD_SCTP_CHECKSUM)
 // Multi-class DCE queue mode bit of the offload mode.
 #define KEP_OFFLOAD_DCE_MODE 0x100000u
 

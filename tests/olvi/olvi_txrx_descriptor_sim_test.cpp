@@ -6,6 +6,7 @@
 // the small queue accessors and counters.
 #include <cstring>
 
+#include "kepoffload.h"
 #include "olvi_txrx_sim_fixture.h"
 #include "sim_fw1_stats.h"
 
@@ -161,7 +162,7 @@ TEST_F(OlviTxRxSim, OffloadContextsGoBeforeTheirDataOnTheQueueGiven)
         ASSERT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(handle, c.Queue));
         ASSERT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(handle, 0));
         TcpSegmentationContext(handle);
-        static_cast<KEP_ADAPTER_STRUCTURE *>(handle)->ApiState.OffloadMode = OLVI_MODE_SEGMENTATION | 0x4u;
+        static_cast<KEP_ADAPTER_STRUCTURE *>(handle)->ApiState.OffloadMode = KEP_OFFLOAD_SEGMENTATION | 0x4u;
         Frame frame = OlviFrame(200, 9);
         ASSERT_EQ(KEP_SUCCESS, KepTransmitDataOnQueue(handle, c.Queue, frame.data(), 200, nullptr));
         const KEP_OLVI_TX_QUEUE &queue = Interface(handle)->TxQueues[c.Queue];

@@ -206,11 +206,11 @@ TEST(PacketBuild, PacketContextDescribesTheHeaders)
     BroxFeatures<BROX_TCP_FEATURES>(&node.list()->Headers[0])->Mss = 1000;
     BROX_TXRX_PARAMETERS parameters = MakeParameters(BROX_PACKET_CUSTOM, 0, 100);
     ASSERT_EQ(100u, Build(node, parameters).size());
-    BROX_PACKET_CONTEXT context{};
+    KEP_PACKET_CONTEXT context{};
     // No adapter behind the node: the access layer refuses the record, which
     // is filled all the same.
     EXPECT_NE(0u, _BroxUpdatePacketContext(node.get(), &context, 100, 3));
-    EXPECT_EQ(BROX_CONTEXT_ETHERNET | BROX_CONTEXT_IPV4 | BROX_CONTEXT_TCP, +context.Flags);
+    EXPECT_EQ(KEP_PACKET_CONTEXT_ETHERNET | KEP_PACKET_CONTEXT_IPV4 | KEP_PACKET_CONTEXT_TCP, +context.Flags);
     EXPECT_EQ(14u, +context.MacHeaderLength);
     EXPECT_EQ(20u, +context.IpHeaderLength);
     EXPECT_EQ(1u, +context.IpVersionMark);
@@ -225,7 +225,7 @@ TEST(PacketBuild, PacketContextDescribesTheHeaders)
     // A VXLAN header as the outermost record ends the walk.
     PacketNode vxlan;
     BroxAddPacketHeader(vxlan.get(), BROX_PACKET_VXLAN);
-    BROX_PACKET_CONTEXT other{};
+    KEP_PACKET_CONTEXT other{};
     EXPECT_EQ(1u, _BroxUpdatePacketContext(vxlan.get(), &other, 64, 1));
     EXPECT_EQ(0u, +other.Flags);
 }

@@ -26,21 +26,8 @@ KEP_STATUS KeepPacketContext(KEP_ADAPTER_HANDLE Handle, char *Context)
 }
 
 // A node on an adapter in the given offload mode.
-struct OffloadNode {
-    TestAdapter Adapter;
-    PacketNode Node;
-    explicit OffloadNode(uint32_t Mode)
-    {
-        Adapter.Record()->ApiState.OffloadMode = Mode;
-        Adapter.Table().UpdatePacketContextInfo = KeepPacketContext;
-        Node.get()->AdapterHandle = Adapter.Handle();
-    }
-    BROX_PACKET_CONTEXT Context() const
-    {
-        BROX_PACKET_CONTEXT context{};
-        std::memcpy(&context, Adapter.Record()->PacketContext, sizeof(context));
-        return context;
-    }
+struct OffloadNode : AdapterPacketNode {
+    explicit OffloadNode(uint32_t Mode) : AdapterPacketNode(Mode, KeepPacketContext) {}
 };
 
 std::vector<uint8_t> BuildOffload(OffloadNode &Node, uint32_t Type, uint32_t Size)
@@ -114,7 +101,7 @@ TEST(PacketOffload, CtsL3PacketsGetTheirTrailer)
         ASSERT_EQ(100u + 18u, frame.size()) << type;
         EXPECT_EQ("00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", Hex(frame.data() + 100, 18)) << type;
         EXPECT_EQ(100u - 14u + 18u, Be16(frame.data() + 16)) << type;
-        const BROX_PACKET_CONTEXT context = node.Context();
+        const KEP_PACKET_CONTEXT context = node.Context();
         EXPECT_EQ(18u, context.TrailerLength) << type;
         EXPECT_EQ(20u + 16u, context.IpHeaderLength) << type;
     }

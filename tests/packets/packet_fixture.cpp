@@ -21,6 +21,20 @@ uint32_t Next(void)
 
 } // namespace
 
+AdapterPacketNode::AdapterPacketNode(uint32_t Mode, KEP_STATUS (*Store)(KEP_ADAPTER_HANDLE Handle, char *Context))
+{
+    Adapter.Record()->ApiState.OffloadMode = Mode;
+    Adapter.Table().UpdatePacketContextInfo = Store;
+    Node.get()->AdapterHandle = Adapter.Handle();
+}
+
+KEP_PACKET_CONTEXT AdapterPacketNode::Context() const
+{
+    KEP_PACKET_CONTEXT context{};
+    std::memcpy(&context, Adapter.Record()->PacketContext, sizeof(context));
+    return context;
+}
+
 PacketNode::PacketNode() : Node(std::make_unique<BROX_ADAPTER_NODE>())
 {
     static constexpr uint8_t kMac[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0B, 0x0C};

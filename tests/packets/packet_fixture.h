@@ -1,6 +1,6 @@
 // Shared helpers of the test-packet tests: an adapter node with its header
-// list (no adapter behind it), a seeded random source, and the pcap file
-// that tcpdump reads.
+// list (no adapter behind it, or a test adapter that keeps the packet
+// context), a seeded random source, and the pcap file that tcpdump reads.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,9 @@
 
 #include "broxpacket.h"
 #include "broxpacket_list.h"
+#include "keppacketcontext.h"
 #include "tcpdump_check.h"
+#include "test_adapter.h"
 
 struct PacketNode {
     std::unique_ptr<BROX_ADAPTER_NODE> Node;
@@ -18,6 +20,15 @@ struct PacketNode {
     ~PacketNode();
     BROX_ADAPTER_NODE *get() { return Node.get(); }
     BROX_PACKET_HEADER_LIST *list() { return Node->PacketHeaders; }
+};
+
+// A node on a test adapter in the given offload mode whose packet-context
+// slot is Store; Context() is the record the adapter holds, as stored.
+struct AdapterPacketNode {
+    TestAdapter Adapter;
+    PacketNode Node;
+    AdapterPacketNode(uint32_t Mode, KEP_STATUS (*Store)(KEP_ADAPTER_HANDLE Handle, char *Context));
+    KEP_PACKET_CONTEXT Context() const;
 };
 
 // The 48-bit generator of the access layer from a given state, installed

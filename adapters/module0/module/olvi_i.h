@@ -66,11 +66,7 @@
 #define OLVI_PM_CSR_DWORD_Q71 0x11u          // byte 0x44
 #define OLVI_PM_STATE_MASK 0x3u
 
-// Offload bits of the supported-offload mask.
-#define OLVI_OFFLOAD_DEFAULT_SETTING 0x2000u
-#define OLVI_OFFLOAD_QUELLBIND 0x4000u
-#define OLVI_OFFLOAD_IPSEC 0x8000u
-#define OLVI_OFFLOAD_TIMESYNC 0x10000u
+// Five-tuple filter bit of the supported-offload mask.
 #define OLVI_OFFLOAD_TUPLE_FILTERS 0x4000000u
 
 // Statistics totals: 86 unsigned 64-bit counters.

@@ -322,19 +322,20 @@ KEP_STATUS PrepareQueues(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Flags)
 
 void SetDefaultFeatureConfiguration(KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    if (KepIsOffloadSupported(Adapter, OLVI_OFFLOAD_DEFAULT_SETTING)) {
+    // The segmentation parameter's default, where segmentation is supported.
+    if (KepIsOffloadSupported(Adapter, KEP_OFFLOAD_SEGMENTATION)) {
         KepSetDefaultOffloadSetting(Adapter);
     }
-    if (KepIsOffloadSupported(Adapter, OLVI_OFFLOAD_QUELLBIND)) {
+    if (KepIsOffloadSupported(Adapter, KEP_OFFLOAD_MAC_SECURITY)) {
         (void)_KepOlviSetDefaultQuellbindConfiguration(Adapter);
     }
-    if (KepIsOffloadSupported(Adapter, OLVI_OFFLOAD_IPSEC)) {
+    if (KepIsOffloadSupported(Adapter, KEP_OFFLOAD_IPSEC)) {
         (void)KepSetDefaultIpsecConfiguration(Adapter);
     }
     if (KepIsOffloadSupported(Adapter, OLVI_OFFLOAD_TUPLE_FILTERS)) {
         (void)_KepOlviSetDefaultTupleFilterConfiguration(Adapter);
     }
-    if (KepIsOffloadSupported(Adapter, OLVI_OFFLOAD_TIMESYNC)) {
+    if (KepIsOffloadSupported(Adapter, KEP_OFFLOAD_TIMESYNC)) {
         (void)_KepOlviSetDefaultTimesyncConfiguration(Adapter);
     }
 }
@@ -667,7 +668,7 @@ KEP_STATUS _KepOlviOffloadMaskOf(uint64_t MacId, uint32_t Current, uint32_t *Mas
         mask |= 0x40000u;
     }
     if (MacId == KEP_MAC_TYPE_1G_61) {
-        mask &= ~OLVI_OFFLOAD_DEFAULT_SETTING;
+        mask &= ~KEP_OFFLOAD_SEGMENTATION;
     }
     *Mask = mask;
     return KEP_SUCCESS;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "broxdiag_engine.h"
+#include "kepoffload.h"
 
 // The transmit options word: the engines start it at 1; bit 2 asks for a
 // VLAN tag insert, bits 16-31 carry the tag.
@@ -36,9 +37,9 @@
 #define BROX_CONFIRM_WAIT 500u
 
 // Offload mode bits of EnableOffloads.
-#define BROX_OFFLOAD_SEGMENTATION 0x2000u
+#define BROX_OFFLOAD_SEGMENTATION KEP_OFFLOAD_SEGMENTATION
 #define BROX_OFFLOAD_RESPONDER_RECEIVE 0x4000u
-#define BROX_OFFLOAD_IPSEC 0x8000u
+#define BROX_OFFLOAD_IPSEC KEP_OFFLOAD_IPSEC
 // The packet format word of an IPsec packet (its low 16 bits kept).
 #define BROX_PACKET_FORMAT_IPSEC 0xFF210000ull
 

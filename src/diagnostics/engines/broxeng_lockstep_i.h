@@ -14,8 +14,9 @@
 // The test progress code of a running transmit/receive test.
 #define BROX_LOCKSTEP_PROGRESS BROX_PROGRESS_TRANSMITTING_AND_RECEIVING
 // The active offload bits of a transmit offload test: the checksum
-// offloads (bits 0 and 2) and segmentation.
-#define BROX_OFFLOAD_TX_CHECKSUM_OR_SEGMENTATION 0x2005u
+// offloads of the IP and TCP checksums and segmentation.
+#define BROX_OFFLOAD_TX_CHECKSUM_OR_SEGMENTATION \
+    (KEP_OFFLOAD_IP_CHECKSUM | KEP_OFFLOAD_TCP_CHECKSUM | KEP_OFFLOAD_SEGMENTATION)
 // The offload mode bit of the five-tuple filters, whose test packets the
 // engine would build.
 #define BROX_OFFLOAD_FIVE_TUPLE_FILTER 0x4000000u

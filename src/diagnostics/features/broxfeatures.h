@@ -9,6 +9,7 @@
 
 #include "broxapi.h"
 #include "broxtxrx_parameters.h"
+#include "kepoffload.h"
 
 // Debug output of the tests beside the engine's progress and failure
 // categories: resource failures.
@@ -24,11 +25,11 @@
 #define BROX_RX_IPSEC_PROCESSED 0x00010000u
 
 // Offload mode bits the tests hand to KepSetOffloadMode.
-#define BROX_OFFLOAD_IP_CHECKSUM 0x1u
-#define BROX_OFFLOAD_TCP_CHECKSUM 0x4u
-#define BROX_OFFLOAD_UDP_CHECKSUM 0x8u
-#define BROX_OFFLOAD_SCTP_CRC 0x200000u
-#define BROX_OFFLOAD_MAC_SECURITY 0x4000u
+#define BROX_OFFLOAD_IP_CHECKSUM KEP_OFFLOAD_IP_CHECKSUM
+#define BROX_OFFLOAD_TCP_CHECKSUM KEP_OFFLOAD_TCP_CHECKSUM
+#define BROX_OFFLOAD_UDP_CHECKSUM KEP_OFFLOAD_UDP_CHECKSUM
+#define BROX_OFFLOAD_SCTP_CRC KEP_OFFLOAD_SCTP_CHECKSUM
+#define BROX_OFFLOAD_MAC_SECURITY KEP_OFFLOAD_MAC_SECURITY
 // EnableOffloads bits that select a tagged packet variant.
 #define BROX_OFFLOAD_VARIANT_CTS_L2 0x10000000u
 #define BROX_OFFLOAD_VARIANT_CTS_L3 0x20000000u

@@ -4,13 +4,13 @@
 // parsing and TCP segmentation.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "broxapi.h"
 #include "broxpacket_types.h"
 #include "broxtxrx_parameters.h"
+#include "keppacketcontext.h"
 
 // ---- Header list ---------------------------------------------------------------------
 
@@ -57,50 +57,6 @@ uint32_t _BroxBuildSctpDataChunk(uint8_t *Chunk, uint32_t Length);
 
 // ---- Building ------------------------------------------------------------------------
 
-// The packet-context record the access layer's packet-context operations
-// exchange (36 bytes). Each field sits at its natural alignment, where the
-// families' descriptor builders read it (the segment size at byte 20, the
-// payload length at 24, the trailer length at 28); the gaps are explicit.
-#pragma pack(push, 1)
-typedef struct {
-    uint16_t Flags;
-    uint16_t MacHeaderLength;
-    uint16_t IpHeaderLength;
-    uint16_t IpVersionMark;  // 1 IPv4, 0 IPv6
-    uint16_t L4HeaderLength;
-    uint16_t L4Kind;  // 1 TCP, 0 UDP, 2 SCTP
-    uint8_t SnapMark;
-    uint8_t Gap13;
-    uint16_t TcpChecksumOffset;
-    uint16_t L4Offset;
-    uint8_t Gap18[2];
-    uint32_t MaximumSegmentSize;
-    uint16_t PayloadLength;
-    uint16_t Constant;  // always 10
-    uint8_t TrailerLength;
-    uint8_t OuterIpv4HeaderLength;
-    uint8_t TunnelLength;
-    uint8_t Reserved[5];
-} BROX_PACKET_CONTEXT;
-#pragma pack(pop)
-static_assert(sizeof(BROX_PACKET_CONTEXT) == 36);
-static_assert(offsetof(BROX_PACKET_CONTEXT, MaximumSegmentSize) == 20);
-static_assert(offsetof(BROX_PACKET_CONTEXT, PayloadLength) == 24);
-static_assert(offsetof(BROX_PACKET_CONTEXT, TrailerLength) == 28);
-
-#define BROX_CONTEXT_IPV4 0x01u
-#define BROX_CONTEXT_IPV4_OPTIONS 0x02u
-#define BROX_CONTEXT_IPV6 0x04u
-#define BROX_CONTEXT_TCP 0x10u
-#define BROX_CONTEXT_UDP 0x20u
-#define BROX_CONTEXT_SCTP 0x30u
-#define BROX_CONTEXT_ETHERNET 0x40u
-#define BROX_CONTEXT_CTSL2 0x100u
-#define BROX_CONTEXT_CTSL3 0x200u
-#define BROX_CONTEXT_SIA 0x400u
-#define BROX_CONTEXT_NVGRE 0x800u
-#define BROX_CONTEXT_VXLAN 0x1000u
-
 uint32_t BroxBuildPacketFromHeaders(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *UserData,
                                     uint32_t UserDataLength, uint8_t *Buffer);
 KEP_STATUS _BroxFixPacketHeaderLengths(BROX_ADAPTER_NODE *Node, uint32_t Count, uint32_t *Length);
@@ -116,7 +72,7 @@ KEP_STATUS _BroxConvertPacketByteOrder(const BROX_ADAPTER_NODE *Node, uint32_t C
 KEP_STATUS _BroxConvertPacketByteOrderBack(const BROX_ADAPTER_NODE *Node, uint32_t Count, uint8_t *Buffer);
 KEP_STATUS _BroxComputePacketChecksums(BROX_ADAPTER_NODE *Node, uint32_t End, uint32_t Start, uint8_t *Buffer,
                                        uint32_t *Length);
-KEP_STATUS _BroxUpdatePacketContext(BROX_ADAPTER_NODE *Node, BROX_PACKET_CONTEXT *Context, uint32_t PacketSize,
+KEP_STATUS _BroxUpdatePacketContext(BROX_ADAPTER_NODE *Node, KEP_PACKET_CONTEXT *Context, uint32_t PacketSize,
                                     uint32_t Count);
 uint32_t _BroxBuildFcoeFrame(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t *Crc,
                              uint8_t *Buffer);

@@ -370,7 +370,7 @@ uint32_t BroxBuildPacketFromHeaders(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETER
             }
         }
     }
-    BROX_PACKET_CONTEXT context{};
+    KEP_PACKET_CONTEXT context{};
     (void)_BroxUpdatePacketContext(Node, &context, result, count);
     list->PacketCounter++;
     return result;

@@ -8,13 +8,10 @@
 namespace {
 constexpr uint16_t kContextConstant = 10;
 constexpr uint16_t kTcpChecksumField = 16;
-constexpr uint16_t kL4KindTcp = 1;
-constexpr uint16_t kL4KindUdp = 0;
-constexpr uint16_t kL4KindSctp = 2;
 constexpr KEP_STATUS kWalkEnded = KEP_INVALID_PARAMETER;
 } // namespace
 
-KEP_STATUS _BroxUpdatePacketContext(BROX_ADAPTER_NODE *Node, BROX_PACKET_CONTEXT *Context, uint32_t PacketSize,
+KEP_STATUS _BroxUpdatePacketContext(BROX_ADAPTER_NODE *Node, KEP_PACKET_CONTEXT *Context, uint32_t PacketSize,
                                     uint32_t Count)
 {
     const BROX_PACKET_HEADER_LIST *list = BroxListOf(Node);
@@ -32,10 +29,10 @@ KEP_STATUS _BroxUpdatePacketContext(BROX_ADAPTER_NODE *Node, BROX_PACKET_CONTEXT
     for (uint32_t i = Count; i > 0; i--) {
         const BROX_PACKET_HEADER *record = &list->Headers[i - 1];
         const uint16_t length = static_cast<uint16_t>(record->Length);
-        const bool inTunnel = (Context->Flags & (BROX_CONTEXT_NVGRE | BROX_CONTEXT_VXLAN)) != 0;
+        const bool inTunnel = (Context->Flags & (KEP_PACKET_CONTEXT_NVGRE | KEP_PACKET_CONTEXT_VXLAN)) != 0;
         switch (record->Type) {
         case BROX_PACKET_ETHERNET:
-            Context->Flags |= BROX_CONTEXT_ETHERNET;
+            Context->Flags |= KEP_PACKET_CONTEXT_ETHERNET;
             Context->MacHeaderLength = length;
             grow(length, true);
             break;
@@ -60,11 +57,11 @@ KEP_STATUS _BroxUpdatePacketContext(BROX_ADAPTER_NODE *Node, BROX_PACKET_CONTEXT
             }
             Context->IpHeaderLength = length;
             Context->IpVersionMark = 1;
-            Context->Flags |= length > BROX_IPV4_BASE_LENGTH ? BROX_CONTEXT_IPV4_OPTIONS : BROX_CONTEXT_IPV4;
+            Context->Flags |= length > BROX_IPV4_BASE_LENGTH ? KEP_PACKET_CONTEXT_IPV4_OPTIONS : KEP_PACKET_CONTEXT_IPV4;
             grow(length, true);
             break;
         case BROX_PACKET_IPV6:
-            Context->Flags |= BROX_CONTEXT_IPV6;
+            Context->Flags |= KEP_PACKET_CONTEXT_IPV6;
             Context->IpHeaderLength = length;
             Context->IpVersionMark = 0;
             grow(length, true);
@@ -76,8 +73,8 @@ KEP_STATUS _BroxUpdatePacketContext(BROX_ADAPTER_NODE *Node, BROX_PACKET_CONTEXT
             grow(length, true);
             break;
         case BROX_PACKET_TCP:
-            Context->Flags |= BROX_CONTEXT_TCP;
-            Context->L4Kind = kL4KindTcp;
+            Context->Flags |= KEP_PACKET_CONTEXT_TCP;
+            Context->L4Kind = KEP_PACKET_CONTEXT_L4_TCP;
             Context->L4HeaderLength = length;
             Context->L4Offset = static_cast<uint16_t>(running);
             Context->TcpChecksumOffset = static_cast<uint16_t>(running + kTcpChecksumField);
@@ -85,37 +82,37 @@ KEP_STATUS _BroxUpdatePacketContext(BROX_ADAPTER_NODE *Node, BROX_PACKET_CONTEXT
             grow(length, false);
             break;
         case BROX_PACKET_UDP:
-            Context->Flags |= BROX_CONTEXT_UDP;
-            Context->L4Kind = kL4KindUdp;
+            Context->Flags |= KEP_PACKET_CONTEXT_UDP;
+            Context->L4Kind = KEP_PACKET_CONTEXT_L4_UDP;
             Context->L4HeaderLength = length;
             break;
         case BROX_PACKET_SCTP:
         case BROX_PACKET_IPV4_SCTP:
         case BROX_PACKET_CTSL2_SCTP:
         case BROX_PACKET_SIA_SCTP:
-            Context->Flags |= BROX_CONTEXT_SCTP;
-            Context->L4Kind = kL4KindSctp;
+            Context->Flags |= KEP_PACKET_CONTEXT_SCTP;
+            Context->L4Kind = KEP_PACKET_CONTEXT_L4_SCTP;
             Context->L4HeaderLength = length;
             break;
         case BROX_PACKET_SIA:
         case BROX_PACKET_CTSL2:
-            Context->Flags |= record->Type == BROX_PACKET_SIA ? BROX_CONTEXT_SIA : BROX_CONTEXT_CTSL2;
+            Context->Flags |= record->Type == BROX_PACKET_SIA ? KEP_PACKET_CONTEXT_SIA : KEP_PACKET_CONTEXT_CTSL2;
             Context->MacHeaderLength = length;
             grow(length, true);
             break;
         case BROX_PACKET_CTSL3:
-            Context->Flags |= BROX_CONTEXT_CTSL3;
+            Context->Flags |= KEP_PACKET_CONTEXT_CTSL3;
             grow(length, true);
             break;
         case BROX_PACKET_NVGRE:
-            Context->Flags |= BROX_CONTEXT_NVGRE;
+            Context->Flags |= KEP_PACKET_CONTEXT_NVGRE;
             Context->TunnelLength = static_cast<uint8_t>(Context->TunnelLength + length);
             break;
         case BROX_PACKET_VXLAN:
             if (i == Count) {
                 return kWalkEnded;
             }
-            Context->Flags |= BROX_CONTEXT_VXLAN;
+            Context->Flags |= KEP_PACKET_CONTEXT_VXLAN;
             Context->TunnelLength =
                 static_cast<uint8_t>(Context->TunnelLength + length + list->Headers[i].Length);
             break;
@@ -133,7 +130,7 @@ KEP_STATUS _BroxUpdatePacketContext(BROX_ADAPTER_NODE *Node, BROX_PACKET_CONTEXT
 void _BroxAddTrailerToPacket(BROX_ADAPTER_NODE *Node, uint8_t *Frame, uint32_t IpGrowth, uint32_t Trailer)
 {
     constexpr uint32_t kIpv4TotalLengthAt = 14 + BROX_IPV4_TOTAL_LENGTH;  // behind an Ethernet II header
-    BROX_PACKET_CONTEXT context{};
+    KEP_PACKET_CONTEXT context{};
     if (KepGetPacketContextInfo(Node->AdapterHandle, reinterpret_cast<uint8_t *>(&context)) == KEP_SUCCESS) {
         context.IpHeaderLength = static_cast<uint16_t>(context.IpHeaderLength + IpGrowth);
         context.TrailerLength = static_cast<uint8_t>(Trailer);

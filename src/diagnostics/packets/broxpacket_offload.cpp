@@ -13,9 +13,6 @@ namespace {
 constexpr uint32_t kModeTcpSegmentation = 0x22004u;  // TCP with ACK, fixed ports and sequence numbers
 constexpr uint32_t kModeTcpSeedOnly = 0x22000u;      // pseudo-header seed without the length
 constexpr uint32_t kModeIpv4Offload = 0x22001u;      // the adapter computes the IPv4 checksum
-constexpr uint32_t kModeIpv4Checksum = 0x1u;
-constexpr uint32_t kModeUdpChecksum = 0x8u;
-constexpr uint32_t kModeSctpPorts = 0x200000u;
 
 constexpr uint16_t kOffloadSourcePort = 1025;
 constexpr uint16_t kOffloadDestinationPort = 23;
@@ -181,27 +178,27 @@ void AddTcpList(const OffloadBuild &B, uint32_t Type)
 void AddUdpList(const OffloadBuild &B, uint32_t Type)
 {
     BROX_PACKET_HEADER *udp = B.Add(BROX_PACKET_UDP, true);
-    if (B.Any(kModeUdpChecksum)) {
+    if (B.Any(KEP_OFFLOAD_UDP_CHECKSUM)) {
         SetChecksum(udp, BROX_PACKET_UDP, 0);
     }
     if (Type == BROX_PACKET_CTSL3_UDP) {
         (void)B.Add(BROX_PACKET_CTSL3, false);
     }
     BROX_PACKET_HEADER *ipv4 = B.Add(BROX_PACKET_IPV4, true);
-    if (B.Any(kModeIpv4Checksum)) {
+    if (B.Any(KEP_OFFLOAD_IP_CHECKSUM)) {
         SetChecksum(ipv4, BROX_PACKET_IPV4, 0);
     }
-    AddMacSide(B, Type, B.Any(kModeIpv4Checksum));
+    AddMacSide(B, Type, B.Any(KEP_OFFLOAD_IP_CHECKSUM));
 }
 
 void AddSctpList(const OffloadBuild &B, uint32_t Type)
 {
     BROX_PACKET_HEADER *sctp = B.Add(BROX_PACKET_SCTP, true);
-    if (sctp != nullptr && sctp->Type == BROX_PACKET_SCTP && B.Any(kModeSctpPorts)) {
+    if (sctp != nullptr && sctp->Type == BROX_PACKET_SCTP && B.Any(KEP_OFFLOAD_SCTP_CHECKSUM)) {
         SetPorts(sctp);
     }
     BROX_PACKET_HEADER *ipv4 = B.Add(BROX_PACKET_IPV4, true);
-    if (B.Any(kModeIpv4Checksum)) {
+    if (B.Any(KEP_OFFLOAD_IP_CHECKSUM)) {
         SetOffloadIpv4(ipv4, 0);
     }
     BROX_PACKET_HEADER *outer = AddTunnel(B, Type == BROX_PACKET_VXLAN_SCTP);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "broxpacket_list.h"
+#include "kepoffload.h"
 
 // One numbering for the packet type of a test (bits 16-23 of PacketFormat)
 // and the type of a header record.
@@ -101,7 +102,7 @@ enum BROX_PACKET_TYPE : uint32_t {
 #define BROX_IP_PROTOCOL_EXPERIMENT2 254u
 
 // Offload-mode bits the builder reads (KepGetOffloadMode).
-#define BROX_OFFLOAD_IPSEC 0x8000u
+#define BROX_OFFLOAD_IPSEC KEP_OFFLOAD_IPSEC
 #define BROX_OFFLOAD_FIXED_MSS 0x20000u
 #define BROX_OFFLOAD_CTSL3 0x20000000u
 #define BROX_OFFLOAD_SIA 0x40000000u

@@ -21,7 +21,6 @@ constexpr uint32_t kIpChecksumError = 1u << 14;
 constexpr uint32_t kStatusSctp = 1u << 10;
 constexpr uint32_t kErrorL4Checked = 1u << 5;
 constexpr uint32_t kErrorCrc = 1u << 29;
-constexpr uint32_t kSctpTxCrcOffload = 0x200000u;
 constexpr uint32_t kCrcAt = 42;
 
 uint32_t BigEndian32(const uint8_t *Bytes)
@@ -55,7 +54,7 @@ KEP_STATUS _BroxOlviCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint64_t FirstDescript
         KepDebugPrint(KEP_DEBUG_DIAG, "SCTP packet is not recognized.\n");
         return BROX_STATUS_PACKET_VALIDATION_FAILED;
     }
-    if (KepGetOffloadMode(handle) == kSctpTxCrcOffload) {
+    if (KepGetOffloadMode(handle) == KEP_OFFLOAD_SCTP_CHECKSUM) {
         if (Packet == nullptr) {
             return KEP_INVALID_PARAMETER;
         }

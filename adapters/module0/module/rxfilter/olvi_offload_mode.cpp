@@ -34,7 +34,7 @@ KEP_STATUS Quellbind(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t) { return _Kep
 KEP_STATUS Ipsec(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t Requested)
 {
     // IPsec and MAC security are not on together.
-    if (On && (Requested & OLVI_MODE_QUELLBIND) != 0) {
+    if (On && (Requested & KEP_OFFLOAD_MAC_SECURITY) != 0) {
         return KEP_STATUS_FEATURE_NOT_SUPPORTED;
     }
     return _KepOlviSetupIpsec(Handle, false, On);
@@ -45,15 +45,15 @@ KEP_STATUS Rss(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t) { return _KepOlviSe
 KEP_STATUS TupleFilters(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t) { return _KepOlviSetupTupleFilters(Handle, On); }
 
 const Step kSteps[] = {
-    {OLVI_MODE_SEGMENTATION, Segmentation, false},
+    {KEP_OFFLOAD_SEGMENTATION, Segmentation, false},
     {0xC0u, Checksum9, true},
     {0x10u, Checksum8, true},
     {0x20u, Checksum10, true},
     {0x400000u, Checksum11, true},
-    {OLVI_MODE_QUELLBIND, Quellbind, true},
-    {OLVI_MODE_IPSEC, Ipsec, true},
-    {OLVI_MODE_TIMESYNC, Timesync, true},
-    {OLVI_MODE_BCN_TAG, BcnTag, true},
+    {KEP_OFFLOAD_MAC_SECURITY, Quellbind, true},
+    {KEP_OFFLOAD_IPSEC, Ipsec, true},
+    {KEP_OFFLOAD_TIMESYNC, Timesync, true},
+    {KEP_OFFLOAD_BCN_TAG, BcnTag, true},
     {0x1000000u, Rss, true},
     {0x4040000u, TupleFilters, true},
 };

@@ -94,16 +94,6 @@
 #define OLVI_FLAG_LAST 0x1u
 #define OLVI_FLAG_VLAN 0x4u
 
-// Offload mode bits that steer the descriptors.
-#define OLVI_MODE_CHECKSUM_IP 0x1u
-#define OLVI_MODE_CHECKSUM_L4 0x4u
-#define OLVI_MODE_SEGMENTATION 0x2000u
-#define OLVI_MODE_QUELLBIND 0x4000u
-#define OLVI_MODE_IPSEC 0x8000u
-#define OLVI_MODE_TIMESYNC 0x10000u
-#define OLVI_MODE_BCN_TAG 0x80000u
-#define OLVI_MODE_CHECKSUM 0x200000u
-
 // ---- Reaching the queues ---------------------------------------------------------------
 
 // The adapter record of a registered handle whose family record exists, else null.

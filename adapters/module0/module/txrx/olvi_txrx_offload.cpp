@@ -6,6 +6,7 @@
 #include "devicegen_ops_i.h"
 #include "kepdebugcategories.h"
 #include "kepoffload.h"
+#include "keppacketcontext.h"
 #include "kepos_debug.h"
 #include "olvi_i.h"
 #include "olvi_txrx.h"
@@ -14,42 +15,10 @@ namespace {
 constexpr uint32_t kDebugDump = KEP_DEBUG_TX_SETUP | KEP_DEBUG_RX_SETUP | KEP_DEBUG_TXRX_LOOP;
 constexpr uint32_t kSaModeWord = 10;
 
-// The packet builder's context record, read field by field.
-struct PacketContext {
-    uint16_t ProtocolFlags;
-    uint16_t MacHeaderLength;
-    uint16_t IpHeaderLength;
-    uint16_t IpKind;
-    uint16_t L4HeaderLength;
-    uint16_t L4Kind;
-    uint8_t Segmentation;
-    uint16_t L4ChecksumOffset;  // extended format: the low byte
-    uint8_t L4ChecksumStart;
-    uint32_t SegmentSize;
-    uint16_t PayloadLength;
-    uint16_t IpChecksumOffset;
-    uint8_t IpsecCommand;
-};
-
-uint16_t U16(const uint8_t *Bytes, uint32_t At) { return static_cast<uint16_t>(Bytes[At] | Bytes[At + 1] << 8); }
-
-PacketContext ContextOf(const KEP_ADAPTER_STRUCTURE *Adapter)
+KEP_PACKET_CONTEXT ContextOf(const KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    const uint8_t *b = Adapter->PacketContext;
-    PacketContext c = {};
-    c.ProtocolFlags = U16(b, 0);
-    c.MacHeaderLength = U16(b, 2);
-    c.IpHeaderLength = U16(b, 4);
-    c.IpKind = U16(b, 6);
-    c.L4HeaderLength = U16(b, 8);
-    c.L4Kind = U16(b, 10);
-    c.Segmentation = b[12];
-    c.L4ChecksumOffset = U16(b, 14);
-    c.L4ChecksumStart = b[16];
-    c.SegmentSize = static_cast<uint32_t>(b[20] | b[21] << 8 | b[22] << 16) | static_cast<uint32_t>(b[23]) << 24;
-    c.PayloadLength = U16(b, 24);
-    c.IpChecksumOffset = U16(b, 26);
-    c.IpsecCommand = b[28];
+    KEP_PACKET_CONTEXT c = {};
+    (void)KepReadPacketContext(Adapter, &c);
     return c;
 }
 
@@ -58,10 +27,10 @@ uint32_t SetIf(uint32_t Word, uint32_t Bit, bool On) { return On ? Word | Bit : 
 void Dump(const char *Format, const uint32_t *w) { KepDebugPrint(kDebugDump, Format, w[1], w[0], w[3], w[2]); }
 
 // The IP, TCP and UDP command bits and the header lengths of an advanced context.
-void AdvancedHeaderFields(const PacketContext &c, uint32_t *Context)
+void AdvancedHeaderFields(const KEP_PACKET_CONTEXT &c, uint32_t *Context)
 {
-    Context[2] = SetIf(Context[2], 1u << 10, c.IpKind == 1);
-    Context[2] = SetIf(Context[2], 1u << 11, c.L4Kind == 1);
+    Context[2] = SetIf(Context[2], 1u << 10, c.IpVersionMark == KEP_PACKET_CONTEXT_IP_IPV4);
+    Context[2] = SetIf(Context[2], 1u << 11, c.L4Kind == KEP_PACKET_CONTEXT_L4_TCP);
     Context[0] |= static_cast<uint32_t>(c.MacHeaderLength) << 9 | c.IpHeaderLength;
 }
 } // namespace
@@ -74,10 +43,10 @@ KEP_STATUS _KepOlviBuildAdvancedContextDescriptor(KEP_ADAPTER_HANDLE Handle, uin
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     const uint32_t m = KepGetOffloadMode(Handle);
-    const PacketContext c = ContextOf(adapter);
-    const bool segmentation = (m & OLVI_MODE_SEGMENTATION) != 0;
+    const KEP_PACKET_CONTEXT c = ContextOf(adapter);
+    const bool segmentation = (m & KEP_OFFLOAD_SEGMENTATION) != 0;
     Data[2] |= 1u << 25;
-    Data[3] |= (m & (OLVI_MODE_SEGMENTATION | OLVI_MODE_CHECKSUM_IP | OLVI_MODE_CHECKSUM_L4)) != 0 ? 0x300u : 0x200u;
+    Data[3] |= (m & (KEP_OFFLOAD_SEGMENTATION | KEP_OFFLOAD_IP_CHECKSUM | KEP_OFFLOAD_TCP_CHECKSUM)) != 0 ? 0x300u : 0x200u;
     if (segmentation) {
         Data[2] |= 1u << 31;
         Data[3] |= static_cast<uint32_t>(c.PayloadLength) << 14;
@@ -90,10 +59,10 @@ KEP_STATUS _KepOlviBuildAdvancedContextDescriptor(KEP_ADAPTER_HANDLE Handle, uin
         *ContextNeeded = 1;
     }
     AdvancedHeaderFields(c, Context);
-    Context[2] = SetIf(Context[2], 1u << 12, c.L4Kind == 2) | OLVI_TX_CONTEXT_KIND;
+    Context[2] = SetIf(Context[2], 1u << 12, c.L4Kind == KEP_PACKET_CONTEXT_L4_SCTP) | OLVI_TX_CONTEXT_KIND;
     if (segmentation) {
-        Context[3] |= c.SegmentSize << 16 | static_cast<uint32_t>(c.L4HeaderLength) << 8;
-        Context[2] = SetIf(Context[2], 1u << 9, c.Segmentation != 0);
+        Context[3] |= c.MaximumSegmentSize << 16 | static_cast<uint32_t>(c.L4HeaderLength) << 8;
+        Context[2] = SetIf(Context[2], 1u << 9, c.SnapMark != 0);
     }
     Dump("\nContextDesc: LowPart: %08X, %08X\t HighPart: %08X, %08X\n", Context);
     return KEP_SUCCESS;
@@ -106,23 +75,23 @@ KEP_STATUS _KepOlviBuildExtendedContextDescriptor(KEP_ADAPTER_HANDLE Handle, uin
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     const uint32_t m = KepGetOffloadMode(Handle);
-    const PacketContext c = ContextOf(adapter);
-    const bool segmentation = (m & OLVI_MODE_SEGMENTATION) != 0;
+    const KEP_PACKET_CONTEXT c = ContextOf(adapter);
+    const bool segmentation = (m & KEP_OFFLOAD_SEGMENTATION) != 0;
     Data[2] |= 0x29100000u | (segmentation ? 0x6000000u : 0x2000000u);
-    Data[3] |= (m & (OLVI_MODE_SEGMENTATION | OLVI_MODE_CHECKSUM_L4)) != 0 ? 0x300u : 0x100u;
+    Data[3] |= (m & (KEP_OFFLOAD_SEGMENTATION | KEP_OFFLOAD_TCP_CHECKSUM)) != 0 ? 0x300u : 0x100u;
     if (Context == nullptr) {
         return KEP_SUCCESS;
     }
-    Context[2] = SetIf(Context[2], 1u << 25, c.IpKind == 1);
-    Context[2] = SetIf(Context[2], 1u << 24, c.L4Kind == 1) | OLVI_TX_CLASS_CONTEXT;
+    Context[2] = SetIf(Context[2], 1u << 25, c.IpVersionMark == KEP_PACKET_CONTEXT_IP_IPV4);
+    Context[2] = SetIf(Context[2], 1u << 24, c.L4Kind == KEP_PACKET_CONTEXT_L4_TCP) | OLVI_TX_CLASS_CONTEXT;
     const uint32_t l = c.MacHeaderLength & 0xFFu;
-    Context[0] |= l | ((l + c.IpChecksumOffset) & 0xFFu) << 8 | (l + c.IpHeaderLength - 1u) << 16;
-    Context[1] |= c.L4ChecksumStart | (c.L4ChecksumOffset & 0xFFu) << 8;
+    Context[0] |= l | ((l + c.Constant) & 0xFFu) << 8 | (l + c.IpHeaderLength - 1u) << 16;
+    Context[1] |= (c.L4Offset & 0xFFu) | (c.TcpChecksumOffset & 0xFFu) << 8;
     if (segmentation) {
         Context[2] |= 0x24000000u | c.PayloadLength;
-        Context[3] |= c.SegmentSize << 16 |
+        Context[3] |= c.MaximumSegmentSize << 16 |
                       static_cast<uint32_t>(c.MacHeaderLength + c.IpHeaderLength + c.L4HeaderLength) << 8;
-        Context[2] = SetIf(Context[2], 1u << 30, c.Segmentation != 0);
+        Context[2] = SetIf(Context[2], 1u << 30, c.SnapMark != 0);
     }
     KepDebugPrint(KEP_DEBUG_TXRX_LOOP, "Context Desc: Lower: 0x%08x'%08x  Upper: 0x%08x'%08x\n", Context[1], Context[0], Context[3],
                   Context[2]);
@@ -178,14 +147,14 @@ KEP_STATUS _KepOlviSetupIpsecInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t *D
     if (adapter == nullptr || adapter->MacType != KEP_MAC_TYPE_1G_64) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
-    const PacketContext c = ContextOf(adapter);
+    const KEP_PACKET_CONTEXT c = ContextOf(adapter);
     Data[3] |= 0x400u;
     AdvancedHeaderFields(c, Context);
     Context[2] |= OLVI_TX_CONTEXT_KIND;
     KEP_IPSEC_SA_ENTRY entry = {};
     const uint8_t sa = KepGetCurrentIpsecSa(Handle, reinterpret_cast<uint8_t *>(&entry));
     Context[1] |= sa;
-    Context[2] |= c.IpsecCommand;
+    Context[2] |= c.TrailerLength;
     const uint32_t mode = entry.Words[kSaModeWord];
     if (mode == 2) {
         Context[2] |= 0x6000u;
@@ -244,28 +213,30 @@ KEP_STATUS _KepOlviBuildTransmitOffloads(KEP_ADAPTER_HANDLE Handle, uint32_t Que
     }
     uint8_t needed = 0;
     const uint32_t m = KepGetOffloadMode(Handle);
-    const uint32_t f = ContextOf(adapter).ProtocolFlags;
+    const uint32_t f = ContextOf(adapter).Flags;
     KEP_STATUS status = KEP_SUCCESS;
-    if ((m & 0x202005u) != 0 && f != 0) {
-        const bool skip = ((f & 0x10u) == 0 && (m & 0x2004u) != 0) ||
-                          ((f & 0x30u) == 0 && (m & OLVI_MODE_CHECKSUM) != 0) ||
-                          ((m & OLVI_MODE_CHECKSUM_IP) != 0 && (f & 0x3u) == 0);
+    constexpr uint32_t kTcpWork = KEP_OFFLOAD_SEGMENTATION | KEP_OFFLOAD_TCP_CHECKSUM;
+    constexpr uint32_t kIpv4 = KEP_PACKET_CONTEXT_IPV4 | KEP_PACKET_CONTEXT_IPV4_OPTIONS;
+    if ((m & (kTcpWork | KEP_OFFLOAD_IP_CHECKSUM | KEP_OFFLOAD_SCTP_CHECKSUM)) != 0 && f != 0) {
+        const bool skip = ((f & KEP_PACKET_CONTEXT_TCP) == 0 && (m & kTcpWork) != 0) ||
+                          ((f & KEP_PACKET_CONTEXT_SCTP) == 0 && (m & KEP_OFFLOAD_SCTP_CHECKSUM) != 0) ||
+                          ((m & KEP_OFFLOAD_IP_CHECKSUM) != 0 && (f & kIpv4) == 0);
         if (!skip) {
             status = _KepOlviBuildChecksumContext(Handle, Data, Context, &needed);
         }
     }
-    if ((m & OLVI_MODE_QUELLBIND) != 0 && adapter->ApiState.Quellbind.TransmitMode != 0) {
+    if ((m & KEP_OFFLOAD_MAC_SECURITY) != 0 && adapter->ApiState.Quellbind.TransmitMode != 0) {
         needed = 0;
         status = _KepOlviSetupQuellbindInDescriptor(Handle, Data);
-    } else if ((m & OLVI_MODE_IPSEC) != 0) {
+    } else if ((m & KEP_OFFLOAD_IPSEC) != 0) {
         status = _KepOlviSetupIpsecInDescriptor(Handle, Data, Context);
         needed = status == KEP_SUCCESS ? 1 : needed;
     }
-    if ((m & OLVI_MODE_TIMESYNC) != 0) {
+    if ((m & KEP_OFFLOAD_TIMESYNC) != 0) {
         needed = 0;
         status = _KepOlviSetupTimesyncInDescriptor(Handle, Data);
     }
-    if ((m & OLVI_MODE_BCN_TAG) != 0) {
+    if ((m & KEP_OFFLOAD_BCN_TAG) != 0) {
         status = _KepOlviSetupOffload80000InDescriptor(Handle, Data, Context);
         needed = status == KEP_SUCCESS ? 1 : needed;
     }

@@ -100,7 +100,7 @@ KEP_STATUS _KepOlviTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
             return status;
         }
         if (kind == Kind::Data && macId > KEP_MAC_TYPE_1G_62 &&
-            !((KepGetOffloadMode(Handle) & OLVI_MODE_SEGMENTATION) != 0 && (ProtocolFlags(adapter) & kProtocolTcp) != 0)) {
+            !((KepGetOffloadMode(Handle) & KEP_OFFLOAD_SEGMENTATION) != 0 && (ProtocolFlags(adapter) & kProtocolTcp) != 0)) {
             w[3] = (w[3] & kPayloadKeep) | (Length << kPayloadShift);
         }
         w[3] = ClearStatus(macId, w[3]);

@@ -24,7 +24,6 @@ constexpr uint32_t kErrorSctpChecked = 1u << 5;
 constexpr uint32_t kErrorCrc = 1u << 30;
 // The offload bits: SCTP transmit CRC, and the two tags whose header
 // stands in for the MAC header (their bits are the tag kinds' bits).
-constexpr uint32_t kSctpTxCrcOffload = 0x200000u;
 constexpr uint32_t kTunnelOffloads = BROX_TAG_KIND_CTSL2 | BROX_TAG_KIND_SIA;
 constexpr uint32_t kSctpHeader = 34;
 constexpr uint32_t kIpv4Header = 20;
@@ -57,7 +56,7 @@ KEP_STATUS _BroxTeskCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint64_t FirstDescript
     }
     const bool crcError = (errorWord & kErrorCrc) != 0;
     const uint32_t mode = KepGetOffloadMode(handle);
-    if ((mode & kSctpTxCrcOffload) != 0) {
+    if ((mode & KEP_OFFLOAD_SCTP_CHECKSUM) != 0) {
         if (Packet == nullptr) {
             return KEP_INVALID_PARAMETER;
         }

@@ -16,9 +16,11 @@ using namespace tesk_diag;
 
 namespace {
 // Offload mode bits.
-constexpr uint32_t kChecksum1 = 0x1, kChecksum4 = 0x4, kChecksum8 = 0x8, kSctp = 0x200000, kSegmentation = 0x2000;
-constexpr uint32_t kChecksums = 0x20000Du, kRegisterSetUp = 0x20000, kMacSecurity = 0x4000, kIpsec = 0x8000;
-constexpr uint32_t kTimesync = 0x10000, kEthertype8886 = 0x80000, kFcoeCrc = 0x800000, kCtsl3 = 0x20000000u;
+constexpr uint32_t kChecksum1 = KEP_OFFLOAD_IP_CHECKSUM, kChecksum4 = KEP_OFFLOAD_TCP_CHECKSUM;
+constexpr uint32_t kChecksum8 = KEP_OFFLOAD_UDP_CHECKSUM, kSctp = KEP_OFFLOAD_SCTP_CHECKSUM;
+constexpr uint32_t kSegmentation = KEP_OFFLOAD_SEGMENTATION, kChecksums = KEP_OFFLOAD_CHECKSUMS, kRegisterSetUp = 0x20000;
+constexpr uint32_t kMacSecurity = KEP_OFFLOAD_MAC_SECURITY, kIpsec = KEP_OFFLOAD_IPSEC, kTimesync = KEP_OFFLOAD_TIMESYNC;
+constexpr uint32_t kEthertype8886 = KEP_OFFLOAD_BCN_TAG, kFcoeCrc = 0x800000, kCtsl3 = 0x20000000u;
 constexpr uint32_t kGorlance = 0x2000000;
 // Packet-context fields by offset.
 constexpr uint32_t kFlags = 0, kFlags2 = 1, kMacHeader = 2, kIpHeader = 4, kIpVersion = 6, kL4Header = 8, kL4Kind = 10;

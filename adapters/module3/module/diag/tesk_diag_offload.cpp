@@ -13,9 +13,10 @@ using namespace tesk_diag;
 
 namespace {
 // Offload mode bits.
-constexpr uint32_t kChecksums = 0x20000Du, kSegmentation = 0x2000, kMacSecurity = 0x4000, kIpsec = 0x8000;
-constexpr uint32_t kTimesync = 0x10000, kRegisterSetUp = 0x20000, kTupleFilters = 0x40000 | 0x4000000;
-constexpr uint32_t kDefaultTupleFilters = 0x4000000, kEthertype8886 = 0x80000, kDceMode = 0x100000;
+constexpr uint32_t kChecksums = KEP_OFFLOAD_CHECKSUMS, kSegmentation = KEP_OFFLOAD_SEGMENTATION;
+constexpr uint32_t kMacSecurity = KEP_OFFLOAD_MAC_SECURITY, kIpsec = KEP_OFFLOAD_IPSEC, kTimesync = KEP_OFFLOAD_TIMESYNC;
+constexpr uint32_t kRegisterSetUp = 0x20000, kTupleFilters = 0x40000 | 0x4000000;
+constexpr uint32_t kDefaultTupleFilters = 0x4000000, kEthertype8886 = KEP_OFFLOAD_BCN_TAG, kDceMode = KEP_OFFLOAD_DCE_MODE;
 constexpr uint32_t kFcoeCrc = 0x800000, kRss = 0x1000000, kGorlance = 0x2000000, kFilterModes = 0x70000000u;
 constexpr uint32_t kLowFeatures = 0xF0;
 // Registers of the register set-up.

@@ -25,7 +25,6 @@ constexpr uint64_t kChecksumErrors = 0x7ull << 22;
 constexpr uint32_t kPacketTypeShift = 30;
 constexpr uint64_t kPacketTypeMask = 0xFF;
 // The SCTP transmit CRC offload bit of the active offload mode.
-constexpr uint32_t kSctpTxCrcOffload = 0x200000u;
 constexpr uint32_t kSctpCrcAt = 42;
 
 uint32_t BigEndian32(const uint8_t *Bytes)
@@ -76,7 +75,7 @@ KEP_STATUS _BroxDorvCheckSctpCrc(BROX_ADAPTER_NODE *Node, uint64_t, uint64_t Sta
         return BROX_STATUS_PACKET_VALIDATION_FAILED;
     }
     const bool errors = (quadword & kChecksumErrors) != 0;
-    if ((KepGetOffloadMode(Node->AdapterHandle) & kSctpTxCrcOffload) != 0) {
+    if ((KepGetOffloadMode(Node->AdapterHandle) & KEP_OFFLOAD_SCTP_CHECKSUM) != 0) {
         if (Packet == nullptr) {
             return KEP_INVALID_PARAMETER;
         }

@@ -13,6 +13,7 @@
 #include "kepbringup.h"
 #include "kepdebugcategories.h"
 #include "kepmactypes.h"
+#include "kepoffload.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepregister.h"
@@ -24,8 +25,6 @@ constexpr uint32_t kQueueAllocationValid = 0x80000000u;
 constexpr uint32_t kQueueFieldMask = 0x7FFu;
 constexpr uint32_t kQueueLastShift = 16;
 constexpr uint32_t kSupportedOffloads = 0x09E120DDu;
-constexpr uint32_t kOffloadDefaultSetting = 0x2000u;
-constexpr uint32_t kOffloadTimesync = 0x10000u;
 constexpr uint32_t kSpeedCode0x200 = 0x200u;
 constexpr uint32_t kGlpciLbctrl = 0xBE480u;   // bit 13 cleared at bring-up
 constexpr uint32_t kLbctrlClearedBit = 1u << 13;
@@ -129,10 +128,11 @@ KEP_STATUS _KepDorvInitializeTxRxStructures(KEP_ADAPTER_HANDLE Handle)
         KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: setting up filter control\n");
     }
     adapter->ApiState.SupportedOffloads = kSupportedOffloads;
-    if ((kSupportedOffloads & kOffloadDefaultSetting) != 0) {
+    // The segmentation parameter's default, where segmentation is supported.
+    if ((kSupportedOffloads & KEP_OFFLOAD_SEGMENTATION) != 0) {
         KepSetDefaultOffloadSetting(Handle);
     }
-    if ((kSupportedOffloads & kOffloadTimesync) != 0) {
+    if ((kSupportedOffloads & KEP_OFFLOAD_TIMESYNC) != 0) {
         _KepDorvSetDefaultTimesyncConfiguration(Handle);
     }
     (void)_KepDorvSetDefaultLinkSettings(Handle, &adapter->LinkSettings);

@@ -9,47 +9,13 @@
 #include "kepadapter.h"
 #include "kepbytes.h"
 #include "kepoffload.h"
+#include "keppacketcontext.h"
 
 namespace {
-// Offload-mode request bits the transmit path serves.
-constexpr uint32_t kRequestIpChecksum = 0x1u;
-constexpr uint32_t kRequestTcpChecksum = 0x4u;
-constexpr uint32_t kRequestUdpChecksum = 0x8u;
-constexpr uint32_t kRequestSegmentation = 0x2000u;
-constexpr uint32_t kRequestSctpChecksum = 0x200000u;
-constexpr uint32_t kRequestChecksums = kRequestIpChecksum | kRequestTcpChecksum | kRequestUdpChecksum |
-                                       kRequestSctpChecksum;
-// The packet context's IP and L4 kinds.
-constexpr uint16_t kIpKindIpv6 = 0;
-constexpr uint16_t kIpKindIpv4 = 1;
-constexpr uint16_t kL4KindUdp = 0;
-constexpr uint16_t kL4KindTcp = 1;
-constexpr uint16_t kL4KindSctp = 2;
-// Byte offsets of the packet context's fields.
-constexpr uint32_t kContextMacLength = 2, kContextIpLength = 4, kContextIpKind = 6, kContextL4Length = 8;
-constexpr uint32_t kContextL4Kind = 10, kContextSegmentSize = 20, kContextPayloadLength = 24;
-
-struct Settings {
-    uint16_t MacLength;
-    uint16_t IpLength;
-    uint16_t IpKind;
-    uint16_t L4Length;
-    uint16_t L4Kind;
-    uint32_t SegmentSize;
-    uint32_t PayloadLength;
-};
-
-Settings SettingsOf(KEP_ADAPTER_HANDLE Handle)
+KEP_PACKET_CONTEXT SettingsOf(KEP_ADAPTER_HANDLE Handle)
 {
-    const uint8_t *b = _KepDorvAdapter(Handle)->PacketContext;
-    Settings s = {};
-    s.MacLength = KepGetLe16(b + kContextMacLength);
-    s.IpLength = KepGetLe16(b + kContextIpLength);
-    s.IpKind = KepGetLe16(b + kContextIpKind);
-    s.L4Length = KepGetLe16(b + kContextL4Length);
-    s.L4Kind = KepGetLe16(b + kContextL4Kind);
-    s.SegmentSize = KepGetLe32(b + kContextSegmentSize);
-    s.PayloadLength = KepGetLe16(b + kContextPayloadLength);
+    KEP_PACKET_CONTEXT s = {};
+    (void)KepReadPacketContext(_KepDorvAdapter(Handle), &s);
     return s;
 }
 
@@ -60,26 +26,26 @@ bool Serves(KEP_ADAPTER_HANDLE Handle, uint32_t Requests, uint32_t Bit)
 }
 
 // Insert-CRC, the header lengths and the checksum kinds the requests ask for.
-uint64_t OffloadFields(KEP_ADAPTER_HANDLE Handle, const Settings &s, uint32_t Requests)
+uint64_t OffloadFields(KEP_ADAPTER_HANDLE Handle, const KEP_PACKET_CONTEXT &s, uint32_t Requests)
 {
     uint64_t w1 = DORV_TXD_CMD_ICRC;
-    w1 |= (static_cast<uint64_t>(s.MacLength / 2u) & DORV_TXD_MACLEN_MASK) << DORV_TXD_MACLEN_SHIFT;
-    w1 |= (static_cast<uint64_t>(s.IpLength / 4u) & DORV_TXD_IPLEN_MASK) << DORV_TXD_IPLEN_SHIFT;
-    w1 |= (static_cast<uint64_t>(s.L4Length / 4u) & DORV_TXD_L4LEN_MASK) << DORV_TXD_L4LEN_SHIFT;
-    if (Serves(Handle, Requests, kRequestIpChecksum)) {
-        const uint64_t kind = s.IpKind == kIpKindIpv6   ? DORV_TXD_IPT_IPV6
-                              : s.IpKind == kIpKindIpv4 ? DORV_TXD_IPT_IPV4_CHECKSUM
-                                                        : DORV_TXD_IPT_IPV4;
+    w1 |= (static_cast<uint64_t>(s.MacHeaderLength / 2u) & DORV_TXD_MACLEN_MASK) << DORV_TXD_MACLEN_SHIFT;
+    w1 |= (static_cast<uint64_t>(s.IpHeaderLength / 4u) & DORV_TXD_IPLEN_MASK) << DORV_TXD_IPLEN_SHIFT;
+    w1 |= (static_cast<uint64_t>(s.L4HeaderLength / 4u) & DORV_TXD_L4LEN_MASK) << DORV_TXD_L4LEN_SHIFT;
+    if (Serves(Handle, Requests, KEP_OFFLOAD_IP_CHECKSUM)) {
+        const uint64_t kind = s.IpVersionMark == KEP_PACKET_CONTEXT_IP_IPV6   ? DORV_TXD_IPT_IPV6
+                              : s.IpVersionMark == KEP_PACKET_CONTEXT_IP_IPV4 ? DORV_TXD_IPT_IPV4_CHECKSUM
+                                                                              : DORV_TXD_IPT_IPV4;
         w1 |= kind << DORV_TXD_IPT_SHIFT;
     }
-    const bool tcpOrUdp = KepIsOffloadSupported(Handle, kRequestTcpChecksum) ||
-                          KepIsOffloadSupported(Handle, kRequestUdpChecksum);
-    if (Serves(Handle, Requests, kRequestTcpChecksum) || Serves(Handle, Requests, kRequestUdpChecksum) ||
-        ((Requests & kRequestSctpChecksum) != 0 && tcpOrUdp)) {
-        const uint64_t kind = s.L4Kind == kL4KindTcp   ? DORV_TXD_L4T_TCP
-                              : s.L4Kind == kL4KindUdp ? DORV_TXD_L4T_UDP
-                              : s.L4Kind == kL4KindSctp ? DORV_TXD_L4T_SCTP
-                                                        : 0u;
+    const bool tcpOrUdp = KepIsOffloadSupported(Handle, KEP_OFFLOAD_TCP_CHECKSUM) ||
+                          KepIsOffloadSupported(Handle, KEP_OFFLOAD_UDP_CHECKSUM);
+    if (Serves(Handle, Requests, KEP_OFFLOAD_TCP_CHECKSUM) || Serves(Handle, Requests, KEP_OFFLOAD_UDP_CHECKSUM) ||
+        ((Requests & KEP_OFFLOAD_SCTP_CHECKSUM) != 0 && tcpOrUdp)) {
+        const uint64_t kind = s.L4Kind == KEP_PACKET_CONTEXT_L4_TCP    ? DORV_TXD_L4T_TCP
+                              : s.L4Kind == KEP_PACKET_CONTEXT_L4_UDP  ? DORV_TXD_L4T_UDP
+                              : s.L4Kind == KEP_PACKET_CONTEXT_L4_SCTP ? DORV_TXD_L4T_SCTP
+                                                                       : 0u;
         w1 |= kind << DORV_TXD_L4T_SHIFT;
     }
     return w1;
@@ -88,7 +54,7 @@ uint64_t OffloadFields(KEP_ADAPTER_HANDLE Handle, const Settings &s, uint32_t Re
 
 bool _KepDorvTransmitOffloadsActive(KEP_ADAPTER_HANDLE Handle)
 {
-    return (KepGetOffloadMode(Handle) & (kRequestChecksums | kRequestSegmentation)) != 0;
+    return (KepGetOffloadMode(Handle) & (KEP_OFFLOAD_CHECKSUMS | KEP_OFFLOAD_SEGMENTATION)) != 0;
 }
 
 bool _KepDorvSetupOffloadsInDescriptor(KEP_ADAPTER_HANDLE Handle, uint8_t *Data, uint8_t *Context)
@@ -96,25 +62,25 @@ bool _KepDorvSetupOffloadsInDescriptor(KEP_ADAPTER_HANDLE Handle, uint8_t *Data,
     if (Data == nullptr || Context == nullptr) {
         return false;
     }
-    const Settings s = SettingsOf(Handle);
+    const KEP_PACKET_CONTEXT s = SettingsOf(Handle);
     uint32_t requests = KepGetOffloadMode(Handle);
     uint64_t w1 = KepGetLe64(Data + 8);
-    if (Serves(Handle, requests, kRequestSegmentation)) {
+    if (Serves(Handle, requests, KEP_OFFLOAD_SEGMENTATION)) {
         // Segments need their checksums filled.
-        requests |= s.IpKind == kIpKindIpv4 ? kRequestIpChecksum : 0u;
-        requests |= s.L4Kind == kL4KindTcp    ? kRequestTcpChecksum
-                    : s.L4Kind == kL4KindSctp ? kRequestSctpChecksum
-                    : s.L4Kind == kL4KindUdp  ? kRequestUdpChecksum
-                                              : 0u;
+        requests |= s.IpVersionMark == KEP_PACKET_CONTEXT_IP_IPV4 ? KEP_OFFLOAD_IP_CHECKSUM : 0u;
+        requests |= s.L4Kind == KEP_PACKET_CONTEXT_L4_TCP    ? KEP_OFFLOAD_TCP_CHECKSUM
+                    : s.L4Kind == KEP_PACKET_CONTEXT_L4_SCTP ? KEP_OFFLOAD_SCTP_CHECKSUM
+                    : s.L4Kind == KEP_PACKET_CONTEXT_L4_UDP  ? KEP_OFFLOAD_UDP_CHECKSUM
+                                                             : 0u;
         KepPutLe64(Data + 8, w1 | OffloadFields(Handle, s, requests));
         KepPutLe64(Context, 0);
         KepPutLe64(Context + 8, DORV_TXD_TYPE_CONTEXT | DORV_TXC_CMD_TSO |
                                     (static_cast<uint64_t>(s.PayloadLength) & DORV_TXC_TSO_LENGTH_MASK)
                                         << DORV_TXC_TSO_LENGTH_SHIFT |
-                                    (static_cast<uint64_t>(s.SegmentSize) & DORV_TXC_MSS_MASK) << DORV_TXC_MSS_SHIFT);
+                                    (static_cast<uint64_t>(s.MaximumSegmentSize) & DORV_TXC_MSS_MASK) << DORV_TXC_MSS_SHIFT);
         return true;
     }
-    if ((requests & kRequestChecksums) != 0) {
+    if ((requests & KEP_OFFLOAD_CHECKSUMS) != 0) {
         KepPutLe64(Data + 8, w1 | OffloadFields(Handle, s, requests));
     }
     return false;
