@@ -13,7 +13,6 @@
 
 #include "broxdiag_engine.h"
 #include "broxdiag_external_loopback.h"
-#include "broxeng_responder.h"
 #include "broxentries.h"
 #include "broxtestids.h"
 #include "broxtests.h"
@@ -26,8 +25,8 @@
 #include "kepeeprom.h"
 #include "keptxrx.h"
 #include "kepstatus.h"
-#include "sim_control.h"
 #include "sim_fw40_rdma.h"
+#include "waiting_responder.h"
 
 namespace {
 
@@ -199,7 +198,7 @@ protected:
 
     void TearDown() override
     {
-        SimClockOnWait(nullptr, nullptr);
+        responder_.Stop();
         DorvDiagTest::TearDown();
     }
     // The fixture's host with the lines the row's test needs (and, for a
@@ -282,9 +281,7 @@ protected:
             KEP_ADAPTER_HANDLE peer = partner->AdapterHandle;
             EXPECT_EQ(KEP_SUCCESS, KepStartAdapter(peer));
             EXPECT_EQ(KEP_SUCCESS, KepReadAdapterMacAddress(peer, partner->MacAddress));
-            EXPECT_EQ(KEP_SUCCESS, KepSetTransmitUnit(peer, true));
-            EXPECT_EQ(KEP_SUCCESS, KepSetReceiveUnit(peer, true));
-            Serve(partner);
+            EXPECT_TRUE(responder_.Serve(partner));
         }
         if (row.Setup == kRdmaEngine) {
             uint32_t control = 0;
@@ -304,7 +301,7 @@ protected:
             status = BroxPerformDiagnosticTest(node, nullptr, 0, row.Id, &stop, parameters, text);
             *Failures = capture.Text();
         }
-        SimClockOnWait(nullptr, nullptr);
+        responder_.Stop();
         if (partner != nullptr) {
             (void)KepStopAdapter(partner->AdapterHandle);
             EXPECT_EQ(0u, BroxReleaseAdapter(partner));
@@ -312,25 +309,7 @@ protected:
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
         return status;
     }
-    // The partner answers the network test's packets whenever the sender
-    // waits (the simulator's wait hook stands in for its own host).
-    void Serve(BROX_ADAPTER_NODE *Partner)
-    {
-        partner_ = Partner;
-        served_ = {};
-        served_.TxPacketPacingDisabled = 1;
-        SimClockOnWait(
-            [](void *Argument) {
-                auto *self = static_cast<DorvSupportedSweep *>(Argument);
-                (void)_BroxServeWaitingPackets(self->partner_, &self->served_, self->buffer_.data(),
-                                               &self->partnerStop_);
-            },
-            this);
-    }
-    BROX_ADAPTER_NODE *partner_ = nullptr;
-    BROX_TXRX_PARAMETERS served_ = {};
-    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(BROX_RESPONDER_BUFFER_SIZE);
-    int32_t partnerStop_ = 0;
+    WaitingResponder responder_;
 };
 
 TEST_P(DorvSupportedSweep, TheListedTestPassesOnAHealthyAdapterAndFailsByNameUnderItsFault)

@@ -14,7 +14,6 @@
 
 #include "broxdiag_engine.h"
 #include "broxdiag_external_loopback.h"
-#include "broxeng_responder.h"
 #include "broxtestids.h"
 #include "broxtests.h"
 #include "debug_capture.h"
@@ -24,6 +23,7 @@
 #include "kepeeprom.h"
 #include "kepstatus.h"
 #include "sivo_txrx_fixture.h"
+#include "waiting_responder.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ protected:
     }
     void TearDown() override
     {
-        SimClockOnWait(nullptr, nullptr);
+        responder_.Stop();
         if (partner_ != nullptr) {
             if (partner_->AdapterHandle != nullptr) {
                 (void)KepStopAdapter(partner_->AdapterHandle);
@@ -178,7 +178,7 @@ protected:
         DebugCapture capture(KEP_DEBUG_FAILURE);
         const KEP_STATUS status = BroxPerformDiagnosticTest(node, nullptr, 0, row.Id, &stop, parameters, text);
         *Failures = capture.Text();
-        SimClockOnWait(nullptr, nullptr);
+        responder_.Stop();
         return status;
     }
     // The partner, opened and started on its queue 0 as a responder's host
@@ -195,22 +195,11 @@ protected:
         KEP_ADAPTER_HANDLE peer = partner_->AdapterHandle;
         EXPECT_EQ(KEP_SUCCESS, KepStartAdapter(peer));
         EXPECT_EQ(KEP_SUCCESS, KepReadAdapterMacAddress(peer, partner_->MacAddress));
-        EXPECT_EQ(KEP_SUCCESS, KepSetTransmitUnit(peer, true));
-        EXPECT_EQ(KEP_SUCCESS, KepSetReceiveUnit(peer, true));
-        served_.TxPacketPacingDisabled = 1;
-        SimClockOnWait(
-            [](void *Argument) {
-                auto *self = static_cast<SivoSupportedSweep *>(Argument);
-                (void)_BroxServeWaitingPackets(self->partner_.get(), &self->served_, self->buffer_.data(),
-                                               &self->partnerStop_);
-            },
-            this);
+        EXPECT_TRUE(responder_.Serve(partner_.get()));
     }
     bool faulty_ = false;
     std::unique_ptr<BROX_ADAPTER_NODE> partner_;
-    BROX_TXRX_PARAMETERS served_ = {};
-    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(BROX_RESPONDER_BUFFER_SIZE);
-    int32_t partnerStop_ = 0;
+    WaitingResponder responder_;
 };
 
 TEST_P(SivoSupportedSweep, TheListedTestPassesOnAHealthyPort)
