@@ -46,6 +46,15 @@ foreach(name
     "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q70Flashless_TSO  # GetParam() = Q70Flashless test 19"
     "Generations/OlviSupportedSweep.PassesHealthyAndFailsByNameUnderItsBreak/Q71_TSO  # GetParam() = Q71 test 19"
     "Generations/OlviExtendedTsoPass.ComparesTheSegmentsThatCameBackWithTheSoftwareCut/Q36  # GetParam() = Q36"
-    "Generations/OlviExtendedTsoPass.ComparesTheSegmentsThatCameBackWithTheSoftwareCut/Q38  # GetParam() = Q38")
+    "Generations/OlviExtendedTsoPass.ComparesTheSegmentsThatCameBackWithTheSoftwareCut/Q38  # GetParam() = Q38"
+    FeatureOffloadTest.TxChecksumOffloadPassesOnThe1gPortAndFailsWhenItsInsertedChecksumsAreWrong
+    FeatureOffloadTest.RxChecksumAndSctpCrcTestsPassOnThe1gPortsAndFailWhenTheirChecksumsAreWrong
+    "Ports/TsoPreconfiguredTest.LoopsItsSegmentedPacketsAndLeavesTheOffloadModeAsFound/olvi0  # GetParam() = olvi0"
+    "J46/TeskFaultMatrix.LeavesTheOldFlashOrIsRestoredAndNamesTheFailure/J46_erasefail_1  # GetParam() = J46 erase_fail = 1"
+    "J46/TeskFaultMatrix.LeavesTheOldFlashOrIsRestoredAndNamesTheFailure/J46_erasefail_63  # GetParam() = J46 erase_fail = 63"
+    "J46/TeskFaultMatrix.LeavesTheOldFlashOrIsRestoredAndNamesTheFailure/J46_writefail_1  # GetParam() = J46 write_fail = 1"
+    "J46/TeskFaultMatrix.LeavesTheOldFlashOrIsRestoredAndNamesTheFailure/J46_writefail_2017  # GetParam() = J46 write_fail = 2017"
+    "J46/TeskFaultMatrix.LeavesTheOldFlashOrIsRestoredAndNamesTheFailure/J46_powercuterase_100  # GetParam() = J46 power_cut_erase = 100"
+    "J46/TeskFaultMatrix.LeavesTheOldFlashOrIsRestoredAndNamesTheFailure/J46_powercutwrite_1500  # GetParam() = J46 power_cut_write = 1500")
   set_tests_properties("${name}" PROPERTIES COST 40)
 endforeach()
