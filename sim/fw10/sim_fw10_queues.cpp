@@ -273,6 +273,10 @@ void Transmit(SimFw10 *fw, uint32_t queue)
     if (!dmaOn || !Enabled(fw, block)) {
         return;
     }
+    // The stalled transmitter takes no descriptor: the ring fills and stays full.
+    if (SimFwFaultSet(fw->device, "tx_stalled")) {
+        return;
+    }
     SimDmaRing ring = SimDmaRingAt(fw->device, block, true);
     const bool inverted = InvertedRings(fw);
     if (inverted) {

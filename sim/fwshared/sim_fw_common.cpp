@@ -568,9 +568,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"cb_match_all", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"cb_no_take", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"cb_cell_stuck", SIM_FW_FAULT_OPCODE, nullptr, "1g"},
-    // The 1g transmitter takes no descriptor from its rings: nothing is
-    // sent and the rings fill (sim_fw1_queues.cpp).
-    {"tx_stalled", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 1g and 10g transmitter takes no descriptor from its rings:
+    // nothing is sent and the rings fill (sim_fw1_queues.cpp,
+    // sim_fw10_queues.cpp).
+    {"tx_stalled", SIM_FW_FAULT_CHOICE, "yes", "1g|10g"},
     // The 10g J63 firmware's cable test: `yes` takes the set TDR test
     // command but never starts the test (its results answer "not started"),
     // `refused` fails the command, `unanswered` every get TDR test results

@@ -135,12 +135,9 @@ const SweepRow kRows[] = {
     {BROX_TEST_WAKE_UP_FILTERS, kEvery, kAlone, "wol_false_match = yes", BROX_STATUS_WAKE_UP_PACKET_NOT_DETECTED},
     {BROX_TEST_SHADOW_RAM, kEvery & ~Bit(kJ21), kAlone, "eeprom_silent = high", BROX_STATUS_FLASH_TEST_FAILED},
     {BROX_TEST_NVM_SECURITY, Bit(kJ63), kAlone, "flash_protection_off = yes", BROX_STATUS_FLASH_SECURITY_TEST_FAILED},
-    // The DMA coalescing test sends 100 frames on queue pair 0/0 and checks
-    // nothing of the coalescing; a transmitter that takes nothing does not
-    // fail it either (the same-packet loop hands the ring's free count, 0,
-    // to the hardware until a stop flag the test keeps to itself), so a
-    // switch that holds the frames would keep it running for ever.
-    {BROX_TEST_DMAC, kEvery, kAlone, nullptr, KEP_SUCCESS},
+    // The DMA coalescing test sends 100 frames on queue pair 0/0; a
+    // transmitter that takes none of them ends it timed out.
+    {BROX_TEST_DMAC, kEvery, kAlone, "tx_stalled = yes", KEP_STATUS_TRANSMIT_TIMED_OUT},
     {BROX_TEST_NVGRE_OFFLOAD, kEvery, kAlone, "inner_csum_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_VXLAN_OFFLOAD, kEvery, kAlone, "inner_csum_bad = yes", BROX_STATUS_PACKET_VALIDATION_FAILED},
     {BROX_TEST_NVM_AUTOLOAD, kEvery, kAlone, "autoload_fail = yes", BROX_STATUS_REGISTER_TEST_FAILED},

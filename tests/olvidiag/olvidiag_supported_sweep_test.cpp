@@ -171,6 +171,7 @@ const SweepBreak kBreaks[] = {
     {BROX_TEST_QAV_PRIORITY, "qav_no_priority = yes", "", BROX_STATUS_QAV_PRIORITY_TEST_FAILED},
     {BROX_TEST_QAV_FETCH_CONST_TIME, "qav_no_shaping = yes", "", BROX_STATUS_QAV_FETCH_TIME_TEST_FAILED},
     {BROX_TEST_NVM_SECURITY, "flash_protection_off = yes", "", BROX_STATUS_FLASH_SECURITY_TEST_FAILED},
+    {BROX_TEST_DMAC, "tx_stalled = yes", "", KEP_STATUS_TRANSMIT_TIMED_OUT},
 };
 
 // Where a generation's break differs from the family's.
@@ -251,15 +252,7 @@ struct SweepUnbroken {
     uint32_t TestId;
     const char *Why;
 };
-const SweepUnbroken kUnbroken[] = {
-    // The test checks only that its 100 frames leave with coalescing on, and
-    // a transmitter that takes nothing does not fail it: the same-packet
-    // loop hands the ring's free count (0) to the hardware again and again
-    // until a stop flag the test keeps to itself, so a switch that holds
-    // the frames (or tx_stalled) makes it run for ever instead.
-    {"Q70", BROX_TEST_DMAC, "a transmitter that takes nothing keeps the test running; nothing in it fails"},
-    {"Q71", BROX_TEST_DMAC, "a transmitter that takes nothing keeps the test running; nothing in it fails"},
-};
+const std::vector<SweepUnbroken> kUnbroken = {};
 
 // ---- The cases ----------------------------------------------------------------------
 

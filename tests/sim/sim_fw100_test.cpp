@@ -902,7 +902,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {150, "cb_match_all", "1g", "10g"},
         {151, "cb_no_take", "1g", "10g"},
         {152, "cb_cell_stuck", "1g", "10g"},
-        {153, "tx_stalled", "1g", "10g"},
+        {153, "tx_stalled", "10g", "40g"},
         {154, "tdr_not_started", "10g", "1g"},
         {155, "link_speed_stuck", "100g", "40g"},
         {156, "port_vlan_insert_off", "40g", "10g"},

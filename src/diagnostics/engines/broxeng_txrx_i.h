@@ -71,3 +71,11 @@ void BroxCountSamePacketPass(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS
 
 // Waits the pacing value unless pacing is off.
 void BroxPace(const BROX_TXRX_PARAMETERS *Parameters);
+
+// The stall watch of a transmit loop. BroxStartStallWatch gives the time
+// stamp the watch starts from. BroxTransmitStalled is told after each try
+// whether the transmitter took anything: a try taken restarts the watch; a
+// try not taken waits a little before the next one and answers true once
+// the transmitter has taken nothing for the confirmation wait (in ms).
+uint64_t BroxStartStallWatch(void);
+bool BroxTransmitStalled(uint64_t *LastTaken, bool Taken);

@@ -98,6 +98,7 @@ KEP_STATUS _BroxTransmit(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Paramete
     KepDebugPrint(BROX_DEBUG_PARAMETERS, "Starting tx loop\n");
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     const uint64_t *sent = &Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT];
+    uint64_t lastTaken = BroxStartStallWatch();
     for (uint32_t index = 0;; index++) {
         (void)_BroXsetIpSec(Node, Parameters, index);
         const uint32_t length = BroxBuildTestPacket(Node, Parameters, Destination, Size, Payload, packet.get());
@@ -114,6 +115,11 @@ KEP_STATUS _BroxTransmit(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Paramete
             if (status != KEP_SUCCESS) {
                 KepDebugPrint(BROX_DEBUG_ENGINE, "KepTransmitDataAndConfirm on queue %d failed code %08x, %s\n", queue,
                               status, KepGetStatusCodeText(status));
+            }
+            // A transmitter that takes no packet would keep the loop running.
+            if (BroxTransmitStalled(&lastTaken, status == KEP_SUCCESS)) {
+                KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "_BroxTransmit: Quitting because the transmitter takes nothing.\n");
+                return KEP_STATUS_TRANSMIT_TIMED_OUT;
             }
             _BroxDetermineAndRunTxRxCallback(Node);
         } while (!BroxRebuildsEveryPacket(Parameters));
@@ -151,6 +157,7 @@ KEP_STATUS _BroxGenericTransmitSamePacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PAR
         _BroxDetermineAndRunTxRxCallback(Node);
         const uint64_t start = Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT];
         const uint32_t queue = KepGetCurrentTxQueue(handle);
+        uint64_t lastTaken = BroxStartStallWatch();
         while (!BroxStopRequested(StopFlag)) {
             const uint64_t since = Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] - start;
             uint32_t count = BroxSamePacketPassCount(Parameters, since, loaded, allocation);
@@ -159,6 +166,13 @@ KEP_STATUS _BroxGenericTransmitSamePacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PAR
                 KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
                               "_BroxTransmitSamePacket: Quitting because of transmit failure.\n");
                 status = BROX_STATUS_TRANSMIT_FAILURE;
+                break;
+            }
+            // A pass the ring had no room for: the transmitter took nothing.
+            if (BroxTransmitStalled(&lastTaken, count != 0)) {
+                KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
+                              "_BroxTransmitSamePacket: Quitting because the transmitter takes nothing.\n");
+                status = KEP_STATUS_TRANSMIT_TIMED_OUT;
                 break;
             }
             BroxCountSamePacketPass(Node, Parameters, count);
