@@ -1,6 +1,7 @@
 // The transmit engines against a transmitter that takes nothing: both the
-// same-packet road and the packet-by-packet road end timed out once the
-// transmitter has taken nothing for the confirmation wait, instead of
+// same-packet road and the packet-by-packet road, transmit only or
+// transmit and receive (in one loop or as two threads), end timed out once
+// the transmitter has taken nothing for the confirmation wait, instead of
 // running for ever; a healthy run paced well past that wait still ends
 // with every packet sent.
 #include <gtest/gtest.h>
@@ -23,13 +24,22 @@ constexpr char kStalled[] = "olvi.tx_stalled = yes\ntesk.tx_stalled = yes\n";
 constexpr uint64_t kStallMs = BROX_CONFIRM_WAIT;
 constexpr uint64_t kCeilingMs = 4 * BROX_CONFIRM_WAIT;
 
-enum class Road { SamePacket, PerPacket };
+enum class Road { SamePacket, PerPacket, BothSamePacket, BothPerPacket };
 
 KEP_STATUS Send(Road Way, BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, int32_t *Stop)
 {
-    return Way == Road::SamePacket
-               ? _BroxGenericTransmitSamePacket(Node, Parameters, Node->MacAddress, 0, nullptr, Stop)
-               : _BroxTransmit(Node, Parameters, Node->MacAddress, Parameters->PacketSize, nullptr, Stop);
+    switch (Way) {
+    case Road::SamePacket:
+        return _BroxGenericTransmitSamePacket(Node, Parameters, Node->MacAddress, 0, nullptr, Stop);
+    case Road::PerPacket:
+        return _BroxTransmit(Node, Parameters, Node->MacAddress, Parameters->PacketSize, nullptr, Stop);
+    case Road::BothSamePacket:
+        return _BroxGenericTransmitAndReceiveSamePacket(Node, Parameters, Node->MacAddress, 0, nullptr, Stop);
+    case Road::BothPerPacket:
+        return _BroxTransmitAndReceiveRandom(Node, Parameters, Node->MacAddress, Parameters->PacketSize, nullptr,
+                                             Stop);
+    }
+    return KEP_INVALID_PARAMETER;
 }
 
 uint64_t ElapsedMs(uint64_t Start) { return (KepGetTimeStamp() - Start) / KepGetTimeStampsPerMillisecond(); }
@@ -38,12 +48,19 @@ struct StallCase {
     const char *Name;
     Road Way;
     uint64_t PacketsToSend;  // 0: no limit, only the stop flag (never raised)
+    uint32_t Threads = 1;    // 2: a transmit and a receive thread
 };
 const StallCase kStallCases[] = {
     {"same packet, limited", Road::SamePacket, 100000},
     {"same packet, unlimited", Road::SamePacket, 0},
     {"packet by packet, limited", Road::PerPacket, 100000},
     {"packet by packet, unlimited", Road::PerPacket, 0},
+    {"transmit and receive, same packet, limited", Road::BothSamePacket, 100000},
+    {"transmit and receive, same packet, unlimited", Road::BothSamePacket, 0},
+    {"transmit and receive, same packet, two threads", Road::BothSamePacket, 0, 2},
+    {"transmit and receive, packet by packet, limited", Road::BothPerPacket, 100000},
+    {"transmit and receive, packet by packet, unlimited", Road::BothPerPacket, 0},
+    {"transmit and receive, packet by packet, two threads", Road::BothPerPacket, 0, 2},
 };
 
 TEST_F(DiagTxrxEngines, AStalledTransmitterEndsEitherRoadTimedOutAfterTheConfirmationWait)
@@ -60,6 +77,7 @@ TEST_F(DiagTxrxEngines, AStalledTransmitterEndsEitherRoadTimedOutAfterTheConfirm
             SCOPED_TRACE(c.Name);
             std::memset(&node->Statistics, 0, sizeof node->Statistics);
             BROX_TXRX_PARAMETERS p = VerifyingParameters(c.PacketsToSend);
+            p.Threads = c.Threads;
             int32_t stop = 0;
             const uint64_t start = KepGetTimeStamp();
             EXPECT_EQ(KEP_STATUS_TRANSMIT_TIMED_OUT, Send(c.Way, node, &p, &stop));

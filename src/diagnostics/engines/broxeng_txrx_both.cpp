@@ -124,8 +124,9 @@ bool SentReachesLimit(const BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS 
 }
 
 // One pass of the same-packet road: the count handed to the hardware on
-// the (rotated) queue, counted and paced. 0 or the failure.
-KEP_STATUS SamePacketPass(BROX_TXRX_THREAD_CONTEXT &Context, uint32_t Allocation)
+// the (rotated) queue, counted and paced; Taken is the count the hardware
+// took. 0 or the failure.
+KEP_STATUS SamePacketPass(BROX_TXRX_THREAD_CONTEXT &Context, uint32_t Allocation, uint32_t *Taken)
 {
     BROX_ADAPTER_NODE *node = Context.Node;
     BROX_TXRX_PARAMETERS *parameters = Context.Parameters;
@@ -138,6 +139,7 @@ KEP_STATUS SamePacketPass(BROX_TXRX_THREAD_CONTEXT &Context, uint32_t Allocation
     // No packet list: the packets loaded into the ring go to the hardware again.
     const KEP_STATUS status =
         KepTransmitPackets(handle, KepGetCurrentTxQueue(handle), nullptr, 0, 0, &count);
+    *Taken = status == KEP_SUCCESS ? count : 0;
     if (status == KEP_SUCCESS) {
         BroxCountSamePacketPass(node, parameters, count);
         BroxPace(parameters);
@@ -211,15 +213,26 @@ KEP_STATUS _BroxGenericTransmitAndReceiveSamePacket(BROX_ADAPTER_NODE *Node, BRO
     bool seen = false;
     if (Parameters->Threads > 1) {
         status = RunTwoThreads(_BroxTransmitThread, sender, receiver, StopFlag);
+        if (status == KEP_SUCCESS && sender.Result == KEP_STATUS_TRANSMIT_TIMED_OUT) {
+            status = sender.Result;
+        }
         seen = Node->Statistics.Counters[BROX_STATISTIC_PACKETS_RECEIVED] != 0;
     } else {
+        uint64_t lastTaken = BroxStartStallWatch();
         while (!BroxStopRequested(StopFlag)) {
-            const KEP_STATUS pass = SamePacketPass(sender, allocation);
+            uint32_t taken = 0;
+            const KEP_STATUS pass = SamePacketPass(sender, allocation, &taken);
             if (pass == KEP_STATUS_RESOURCE_UNAVAILABLE) {
                 break;
             }
             if (pass != KEP_SUCCESS) {
                 status = BROX_STATUS_SENDER_TEST_FAILED;
+                break;
+            }
+            if (BroxTransmitStalled(&lastTaken, taken != 0)) {
+                KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "%s: Quitting because the transmitter takes nothing.\n",
+                              kName);
+                status = KEP_STATUS_TRANSMIT_TIMED_OUT;
                 break;
             }
             if (!DrainReceived(Node, Parameters, receive.get(), expected.get(), sender.PacketLength, &seen)) {
@@ -287,6 +300,7 @@ KEP_STATUS _BroxTransmitAndReceiveRandom(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARA
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     const uint64_t *sent = &Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT];
     uint32_t destinationIndex = 0;
+    uint64_t lastTaken = BroxStartStallWatch();
     for (uint32_t index = 0;; index++) {
         (void)_BroXsetIpSec(Node, Parameters, index);
         sender.PacketLength = BroxBuildTestPacket(Node, Parameters, Destination, Size, Payload, packet.get());
@@ -302,6 +316,9 @@ KEP_STATUS _BroxTransmitAndReceiveRandom(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARA
             if (status != KEP_SUCCESS) {
                 KepDebugPrint(BROX_DEBUG_ENGINE, "_BroxSendOnePacket failed code %08x, %s\n", status,
                               KepGetStatusCodeText(status));
+            }
+            if (BroxTransmitStalled(&lastTaken, status == KEP_SUCCESS)) {
+                return KEP_STATUS_TRANSMIT_TIMED_OUT;
             }
             _BroxSelectTestQueue(Node, Parameters, false);
             uint32_t length = BROX_ENGINE_BUFFER_SIZE;
@@ -319,14 +336,22 @@ void _BroxTransmitThread(void *Argument)
     uint32_t allocation = 0;
     (void)KepGetTxResourceAllocationAmount(context.Node->AdapterHandle, &allocation);
     KEP_STATUS last = KEP_SUCCESS;
+    uint64_t lastTaken = BroxStartStallWatch();
     while (!BroxStopRequested(context.StopFlag)) {
-        last = SamePacketPass(context, allocation);
+        uint32_t taken = 0;
+        last = SamePacketPass(context, allocation, &taken);
         if (last != KEP_SUCCESS || SentReachesLimit(context.Node, context.Parameters, context.SentAtStart)) {
+            break;
+        }
+        if (BroxTransmitStalled(&lastTaken, taken != 0)) {
+            last = KEP_STATUS_TRANSMIT_TIMED_OUT;
             break;
         }
     }
     if (last == KEP_SUCCESS || last == KEP_STATUS_RESOURCE_UNAVAILABLE) {
         context.Result = KEP_SUCCESS;
+    } else if (last == KEP_STATUS_TRANSMIT_TIMED_OUT) {
+        context.Result = last;
     }
     EndSending(context);
 }
@@ -340,6 +365,7 @@ void _BroxTransmitRandomThread(void *Argument)
     const uint64_t *sent = &node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT];
     uint32_t destinationIndex = 0;
     KEP_STATUS last = KEP_SUCCESS;
+    uint64_t lastTaken = BroxStartStallWatch();
     for (uint32_t index = 0; !BroxStopRequested(context.StopFlag); index++) {
         if (BroxIsLimited(parameters->PacketsToSend) && *sent >= parameters->PacketsToSend) {
             break;
@@ -357,6 +383,10 @@ void _BroxTransmitRandomThread(void *Argument)
         if (last != KEP_SUCCESS) {
             KepDebugPrint(BROX_DEBUG_ENGINE, "KepTransmitDataAndConfirm failed code %08x, %s\n", last,
                           KepGetStatusCodeText(last));
+        }
+        if (BroxTransmitStalled(&lastTaken, last == KEP_SUCCESS)) {
+            last = KEP_STATUS_TRANSMIT_TIMED_OUT;
+            break;
         }
     }
     context.Result = last;
