@@ -16,36 +16,15 @@
 #include "sim_fw1.h"
 #include "sim_fw1_breaker.h"
 #include "sim_fw1_queues.h"
-#include "sim_host.h"
-#include "sim_host_fixture.h"
+#include "sim_fw1_register_host.h"
 
 namespace {
 
 constexpr uint16_t kLomDevice = 0x1E50;
 constexpr uint16_t kQ60Device = 0x1EE0;
 
-class SimFw1BreakerTest : public ::testing::Test {
+class SimFw1BreakerTest : public SimFw1RegisterHost {
 protected:
-    void Start(uint16_t DeviceId)
-    {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "[host]\nvirtual_clock = yes\n[adapter a0]\nfamily = 1g\nlocation = 0000:40:00.0\n"
-                      "device = 0x%04X\ndriver = xoln\n",
-                      DeviceId);
-        m_host = std::make_unique<TempSimHost>(text);
-        ASSERT_TRUE(m_host->Ok()) << m_host->Error();
-    }
-    void TearDown() override { m_host.reset(); }
-
-    static SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
-    static void Write(uint32_t Offset, uint32_t Value) { ASSERT_TRUE(SimDeviceWriteRegister(Device(), Offset, Value)); }
-    static uint32_t Read(uint32_t Offset)
-    {
-        uint32_t value = 0;
-        EXPECT_TRUE(SimDeviceReadRegister(Device(), Offset, &value));
-        return value;
-    }
     static void WriteIndirect(uint32_t Offset, uint32_t Value)
     {
         Write(SIM_FW1_INDIRECT_ADDRESS, Offset);
@@ -60,8 +39,6 @@ protected:
         EXPECT_NE(0u, Read(SIM_FW1_INDIRECT_COMMAND) & SIM_FW1_INDIRECT_DONE);
         return Read(SIM_FW1_INDIRECT_READ_DATA);
     }
-
-    std::unique_ptr<TempSimHost> m_host;
 };
 
 // A broadcast IPv4 frame from 192.168.0.<Source> to 192.168.0.<Destination>.

@@ -18,41 +18,16 @@
 #include "sim_fw1_phy.h"
 #include "sim_fw1_shadow.h"
 #include "sim_fw_cable.h"
-#include "sim_host.h"
-#include "sim_host_fixture.h"
+#include "sim_fw1_register_host.h"
 
 namespace {
 
 constexpr uint32_t kDriven = SIM_FW1_CTRL_MDIO_DATA_OUTPUT | SIM_FW1_CTRL_MDIO_CLOCK_OUTPUT;
 
-class SimFw1Mdio : public ::testing::Test {
+class SimFw1Mdio : public SimFw1RegisterHost {
 protected:
-    // Extra follows the adapter's section.
-    void Start(uint16_t DeviceId, const std::string &Extra = std::string())
-    {
-        m_host.reset();
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "[host]\nvirtual_clock = yes\n[adapter a0]\nfamily = 1g\nlocation = 0000:40:00.0\n"
-                      "device = 0x%04X\ndriver = xoln\n",
-                      DeviceId);
-        m_host = std::make_unique<TempSimHost>(text + Extra);
-        ASSERT_TRUE(m_host->Ok()) << m_host->Error();
-    }
-    void TearDown() override
-    {
-        m_host.reset();
-        SimClockUseVirtual(false);
-    }
-
-    static SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
-    static void Ctrl(uint32_t Value) { ASSERT_TRUE(SimDeviceWriteRegister(Device(), SIM_FW1_CTRL, Value)); }
-    static uint32_t CtrlRead()
-    {
-        uint32_t value = 0;
-        EXPECT_TRUE(SimDeviceReadRegister(Device(), SIM_FW1_CTRL, &value));
-        return value;
-    }
+    static void Ctrl(uint32_t Value) { SimFw1RegisterHost::Write(SIM_FW1_CTRL, Value); }
+    static uint32_t CtrlRead() { return SimFw1RegisterHost::Read(SIM_FW1_CTRL); }
     // Count bits of Data, most significant first, each clocked in on a rising edge.
     static void Out(uint64_t Data, uint32_t Count)
     {
@@ -99,7 +74,6 @@ protected:
         return Writes ? writes : reads;
     }
 
-    std::unique_ptr<TempSimHost> m_host;
 };
 
 TEST_F(SimFw1Mdio, FramesReachThePhyOnlyWhenWellFormed)

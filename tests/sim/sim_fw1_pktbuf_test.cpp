@@ -12,8 +12,7 @@
 
 #include "sim_device.h"
 #include "sim_fw1.h"
-#include "sim_host.h"
-#include "sim_host_fixture.h"
+#include "sim_fw1_register_host.h"
 
 namespace {
 
@@ -34,27 +33,11 @@ constexpr uint32_t kReadLine = 0x40000000u;
 constexpr uint32_t kWriteLine = 0x80000000u;
 constexpr uint32_t kTransmitRegion = 1u << 19;
 
-class SimFw1PktbufTest : public ::testing::Test {
+class SimFw1PktbufTest : public SimFw1RegisterHost {
 protected:
     void Start(uint16_t DeviceId, const std::string &Faults = std::string())
     {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "[host]\nvirtual_clock = yes\n[adapter a0]\nfamily = 1g\nlocation = 0000:40:00.0\n"
-                      "device = 0x%04X\ndriver = xoln\n",
-                      DeviceId);
-        m_host = std::make_unique<TempSimHost>(text + (Faults.empty() ? std::string() : "[faults]\n" + Faults));
-        ASSERT_TRUE(m_host->Ok()) << m_host->Error();
-    }
-    void TearDown() override { m_host.reset(); }
-
-    static SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
-    static void Write(uint32_t Offset, uint32_t Value) { ASSERT_TRUE(SimDeviceWriteRegister(Device(), Offset, Value)); }
-    static uint32_t Read(uint32_t Offset)
-    {
-        uint32_t value = 0;
-        EXPECT_TRUE(SimDeviceReadRegister(Device(), Offset, &value));
-        return value;
+        SimFw1RegisterHost::Start(DeviceId, Faults.empty() ? std::string() : "[faults]\n" + Faults);
     }
     // One dword of a line through the window, as the module reaches it.
     static void WriteDword(uint32_t Line, uint32_t Index, uint32_t Value)
@@ -68,8 +51,6 @@ protected:
         Write(kWindowControl, Line | kReadLine);
         return Read(kWindowData + 4 * Index);
     }
-
-    std::unique_ptr<TempSimHost> m_host;
 };
 
 TEST_F(SimFw1PktbufTest, SizeRegistersReadTheirPowerOnValuesAndAResetPutsThemBack)
