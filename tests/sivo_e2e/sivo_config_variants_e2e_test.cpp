@@ -1,15 +1,14 @@
 // flashwright -u on a simulated 100-gigabit adapter with configuration files
 // that name simhost's package the way a person or another tool may write
 // them: indented, with blanks around the colon and after the value, comments
-// and empty lines, "0x" and lower-case hexadecimal, IDs of fewer digits,
-// several device IDs, REPLACES beside EEPID, keywords in another order, an
-// older file version, carriage returns before the line ends. Each updates
-// the adapter to the package's version. A file the format does not allow
-// (an ID word of more than four characters, "0x" included, a keyword or TRUE
-// in lower case, a keyword
-// with a doubled blank, an ETrackId of seven digits, a line that starts with
-// a colon) is refused as a configuration file error and the flash stays as
-// it was.
+// and empty lines, lower-case hexadecimal, IDs of fewer digits, several
+// device IDs, REPLACES beside EEPID, keywords in another order, an older
+// file version, carriage returns before the line ends. Each updates the
+// adapter to the package's version. A file the format does not allow (an ID
+// word of more than four characters, "0x" included, a keyword or TRUE in
+// lower case, a keyword with a doubled blank, an ETrackId of seven digits, a
+// line that starts with a colon) is refused as a configuration file error
+// and the flash stays as it was.
 #include <gtest/gtest.h>
 
 #include <cctype>
