@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <ostream>
 #include <fstream>
 #include <functional>
@@ -55,91 +54,48 @@ const char kNoBank[] = "No valid Shadow RAM bank found in image!\n";
 const char kValidation[] = "Flash: Image validation failed for this device.\n";
 const char kFlashFailed[] = "\tFlash update failed.\n";
 
-void ReverseRecordsKeepImages(Package *P)
+// The packages the tool takes, then those it refuses.
+std::vector<Variant> Variants()
 {
-    std::reverse(P->components.begin(), P->components.end());
-    const size_t n = P->components.size();
-    for (size_t i = 0; i < n; i++) {
-        P->imageOrder[i] = n - 1 - i;
+    std::vector<Variant> list;
+    for (const pldmvariant::Change &c : pldmvariant::LegalChanges()) {
+        list.push_back({c.name, c.apply, 0, nullptr});
     }
+    // The firmware takes the package whole: the tool keeps no copy of its
+    // version string.
+    list.push_back({"image set version string of 255 bytes",
+                    [](Package *P) { P->records.at(0).version.assign(255, 's'); }, 0, nullptr});
+    const Variant refused[] = {
+        // The flash image is as large as the adapter's flash: more bytes make it
+        // larger than any the adapter takes.
+        {"4 KiB of 0xFF after the last image", [](Package *P) { P->trailer.assign(0x1000, '\xFF'); }, 23, kFlashFailed},
+        {"16 zero bytes after the last image", [](Package *P) { P->trailer.assign(16, '\0'); }, 23, kFlashFailed},
+        {"4 KiB of 0xFF between the header and the first image", [](Package *P) { P->gaps.at(0) = 0x1000; }, 19,
+         kNoBank},
+        {"zero bytes between the images",
+         [](Package *P) {
+             P->gapByte = '\0';
+             std::fill(P->gaps.begin() + 1, P->gaps.end(), 16);
+         },
+         23, kValidation},
+        {"images stored netlist first", [](Package *P) { P->imageOrder = {2, 0, 1}; }, 19, kNoBank},
+        {"two device ID records", [](Package *P) { P->records.push_back(P->records.at(0)); }, 23, kIncorrect},
+        {"no NVM component",
+         [](Package *P) {
+             P->components.erase(P->components.begin());
+             P->imageOrder = {0, 1};
+             P->gaps = {0, 0};
+         },
+         19, "No devices to update.\n"},
+        {"header checksum one bit off", [](Package *) {}, 23, kIncorrect,
+         [](std::string *B) {
+             const size_t at = pldmvariant::Le16(*B, pldmvariant::kHeaderSizeAt) - 4u;
+             (*B)[at] = static_cast<char>((*B)[at] ^ 0x01);
+         }},
+    };
+    list.insert(list.end(), std::begin(refused), std::end(refused));
+    return list;
 }
-
-void LongerBitmap(Package *P, uint16_t Bits)
-{
-    P->bitmapBits = Bits;
-    for (pldmvariant::Record &r : P->records) {
-        r.bitmap.resize((Bits + 7u) / 8u, '\0');
-    }
-}
-
-void OtherDescriptors(Package *P)
-{
-    std::vector<pldmvariant::Descriptor> &d = P->records.at(0).descriptors;
-    std::reverse(d.begin(), d.end());
-    // PCI revision ID, and a vendor-defined descriptor: title string type,
-    // title length, title, data.
-    d.push_back({0x0103, std::string(1, '\x02')});
-    d.push_back({0xFFFF, std::string("\x01\x04") + "OPTS" + std::string("\x11\x22\x33", 3)});
-}
-
-void EmptyComponentVersions(Package *P)
-{
-    for (pldmvariant::Component &c : P->components) {
-        c.version.clear();
-    }
-}
-
-void FlagsAndDates(Package *P)
-{
-    const char date[13] = {0x20, 0x26, 0x12, 0x31, 0x13, 0x55, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    P->fixed.replace(19, 13, date, 13);
-    P->records.at(0).optionFlags = 0x00000001;  // continue component updates after a failure
-    P->records.at(0).versionType = 2;           // UTF-8
-    for (pldmvariant::Component &c : P->components) {
-        c.options = 0x0001;     // force update
-        c.activation = 0x0008;  // system reboot
-        c.versionType = 2;
-    }
-}
-
-const Variant kVariants[] = {
-    {"as simhost builds it", [](Package *) {}, 0, nullptr},
-    {"component records in reverse order, images in flash order", ReverseRecordsKeepImages, 0, nullptr},
-    {"component bitmap of 16 bits", [](Package *P) { LongerBitmap(P, 16); }, 0, nullptr},
-    {"component bitmap of 64 bits", [](Package *P) { LongerBitmap(P, 64); }, 0, nullptr},
-    {"descriptors in another order, with the revision ID and a vendor-defined one", OtherDescriptors, 0, nullptr},
-    {"package version string of 255 bytes", [](Package *P) { P->version.assign(255, 'v'); }, 0, nullptr},
-    {"image set version string of 255 bytes", [](Package *P) { P->records.at(0).version.assign(255, 's'); }, 0,
-     nullptr},
-    {"empty component version strings", EmptyComponentVersions, 0, nullptr},
-    {"date, flags, options, activation methods and UTF-8 strings", FlagsAndDates, 0, nullptr},
-    // The flash image is as large as the adapter's flash: more bytes make it
-    // larger than any the adapter takes.
-    {"4 KiB of 0xFF after the last image", [](Package *P) { P->trailer.assign(0x1000, '\xFF'); }, 23, kFlashFailed},
-    {"16 zero bytes after the last image", [](Package *P) { P->trailer.assign(16, '\0'); }, 23, kFlashFailed},
-    {"4 KiB of 0xFF between the header and the first image", [](Package *P) { P->gaps.at(0) = 0x1000; }, 19,
-     kNoBank},
-    {"zero bytes between the images",
-     [](Package *P) {
-         P->gapByte = '\0';
-         std::fill(P->gaps.begin() + 1, P->gaps.end(), 16);
-     },
-     23, kValidation},
-    {"images stored netlist first", [](Package *P) { P->imageOrder = {2, 0, 1}; }, 19, kNoBank},
-    {"two device ID records", [](Package *P) { P->records.push_back(P->records.at(0)); }, 23, kIncorrect},
-    {"no NVM component",
-     [](Package *P) {
-         P->components.erase(P->components.begin());
-         P->imageOrder = {0, 1};
-         P->gaps = {0, 0};
-     },
-     19, "No devices to update.\n"},
-    {"header checksum one bit off", [](Package *) {}, 23, kIncorrect,
-     [](std::string *B) {
-         const size_t at = pldmvariant::Le16(*B, pldmvariant::kHeaderSizeAt) - 4u;
-         (*B)[at] = static_cast<char>((*B)[at] ^ 0x01);
-     }},
-};
 
 class SivoPackageVariant : public SivoUpdateRun, public ::testing::WithParamInterface<Variant> {};
 
@@ -187,13 +143,9 @@ TEST_P(SivoPackageVariant, UpdatesWhenLegalAndIsRefusedUntouchedOtherwise)
     ExpectLines(Inventory(0), {"\tETrackId               : 8001B2C3\n", "\t  checksum             : Valid\n"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Packages, SivoPackageVariant, ::testing::ValuesIn(kVariants),
+INSTANTIATE_TEST_SUITE_P(Packages, SivoPackageVariant, ::testing::ValuesIn(Variants()),
                          [](const ::testing::TestParamInfo<Variant> &info) {
-                             std::string name = "v" + std::to_string(info.index) + "_";
-                             for (const char *c = info.param.name; *c != '\0'; c++) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
-                             }
-                             return name;
+                             return pldmvariant::TestName("v" + std::to_string(info.index) + "_", info.param.name);
                          });
 
 }  // namespace

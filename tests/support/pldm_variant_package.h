@@ -7,7 +7,9 @@
 // variant with its lengths, offsets and header checksum computed anew.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,90 @@ inline std::string Build(const Package &P)
     Set16(&header, kHeaderSizeAt, static_cast<uint16_t>(header.size() + 4));
     Put32(&header, Crc32(header));
     return header + images + P.trailer;
+}
+
+// One change of a package, named for the test's trace.
+struct Change {
+    const char *name;
+    std::function<void(Package *)> apply;
+};
+
+// The component records in reverse order, the images kept in flash order.
+inline void ReverseRecordsKeepImages(Package *P)
+{
+    std::reverse(P->components.begin(), P->components.end());
+    const size_t n = P->components.size();
+    for (size_t i = 0; i < n; i++) {
+        P->imageOrder[i] = n - 1 - i;
+    }
+}
+
+// A component bitmap of Bits bits, the added ones clear.
+inline void LongerBitmap(Package *P, uint16_t Bits)
+{
+    P->bitmapBits = Bits;
+    for (Record &r : P->records) {
+        r.bitmap.resize((Bits + 7u) / 8u, '\0');
+    }
+}
+
+// The first record's descriptors in reverse order, then a PCI revision ID
+// and a vendor-defined descriptor (title string type, title length, title,
+// data).
+inline void OtherDescriptors(Package *P)
+{
+    std::vector<Descriptor> &d = P->records.at(0).descriptors;
+    std::reverse(d.begin(), d.end());
+    d.push_back({0x0103, std::string(1, '\x02')});
+    d.push_back({0xFFFF, std::string("\x01\x04") + "OPTS" + std::string("\x11\x22\x33", 3)});
+}
+
+// A release date and time, the record's option flag "continue after a
+// failure", every component forced with the system reboot as its
+// activation method, and UTF-8 as the strings' type.
+inline void FlagsAndDates(Package *P)
+{
+    const char date[13] = {0x20, 0x26, 0x12, 0x31, 0x13, 0x55, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    P->fixed.replace(19, 13, date, 13);
+    P->records.at(0).optionFlags = 0x00000001;
+    P->records.at(0).versionType = 2;
+    for (Component &c : P->components) {
+        c.options = 0x0001;
+        c.activation = 0x0008;
+        c.versionType = 2;
+    }
+}
+
+// What the package format leaves free and a package of the two-bank
+// families may use: each of these packages carries the same images.
+inline std::vector<Change> LegalChanges()
+{
+    return {
+        {"as simhost builds it", [](Package *) {}},
+        {"component records in reverse order, images in flash order", ReverseRecordsKeepImages},
+        {"component bitmap of 16 bits", [](Package *P) { LongerBitmap(P, 16); }},
+        {"component bitmap of 64 bits", [](Package *P) { LongerBitmap(P, 64); }},
+        {"descriptors in another order, with the revision ID and a vendor-defined one", OtherDescriptors},
+        {"package version string of 255 bytes", [](Package *P) { P->version.assign(255, 'v'); }},
+        {"image set version string of 32 bytes", [](Package *P) { P->records.at(0).version.assign(32, 's'); }},
+        {"empty component version strings",
+         [](Package *P) {
+             for (Component &c : P->components) {
+                 c.version.clear();
+             }
+         }},
+        {"date, flags, options, activation methods and UTF-8 strings", FlagsAndDates},
+    };
+}
+
+// A test name of Name: its letters and digits, every other character '_'.
+inline std::string TestName(const std::string &Prefix, const char *Name)
+{
+    std::string name = Prefix;
+    for (const char *c = Name; *c != '\0'; c++) {
+        name += (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ? *c : '_';
+    }
+    return name;
 }
 
 }  // namespace pldmvariant
