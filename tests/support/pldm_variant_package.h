@@ -271,6 +271,18 @@ inline void FlagsAndDates(Package *P)
     }
 }
 
+// The 4096-byte SPI flash header (16 zero bytes, the 32-bit value
+// 0x0FF0A55A, the rest 0xFF) in front of the flash image, as the first
+// component's first bytes.
+inline void SpiHeaderFirst(Package *P)
+{
+    std::string header(16, '\0');
+    header += std::string("\x5A\xA5\xF0\x0F", 4);
+    header.resize(4096, '\xFF');
+    Component &first = P->components.at(P->imageOrder.at(0));
+    first.image = header + first.image;
+}
+
 // What the package format leaves free and a package of the two-bank
 // families may use: each of these packages carries the same images.
 inline std::vector<Change> LegalChanges()
@@ -290,6 +302,7 @@ inline std::vector<Change> LegalChanges()
              }
          }},
         {"date, flags, options, activation methods and UTF-8 strings", FlagsAndDates},
+        {"an SPI flash header before the flash image", SpiHeaderFirst},
     };
 }
 
