@@ -150,6 +150,46 @@ TEST_P(DorvPhyRun, UpdateBacksUpWritesAndTheNextInventoryShowsTheNewVersion)
     EXPECT_EQ(std::string::npos, after.find("Update Required")) << after;
 }
 
+// The PHY's image named in every form the configuration file offers: a PHY
+// section with or without header attributes (any ID and family, written
+// with blanks and lower-case digits, in either order), blanks and comments
+// inside the section, or the device-level PHY IMAGE and PHY VERSION lines.
+// Each writes the image into the PHY's NVM; the PHY is given its old
+// firmware again before each.
+TEST_P(DorvPhyRun, EveryFormOfThePhyEntryUpdates)
+{
+    const std::string version = GetParam().NewConfigVersion;
+    const struct {
+        const char *name;
+        std::string phy;
+    } forms[] = {
+        {"section", "BEGIN PHY\nIMAGE: phy.bin\nVERSION: " + version + "\nEND PHY\n"},
+        {"section of any ID and family", "BEGIN PHY: ID=FFFFFFFF, FAMILY=FFFF\nIMAGE: phy.bin\nVERSION: " + version +
+                                             "\nEND PHY\n"},
+        {"attributes with blanks, lower case, other order",
+         "BEGIN PHY: FAMILY = ffff , ID = ffffffff\nIMAGE: phy.bin\nVERSION: " + version + "\nEND PHY\n"},
+        {"blanks and comments in the section",
+         "BEGIN PHY ; the external PHY\n\tIMAGE :  phy.bin ; its image\n\tVERSION:\t" + version +
+             " \n\tDOWNGRADE: FALSE\nEND PHY\n"},
+        {"device-level lines", "PHY IMAGE: phy.bin\nPHY VERSION: " + version + " phy.bin\n"},
+    };
+    for (const auto &form : forms) {
+        SCOPED_TRACE(form.name);
+        std::ofstream(m_host.Directory() + "/state/nic0/phy_nvm.bin", std::ios::binary | std::ios::trunc) << m_old;
+        std::ofstream(m_work.Path() + "/update.cfg", std::ios::binary | std::ios::trunc)
+            << "CONFIG VERSION: 1.26.0\n\nBEGIN DEVICE\nDEVICENAME: 40 Gigabit Ethernet Controller\nVENDOR: 8086\n"
+               "DEVICE: "
+            << GetParam().Device << "\nSUBVENDOR: 8086\nSUBDEVICE: 0000\n"
+            << form.phy << "END DEVICE\n";
+        ProgramRun updated = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+        EXPECT_EQ(0, updated.ExitCode) << updated.Out << updated.Err << m_work.Read("update.log");
+        ExpectLines(m_work.Read("update.log"), {"\tPHY NVM update successful.\n"});
+        const std::string nvm = PhyNvm();
+        ASSERT_GE(nvm.size(), m_new.size());
+        EXPECT_TRUE(nvm.compare(0, m_new.size(), m_new) == 0) << "the PHY's NVM does not hold the image";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, DorvPhyRun, ::testing::ValuesIn(kBoards),
                          [](const ::testing::TestParamInfo<PhyBoard> &Info) {
                              return std::string("Device") + Info.param.Device;

@@ -55,6 +55,7 @@ foreach(name
     "J46/TeskFaultMatrix.LeavesTheOldFlashOrIsRestoredAndNamesTheFailure/J46_writefail_1  # GetParam() = J46 write_fail = 1"
     "J46/TeskFaultMatrix.LeavesTheOldFlashOrIsRestoredAndNamesTheFailure/J46_writefail_2017  # GetParam() = J46 write_fail = 2017"
     "J46/TeskFaultMatrix.LeavesTheOldFlashOrIsRestoredAndNamesTheFailure/J46_powercuterase_100  # GetParam() = J46 power_cut_erase = 100"
-    "J46/TeskFaultMatrix.LeavesTheOldFlashOrIsRestoredAndNamesTheFailure/J46_powercutwrite_1500  # GetParam() = J46 power_cut_write = 1500")
+    "J46/TeskFaultMatrix.LeavesTheOldFlashOrIsRestoredAndNamesTheFailure/J46_powercutwrite_1500  # GetParam() = J46 power_cut_write = 1500"
+    "Boards/DorvPhyRun.EveryFormOfThePhyEntryUpdates/Device1589  # GetParam() = copper PHY with an SPI flash")
   set_tests_properties("${name}" PROPERTIES COST 40)
 endforeach()

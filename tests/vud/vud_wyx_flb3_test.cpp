@@ -278,10 +278,16 @@ TEST_F(Flb3Test, ComponentVersionsForTheDevice)
     EXPECT_EQ(0x0100, versions[27].Build);
     EXPECT_EQ(0, versions[15].Major);  // no version in that row
 
-    // The last component carries a version and is for another device.
+    // The last component carries a version and is for another device: the
+    // device's own components were found before it.
     std::vector<uint8_t> lastOther = BuildFlb({{3, {kDevice}, "pxe", 1, 0, 0}, {8, {other}, "efi", 9, 9, 9}});
-    EXPECT_EQ(200u, VudGetFlb3ComponentsVersions(device_, lastOther.data(), Length(lastOther), versions));
+    EXPECT_EQ(0u, VudGetFlb3ComponentsVersions(device_, lastOther.data(), Length(lastOther), versions));
     EXPECT_EQ(1, versions[3].Major);
+    EXPECT_EQ(0, versions[5].Major);
+    // No component with a version is for the device.
+    std::vector<uint8_t> noneApplies = BuildFlb({{3, {other}, "pxe", 1, 0, 0}, {8, {other}, "efi", 9, 9, 9}});
+    EXPECT_EQ(200u, VudGetFlb3ComponentsVersions(device_, noneApplies.data(), Length(noneApplies), versions));
+    EXPECT_EQ(0, versions[3].Major);
 
     std::vector<uint8_t> broken = flb;
     broken[_VudGetFlb3ComponentSize(flb.data(), Length(flb), 0)] = 'X';

@@ -185,6 +185,11 @@ uint32_t _VudDoubleBankDeviceGetUpdateFlags(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudDoubleBankDeviceUpdatePreservationLevel(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudDoubleBankDeviceUpdatePfa(VUD_DEVICE *Device, uint32_t UpdateFlags, VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudPldmUpdateComponentVersionString(VUD_DEVICE *Device);
+// Whether the package's component image set version string can go into
+// the PFA after the write (only where the firmware does not take the
+// package as a unified update): 23 when it is longer than the PFA's
+// 32 bytes, so that the image is refused before the first write.
+[[nodiscard]] uint32_t _VudPldmCheckComponentVersionString(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudDoubleBankDeviceUpdateOromVersions(VUD_DEVICE *Device);
 
 // ---- Update sequence -------------------------------------------------------------------

@@ -125,6 +125,11 @@ uint32_t _VudDoubleBankDeviceValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAG
     if (within != VUD_SUCCESS) {
         return within;
     }
+    // The PFA step after the write takes the package's version string: one
+    // it cannot hold is refused now, not after the banks were written.
+    if ((status = _VudPldmCheckComponentVersionString(handle, Image)) != VUD_SUCCESS) {
+        return status;
+    }
     const uint32_t words = size / 2;
     auto *copy = static_cast<uint16_t *>(KEP_ALLOCATE(words == 0 ? 2 : 2 * words));
     if (copy == nullptr) {

@@ -58,6 +58,32 @@ uint32_t ApplyNvmMap(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
 
 }  // namespace
 
+uint32_t _VudPldmCheckComponentVersionString(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE *Image)
+{
+    if (Image == nullptr || !_VudIsPldmImage(Image)) {
+        return VUD_SUCCESS;
+    }
+    bool unified = false;
+    if (KEP_STATUS kep = KepIsNvmUnifiedUpdateSupported(Handle, &unified); kep != KEP_SUCCESS) {
+        VUD_DBD_LOG_ERROR("KepIsNvmUnifiedUpdateSupported", kep);
+        return VUD_DEVICE_ERROR;
+    }
+    if (unified) {
+        return VUD_SUCCESS;
+    }
+    uint32_t length = 0;
+    if (pldm_get_component_image_set_version_string(Image->PldmHeader, Image->PldmPackageSize, nullptr, &length) !=
+        PLDM_SUCCESS) {
+        VUD_DBD_LOG_ERROR("pldm_get_component_image_set_version_string", VUD_FLASH_BAD_IMAGE);
+        return VUD_FLASH_BAD_IMAGE;
+    }
+    if (length > kPackageVersionMaxSize) {
+        VudDebugPrint("Package Version String is too long.\n");
+        return VUD_FLASH_BAD_IMAGE;
+    }
+    return VUD_SUCCESS;
+}
+
 uint32_t _VudPldmUpdateComponentVersionString(VUD_DEVICE *Device)
 {
     if (Device == nullptr) {

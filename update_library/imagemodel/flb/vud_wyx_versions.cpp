@@ -158,6 +158,7 @@ uint32_t VudGetFlb3ComponentsVersions(VUD_DEVICE *Device, const uint8_t *Buffer,
     }
     std::memset(Versions, 0, sizeof(VUD_FLB3_VERSION) * VUD_FLB3_COMPONENT_COUNT);
     uint32_t result = VUD_SUCCESS;
+    bool applied = false;
     uint32_t offset = 0;
     while (offset < Length) {
         uint32_t status = _VudValidateFlb3ImageSignature(Buffer, Length, offset);
@@ -176,6 +177,7 @@ uint32_t VudGetFlb3ComponentsVersions(VUD_DEVICE *Device, const uint8_t *Buffer,
                 return status;
             }
             result = status;
+            applied = applied || status == VUD_SUCCESS;
             if (status == VUD_SUCCESS && type->Index == VUD_FLB3_INDEX_CIVD) {
                 status = _VudGetFlb3CivdImageVersion(Device, Buffer, Length, &Versions[type->Index]);
                 if (status != VUD_SUCCESS) {
@@ -188,5 +190,8 @@ uint32_t VudGetFlb3ComponentsVersions(VUD_DEVICE *Device, const uint8_t *Buffer,
         }
         _VudNextFlb3Component(Buffer, Length, &offset);
     }
-    return result;
+    // A container that bundles the images of several devices may end with
+    // another device's component: once a component applied to the device,
+    // what the last one says does not make the device's versions missing.
+    return result == VUD_COMPONENT_NOT_FOUND && applied ? VUD_SUCCESS : result;
 }
