@@ -4,6 +4,7 @@
 #include "sivo_adapter_ctl.h"
 
 #include "kepflash.h"
+#include "kepoffload.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "keposspec.h"
@@ -44,7 +45,6 @@ constexpr uint32_t kPasswordOffset = 4;
 // The password word the factory writes at the end of manufacturing.
 constexpr uint16_t kEomDonePassword = 0x454D;
 
-constexpr uint32_t kOffloadModeBits = 0x0120200Du;
 constexpr uint32_t kOffloadSettleMs = 100;
 
 
@@ -203,7 +203,7 @@ KEP_STATUS _KepSivoSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    const uint32_t added = Mode & ~hw->offload_mode & kOffloadModeBits;
+    const uint32_t added = Mode & ~hw->offload_mode & KEP_OFFLOAD_MAC_CONFIGURATION;
     if (added == 0) {
         return KEP_SUCCESS;
     }

@@ -67,7 +67,7 @@ KEP_STATUS _KepDorvSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t NewMask)
     const uint32_t on = NewMask & ~current;
     const uint32_t off = current & ~NewMask;
     KEP_STATUS status = KEP_SUCCESS;
-    if ((on & DORV_OFFLOAD_GROUP_A) != 0) {
+    if ((on & KEP_OFFLOAD_MAC_CONFIGURATION) != 0) {
         if ((status = SetMacConfig(Handle, true)) != KEP_SUCCESS) {
             return status;
         }
