@@ -3,11 +3,13 @@
 // packet-context operation and read with KepReadPacketContext.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "broxpacket_i.h"
+#include "devicegen_ops_i.h"
 #include "dorv_switch_ops.h"
 #include "kepbytes.h"
 #include "kepoffload.h"
@@ -15,6 +17,7 @@
 #include "packet_fixture.h"
 #include "sivo_adapter_ctl.h"
 #include "sivo_txrx.h"
+#include "tesk_diag.h"
 #include "test_adapter.h"
 
 namespace {
@@ -45,15 +48,22 @@ void BuildOffloadPacket(ContextNode &Node, uint32_t Type, uint32_t Size)
     ASSERT_NE(0u, _BroxBuildOffloadTestPacket(Node.Node.get(), &parameters, nullptr, 0, nullptr, buffer.data()));
 }
 
+// The builder's record of a 100-byte TCP/IPv4 frame with segment size 1000,
+// handed to the node's family store.
+void WriteTcpRecord(ContextNode &Node, KEP_PACKET_CONTEXT *Written)
+{
+    BroxAddPacketHeader(Node.Node.get(), BROX_PACKET_TCP);
+    BroxAddPacketHeader(Node.Node.get(), BROX_PACKET_IPV4);
+    BroxAddPacketHeader(Node.Node.get(), BROX_PACKET_ETHERNET);
+    BroxFeatures<BROX_TCP_FEATURES>(&Node.Node.list()->Headers[0])->Mss = 1000;
+    ASSERT_EQ(KEP_SUCCESS, _BroxUpdatePacketContext(Node.Node.get(), Written, 100, 3));
+}
+
 TEST(PacketContext, TheWritersRecordReadsBackFieldByField)
 {
     ContextNode node(0);
-    BroxAddPacketHeader(node.Node.get(), BROX_PACKET_TCP);
-    BroxAddPacketHeader(node.Node.get(), BROX_PACKET_IPV4);
-    BroxAddPacketHeader(node.Node.get(), BROX_PACKET_ETHERNET);
-    BroxFeatures<BROX_TCP_FEATURES>(&node.Node.list()->Headers[0])->Mss = 1000;
     KEP_PACKET_CONTEXT written{};
-    ASSERT_EQ(KEP_SUCCESS, _BroxUpdatePacketContext(node.Node.get(), &written, 100, 3));
+    ASSERT_NO_FATAL_FAILURE(WriteTcpRecord(node, &written));
 
     const KEP_PACKET_CONTEXT read = node.Read();
     EXPECT_EQ(KEP_PACKET_CONTEXT_ETHERNET | KEP_PACKET_CONTEXT_IPV4 | KEP_PACKET_CONTEXT_TCP, +read.Flags);
@@ -134,6 +144,89 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PacketContextTunnel,
                          ::testing::Values(TunnelCase{"Nvgre", BROX_PACKET_NVGRE_SCTP, KEP_PACKET_CONTEXT_NVGRE},
                                            TunnelCase{"Vxlan", BROX_PACKET_VXLAN_SCTP, KEP_PACKET_CONTEXT_VXLAN}),
                          [](const ::testing::TestParamInfo<TunnelCase> &Info) { return std::string(Info.param.Name); });
+
+// The FCoE frame length: the builder's record leaves it 0; the FCoE tests'
+// flag update (the stored record read, its flags set, stored back through
+// the 10-gigabit store) keeps a length the record holds, and the reader
+// gives it back beside the builder's fields.
+TEST(PacketContext, FcoeFrameLengthReadsBackFromTheStoredRecord)
+{
+    ContextNode node(0, _KepTeskUpdatePacketContextInfo);
+    KEP_PACKET_CONTEXT written{};
+    ASSERT_NO_FATAL_FAILURE(WriteTcpRecord(node, &written));
+    EXPECT_EQ(0u, +node.Read().FcoeFrameLength);
+
+    constexpr uint16_t kFcoeFlags = 0x80;
+    constexpr uint16_t kFrameLength = 0x0406;
+    uint8_t record[KEP_PACKET_CONTEXT_SIZE] = {};
+    ASSERT_EQ(KEP_SUCCESS, KepGetPacketContextInfo(node.Adapter.Handle(), record));
+    KepPutLe16(record + offsetof(KEP_PACKET_CONTEXT, FcoeFrameLength), kFrameLength);
+    KepPutLe16(record, kFcoeFlags);
+    ASSERT_EQ(KEP_SUCCESS, KepUpdatePacketContextInfo(node.Adapter.Handle(), reinterpret_cast<char *>(record)));
+
+    const KEP_PACKET_CONTEXT read = node.Read();
+    EXPECT_EQ(kFrameLength, read.FcoeFrameLength);
+    EXPECT_EQ(0x06, node.Stored()[30]);
+    EXPECT_EQ(0x04, node.Stored()[31]);
+    EXPECT_EQ(kFcoeFlags, read.Flags);
+    EXPECT_EQ(1000u, read.MaximumSegmentSize);
+    EXPECT_EQ(written.PayloadLength, read.PayloadLength);
+    EXPECT_EQ(written.OuterIpv4HeaderLength, read.OuterIpv4HeaderLength);
+}
+
+// The families' store: a new record replaces the stored one whole; it is
+// marked changed (its changed byte set to 1) when it differs outside the
+// fields the family skips and the changed byte itself, else it keeps the
+// changed byte it came with.
+TEST(PacketContext, StoreMarksARecordChangedOutsideTheSkippedFields)
+{
+    constexpr uint32_t kFlags = KEP_PACKET_CONTEXT_SKIP_FLAGS;
+    constexpr uint32_t kAll = KEP_PACKET_CONTEXT_SKIP_FLAGS | KEP_PACKET_CONTEXT_SKIP_IP_VERSION |
+                              KEP_PACKET_CONTEXT_SKIP_PAYLOAD;
+    struct Case {
+        const char *What;
+        uint32_t Skipped;
+        size_t Byte;
+        uint8_t Mark;
+    };
+    const Case cases[] = {
+        {"flags, skipped", kFlags, 1, 0},
+        {"flags, counted", 0, 0, 1},
+        {"IP version mark, skipped", kAll, 7, 0},
+        {"IP version mark, counted", kFlags, 6, 1},
+        {"payload length, skipped", kAll, 25, 0},
+        {"payload length, counted", kFlags, 24, 1},
+        {"the changed byte itself", 0, KEP_PACKET_CONTEXT_CHANGED_AT, 0x5A},
+        {"FCoE frame length", kAll, offsetof(KEP_PACKET_CONTEXT, FcoeFrameLength) + 1, 1},
+        {"tunnel length", kAll, offsetof(KEP_PACKET_CONTEXT, TunnelLength), 1},
+        {"last byte", kAll, KEP_PACKET_CONTEXT_SIZE - 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        TestAdapter adapter;
+        uint8_t *stored = adapter.Record()->PacketContext;
+        for (size_t i = 0; i < KEP_PACKET_CONTEXT_SIZE; i++) {
+            stored[i] = static_cast<uint8_t>(0x40 + i);
+        }
+        stored[KEP_PACKET_CONTEXT_CHANGED_AT] = 0;
+        char fresh[KEP_PACKET_CONTEXT_SIZE];
+        std::memcpy(fresh, stored, sizeof fresh);
+        fresh[c.Byte] = static_cast<char>(fresh[c.Byte] ^ 0x5A);
+        KepStorePacketContext(adapter.Record(), fresh, c.Skipped);
+        EXPECT_EQ(c.Mark, stored[KEP_PACKET_CONTEXT_CHANGED_AT]);
+        for (size_t i = 0; i < KEP_PACKET_CONTEXT_SIZE; i++) {
+            if (i != KEP_PACKET_CONTEXT_CHANGED_AT) {
+                EXPECT_EQ(static_cast<uint8_t>(fresh[i]), stored[i]) << "byte " << i;
+            }
+        }
+    }
+    // A record handed in place of the stored one is no change.
+    TestAdapter adapter;
+    adapter.Record()->PacketContext[3] = 7;
+    KepStorePacketContext(adapter.Record(), reinterpret_cast<char *>(adapter.Record()->PacketContext), 0);
+    EXPECT_EQ(0, adapter.Record()->PacketContext[KEP_PACKET_CONTEXT_CHANGED_AT]);
+    EXPECT_EQ(7, adapter.Record()->PacketContext[3]);
+}
 
 TEST(PacketContext, ReaderRefusesNullAndLeavesTheRecord)
 {

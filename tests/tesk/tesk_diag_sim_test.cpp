@@ -476,6 +476,33 @@ TEST_F(TeskDiagTest, DescriptorOffloadWordsByMode)
     adapter->ApiState.OffloadMode = 0;
 }
 
+// The FCoE CRC offload takes the FCoE frame length of the stored record,
+// less the 8 bytes of CRC and end-of-frame the adapter adds, into both
+// descriptors, and the payload length into the data descriptor.
+TEST_F(TeskDiagTest, FcoeCrcOffloadTakesTheStoredFrameLength)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ47Bus);
+    ASSERT_NE(nullptr, handle);
+    ASSERT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, TESK_DESCRIPTOR_ADVANCED));
+    constexpr uint32_t kFcoeCrc = 0x800000, kFrameLength = 0x164, kPayload = 100;
+    std::vector<uint8_t> context = Context(0x80);
+    context[30] = kFrameLength & 0xFF;
+    context[31] = kFrameLength >> 8;
+    ASSERT_EQ(KEP_SUCCESS, KepUpdatePacketContextInfo(handle, reinterpret_cast<char *>(context.data())));
+    KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(handle);
+    adapter->ApiState.OffloadMode = kFcoeCrc;
+    uint32_t data[4] = {}, ctx[4] = {};
+    uint8_t send = 9;
+    EXPECT_EQ(KEP_SUCCESS, _KepTeskSetupOffloadsInDescriptor(handle, 0, data, ctx, &send));
+    EXPECT_EQ(1, send);
+    constexpr uint32_t kFrame = kFrameLength - 8;
+    EXPECT_EQ((std::vector<uint32_t>{(kFrame & 0x1FF) | 0x3800, 0x5400, 0x20208000, 0}),
+              std::vector<uint32_t>(ctx, ctx + 4));
+    EXPECT_EQ((std::vector<uint32_t>{0, 0, 0x23300000 | kPayload, 0x80 | kFrame << 14}),
+              std::vector<uint32_t>(data, data + 4));
+    adapter->ApiState.OffloadMode = 0;
+}
+
 TEST_F(TeskDiagTest, ReceiveOffloadStatusDecoding)
 {
     KEP_ADAPTER_HANDLE handle = Open(kJ47Bus);

@@ -66,9 +66,6 @@
 #define OLVI_PM_CSR_DWORD_Q71 0x11u          // byte 0x44
 #define OLVI_PM_STATE_MASK 0x3u
 
-// Five-tuple filter bit of the supported-offload mask.
-#define OLVI_OFFLOAD_TUPLE_FILTERS 0x4000000u
-
 // Statistics totals: 86 unsigned 64-bit counters.
 #define OLVI_STATISTICS_COUNTERS 86u
 

@@ -332,7 +332,7 @@ void SetDefaultFeatureConfiguration(KEP_ADAPTER_STRUCTURE *Adapter)
     if (KepIsOffloadSupported(Adapter, KEP_OFFLOAD_IPSEC)) {
         (void)KepSetDefaultIpsecConfiguration(Adapter);
     }
-    if (KepIsOffloadSupported(Adapter, OLVI_OFFLOAD_TUPLE_FILTERS)) {
+    if (KepIsOffloadSupported(Adapter, KEP_OFFLOAD_FIVE_TUPLE_FILTERS)) {
         (void)_KepOlviSetDefaultTupleFilterConfiguration(Adapter);
     }
     if (KepIsOffloadSupported(Adapter, KEP_OFFLOAD_TIMESYNC)) {

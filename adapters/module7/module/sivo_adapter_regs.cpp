@@ -4,9 +4,11 @@
 #include "sivo_adapter_ctl.h"
 
 #include "kepflash.h"
+#include "kepoffload.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "keposspec.h"
+#include "keppacketcontext.h"
 #include "sivo_eeprom.h"
 #include "sivo_i.h"
 #include "sivo_link.h"
@@ -43,10 +45,7 @@ constexpr uint32_t kPasswordOffset = 4;
 // The password word the factory writes at the end of manufacturing.
 constexpr uint16_t kEomDonePassword = 0x454D;
 
-constexpr uint32_t kOffloadModeBits = 0x0120200Du;
 constexpr uint32_t kOffloadSettleMs = 100;
-// The flag byte of the packet-context record that marks a change.
-constexpr uint32_t kPacketContextFlag = 29;
 
 
 KEP_STATUS SetRegisterBits(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Bits)
@@ -204,7 +203,7 @@ KEP_STATUS _KepSivoSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    const uint32_t added = Mode & ~hw->offload_mode & kOffloadModeBits;
+    const uint32_t added = Mode & ~hw->offload_mode & KEP_OFFLOAD_MAC_CONFIGURATION;
     if (added == 0) {
         return KEP_SUCCESS;
     }
@@ -228,19 +227,10 @@ KEP_STATUS _KepSivoUpdatePacketContextInfo(KEP_ADAPTER_HANDLE Handle, char *Cont
     if (Context == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    // Bytes that do not count as a change: the first 16-bit field, the
-    // 16-bit fields at bytes 6 and 24 and the flag byte itself.
-    const auto ignored = [](uint32_t Byte) {
-        return Byte < 2 || Byte == 6 || Byte == 7 || Byte == 24 || Byte == 25 || Byte == kPacketContextFlag;
-    };
-    bool changed = false;
-    for (uint32_t i = 0; i < KEP_PACKET_CONTEXT_SIZE; i++) {
-        const uint8_t byte = static_cast<uint8_t>(Context[i]);
-        changed = changed || (!ignored(i) && adapter->PacketContext[i] != byte);
-        adapter->PacketContext[i] = byte;
-    }
-    if (changed) {
-        adapter->PacketContext[kPacketContextFlag] = 1;
-    }
+    // The flags, the IP version mark and the payload length may change
+    // without a new context.
+    KepStorePacketContext(adapter, Context,
+                          KEP_PACKET_CONTEXT_SKIP_FLAGS | KEP_PACKET_CONTEXT_SKIP_IP_VERSION |
+                              KEP_PACKET_CONTEXT_SKIP_PAYLOAD);
     return KEP_SUCCESS;
 }

@@ -50,7 +50,7 @@ typedef struct {
     uint16_t Constant;              // always 10: the IPv4 header checksum's place in its header
     uint8_t TrailerLength;          // the 1-gigabit IPsec context takes it as its command bits
     uint8_t Changed;                // set to 1 by the family when the stored record changed
-    uint8_t Gap30[2];
+    uint16_t FcoeFrameLength;       // read by the 10-gigabit FCoE CRC offload
     uint8_t OuterIpv4HeaderLength;  // of the outermost IPv4 header
     uint8_t TunnelLength;
     uint8_t Reserved[2];
@@ -62,9 +62,28 @@ static_assert(offsetof(KEP_PACKET_CONTEXT, MaximumSegmentSize) == 20);
 static_assert(offsetof(KEP_PACKET_CONTEXT, PayloadLength) == 24);
 static_assert(offsetof(KEP_PACKET_CONTEXT, TrailerLength) == 28);
 static_assert(offsetof(KEP_PACKET_CONTEXT, Changed) == 29);
+static_assert(offsetof(KEP_PACKET_CONTEXT, FcoeFrameLength) == 30);
 static_assert(offsetof(KEP_PACKET_CONTEXT, OuterIpv4HeaderLength) == 32);
 static_assert(offsetof(KEP_PACKET_CONTEXT, TunnelLength) == 33);
+
+// The byte of the stored record that the families' store routines set to 1
+// when a record differs from the one before, and a transmit clears.
+#define KEP_PACKET_CONTEXT_CHANGED_AT offsetof(KEP_PACKET_CONTEXT, Changed)
 
 // Reads the stored record of an adapter field by field into Context.
 // KEP_INVALID_PARAMETER when either is null (Context is then untouched).
 [[nodiscard]] KEP_STATUS KepReadPacketContext(const KEP_ADAPTER_STRUCTURE *Adapter, KEP_PACKET_CONTEXT *Context);
+// The stored record of an adapter as KepReadPacketContext reads it; an empty
+// record (no offload context) when there is no adapter.
+KEP_PACKET_CONTEXT KepPacketContextOf(const KEP_ADAPTER_STRUCTURE *Adapter);
+
+// Fields of a new record that may differ from the stored one without
+// marking it changed (the changed byte itself never counts).
+#define KEP_PACKET_CONTEXT_SKIP_FLAGS 0x1u       // the protocol-flags word
+#define KEP_PACKET_CONTEXT_SKIP_IP_VERSION 0x2u  // the IP version mark
+#define KEP_PACKET_CONTEXT_SKIP_PAYLOAD 0x4u     // the payload length
+
+// A family's store of a new record (KEP_PACKET_CONTEXT_SIZE bytes): the
+// record replaces the stored one whole, and the changed byte is set to 1
+// when it differed from the stored one outside the Skipped fields.
+void KepStorePacketContext(KEP_ADAPTER_STRUCTURE *Adapter, const char *Record, uint32_t Skipped);

@@ -51,7 +51,7 @@ KEP_STATUS _BroxPrepareFilterPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETER
 {
     (void)Parameters;
     (void)Index;
-    return (KepGetOffloadMode(Node->AdapterHandle) & BROX_OFFLOAD_FIVE_TUPLE_FILTER) != 0 ? KEP_STATUS_NOT_IMPLEMENTED
+    return (KepGetOffloadMode(Node->AdapterHandle) & KEP_OFFLOAD_FIVE_TUPLE_FILTERS) != 0 ? KEP_STATUS_NOT_IMPLEMENTED
                                                                                           : KEP_SUCCESS;
 }
 

@@ -17,9 +17,6 @@
 // offloads of the IP and TCP checksums and segmentation.
 #define BROX_OFFLOAD_TX_CHECKSUM_OR_SEGMENTATION \
     (KEP_OFFLOAD_IP_CHECKSUM | KEP_OFFLOAD_TCP_CHECKSUM | KEP_OFFLOAD_SEGMENTATION)
-// The offload mode bit of the five-tuple filters, whose test packets the
-// engine would build.
-#define BROX_OFFLOAD_FIVE_TUPLE_FILTER 0x4000000u
 
 // One buffer of a run, freed with the run.
 class BroxEngineBuffer {

@@ -123,28 +123,17 @@ bool SentReachesLimit(const BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS 
            Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] - Start >= Parameters->PacketsToSend;
 }
 
-// One pass of the same-packet road: the count handed to the hardware on
-// the (rotated) queue, counted and paced; Taken is the count the hardware
-// took. 0 or the failure.
-KEP_STATUS SamePacketPass(BROX_TXRX_THREAD_CONTEXT &Context, uint32_t Allocation, uint32_t *Taken)
+// One pass of the same-packet road on the (rotated) queue, watched for a
+// stall: BroxRunSamePacketPass.
+KEP_STATUS SamePacketPass(BROX_TXRX_THREAD_CONTEXT &Context, uint32_t Allocation, uint64_t *LastTaken, bool *Stalled)
 {
     BROX_ADAPTER_NODE *node = Context.Node;
     BROX_TXRX_PARAMETERS *parameters = Context.Parameters;
     if (parameters->TxQueueNumber == BROX_EVERY_QUEUE) {
         _BroxSelectTestQueue(node, parameters, true);
     }
-    const uint64_t since = node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] - Context.SentAtStart;
-    uint32_t count = BroxSamePacketPassCount(parameters, since, Context.PerCall, Allocation);
-    KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
-    // No packet list: the packets loaded into the ring go to the hardware again.
-    const KEP_STATUS status =
-        KepTransmitPackets(handle, KepGetCurrentTxQueue(handle), nullptr, 0, 0, &count);
-    *Taken = status == KEP_SUCCESS ? count : 0;
-    if (status == KEP_SUCCESS) {
-        BroxCountSamePacketPass(node, parameters, count);
-        BroxPace(parameters);
-    }
-    return status;
+    return BroxRunSamePacketPass(node, parameters, KepGetCurrentTxQueue(node->AdapterHandle), Context.SentAtStart,
+                                 Context.PerCall, Allocation, LastTaken, Stalled);
 }
 } // namespace
 
@@ -220,8 +209,8 @@ KEP_STATUS _BroxGenericTransmitAndReceiveSamePacket(BROX_ADAPTER_NODE *Node, BRO
     } else {
         uint64_t lastTaken = BroxStartStallWatch();
         while (!BroxStopRequested(StopFlag)) {
-            uint32_t taken = 0;
-            const KEP_STATUS pass = SamePacketPass(sender, allocation, &taken);
+            bool stalled = false;
+            const KEP_STATUS pass = SamePacketPass(sender, allocation, &lastTaken, &stalled);
             if (pass == KEP_STATUS_RESOURCE_UNAVAILABLE) {
                 break;
             }
@@ -229,7 +218,7 @@ KEP_STATUS _BroxGenericTransmitAndReceiveSamePacket(BROX_ADAPTER_NODE *Node, BRO
                 status = BROX_STATUS_SENDER_TEST_FAILED;
                 break;
             }
-            if (BroxTransmitStalled(&lastTaken, taken != 0)) {
+            if (stalled) {
                 KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "%s: Quitting because the transmitter takes nothing.\n",
                               kName);
                 status = KEP_STATUS_TRANSMIT_TIMED_OUT;
@@ -338,13 +327,16 @@ void _BroxTransmitThread(void *Argument)
     KEP_STATUS last = KEP_SUCCESS;
     uint64_t lastTaken = BroxStartStallWatch();
     while (!BroxStopRequested(context.StopFlag)) {
-        uint32_t taken = 0;
-        last = SamePacketPass(context, allocation, &taken);
-        if (last != KEP_SUCCESS || SentReachesLimit(context.Node, context.Parameters, context.SentAtStart)) {
+        bool stalled = false;
+        last = SamePacketPass(context, allocation, &lastTaken, &stalled);
+        if (last != KEP_SUCCESS) {
             break;
         }
-        if (BroxTransmitStalled(&lastTaken, taken != 0)) {
+        if (stalled) {
             last = KEP_STATUS_TRANSMIT_TIMED_OUT;
+            break;
+        }
+        if (SentReachesLimit(context.Node, context.Parameters, context.SentAtStart)) {
             break;
         }
     }

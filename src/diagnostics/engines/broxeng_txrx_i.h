@@ -72,6 +72,18 @@ void BroxCountSamePacketPass(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS
 // Waits the pacing value unless pacing is off.
 void BroxPace(const BROX_TXRX_PARAMETERS *Parameters);
 
+// One pass of the same-packet road on Queue: the count of
+// BroxSamePacketPassCount (SentAtStart is the sent counter when the run
+// began) handed to the hardware with no packet list, so that the packets
+// loaded into the ring go again. A failed transmit gives its status. The
+// stall watch (LastTaken) is told whether the transmitter took anything;
+// once it has taken nothing for the confirmation wait *Stalled is set and
+// the pass is neither counted nor paced. Otherwise the pass is counted and
+// paced. 0 unless the transmit failed.
+KEP_STATUS BroxRunSamePacketPass(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters, uint32_t Queue,
+                                 uint64_t SentAtStart, uint32_t Loaded, uint32_t Allocation, uint64_t *LastTaken,
+                                 bool *Stalled);
+
 // The stall watch of a transmit loop. BroxStartStallWatch gives the time
 // stamp the watch starts from. BroxTransmitStalled is told after each try
 // whether the transmitter took anything: a try taken restarts the watch; a

@@ -59,3 +59,25 @@ void BroxPace(const BROX_TXRX_PARAMETERS *Parameters)
         KepDelayMicroseconds(Parameters->PacketPacingMicrosecondValue);
     }
 }
+
+KEP_STATUS BroxRunSamePacketPass(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters, uint32_t Queue,
+                                 uint64_t SentAtStart, uint32_t Loaded, uint32_t Allocation, uint64_t *LastTaken,
+                                 bool *Stalled)
+{
+    *Stalled = false;
+    const uint64_t since = Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] - SentAtStart;
+    uint32_t count = BroxSamePacketPassCount(Parameters, since, Loaded, Allocation);
+    // No packet list: the packets loaded into the ring go to the hardware again.
+    const KEP_STATUS status = KepTransmitPackets(Node->AdapterHandle, Queue, nullptr, 0, 0, &count);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    // A pass the ring had no room for: the transmitter took nothing.
+    if (BroxTransmitStalled(LastTaken, count != 0)) {
+        *Stalled = true;
+        return KEP_SUCCESS;
+    }
+    BroxCountSamePacketPass(Node, Parameters, count);
+    BroxPace(Parameters);
+    return KEP_SUCCESS;
+}

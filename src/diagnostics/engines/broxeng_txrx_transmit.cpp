@@ -159,24 +159,20 @@ KEP_STATUS _BroxGenericTransmitSamePacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PAR
         const uint32_t queue = KepGetCurrentTxQueue(handle);
         uint64_t lastTaken = BroxStartStallWatch();
         while (!BroxStopRequested(StopFlag)) {
-            const uint64_t since = Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] - start;
-            uint32_t count = BroxSamePacketPassCount(Parameters, since, loaded, allocation);
-            // No packet list: the packets loaded into the ring go to the hardware again.
-            if (KepTransmitPackets(handle, queue, nullptr, 0, 0, &count) != KEP_SUCCESS) {
+            bool stalled = false;
+            if (BroxRunSamePacketPass(Node, Parameters, queue, start, loaded, allocation, &lastTaken, &stalled) !=
+                KEP_SUCCESS) {
                 KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
                               "_BroxTransmitSamePacket: Quitting because of transmit failure.\n");
                 status = BROX_STATUS_TRANSMIT_FAILURE;
                 break;
             }
-            // A pass the ring had no room for: the transmitter took nothing.
-            if (BroxTransmitStalled(&lastTaken, count != 0)) {
+            if (stalled) {
                 KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE,
                               "_BroxTransmitSamePacket: Quitting because the transmitter takes nothing.\n");
                 status = KEP_STATUS_TRANSMIT_TIMED_OUT;
                 break;
             }
-            BroxCountSamePacketPass(Node, Parameters, count);
-            BroxPace(Parameters);
             _BroxDetermineAndRunTxRxCallback(Node);
             if (BroxIsLimited(Parameters->PacketsToSend) &&
                 Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] - start >= Parameters->PacketsToSend) {

@@ -85,7 +85,8 @@ constexpr FeatureTest kTimeSync = {"Time Sync Offload", 0x10000u, 64, Fixed(1400
 constexpr FeatureTest kBcnTx = {"BCN TX", 0x80000u, 64, Fixed(1842), 0, 0x80000u, &BROX_FUNCTION_TABLE::FuncTestBcnTx};
 constexpr FeatureTest kFcoe = {"FCOE TX RX Features", 0x800000u, 64, Fixed(1008), 0, 0x800000u,
                                &BROX_FUNCTION_TABLE::FuncTestFcoeTxRxFeatures, kOnePass, 0, false, true};
-constexpr FeatureTest kTuple = {"Tuple Offload", 0x4000000u | 0x40000u, 74, AdapterMax(), 0, 0x4000000u,
+constexpr FeatureTest kTuple = {"Tuple Offload", KEP_OFFLOAD_FIVE_TUPLE_FILTERS | 0x40000u, 74, AdapterMax(), 0,
+                                KEP_OFFLOAD_FIVE_TUPLE_FILTERS,
                                 &BROX_FUNCTION_TABLE::FuncTestTupleOffload, kOnePass, 0, false, false, false, true,
                                 true};
 constexpr FeatureTest kRss = {"RSS", 0x1000000u, 74, AdapterMax(), 0, 0, &BROX_FUNCTION_TABLE::FuncTestRssOffload,

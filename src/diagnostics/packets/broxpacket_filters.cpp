@@ -10,7 +10,6 @@
 #include "kepoffload.h"
 
 namespace {
-constexpr uint32_t kModeFiveTuple = 0x4000000u;
 constexpr uint32_t kModeFlowSteering = 0x2000000u;
 constexpr uint32_t kSourceFilters = 0;
 constexpr uint32_t kSourceDescriptions = 1;
@@ -166,7 +165,7 @@ KEP_STATUS BuildFilterPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Para
 
 KEP_STATUS _BroxBuildFiveTupleFilterPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t Index)
 {
-    return BuildFilterPacket(Node, Parameters, Index, kModeFiveTuple, KEP_FILTER_KIND_FIVE_TUPLE,
+    return BuildFilterPacket(Node, Parameters, Index, KEP_OFFLOAD_FIVE_TUPLE_FILTERS, KEP_FILTER_KIND_FIVE_TUPLE,
                              &KEP_ADAPTER_API_STATE::TupleFilters);
 }
 

@@ -11,6 +11,7 @@
 #include "kepoffload.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
+#include "keppacketcontext.h"
 #include "olvi_i.h"
 #include "olvi_offload.h"
 #include "olvi_reg_rw.h"
@@ -41,8 +42,6 @@ constexpr uint8_t kTupleFlagBit3 = 0x8u;
 constexpr uint8_t kTupleFlagBit4 = 0x10u;
 constexpr uint32_t kProtocolOfKind[] = {6u, 0x11u, 0x84u};   // TCP, UDP, SCTP
 
-constexpr uint32_t kContextChangedByte = 29;
-constexpr uint32_t kContextWideField = 24;
 
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 
@@ -206,19 +205,11 @@ KEP_STATUS _KepOlviUpdatePacketContextInfo(KEP_ADAPTER_HANDLE Handle, char *Cont
     if (Context == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    uint8_t fresh[KEP_PACKET_CONTEXT_SIZE];
-    std::memcpy(fresh, Context, sizeof fresh);
-    uint8_t *stored = adapter->PacketContext;
-    bool changed = false;
-    for (uint32_t i = 2; i < KEP_PACKET_CONTEXT_SIZE; i++) {
-        const bool ignored = i == kContextChangedByte ||
-                             (adapter->MacType > KEP_MAC_TYPE_1G_62 && (i == kContextWideField || i == kContextWideField + 1));
-        changed = changed || (!ignored && fresh[i] != stored[i]);
-    }
-    std::memcpy(stored, fresh, sizeof fresh);
-    if (changed) {
-        stored[kContextChangedByte] = 1;
-    }
+    // The flags may change without a new context; above MAC id 62 the
+    // payload length too.
+    const uint32_t skipped = KEP_PACKET_CONTEXT_SKIP_FLAGS |
+                             (adapter->MacType > KEP_MAC_TYPE_1G_62 ? KEP_PACKET_CONTEXT_SKIP_PAYLOAD : 0u);
+    KepStorePacketContext(adapter, Context, skipped);
     return KEP_SUCCESS;
 }
 

@@ -15,13 +15,6 @@ namespace {
 constexpr uint32_t kDebugDump = KEP_DEBUG_TX_SETUP | KEP_DEBUG_RX_SETUP | KEP_DEBUG_TXRX_LOOP;
 constexpr uint32_t kSaModeWord = 10;
 
-KEP_PACKET_CONTEXT ContextOf(const KEP_ADAPTER_STRUCTURE *Adapter)
-{
-    KEP_PACKET_CONTEXT c = {};
-    (void)KepReadPacketContext(Adapter, &c);
-    return c;
-}
-
 uint32_t SetIf(uint32_t Word, uint32_t Bit, bool On) { return On ? Word | Bit : Word & ~Bit; }
 
 void Dump(const char *Format, const uint32_t *w) { KepDebugPrint(kDebugDump, Format, w[1], w[0], w[3], w[2]); }
@@ -43,7 +36,7 @@ KEP_STATUS _KepOlviBuildAdvancedContextDescriptor(KEP_ADAPTER_HANDLE Handle, uin
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     const uint32_t m = KepGetOffloadMode(Handle);
-    const KEP_PACKET_CONTEXT c = ContextOf(adapter);
+    const KEP_PACKET_CONTEXT c = KepPacketContextOf(adapter);
     const bool segmentation = (m & KEP_OFFLOAD_SEGMENTATION) != 0;
     Data[2] |= 1u << 25;
     Data[3] |= (m & (KEP_OFFLOAD_SEGMENTATION | KEP_OFFLOAD_IP_CHECKSUM | KEP_OFFLOAD_TCP_CHECKSUM)) != 0 ? 0x300u : 0x200u;
@@ -75,7 +68,7 @@ KEP_STATUS _KepOlviBuildExtendedContextDescriptor(KEP_ADAPTER_HANDLE Handle, uin
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     const uint32_t m = KepGetOffloadMode(Handle);
-    const KEP_PACKET_CONTEXT c = ContextOf(adapter);
+    const KEP_PACKET_CONTEXT c = KepPacketContextOf(adapter);
     const bool segmentation = (m & KEP_OFFLOAD_SEGMENTATION) != 0;
     Data[2] |= 0x29100000u | (segmentation ? 0x6000000u : 0x2000000u);
     Data[3] |= (m & (KEP_OFFLOAD_SEGMENTATION | KEP_OFFLOAD_TCP_CHECKSUM)) != 0 ? 0x300u : 0x100u;
@@ -147,7 +140,7 @@ KEP_STATUS _KepOlviSetupIpsecInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t *D
     if (adapter == nullptr || adapter->MacType != KEP_MAC_TYPE_1G_64) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
-    const KEP_PACKET_CONTEXT c = ContextOf(adapter);
+    const KEP_PACKET_CONTEXT c = KepPacketContextOf(adapter);
     Data[3] |= 0x400u;
     AdvancedHeaderFields(c, Context);
     Context[2] |= OLVI_TX_CONTEXT_KIND;
@@ -213,7 +206,7 @@ KEP_STATUS _KepOlviBuildTransmitOffloads(KEP_ADAPTER_HANDLE Handle, uint32_t Que
     }
     uint8_t needed = 0;
     const uint32_t m = KepGetOffloadMode(Handle);
-    const uint32_t f = ContextOf(adapter).Flags;
+    const uint32_t f = KepPacketContextOf(adapter).Flags;
     KEP_STATUS status = KEP_SUCCESS;
     constexpr uint32_t kTcpWork = KEP_OFFLOAD_SEGMENTATION | KEP_OFFLOAD_TCP_CHECKSUM;
     constexpr uint32_t kIpv4 = KEP_PACKET_CONTEXT_IPV4 | KEP_PACKET_CONTEXT_IPV4_OPTIONS;

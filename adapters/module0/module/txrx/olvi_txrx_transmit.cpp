@@ -7,6 +7,7 @@
 #include "kepmemoryaccess.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
+#include "keppacketcontext.h"
 #include "keptxrx.h"
 #include "olvi_i.h"
 #include "olvi_txrx.h"
@@ -38,10 +39,7 @@ bool Enough(uint32_t Available, const uint32_t *Words)
     return Available >= kMinimumResources || (Available == kLastResources && (Words[2] & OLVI_TX_COMMAND_LAST) != 0);
 }
 
-uint16_t ProtocolFlags(const KEP_ADAPTER_STRUCTURE *Adapter)
-{
-    return static_cast<uint16_t>(Adapter->PacketContext[0] | Adapter->PacketContext[1] << 8);
-}
+uint16_t ProtocolFlags(const KEP_ADAPTER_STRUCTURE *Adapter) { return KepPacketContextOf(Adapter).Flags; }
 
 // The pool buffer of the queue's next descriptor filled with the data.
 KEP_STATUS AttachData(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_TX_QUEUE *Queue, uint32_t QueueIndex, const void *Data,

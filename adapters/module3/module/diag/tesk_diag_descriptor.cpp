@@ -8,6 +8,7 @@
 #include "kepdebugcategories.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"
+#include "keppacketcontext.h"
 #include "tesk_diag.h"
 #include "tesk_diag_regs.h"
 #include "tesk_txrx.h"
@@ -22,43 +23,44 @@ constexpr uint32_t kSegmentation = KEP_OFFLOAD_SEGMENTATION, kChecksums = KEP_OF
 constexpr uint32_t kMacSecurity = KEP_OFFLOAD_MAC_SECURITY, kIpsec = KEP_OFFLOAD_IPSEC, kTimesync = KEP_OFFLOAD_TIMESYNC;
 constexpr uint32_t kEthertype8886 = KEP_OFFLOAD_BCN_TAG, kFcoeCrc = 0x800000, kCtsl3 = 0x20000000u;
 constexpr uint32_t kGorlance = 0x2000000;
-// Packet-context fields by offset.
-constexpr uint32_t kFlags = 0, kFlags2 = 1, kMacHeader = 2, kIpHeader = 4, kIpVersion = 6, kL4Header = 8, kL4Kind = 10;
-constexpr uint32_t kMss = 20, kPayload = 24, kIpsecTrailer = 28, kFcoeFrame = 30, kTunnel0 = 32, kTunnel1 = 33;
 constexpr uint32_t kContextType = 0x20200000u;
 // Receive status.
 constexpr uint32_t kRxOffloadChecked = 1u << 17, kRxBit27 = 1u << 27, kRxBit28 = 1u << 28, kRxIpsecPacket = 0x3000;
 constexpr uint32_t kRxHashTypeMask = 0xF, kRxHashShift = 23;
+// The context descriptor takes the low byte of the IP header length.
+constexpr uint32_t kIpHeaderLengthMask = 0xFF;
 
-uint16_t U16(const uint8_t *Context, uint32_t Offset) { return static_cast<uint16_t>(Context[Offset] | Context[Offset + 1] << 8); }
-uint32_t U32(const uint8_t *Context, uint32_t Offset)
+KEP_PACKET_CONTEXT ContextOf(KEP_ADAPTER_HANDLE Handle) { return KepPacketContextOf(_KepTeskGetAdapter(Handle)); }
+
+bool IsIpv4(const KEP_PACKET_CONTEXT &Context) { return Context.IpVersionMark == KEP_PACKET_CONTEXT_IP_IPV4; }
+bool IsTcp(const KEP_PACKET_CONTEXT &Context) { return Context.L4Kind == KEP_PACKET_CONTEXT_L4_TCP; }
+
+uint32_t HeaderWord(const KEP_PACKET_CONTEXT &Context)
 {
-    return U16(Context, Offset) | static_cast<uint32_t>(U16(Context, Offset + 2)) << 16;
+    return Context.MacHeaderLength * 512u | (Context.IpHeaderLength & kIpHeaderLengthMask);
 }
-
-uint32_t HeaderWord(const uint8_t *Context) { return U16(Context, kMacHeader) * 512u | Context[kIpHeader]; }
 
 void LogPair(const char *Format, const uint32_t *W)
 {
     KepDebugPrint(KEP_DEBUG_FLASH, Format, W[1], W[0], W[3], W[2]);
 }
 
-void SetupSegmentation(const uint8_t *Context, uint32_t *Data, uint32_t *Ctx)
+void SetupSegmentation(const KEP_PACKET_CONTEXT &Context, uint32_t *Data, uint32_t *Ctx)
 {
     Data[2] |= 0x82000000u;
-    Data[3] |= 0x300u | U16(Context, kPayload) * 16384u;
-    Ctx[3] |= U32(Context, kMss) * 65536u | U16(Context, kL4Header) * 256u;
-    if (U16(Context, kIpVersion) == 1) {
+    Data[3] |= 0x300u | Context.PayloadLength * 16384u;
+    Ctx[3] |= Context.MaximumSegmentSize * 65536u | Context.L4HeaderLength * 256u;
+    if (IsIpv4(Context)) {
         Ctx[2] |= 0x400;
     }
-    if (U16(Context, kL4Kind) == 1) {
+    if (IsTcp(Context)) {
         Ctx[2] |= 0x800;
     }
     Ctx[2] |= kContextType;
     Ctx[0] |= HeaderWord(Context);
 }
 
-void SetupChecksum(const uint8_t *Context, uint32_t Mode, uint32_t *Data, uint32_t *Ctx)
+void SetupChecksum(const KEP_PACKET_CONTEXT &Context, uint32_t Mode, uint32_t *Data, uint32_t *Ctx)
 {
     if ((Mode & (kChecksum4 | kChecksum8)) != 0) {
         Data[3] |= 0x200;
@@ -70,16 +72,15 @@ void SetupChecksum(const uint8_t *Context, uint32_t Mode, uint32_t *Data, uint32
     if ((Mode & kCtsl3) != 0) {
         Data[3] |= 0x400;
     }
-    if (U16(Context, kIpVersion) == 1) {
+    if (IsIpv4(Context)) {
         Ctx[2] |= 0x400;
     }
-    const uint16_t kind = U16(Context, kL4Kind);
-    Ctx[2] |= kind == 1 ? 0x800u : kind != 0 ? 0x1000u : 0u;
+    Ctx[2] |= IsTcp(Context) ? 0x800u : Context.L4Kind != 0 ? 0x1000u : 0u;
     Ctx[2] |= kContextType;
     Ctx[0] |= HeaderWord(Context);
     if ((Mode & kCtsl3) != 0) {
         KepDebugPrint(KEP_DEBUG_FLASH, "Setting up IPSec in descriptor for CTSL3 header\n");
-        Ctx[2] |= 0x2000u | Context[kIpsecTrailer];
+        Ctx[2] |= 0x2000u | Context.TrailerLength;
     }
 }
 } // namespace
@@ -93,8 +94,8 @@ KEP_STATUS SetupSctpCrcOffload(KEP_ADAPTER_HANDLE Handle, uint32_t *Data, uint32
         return KEP_INVALID_PARAMETER;
     }
     KepDebugPrint(KEP_DEBUG_FLASH, "In SetupSctpCrcOffload function\n");
-    const uint8_t *context = _KepTeskGetAdapter(Handle)->PacketContext;
-    Ctx[2] |= 0x20201000u | (U16(context, kIpVersion) == 1 ? 0x400u : 0u);
+    const KEP_PACKET_CONTEXT context = ContextOf(Handle);
+    Ctx[2] |= 0x20201000u | (IsIpv4(context) ? 0x400u : 0u);
     Ctx[0] |= HeaderWord(context);
     LogPair("\nContextDesc: LowPart: %08X, %08X\t HighPart: %08X, %08X\n", Ctx);
     Data[3] |= (KepGetOffloadMode(Handle) & kChecksum1) != 0 ? 0x300u : 0x200u;
@@ -112,15 +113,15 @@ KEP_STATUS SetupFcoeCrcOffload(KEP_ADAPTER_HANDLE Handle, uint32_t *Data, uint32
         return KEP_INVALID_PARAMETER;
     }
     KepDebugPrint(KEP_DEBUG_FLASH, "In SetupFcoeCrcOffload function\n");
-    const uint8_t *context = _KepTeskGetAdapter(Handle)->PacketContext;
-    const uint32_t frame = U16(context, kFcoeFrame) - 8u;
+    const KEP_PACKET_CONTEXT context = ContextOf(Handle);
+    const uint32_t frame = context.FcoeFrameLength - 8u;
     if (Ctx != nullptr) {
         Ctx[2] |= 0x20208000u;
         Ctx[1] |= 0x54u << 8;
         Ctx[0] |= (frame & 0x1FFu) | 0x3800u;
         LogPair("\nContextDesc: LowPart: %08X, %08X\t HighPart: %08X, %08X\n", Ctx);
     }
-    Data[2] |= 0x23300000u | U16(context, kPayload);
+    Data[2] |= 0x23300000u | context.PayloadLength;
     Data[3] |= 0x80u | (Ctx != nullptr ? frame * 16384u : 0u);
     LogPair("\nDataDesc: LowPart: %08X, %08X\t HighPart: %08X, %08X\n", Data);
     return KEP_SUCCESS;
@@ -145,10 +146,10 @@ KEP_STATUS _KepTeskSetupIpsecInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t *D
     if (Data == nullptr || Ctx == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    const uint8_t *context = _KepTeskGetAdapter(Handle)->PacketContext;
+    const KEP_PACKET_CONTEXT context = ContextOf(Handle);
     Data[3] |= 0x400;
-    Ctx[2] = U16(context, kIpVersion) == 1 ? Ctx[2] | 0x400u : Ctx[2] & ~0x400u;
-    Ctx[2] = U16(context, kL4Kind) == 1 ? Ctx[2] | 0x800u : Ctx[2] & ~0x800u;
+    Ctx[2] = IsIpv4(context) ? Ctx[2] | 0x400u : Ctx[2] & ~0x400u;
+    Ctx[2] = IsTcp(context) ? Ctx[2] | 0x800u : Ctx[2] & ~0x800u;
     Ctx[2] |= kContextType;
     Ctx[0] |= HeaderWord(context);
     KEP_IPSEC_SA_ENTRY sa = {};
@@ -158,7 +159,7 @@ KEP_STATUS _KepTeskSetupIpsecInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t *D
     const uint32_t mode = sa.Words[kSaModeWord];
     Ctx[2] &= ~0x6000u;
     Ctx[2] |= mode == 2 ? 0x6000u : mode == 1 ? 0x2000u : 0u;
-    Ctx[2] |= context[kIpsecTrailer];
+    Ctx[2] |= context.TrailerLength;
     std::memset(&sa, 0, sizeof(sa));
     return KEP_SUCCESS;
 }
@@ -200,17 +201,19 @@ KEP_STATUS _KepTeskSetupOffloadsInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t
     if (interface->TxQueues[Queue].DescriptorType != TESK_DESCRIPTOR_ADVANCED) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
-    const uint8_t *context = _KepTeskGetAdapter(Handle)->PacketContext;
+    const KEP_PACKET_CONTEXT context = ContextOf(Handle);
     const uint32_t mode = KepGetOffloadMode(Handle);
-    const uint8_t f = context[kFlags], f2 = context[kFlags2];
+    const auto has = [&context](uint32_t Flags) { return (context.Flags & Flags) != 0; };
     KEP_STATUS result = KEP_STATUS_NOT_IMPLEMENTED;
-    if ((mode & (kSegmentation | kRegisterSetUp)) != 0 && (f & 0x10) != 0) {
+    if ((mode & (kSegmentation | kRegisterSetUp)) != 0 && has(KEP_PACKET_CONTEXT_TCP)) {
         SetupSegmentation(context, Data, Ctx);
         result = KEP_SUCCESS;
-    } else if ((mode & kSctp) != 0 && (f & 0x30) != 0) {
+    } else if ((mode & kSctp) != 0 && has(KEP_PACKET_CONTEXT_TCP | KEP_PACKET_CONTEXT_UDP)) {
         result = SetupSctpCrcOffload(Handle, Data, Ctx);
-    } else if (((mode & kCtsl3) != 0 && (f2 & 0x2) != 0) || ((mode & kChecksum4) != 0 && (f & 0x10) != 0) ||
-               ((mode & kChecksum8) != 0 && (f & 0x20) != 0) || ((mode & kChecksum1) != 0 && (f & 0x3) != 0)) {
+    } else if (((mode & kCtsl3) != 0 && has(KEP_PACKET_CONTEXT_CTSL3)) ||
+               ((mode & kChecksum4) != 0 && has(KEP_PACKET_CONTEXT_TCP)) ||
+               ((mode & kChecksum8) != 0 && has(KEP_PACKET_CONTEXT_UDP)) ||
+               ((mode & kChecksum1) != 0 && has(KEP_PACKET_CONTEXT_IPV4 | KEP_PACKET_CONTEXT_IPV4_OPTIONS))) {
         SetupChecksum(context, mode, Data, Ctx);
         result = KEP_SUCCESS;
     }
@@ -234,15 +237,14 @@ KEP_STATUS _KepTeskSetupOffloadsInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t
         KepDebugPrint(KEP_DEBUG_FLASH, "Setting up Fcoe CRC offload in descriptor\n");
         result = SetupFcoeCrcOffload(Handle, Data, Ctx);
     }
-    const uint16_t first = U16(context, kFlags);
-    const bool tunnel11 = (first & 0x800) != 0, tunnel12 = (first & 0x1000) != 0;
+    const bool tunnel11 = has(KEP_PACKET_CONTEXT_NVGRE), tunnel12 = has(KEP_PACKET_CONTEXT_VXLAN);
     if ((tunnel11 || tunnel12) && (mode & kChecksums) != 0) {
         if (MacTypeOf(Handle) == KEP_MAC_TYPE_10G_J47EM_A) {
             Data[2] |= tunnel11 ? 0x4010000u : 0x4000000u;
         } else {
             Data[2] |= tunnel11 ? 0x30000u : 0x20000u;
         }
-        Ctx[1] |= context[kTunnel0] * 65536u | static_cast<uint32_t>(context[kTunnel1]) * 16777216u;
+        Ctx[1] |= context.OuterIpv4HeaderLength * 65536u | static_cast<uint32_t>(context.TunnelLength) * 16777216u;
     }
     return result;
 }

@@ -9,6 +9,7 @@
 #include "kepadapter.h"
 #include "kepdebugcategories.h"
 #include "kepos_debug.h"
+#include "keppacketcontext.h"
 #include "keptxrx.h"
 #include "tesk_diag.h"
 #include "tesk_diag_regs.h"
@@ -36,20 +37,6 @@ constexpr uint32_t kOffloadsJ23Family = 0x0FFFE05Du, kOffloadsJ23Rev2 = 0x7FFFE0
 constexpr uint32_t kOffloadsOther = 0x0010205Du;
 constexpr uint64_t kFirstOffloadMac = KEP_MAC_TYPE_10G_J23, kLastOffloadMac = 0x30063u;
 constexpr uint8_t kJ23OffloadRevision = 2;
-// The packet-context bytes that may change without a new context.
-constexpr uint32_t kContextFlags0 = 0, kContextFlags1 = 1, kContextPayload = 24, kContextPerPacket = 29;
-
-bool ChangedContext(const uint8_t *Stored, const uint8_t *Next)
-{
-    for (uint32_t i = 0; i < KEP_PACKET_CONTEXT_SIZE; i++) {
-        const bool ignored = i == kContextFlags0 || i == kContextFlags1 || i == kContextPayload ||
-                             i == kContextPayload + 1 || i == kContextPerPacket;
-        if (!ignored && Stored[i] != Next[i]) {
-            return true;
-        }
-    }
-    return false;
-}
 
 void Put(void *Out, uint32_t Value)
 {
@@ -234,12 +221,8 @@ KEP_STATUS _KepTeskUpdatePacketContextInfo(KEP_ADAPTER_HANDLE Handle, char *Cont
     if (adapter == nullptr || Context == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    const uint8_t *next = reinterpret_cast<const uint8_t *>(Context);
-    const bool changed = ChangedContext(adapter->PacketContext, next);
-    std::memcpy(adapter->PacketContext, next, KEP_PACKET_CONTEXT_SIZE);
-    if (changed) {
-        adapter->PacketContext[kContextPerPacket] = 1;
-    }
+    // The flags and the payload length may change without a new context.
+    KepStorePacketContext(adapter, Context, KEP_PACKET_CONTEXT_SKIP_FLAGS | KEP_PACKET_CONTEXT_SKIP_PAYLOAD);
     return KEP_SUCCESS;
 }
 

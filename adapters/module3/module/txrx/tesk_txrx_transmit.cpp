@@ -9,6 +9,7 @@
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
+#include "keppacketcontext.h"
 #include "kepregister.h"
 #include "keptxrx.h"
 #include "tesk_i.h"
@@ -231,8 +232,6 @@ KEP_STATUS _KepTeskTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
 }
 
 namespace {
-constexpr uint32_t kContextPerPacketByte = 29;
-
 // With an offload mode and a packet context, the data descriptor gets the
 // offload words, and a context descriptor goes first when they need one. A
 // mode of receive-side features alone (RSS, filters) asks nothing of the
@@ -241,11 +240,11 @@ constexpr uint32_t kContextPerPacketByte = 29;
 KEP_STATUS SetupOffloads(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Data)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
-    const bool contextSet = adapter->PacketContext[0] != 0 || adapter->PacketContext[1] != 0;
+    const bool contextSet = KepPacketContextOf(adapter).Flags != 0;
     if ((adapter->ApiState.OffloadMode & TESK_DIAG_DESCRIPTOR_OFFLOADS) == 0 || !contextSet) {
         return KEP_SUCCESS;
     }
-    adapter->PacketContext[kContextPerPacketByte] = 0;
+    adapter->PacketContext[KEP_PACKET_CONTEXT_CHANGED_AT] = 0;
     uint32_t context[4] = {};
     uint8_t sendContext = 0;
     const KEP_STATUS status = _KepTeskSetupOffloadsInDescriptor(Handle, Queue, Data, context, &sendContext);

@@ -14,6 +14,7 @@
 #include "kepos_debug.h"
 #include "kepoffload.h"
 #include "kepos_time.h"
+#include "keppacketcontext.h"
 #include "kepregister.h"
 
 namespace {
@@ -23,10 +24,6 @@ constexpr uint32_t kSpeed0x200Register = 0x1E2000u;
 constexpr uint32_t kSpeed0x200Bit = 1u << 10;
 constexpr uint32_t kOtherSpeedRegister = 0x1E3560u;
 constexpr uint32_t kOtherSpeedBit = 1u << 3;
-// Fields of the packet-context record a change ignores.
-constexpr uint32_t kContextIgnoredWord0 = 0;
-constexpr uint32_t kContextIgnoredWord24 = 24;
-constexpr uint32_t kContextChangedFlag = 29;
 
 KEP_STATUS SetMacConfig(KEP_ADAPTER_HANDLE Handle, bool Crc)
 {
@@ -70,7 +67,7 @@ KEP_STATUS _KepDorvSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t NewMask)
     const uint32_t on = NewMask & ~current;
     const uint32_t off = current & ~NewMask;
     KEP_STATUS status = KEP_SUCCESS;
-    if ((on & DORV_OFFLOAD_GROUP_A) != 0) {
+    if ((on & KEP_OFFLOAD_MAC_CONFIGURATION) != 0) {
         if ((status = SetMacConfig(Handle, true)) != KEP_SUCCESS) {
             return status;
         }
@@ -130,19 +127,8 @@ KEP_STATUS _KepDorvUpdatePacketContextInfo(KEP_ADAPTER_HANDLE Handle, char *Reco
     if (Record == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    uint8_t *stored = _KepDorvAdapter(Handle)->PacketContext;
-    uint8_t given[KEP_PACKET_CONTEXT_SIZE];
-    std::memcpy(given, Record, KEP_PACKET_CONTEXT_SIZE);
-    bool changed = false;
-    for (uint32_t i = 0; i < KEP_PACKET_CONTEXT_SIZE; i++) {
-        const bool ignored = i == kContextIgnoredWord0 || i == kContextIgnoredWord0 + 1 ||
-                             i == kContextIgnoredWord24 || i == kContextIgnoredWord24 + 1 ||
-                             i == kContextChangedFlag;
-        changed = changed || (!ignored && given[i] != stored[i]);
-    }
-    std::memcpy(stored, given, KEP_PACKET_CONTEXT_SIZE);
-    if (changed) {
-        stored[kContextChangedFlag] = 1;
-    }
+    // The flags and the payload length may change without a new context.
+    KepStorePacketContext(_KepDorvAdapter(Handle), Record,
+                          KEP_PACKET_CONTEXT_SKIP_FLAGS | KEP_PACKET_CONTEXT_SKIP_PAYLOAD);
     return KEP_SUCCESS;
 }

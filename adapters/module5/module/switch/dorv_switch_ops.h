@@ -11,7 +11,6 @@
 #include "kepstatus.h"
 
 // Offload-mode groups the module switches.
-#define DORV_OFFLOAD_GROUP_A 0x0120200Du // MAC configuration with CRC
 #define DORV_OFFLOAD_GROUP_B 0x004000D0u // MAC configuration without CRC
 #define DORV_OFFLOAD_TIMESYNC 0x00010000u
 #define DORV_OFFLOAD_RSS 0x01000000u

@@ -12,13 +12,6 @@
 #include "keppacketcontext.h"
 
 namespace {
-KEP_PACKET_CONTEXT SettingsOf(KEP_ADAPTER_HANDLE Handle)
-{
-    KEP_PACKET_CONTEXT s = {};
-    (void)KepReadPacketContext(_KepDorvAdapter(Handle), &s);
-    return s;
-}
-
 // A request served: asked for in the offload mode and supported.
 bool Serves(KEP_ADAPTER_HANDLE Handle, uint32_t Requests, uint32_t Bit)
 {
@@ -62,7 +55,7 @@ bool _KepDorvSetupOffloadsInDescriptor(KEP_ADAPTER_HANDLE Handle, uint8_t *Data,
     if (Data == nullptr || Context == nullptr) {
         return false;
     }
-    const KEP_PACKET_CONTEXT s = SettingsOf(Handle);
+    const KEP_PACKET_CONTEXT s = KepPacketContextOf(_KepDorvAdapter(Handle));
     uint32_t requests = KepGetOffloadMode(Handle);
     uint64_t w1 = KepGetLe64(Data + 8);
     if (Serves(Handle, requests, KEP_OFFLOAD_SEGMENTATION)) {

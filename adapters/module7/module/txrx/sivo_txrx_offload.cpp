@@ -10,15 +10,6 @@
 #include "sivo_i.h"
 #include "sivo_txrx.h"
 
-namespace {
-KEP_PACKET_CONTEXT ContextOf(const KEP_ADAPTER_STRUCTURE *Adapter)
-{
-    KEP_PACKET_CONTEXT c = {};
-    (void)KepReadPacketContext(Adapter, &c);
-    return c;
-}
-} // namespace
-
 bool _KepSivoOffloadsEnabled(KEP_ADAPTER_HANDLE Handle)
 {
     return (KepGetOffloadMode(Handle) & (KEP_OFFLOAD_CHECKSUMS | KEP_OFFLOAD_SEGMENTATION)) != 0;
@@ -30,7 +21,7 @@ void _KepSivoSetupChecksumOffloadInDesc(KEP_ADAPTER_HANDLE Handle, uint8_t *Data
     if (adapter == nullptr || Data == nullptr) {
         return;
     }
-    const KEP_PACKET_CONTEXT c = ContextOf(adapter);
+    const KEP_PACKET_CONTEXT c = KepPacketContextOf(adapter);
     uint64_t high = KepGetLe64(Data + 8);
     high |= static_cast<uint64_t>((c.MacHeaderLength / 2u) & 0x7Fu) << SIVO_TX_MACLEN_SHIFT;
     high |= static_cast<uint64_t>((c.IpHeaderLength / 4u) & 0x7Fu) << SIVO_TX_IPLEN_SHIFT;
@@ -55,7 +46,7 @@ bool _KepSivoSetupHwOffloadInDesc(KEP_ADAPTER_HANDLE Handle, uint8_t *Data, uint
         return false;
     }
     const uint32_t mode = KepGetOffloadMode(Handle);
-    const KEP_PACKET_CONTEXT c = ContextOf(adapter);
+    const KEP_PACKET_CONTEXT c = KepPacketContextOf(adapter);
     if ((mode & KEP_OFFLOAD_SEGMENTATION) != 0) {
         KepPutLe64(Context, 0);
         KepPutLe64(Context + 8, SIVO_TX_DTYPE_CONTEXT | SIVO_TX_CTX_CMD_TSO |
