@@ -1,6 +1,6 @@
 // flashwright -u on a simulated 40-gigabit adapter whose every kept word
 // differs from the new image's, for images of the table structures the
-// first generation's preservation tables list from 0x2002 to 0x4002 (the
+// first generation's preservation tables list from 0x2001 to 0x4002 (the
 // image's table chooses what is kept, and the PHY sections' word rules
 // give the image's bits where the update crosses their structure): the factory NVM and the image fill the
 // words the preservation rules keep (PBA, iSCSI block, EMP settings words
@@ -30,7 +30,7 @@ const char kKeptWordsHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
 // An area of SimFw40KeptWordAreas whose kept bits differ in an older table
 // of the image's structure.
 struct KeptChange {
-    const char *area;
+    std::string area;
     uint16_t keep;
 };
 
@@ -78,11 +78,24 @@ const std::vector<KeptChange> k2002 = With(k2003, {{"auto-generated pointers are
                                                    {"auto-generated pointers area 0x41 word 0", 0x0000},
                                                    {"auto-generated pointers area 0x41 word 2", 0x0000},
                                                    {"module 0x09 word 1", 0x0000}});
+// 0x2001: 0x2002 without the areas 0x2F, 0x31, 0x33 and 0x35 of the
+// auto-generated pointers section; its records of the areas 0x39 and 0x3B
+// lie behind word 0x38 instead.
+std::vector<KeptChange> WithoutAreas(std::vector<KeptChange> Base, const std::vector<std::string> &Areas)
+{
+    for (const std::string &area : Areas) {
+        for (int word = 0; word < 4; word++) {
+            Base.push_back({"auto-generated pointers area " + area + " word " + std::to_string(word), 0x0000});
+        }
+    }
+    return Base;
+}
+const std::vector<KeptChange> k2001 = WithoutAreas(k2002, {"0x2F", "0x31", "0x33", "0x35", "0x39", "0x3B"});
 
 const Structure kStructures[] = {
     {"S4002", "0x4002", {}},    {"S4001", "0x4001", k4001}, {"S4000", "0x4000", k4000}, {"S3040", "0x3040", k3040},
     {"S3030", "0x3030", k3030}, {"S3010", "0x3010", k3040}, {"S3000", "0x3000", k3000}, {"S2010", "0x2010", k3000},
-    {"S2003", "0x2003", k2003}, {"S2002", "0x2002", k2002},
+    {"S2003", "0x2003", k2003}, {"S2002", "0x2002", k2002}, {"S2001", "0x2001", k2001},
 };
 
 // A word of the PHY sections that the update gives the image's bits under
