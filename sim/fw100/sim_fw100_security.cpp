@@ -179,8 +179,9 @@ uint16_t SimFw100CheckUpdateRevision(SimFw100 *firmware, uint16_t moduleId)
 {
     const SrevModule *m = nullptr;
     for (const SrevModule &candidate : kModules) {
-        const bool checked = candidate.checkedOnUpdate || (candidate.pointer == SIM_FW100_SR_NETLIST_MODULE &&
-                                                           SimFw100AuthenticatesNetlist(firmware->device->adapter->deviceId));
+        const bool netlist = candidate.pointer == SIM_FW100_SR_NETLIST_MODULE;
+        const bool checked =
+            candidate.checkedOnUpdate || (netlist && SimFw100AuthenticatesNetlist(firmware->device->adapter->deviceId));
         m = candidate.pointer == moduleId && checked ? &candidate : m;
     }
     SimFw100Module module;

@@ -42,22 +42,25 @@ struct Structure {
     std::vector<KeptChange> changes;
 };
 
-// 0x4001: no EMP section 0x2B whole, its first data word still kept.
-const std::vector<KeptChange> k4001 = {{"EMP section 0x2B", 0x0000}};
-// 0x4000: nor that word, nor bit 3 of EMP word 0x2A. (Its table keeps
-// nothing of module 9's word 7 either, but module 9, pointer 0x4F, is no
-// module the update writes on this device: the word stays the device's.)
+// The changes of an older table: those of the next newer one and More.
 std::vector<KeptChange> With(std::vector<KeptChange> Base, const std::vector<KeptChange> &More)
 {
     Base.insert(Base.end(), More.begin(), More.end());
     return Base;
 }
+
+// 0x4001: no EMP section 0x2B whole, its first data word still kept.
+const std::vector<KeptChange> k4001 = {{"EMP section 0x2B", 0x0000}};
+// 0x4000: nor that word, nor bit 3 of EMP word 0x2A. (Its table keeps
+// nothing of module 9's word 7 either, but module 9, pointer 0x4F, is no
+// module the update writes on this device: the word stays the device's.)
 const std::vector<KeptChange> k4000 =
     With(k4001, {{"EMP section 0x2B word 1", 0x0000}, {"EMP settings word 0x2A", 0x5FE7}});
 // 0x3030: 0x4000 without bit 14 of EMP word 0x2A.
 const std::vector<KeptChange> k3030 = With(k4000, {{"EMP settings word 0x2A", 0x1FE7}});
 // 0x3040 and 0x3010: 0x3030 without bit 5 of EMP word 3 and bit 11 of word 4.
-const std::vector<KeptChange> k3040 = With(k3030, {{"EMP settings word 0x3", 0x001F}, {"EMP settings word 0x4", 0x07FF}});
+const std::vector<KeptChange> k3040 =
+    With(k3030, {{"EMP settings word 0x3", 0x001F}, {"EMP settings word 0x4", 0x07FF}});
 // 0x3000 and 0x2010: 0x3040 without bit 4 of EMP word 3, bit 10 of word 4
 // and word 1 of module 0x0F's section 6.
 const std::vector<KeptChange> k3000 = With(k3040, {{"EMP settings word 0x3", 0x000F},
