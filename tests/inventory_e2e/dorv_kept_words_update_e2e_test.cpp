@@ -122,6 +122,8 @@ const CrossingRule kCrossingRules[] = {
 constexpr uint32_t kPhySections = 4;
 
 std::string StructureName(const ::testing::TestParamInfo<Structure> &Info) { return Info.param.name; }
+// How the test lists name a structure.
+void PrintTo(const Structure &S, std::ostream *Out) { *Out << S.word; }
 
 // The image of the other seeds, in the structure's layout word.
 std::vector<std::string> ImageOfOtherSeeds(const Structure &S)

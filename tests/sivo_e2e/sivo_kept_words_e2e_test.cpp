@@ -46,6 +46,8 @@ const DeviceKind kKinds[] = {
 #undef SIVO_KEPT_WORDS_HOST
 
 std::string KindName(const ::testing::TestParamInfo<DeviceKind> &Info) { return Info.param.name; }
+// How the test lists name a kind.
+void PrintTo(const DeviceKind &Kind, std::ostream *Out) { *Out << Kind.name; }
 
 class SivoKeptWordsRun : public SivoUpdateRun, public ::testing::WithParamInterface<DeviceKind> {
 protected:
