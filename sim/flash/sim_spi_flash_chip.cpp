@@ -33,6 +33,14 @@ SimFwFlashFault WriteFault(SimDevice *device, const SimFlashChip *chip)
     return chip->layout.countedFaults ? SimFwFlashWrite(device) : SimFwFlashFault::None;
 }
 
+// A counted program that write_corrupt names lands damaged (SimFwFlashDamage).
+void Damage(SimDevice *device, const SimFlashChip *chip, uint8_t *bytes, uint32_t length)
+{
+    if (chip->layout.countedFaults && SimFwFlashWriteCorrupted(device)) {
+        SimFwFlashDamage(bytes, length);
+    }
+}
+
 SimFwFlashFault EraseFault(SimDevice *device, const SimFlashChip *chip)
 {
     return chip->layout.countedFaults ? SimFwFlashErase(device) : SimFwFlashFault::None;
@@ -83,6 +91,7 @@ void PageProgram(SimDevice *device, SimFlashChip *chip, const std::vector<uint8_
     if (!Finish(device, chip) || WriteFault(device, chip) == SimFwFlashFault::Refuse) {
         return;
     }
+    Damage(device, chip, buffer.data(), kPageSize);
     SimFlashProgramBytes(device, page, buffer.data(), kPageSize);
 }
 
@@ -98,7 +107,9 @@ void WordProgram(SimDevice *device, SimFlashChip *chip, const std::vector<uint8_
     }
     if (SimHostFault(device->adapter->name, "flash_busy") != "always" &&
         WriteFault(device, chip) != SimFwFlashFault::Refuse) {
-        SimFlashProgramBytes(device, chip->autoAddress, &bytes[data], 2);
+        uint8_t word[2] = {bytes[data], bytes[data + 1]};
+        Damage(device, chip, word, sizeof word);
+        SimFlashProgramBytes(device, chip->autoAddress, word, sizeof word);
     }
     chip->autoAddress += 2;
 }

@@ -72,7 +72,12 @@ uint8_t Write(SimFw10 *fw, const uint8_t *command, uint32_t length)
     if (SimFwFlashWrite(fw->device) == SimFwFlashFault::Refuse) {
         return SIM_FW10_HI_STATUS_FAILED;
     }
-    return Status(SimFw10FlashProgramBytes(fw, address, command + SIM_FW10_HI_FLASH_DATA, count));
+    // A write write_corrupt names lands damaged.
+    std::vector<uint8_t> data(command + SIM_FW10_HI_FLASH_DATA, command + SIM_FW10_HI_FLASH_DATA + count);
+    if (SimFwFlashWriteCorrupted(fw->device)) {
+        SimFwFlashDamage(data.data(), count);
+    }
+    return Status(SimFw10FlashProgramBytes(fw, address, data.data(), count));
 }
 
 // 0x35: 1 or 3 sectors from a sector boundary.

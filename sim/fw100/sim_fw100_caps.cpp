@@ -39,6 +39,7 @@ enum : uint16_t {
 };
 
 const uint32_t kSecurityUnifiedUpdate = 0x8;
+const uint32_t kSecurityNetlistAuthentication = 0x20;
 const uint32_t kNetlistType = 0x15;
 const uint32_t kNetlistIana = 0x157;
 
@@ -56,7 +57,10 @@ std::vector<Element> Elements(SimFw100 *firmware, bool device)
         {(pending & SIM_FW100_BANK_OROM) != 0 ? kCapOromPending : kCapOromVersion, SIM_FW100_OROM_CIVD, 0, 0},
         {(pending & SIM_FW100_BANK_NETLIST) != 0 ? kCapNetlistPending : kCapNetlist, 4, kNetlistType, kNetlistIana},
         {kCapResetRestrict, 1, 0, 0},
-        {kCapSecurity, kSecurityUnifiedUpdate, 0, 0},
+        {kCapSecurity,
+         kSecurityUnifiedUpdate |
+             (SimFw100AuthenticatesNetlist(firmware->device->adapter->deviceId) ? kSecurityNetlistAuthentication : 0u),
+         0, 0},
         {kCapOromRecovery, firmware->device->adapter->oromRecoveryUpdate ? 1u : 0u, 0, 0},
         {kCapNextCluster, firmware->device->adapter->fullDebugDump ? 1u : 0u, 0, 0},
         {kCapLockdown, 0, 0x1, 0},

@@ -24,6 +24,26 @@ const uint16_t kNetlistId = 0x011B;
 const uint32_t kCivdSize = 74;
 const uint32_t kCivdOffset = 0x400;
 const uint16_t kUndiOffset = 0x40;
+// The header bytes before those its length word counts.
+const uint32_t kCssFixedBytes = 16;
+
+// The security header layouts by device ID range, first ID, last ID.
+struct CssLayoutRow {
+    uint16_t first, last;
+    SimFw100CssLayout layout;
+};
+constexpr uint16_t kW27First = 0x12D0;
+constexpr uint16_t kW27Last = 0x12DE;
+const CssLayoutRow kCssLayouts[] = {
+    {kW27First, kW27Last, {1684, 0, 0, 0, 0, 1668, 0}},
+    {0x579B, 0x579F, {916, SIM_FW100_CSS_KEY, 388, 516, 384, 900, 0}},
+};
+const SimFw100CssLayout kDefaultCssLayout = {SIM_FW100_CSS_SIZE, SIM_FW100_CSS_KEY, 260, SIM_FW100_CSS_SIGNATURE,
+                                             256, SIM_FW100_CSS_DEVICE_ID, 0};
+// The shadow RAM copy of an NVM bank begins at the first multiple of 64
+// bytes past the header but two words.
+const uint32_t kBankCopyAlignment = 64;
+const uint32_t kBankCopySlack = 62;
 
 void PutWord(std::string *flash, uint32_t offset, uint16_t value)
 {
@@ -51,6 +71,20 @@ std::string BoardPba(const SimAdapter &adapter)
 }
 
 } // namespace
+
+SimFw100CssLayout SimFw100CssLayoutOf(uint16_t deviceId)
+{
+    SimFw100CssLayout layout = kDefaultCssLayout;
+    for (const CssLayoutRow &row : kCssLayouts) {
+        if (deviceId >= row.first && deviceId <= row.last) {
+            layout = row.layout;
+        }
+    }
+    layout.shadowRamCopy = (layout.size + kBankCopySlack) / kBankCopyAlignment * kBankCopyAlignment;
+    return layout;
+}
+
+bool SimFw100AuthenticatesNetlist(uint16_t deviceId) { return deviceId >= kW27First && deviceId <= kW27Last; }
 
 // The VPD in the PCI VPD format: the name string, a read-only section with
 // the part number, engineering change level, serial number, family version
@@ -177,18 +211,20 @@ Words BuildShadowRam(const SimAdapter &adapter, uint16_t nvmVersion, uint32_t et
     return sr;
 }
 
-// The 660-byte security header of a module at offset.
+// The security header of a module at offset, in the device's layout: its
+// length word counts the dwords after its first 16 bytes.
 void PutSecurityHeader(std::string *flash, uint32_t offset, uint32_t moduleBytes, uint16_t moduleId,
                        uint16_t deviceId)
 {
-    std::memset(flash->data() + offset, 0, SIM_FW100_CSS_SIZE);
-    PutDword(flash, offset + 4, SIM_FW100_CSS_LENGTH_DWORDS);
+    const SimFw100CssLayout css = SimFw100CssLayoutOf(deviceId);
+    std::memset(flash->data() + offset, 0, css.size);
+    PutDword(flash, offset + 4, (css.size - kCssFixedBytes) / 4u);
     PutDword(flash, offset + SIM_FW100_CSS_MODULE_SIZE, moduleBytes);
     PutDword(flash, offset + SIM_FW100_CSS_SREV, 1);
     PutDword(flash, offset + SIM_FW100_CSS_MODULE_ID, moduleId);
-    std::memset(flash->data() + offset + SIM_FW100_CSS_KEY, 0x5A, SIM_FW100_CSS_SIGNATURE - SIM_FW100_CSS_KEY);
-    std::memset(flash->data() + offset + SIM_FW100_CSS_SIGNATURE, 0xA5, 256);
-    PutWord(flash, offset + SIM_FW100_CSS_DEVICE_ID, deviceId);
+    std::memset(flash->data() + offset + css.key, 0x5A, css.keyLength);
+    std::memset(flash->data() + offset + css.signature, 0xA5, css.signatureLength);
+    PutWord(flash, offset + css.deviceId, deviceId);
 }
 
 void PutNvmBank(std::string *flash, uint32_t base, const Words &sr, uint16_t deviceId)
@@ -196,7 +232,7 @@ void PutNvmBank(std::string *flash, uint32_t base, const Words &sr, uint16_t dev
     const uint32_t size = SIM_FW100_NVM_SIZE * 0x1000u;
     std::memset(flash->data() + base, 0, size);
     PutSecurityHeader(flash, base, size, kModuleNvm, deviceId);
-    PutWords(flash, base + SIM_FW100_BANK_SR_COPY, sr);
+    PutWords(flash, base + SimFw100CssLayoutOf(deviceId).shadowRamCopy, sr);
 }
 
 // An option ROM (a PXE image): an expansion-ROM header with its PCIR record
@@ -212,7 +248,7 @@ void PutOromBank(std::string *flash, uint32_t base, uint32_t civd, const SimAdap
         spec.civd = civd;
         const std::string chain = SimBuildOromChain(spec, vendorId, deviceId);
         flash->replace(base, chain.size(), chain);
-        PutSecurityHeader(flash, base + size - SIM_FW100_CSS_SIZE, size, kModuleOrom, deviceId);
+        PutSecurityHeader(flash, base + size - SimFw100CssLayoutOf(deviceId).size, size, kModuleOrom, deviceId);
         return;
     }
     PutWord(flash, base, 0xAA55);
@@ -235,7 +271,7 @@ void PutOromBank(std::string *flash, uint32_t base, uint32_t civd, const SimAdap
         sum = static_cast<uint8_t>(sum + static_cast<uint8_t>((*flash)[record + i]));
     }
     (*flash)[record + kCivdSize - 1] = static_cast<char>(static_cast<uint8_t>(0x100 - sum));
-    PutSecurityHeader(flash, base + size - SIM_FW100_CSS_SIZE, size, kModuleOrom, deviceId);
+    PutSecurityHeader(flash, base + size - SimFw100CssLayoutOf(deviceId).size, size, kModuleOrom, deviceId);
 }
 
 // A netlist: module ID, length, node count, the 48-word identity block.
@@ -253,7 +289,7 @@ void PutNetlistBank(std::string *flash, uint32_t base, uint16_t minor, uint16_t 
     PutWords(flash, id, identity);
     PutDword(flash, id + 48, 0x12345678); // hash, words 24/25
     PutWord(flash, id + 94, 2);          // customization version, word 47
-    PutSecurityHeader(flash, base + size - SIM_FW100_CSS_SIZE, size, kModuleNetlist, deviceId);
+    PutSecurityHeader(flash, base + size - SimFw100CssLayoutOf(deviceId).size, size, kModuleNetlist, deviceId);
 }
 } // namespace
 

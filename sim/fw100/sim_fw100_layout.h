@@ -23,7 +23,8 @@
 #define SIM_FW100_ALT_AREA 0x6200u
 #define SIM_FW100_SKIPPED_WORDS 512u // words of the VPD and ALT areas the checksum skips
 
-// Security header of a module (660 bytes).
+// Security header of a module (660 bytes on most chips; see
+// SimFw100CssLayoutOf for the chips whose header is larger).
 #define SIM_FW100_CSS_SIZE 660u
 #define SIM_FW100_CSS_LENGTH_DWORDS 161u
 #define SIM_FW100_CSS_MODULE_SIZE 24u
@@ -32,7 +33,28 @@
 #define SIM_FW100_CSS_KEY 128u
 #define SIM_FW100_CSS_SIGNATURE 388u
 #define SIM_FW100_CSS_DEVICE_ID 644u
-// The shadow RAM copy inside an NVM bank: after the header, aligned to 32 words.
+
+// The security header of a device's modules: its size and where its signing
+// key, signature and device ID lie (the module size, revision and module ID
+// are at the same offsets on every chip). The W27 devices (0x12D0-0x12DE)
+// carry a 1684-byte header without key or signature, the devices
+// 0x579B-0x579F a 916-byte one; the others the 660-byte header above.
+struct SimFw100CssLayout {
+    uint32_t size;
+    uint32_t key, keyLength;             // keyLength 0: no key
+    uint32_t signature, signatureLength; // signatureLength 0: no signature
+    uint32_t deviceId;
+    // The byte offset of the shadow RAM copy in an NVM bank: past the
+    // header, at a multiple of 64 (SIM_FW100_BANK_SR_COPY for 660 bytes).
+    uint32_t shadowRamCopy;
+};
+SimFw100CssLayout SimFw100CssLayoutOf(uint16_t deviceId);
+// Whether the firmware of the device authenticates its netlist: the W27
+// devices, whose netlists always carry a signing header, report it in the
+// NVM management capability and refuse a netlist bank below the minimal
+// revision of TLV 0x146 (or its fuse); the other devices do neither.
+bool SimFw100AuthenticatesNetlist(uint16_t deviceId);
+// The shadow RAM copy inside an NVM bank: after the 660-byte header, aligned to 32 words.
 #define SIM_FW100_BANK_SR_COPY 704u
 
 // PFA TLVs

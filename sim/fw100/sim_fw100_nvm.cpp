@@ -220,7 +220,8 @@ uint16_t UpdateModule(SimFw100Command *command, const Request &request, const Si
 bool BankShadowRam(SimFw100 *firmware, uint32_t bank, std::vector<uint16_t> *sr)
 {
     std::vector<uint8_t> bytes(SIM_FW100_SR_WORDS * 2);
-    if (!SimFw100FlashRead(firmware, bank + SIM_FW100_BANK_SR_COPY, bytes.data(), SIM_FW100_SR_WORDS * 2) ||
+    const uint32_t copy = SimFw100CssLayoutOf(firmware->device->adapter->deviceId).shadowRamCopy;
+    if (!SimFw100FlashRead(firmware, bank + copy, bytes.data(), SIM_FW100_SR_WORDS * 2) ||
         (bytes[0] & SIM_FW100_SR_VALID_MASK) != SIM_FW100_SR_VALID) {
         return false;
     }

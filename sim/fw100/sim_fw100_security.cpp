@@ -56,8 +56,9 @@ struct SrevModule {
 };
 
 // The firmware checks a netlist's revision only with netlist authentication,
-// which its capabilities do not report; its revision check is never turned
-// off (the security capability does not report it disabled).
+// which only the W27 devices' capabilities report (SimFw100AuthenticatesNetlist);
+// its revision check is never turned off (the security capability does not
+// report it disabled).
 const SrevModule kModules[] = {
     {"fuse_min_nvm", SIM_FW100_SR_NVM_MODULE, false, SIM_FW100_TLV_MIN_SREV, 0x1, 1, true},
     {"fuse_min_orom", SIM_FW100_SR_OROM_MODULE, true, SIM_FW100_TLV_MIN_SREV, 0x2, 3, true},
@@ -74,7 +75,8 @@ const SrevModule *ModuleOf(uint8_t flags)
 // The revision in the security header of a bank of the module.
 bool BankSrev(SimFw100 *firmware, const SrevModule &m, const SimFw100Module &module, uint32_t bank, uint32_t *srev)
 {
-    uint32_t header = m.cssAtEnd ? bank + module.size - SIM_FW100_CSS_SIZE : bank;
+    const uint32_t cssSize = SimFw100CssLayoutOf(firmware->device->adapter->deviceId).size;
+    uint32_t header = m.cssAtEnd ? bank + module.size - cssSize : bank;
     uint8_t bytes[4] = {};
     if (!SimFw100FlashRead(firmware, header + SIM_FW100_CSS_SREV, bytes, sizeof bytes)) {
         return false;
@@ -177,7 +179,10 @@ uint16_t SimFw100CheckUpdateRevision(SimFw100 *firmware, uint16_t moduleId)
 {
     const SrevModule *m = nullptr;
     for (const SrevModule &candidate : kModules) {
-        m = candidate.pointer == moduleId && candidate.checkedOnUpdate ? &candidate : m;
+        const bool netlist = candidate.pointer == SIM_FW100_SR_NETLIST_MODULE;
+        const bool checked =
+            candidate.checkedOnUpdate || (netlist && SimFw100AuthenticatesNetlist(firmware->device->adapter->deviceId));
+        m = candidate.pointer == moduleId && checked ? &candidate : m;
     }
     SimFw100Module module;
     if (m == nullptr || !SimFw100FindModule(firmware, moduleId, &module)) {

@@ -94,15 +94,16 @@ void SetShadowRam(std::string *flash, uint32_t offset, const SimAdapter &adapter
     }
 }
 
-// The security header of a module bank: device ID, revision, and for a
-// damaged header a signing key the device does not know.
-void SetSecurityHeader(std::string *flash, uint32_t header, uint16_t deviceId, const SimFw100ImageSpec &spec,
-                       bool damaged)
+// The security header of a module bank, in the layout of the flash it was
+// built in: device ID, revision, and for a damaged header a signing key the
+// device does not know.
+void SetSecurityHeader(std::string *flash, uint32_t header, const SimFw100CssLayout &css, uint16_t deviceId,
+                       const SimFw100ImageSpec &spec, bool damaged)
 {
-    PutWord(flash, header + SIM_FW100_CSS_DEVICE_ID, deviceId);
+    PutWord(flash, header + css.deviceId, deviceId);
     PutDword(flash, header + SIM_FW100_CSS_SREV, spec.securityRevision);
     if (damaged) {
-        std::memset(flash->data() + header + SIM_FW100_CSS_KEY, 0x3C, 16);
+        std::memset(flash->data() + header + css.key, 0x3C, css.keyLength < 16 ? css.keyLength : 16);
     }
 }
 
@@ -158,17 +159,18 @@ std::string SimFw100BuildVersionedFlash(const SimAdapter &adapter, const SimFw10
 {
     std::string flash = SimFw100BuildFlash(adapter);
     const uint16_t deviceId = DeviceIdOf(adapter, spec);
+    const SimFw100CssLayout css = SimFw100CssLayoutOf(adapter.deviceId);
     SetShadowRam(&flash, 0, adapter, spec);
     const Bank nvm = ActiveBank(flash, SIM_FW100_SR_NVM_MODULE, SIM_FW100_BANK_NVM);
-    SetShadowRam(&flash, nvm.active + SIM_FW100_BANK_SR_COPY, adapter, spec);
-    SetSecurityHeader(&flash, nvm.active, deviceId, spec, spec.damagedCss);
+    SetShadowRam(&flash, nvm.active + css.shadowRamCopy, adapter, spec);
+    SetSecurityHeader(&flash, nvm.active, css, deviceId, spec, spec.damagedCss);
     const Bank orom = ActiveBank(flash, SIM_FW100_SR_OROM_MODULE, SIM_FW100_BANK_OROM);
     SetCivd(&flash, orom.active, orom.size, spec.oromCivd);
-    SetSecurityHeader(&flash, orom.active + orom.size - SIM_FW100_CSS_SIZE, deviceId, spec, false);
+    SetSecurityHeader(&flash, orom.active + orom.size - css.size, css, deviceId, spec, false);
     const Bank netlist = ActiveBank(flash, SIM_FW100_SR_NETLIST_MODULE, SIM_FW100_BANK_NETLIST);
     const uint32_t identity = netlist.active + kNetlistIdentity + 4u * Word(flash, netlist.active + kNetlistNodeCountOffset);
     PutWord(&flash, identity + 2 * kNetlistMinorWord, spec.netlistMinor);
-    SetSecurityHeader(&flash, netlist.active + netlist.size - SIM_FW100_CSS_SIZE, deviceId, spec, false);
+    SetSecurityHeader(&flash, netlist.active + netlist.size - css.size, css, deviceId, spec, false);
     return flash;
 }
 

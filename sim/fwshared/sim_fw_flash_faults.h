@@ -4,7 +4,8 @@
 // firmware's host-interface flash commands): erase_fail and write_fail
 // refuse the Nth erase or write, which then changes nothing;
 // power_cut_write lets the Nth write land and then cuts the power;
-// power_cut_erase cuts it during the Nth erase, which is left half done.
+// power_cut_erase cuts it during the Nth erase, which is left half done;
+// write_corrupt lands the Nth write damaged (SimFwFlashDamage).
 // After a cut nothing on the flash roads answers until the host is loaded
 // again (the counts and the cut are per process, as every fault counter).
 #pragma once

@@ -183,6 +183,6 @@ TEST_P(OlviKeptWordsRun, APageTheEepromDropsIsFoundByTheVerification)
     EXPECT_EQ(m_own[kVersionWord], Eeprom()[kVersionWord]) << "the page was not dropped";
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, OlviKeptWordsRun, ::testing::Values(&kQ61, &kQ73, &kQ64), PrintName);
+INSTANTIATE_TEST_SUITE_P(Generations, OlviKeptWordsRun, ::testing::Values(&kQ61, &kQ73, &kQ64, &kQ74), PrintName);
 
 } // namespace

@@ -105,6 +105,20 @@ inline const Generation kQ64 = {
     kQ73.kept,
 };
 
+// MAC id 69: a 1K-word part of four port sections with the preservation
+// table of MAC id 67 and, as on the Q73, the firmware-module set behind word
+// 0x51; its shared code keeps the checksum of word 0x3F alone (the generic
+// checksum routines), and its option ROM lies inside the image.
+inline const Generation kQ74 = {
+    "Q74",
+    0x1F20,
+    "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n",
+    "[00:018:00:00]: Gigabit Ethernet Controller Q74 (1F20)\n",
+    "",
+    false,
+    kQ73.kept,
+};
+
 inline std::string PrintName(const ::testing::TestParamInfo<const Generation *> &Info) { return Info.param->name; }
 
 constexpr char kPortMac[] = "00:1b:21:0a:61:00";

@@ -1,5 +1,6 @@
-// flashwright -u on a simulated 100-gigabit adapter whose kept words all
-// differ from the new image's: the adapter's shadow RAM and the package's
+// flashwright -u on a simulated 100-gigabit adapter of each MAC type (W26,
+// W26_2, W27, whose modules carry a larger security header) whose kept
+// words all differ from the new image's: the adapter's shadow RAM and the package's
 // carry the PFA TLVs the firmware keeps through an ordinary update (the PBA,
 // the serial number, the LAN MAC table, transmit balancing and the cage
 // power) filled from seeds whose bits all differ (the host key
@@ -22,14 +23,35 @@ using namespace sivoupdate;
 constexpr uint16_t kDeviceSeed = 0xA5C3;
 constexpr uint16_t kImageSeed = 0x5A3C; // every bit other than the device's
 static_assert((kDeviceSeed ^ kImageSeed) == 0xFFFF, "the seeds differ in every bit");
-const char kSeededHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
-                           "[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\n"
-                           "driver = sivon\ntx_balancing = enabled\ncages = 0x11, 0x11\n"
-                           "kept_words_seed = 0xA5C3\n";
+#define SIVO_KEPT_WORDS_HOST(Device)                                                                           \
+    "[host]\nuid = 0\nvirtual_clock = yes\n"                                                                    \
+    "[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = " Device "\n"                             \
+    "driver = sivon\ntx_balancing = enabled\ncages = 0x11, 0x11\n"                                                \
+    "kept_words_seed = 0xA5C3\n"
 
-class SivoKeptWordsRun : public SivoUpdateRun {
+// One kind of 100-gigabit adapter the emulator makes: a device of each of
+// the family's MAC types (their shadow RAM, PFA and the firmware's keeping
+// of the TLVs are the same; their identity, flash roads and MAC types
+// differ).
+struct DeviceKind {
+    const char *name;
+    const char *host;
+};
+const DeviceKind kKinds[] = {
+    {"W26_1590", SIVO_KEPT_WORDS_HOST("0x1590")},
+    {"W26_188A", SIVO_KEPT_WORDS_HOST("0x188A")},
+    {"W26_2_1592", SIVO_KEPT_WORDS_HOST("0x1592")},
+    {"W27_12D1", SIVO_KEPT_WORDS_HOST("0x12D1")},
+};
+#undef SIVO_KEPT_WORDS_HOST
+
+std::string KindName(const ::testing::TestParamInfo<DeviceKind> &Info) { return Info.param.name; }
+// How the test lists name a kind.
+void PrintTo(const DeviceKind &Kind, std::ostream *Out) { *Out << Kind.name; }
+
+class SivoKeptWordsRun : public SivoUpdateRun, public ::testing::WithParamInterface<DeviceKind> {
 protected:
-    SivoKeptWordsRun() : SivoUpdateRun(kSeededHost) {}
+    SivoKeptWordsRun() : SivoUpdateRun(GetParam().host) {}
 
     // The package of the adapter's flash with the image seed's kept words,
     // "update.cfg" naming it; the flash it carries in *Flash.
@@ -37,7 +59,7 @@ protected:
     {
         SimHost host;
         std::string error;
-        ASSERT_TRUE(SimHostParseDescription(kSeededHost, &host, &error)) << error;
+        ASSERT_TRUE(SimHostParseDescription(GetParam().host, &host, &error)) << error;
         SimAdapter adapter = host.adapters.at(0);
         ASSERT_EQ(kDeviceSeed, adapter.keptWordsSeed);
         adapter.keptWordsSeed = kImageSeed;
@@ -52,7 +74,7 @@ protected:
     }
 };
 
-TEST_F(SivoKeptWordsRun, UpdateKeepsTheDevicesWordsAndRunsTheImagesBank)
+TEST_P(SivoKeptWordsRun, UpdateKeepsTheDevicesWordsAndRunsTheImagesBank)
 {
     std::string image;
     ASSERT_NO_FATAL_FAILURE(MakeSeededImage(&image));
@@ -112,6 +134,8 @@ TEST_F(SivoKeptWordsRun, UpdateKeepsTheDevicesWordsAndRunsTheImagesBank)
     EXPECT_TRUE(after.substr(bank, size) == image.substr(imageBank, size)) << "the running NVM bank";
 }
 
+INSTANTIATE_TEST_SUITE_P(Kinds, SivoKeptWordsRun, ::testing::ValuesIn(kKinds), KindName);
+
 } // namespace
 
 namespace {
@@ -124,7 +148,7 @@ using namespace sivoupdate;
 // flash writes well again the same update succeeds.
 class SivoDamagedWriteRun : public SivoKeptWordsRun {};
 
-TEST_F(SivoDamagedWriteRun, TheFirmwareRefusesTheDamagedBankAndTheOldBankRuns)
+TEST_P(SivoDamagedWriteRun, TheFirmwareRefusesTheDamagedBankAndTheOldBankRuns)
 {
     std::string image;
     ASSERT_NO_FATAL_FAILURE(MakeSeededImage(&image));
@@ -158,5 +182,7 @@ TEST_F(SivoDamagedWriteRun, TheFirmwareRefusesTheDamagedBankAndTheOldBankRuns)
     ExpectLines(cleanLog, {"\tFlash update successful.\n", "\tDevice update successful.\n"});
     EXPECT_NE(etrack, LineOf(Inventory(0), "\tETrackId"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SivoDamagedWriteRun, ::testing::ValuesIn(kKinds), KindName);
 
 } // namespace

@@ -27,6 +27,8 @@ constexpr uint16_t kPointerValue = 0x7FFF;
 constexpr uint32_t kSectorWords = 2048;
 constexpr uint32_t kManageabilityWord = 0x0F;
 constexpr uint32_t kCrcSection = 4;
+// A flash program in the middle of every generation's module writes.
+constexpr char kDamagedWrite[] = "200";
 
 // How a kept record's words are found and how many there are.
 enum class Rule : uint8_t {
@@ -429,6 +431,23 @@ TEST_P(TeskPreserveRun, EveryKeptWordIsTheDevicesAndEveryOtherTheImages)
     // inventory shows the image's ETrack ID with nothing left to update.
     ExpectLines(Inventory(0), {m_gen.adapterLine, "\tETrackId               : " + offered.ETrack() + "\n",
                                "\tNVM update             : Update Not Available\n"});
+}
+
+// A flash program the chip lands damaged (one bit of a page lost), among the
+// module writes of the update: the verification against the merged image
+// finds it, the update fails and says so, and the next inventory still
+// offers the update.
+TEST_P(TeskPreserveRun, AWriteLandedDamagedIsFoundByTheVerification)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    ASSERT_TRUE(m_host.SetFault("nic0.write_corrupt", kDamagedWrite));
+    ProgramRun updated = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    const std::string log = m_work.Read("update.log");
+    EXPECT_EQ(6, updated.ExitCode) << updated.Out << updated.Err << log;
+    ExpectLines(log, {"Difference found in module ", "Error:   \tFlash update failed.\n"});
+    EXPECT_EQ(std::string::npos, log.find("\tFlash update successful.\n")) << log;
+    ASSERT_TRUE(m_host.SetFault("nic0.write_corrupt", "off"));
+    ExpectLines(Inventory(51), {m_gen.adapterLine, "\tNVM update             : Update Required\n"});
 }
 
 // The host key kept_words_seed makes the same adapter: a new host whose
