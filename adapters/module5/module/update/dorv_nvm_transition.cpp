@@ -491,3 +491,43 @@ KEP_STATUS _KepDorvKeepConfigInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, uint3
     std::copy(pfa.begin(), pfa.end(), ImageWords + at);
     return KEP_SUCCESS;
 }
+
+KEP_STATUS _KepDorvCopyMfpConfigFromDeviceToPfaBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t *Pfa, uint32_t Words)
+{
+    if (Pfa == nullptr || Words == 0) {
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid parameter.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    std::vector<uint16_t> pfa(Pfa, Pfa + Words);
+    uint32_t tlv = 0;
+    if (!FindTlv(pfa, kTlvImmediate, &tlv)) {
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't find Feature Config in PFA from image.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    if (pfa[tlv + 1u] == 0) {
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid Immediate Field data.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    const uint32_t end = std::min<uint32_t>(tlv + 2u + pfa[tlv + 1u], Words);
+    uint32_t field = 0;
+    for (uint32_t pair = tlv + 3u; field == 0 && pair + 1u < end && pfa[pair] != kTlvEnd; pair += 2) {
+        if (pfa[pair] == DORV_IMMEDIATE_OEM_TECHNOLOGY) {
+            field = pair + 1u;
+        }
+    }
+    if (field == 0) {
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't find apropriate Immediate Field for MAC address.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    uint16_t settings = 0;
+    uint16_t oem = 0;
+    KEP_STATUS status = KepReadEeprom16(Handle, DORV_SR_EMP_SETTINGS, &settings);
+    if (status == KEP_SUCCESS) {
+        status = KepReadEeprom16(Handle, settings + DORV_EMP_OEM_TECHNOLOGY_WORD, &oem);
+    }
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    Pfa[field] = oem;
+    return KEP_SUCCESS;
+}
