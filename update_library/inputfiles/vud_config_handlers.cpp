@@ -183,13 +183,13 @@ uint32_t _GetDeviceId(char **Value, uint32_t, void *)
 uint32_t _GetSubVendorId(char **Value, uint32_t, void *)
 {
     return _VudGet4PartIdElements(Text(Value), g_configStaging.SubVendorIds, &g_configStaging.SubVendorCount,
-                              "SUBVENDOR");
+                                  "SUBVENDOR");
 }
 
 uint32_t _GetSubDeviceId(char **Value, uint32_t, void *)
 {
     return _VudGet4PartIdElements(Text(Value), g_configStaging.SubDeviceIds, &g_configStaging.SubDeviceCount,
-                              "SUBDEVICE");
+                                  "SUBDEVICE");
 }
 
 uint32_t _GetReplaces(char **Value, uint32_t, void *)

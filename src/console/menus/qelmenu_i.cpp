@@ -63,7 +63,7 @@ void _QelAddMenuItems(QEL_SELECTION_SCREEN *Screen, const QEL_MENU_ITEM *Table, 
 // Runs the rows (indexes into the table) as a menu; the chosen position
 // among them, or a negative result.
 int32_t _QelRunMenuScreen(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table,
-                const std::vector<size_t> &Rows, uint32_t Current, bool WithHelp)
+                          const std::vector<size_t> &Rows, uint32_t Current, bool WithHelp)
 {
     if (WithHelp) {
         (void)QelResetScreen();
