@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "kepbringup.h"
-#include "kephost.h"
 #include "kord.h"
 #include "portwright_families.h"
 
@@ -63,7 +62,7 @@ int main(int argc, char **argv)
         return KORD_EXIT_WRONG_SYSTEM;
     }
     // Only root may touch the adapters; nothing else runs for another user.
-    if (KepGetRealUserId() != 0) {
+    if (KepCheckAdministratorRights() != KEP_SUCCESS) {
         std::puts("\nError: Administrator privileges are required to run the tool.");
         return KORD_EXIT_WRONG_SYSTEM;
     }

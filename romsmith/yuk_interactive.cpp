@@ -140,6 +140,9 @@ Answer HandleSelection(VUD_LIST *DeviceList, YUK_SELECTION_ENTRY *Table, const Y
     return Answer::Update;
 }
 
+// The order of the chosen positions: ascending.
+bool CompareIndexes(uint32_t First, uint32_t Second) { return First < Second; }
+
 }  // namespace
 
 void PrintUpdateWarning(void)
@@ -309,7 +312,7 @@ uint32_t FilterDevicesByIndex(VUD_LIST *DeviceList, uint32_t *Positions, uint32_
     if (DeviceList == nullptr || Positions == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    std::sort(Positions, Positions + Count);
+    std::sort(Positions, Positions + Count, CompareIndexes);
     if (Positions[Count - 1] >= VudListGetSize(DeviceList)) {
         return VUD_INVALID_PARAMETER;
     }

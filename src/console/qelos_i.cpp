@@ -22,12 +22,20 @@ constexpr uint32_t kOutOfMemoryCategory = 0x800000u;
 bool IsDot(const char *Name) { return std::strcmp(Name, ".") == 0; }
 bool IsDotDot(const char *Name) { return std::strcmp(Name, "..") == 0; }
 
+// True when some pattern of the list matches the name, tried in list order.
+bool _QelMatchAnyPattern(const char *const *Patterns, const char *Name)
+{
+    for (size_t i = 0; Patterns[i] != nullptr; i++) {
+        if (QelMatchFileName(Name, Patterns[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsAccepted(uint32_t Filter, const char *Name, uint32_t Type, const char *const *Patterns)
 {
-    bool matching = Patterns == nullptr || Patterns[0] == nullptr;
-    for (size_t i = 0; !matching && Patterns[i] != nullptr; i++) {
-        matching = QelMatchFileName(Name, Patterns[i]);
-    }
+    bool matching = Patterns == nullptr || Patterns[0] == nullptr || _QelMatchAnyPattern(Patterns, Name);
     bool directory = Type == QEL_ENTRY_DIRECTORY;
     bool file = matching && !directory;
     switch (Filter) {

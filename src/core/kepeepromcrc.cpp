@@ -92,6 +92,9 @@ KEP_STATUS _KepReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uin
     if (Index >= Count) {
         return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
     }
+    if (Value == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
     *Value = Image[Index];
     return KEP_SUCCESS;
 }

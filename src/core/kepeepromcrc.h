@@ -18,7 +18,8 @@ uint8_t _KepCrc8(uint8_t Crc, const uint8_t *Bytes, uint32_t Count);
 [[nodiscard]] KEP_STATUS _KepGenericDetectEepromSize(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *SizeInWords);
 
 // One word of the image (index below Count, else
-// KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE) or, with no image, of the device.
+// KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE, then KEP_INVALID_PARAMETER for a null
+// out) or, with no image, of the device.
 [[nodiscard]] KEP_STATUS _KepReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Image, uint32_t Count,
                                   uint16_t *Value);
 [[nodiscard]] KEP_STATUS _KepWriteEepromOrImageWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Image, uint32_t Count,

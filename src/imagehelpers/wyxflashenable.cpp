@@ -99,7 +99,7 @@ bool WyxUsesFeatureConfig(uint32_t Family) { return Family == WYX_MAC_FAMILY_100
 uint32_t WyxFeatureId(uint32_t Port) { return Port * 256u + 0x17u; }
 
 // The option ROM of family 5 is enabled by its own signature.
-KEP_STATUS WyxSetOpRomSignature(KEP_ADAPTER_HANDLE Handle, bool Enable)
+KEP_STATUS _WyxSetOpRomSignature(KEP_ADAPTER_HANDLE Handle, bool Enable)
 {
     const KEP_STATUS failed = Status(WYX_CODE_FLASH_OPERATION_FAILED);
     uint32_t size = 0;
@@ -219,7 +219,7 @@ KEP_STATUS WyxSetFlashFirmwareEnabled(KEP_ADAPTER_HANDLE Handle, bool Enable)
     const WYX_ACCESS *access = _WyxAccess();
     uint32_t family = WyxGetMacFamily(Handle);
     if (family == 5) {
-        return WyxSetOpRomSignature(Handle, Enable);
+        return _WyxSetOpRomSignature(Handle, Enable);
     }
     if (WyxUsesFeatureConfig(family)) {
         uint32_t port = 0;

@@ -110,6 +110,7 @@ TEST(EepromWordSource, ImageBoundsAndDevice)
     EXPECT_EQ(3, value);
     EXPECT_EQ(KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE,
               _KepReadEepromBuffer16(adapter.Handle(), 3, image.data(), 3, &value));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepReadEepromBuffer16(adapter.Handle(), 2, image.data(), 3, nullptr));
     EXPECT_EQ(KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE,
               _KepWriteEepromOrImageWord(adapter.Handle(), 3, image.data(), 3, 9));
     EXPECT_EQ(0u, _KepReadEepromBuffer16(adapter.Handle(), 5, nullptr, 0, &value));

@@ -16,7 +16,9 @@
 #include "kepos_system.h"
 #include "kepos_time.h"
 #include "kepos_util.h"
+#include "esxinlibrary_i.h"
 #include "sim_control.h"
+#include "sim_host_fixture.h"
 
 namespace {
 const char kOpening[] = "-------------Opening debuglog file-------------\n";
@@ -158,6 +160,28 @@ TEST_F(DebugOutput, QuickCategoryTestFollowsEveryMaskChange)
         }
     }
     _KepSetDebugSyslog(true);
+}
+
+TEST_F(DebugOutput, OutputCapabilitiesAndTheSyslogSwitch)
+{
+    uint32_t capabilities = 0;
+    EXPECT_EQ(KEP_SUCCESS, KepGetDebugOutputCapabilities(&capabilities));
+    EXPECT_EQ(27u, capabilities);
+    EXPECT_EQ(KEP_DEBUG_OUTPUT_CONSOLE | KEP_DEBUG_OUTPUT_FILE | KEP_DEBUG_OUTPUT_SYSLOG,
+              capabilities & (KEP_DEBUG_OUTPUT_CONSOLE | KEP_DEBUG_OUTPUT_FILE | KEP_DEBUG_OUTPUT_SYSLOG));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepGetDebugOutputCapabilities(nullptr));
+
+    TempSimHost host;
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    KepSetDebugSyslogOutput(true);
+    _KepWriteToOsSink("a line for the system log\n");
+    KepSetDebugSyslogOutput(false);
+    _KepWriteToOsSink("a line for the OS log\n");
+    _KepResetOsServicesStateForTest();
+    KepSetDebugSyslogOutput(true);
+    std::string syslog = ReadFile(host.RootPath("/var/log/syslog"));
+    EXPECT_TRUE(Contains(syslog, "a line for the system log")) << syslog;
+    EXPECT_FALSE(Contains(syslog, "a line for the OS log")) << syslog;
 }
 
 TEST_F(DebugOutput, PushAndPopIfEnabledCheckTheRequiredBits)

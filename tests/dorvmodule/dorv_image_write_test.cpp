@@ -306,6 +306,41 @@ TEST_F(DorvKeepConfigToFlatTest, TheDevicesPxeAndWozWordsGoIntoTheFlatImagesPfa)
     }
 }
 
+TEST_F(DorvKeepConfigToFlatTest, TheDevicesOemTechnologyWordGoesIntoThePfasImmediateField)
+{
+    Start(false);
+    const uint16_t deviceOem = m_deviceWords[m_deviceWords[DORV_SR_EMP_SETTINGS] + DORV_EMP_OEM_TECHNOLOGY_WORD];
+    ASSERT_NE(0x4242, deviceOem);
+    struct Case {
+        const char *Name;
+        std::vector<uint16_t> Pfa;
+        KEP_STATUS Expected;
+        uint16_t Field;  // the word at index 7 afterwards
+    };
+    const Case cases[] = {
+        {"the field among others", {8, 0x0001, 5, 4, 0x4846, 0x1111, 0x2C00, 0x4242, 0xFFFF}, KEP_SUCCESS, deviceOem},
+        {"no immediate fields", {8, 0x0010, 5, 4, 0x4846, 0x1111, 0x2C00, 0x4242, 0xFFFF}, KEP_INVALID_PARAMETER,
+         0x4242},
+        {"an empty immediate-field TLV", {8, 0x0001, 0, 4, 0x4846, 0x1111, 0x2C00, 0x4242, 0xFFFF},
+         KEP_INVALID_PARAMETER, 0x4242},
+        {"no OEM technology field", {8, 0x0001, 5, 4, 0x4846, 0x1111, 0x2C01, 0x4242, 0xFFFF}, KEP_INVALID_PARAMETER,
+         0x4242},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<uint16_t> pfa = c.Pfa;
+        EXPECT_EQ(c.Expected, _KepDorvCopyMfpConfigFromDeviceToPfaBuffer(Handle(), pfa.data(),
+                                                                         static_cast<uint32_t>(pfa.size())));
+        EXPECT_EQ(c.Field, pfa[7]);
+        pfa[7] = c.Pfa[7];
+        EXPECT_EQ(c.Pfa, pfa) << "nothing else changes";
+    }
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepDorvCopyMfpConfigFromDeviceToPfaBuffer(Handle(), nullptr, 9));
+    std::vector<uint16_t> pfa = cases[0].Pfa;
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepDorvCopyMfpConfigFromDeviceToPfaBuffer(Handle(), pfa.data(), 0));
+    EXPECT_EQ(m_device, DorvImageTestDeviceBytes(0, static_cast<uint32_t>(m_device.size())));
+}
+
 TEST_F(DorvKeepConfigToFlatTest, AFlatImageOntoAFlatNvmNeedsNothing)
 {
     Start(true);

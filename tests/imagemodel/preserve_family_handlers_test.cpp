@@ -67,6 +67,9 @@ TEST(DorvPreserve, OemFlow3SwapsWhatIsKept)
         EXPECT_EQ(_VudDorvPreservePhyCapability(rig.Handle(), image, &phy, &phy), 0u);
         EXPECT_EQ(_VudDorvPreserveCustom3(rig.Handle(), image, &custom, &custom), 0u);
         EXPECT_EQ(_VudDorvPreserveNvmRecord(rig.Handle(), image, &guarded, &guarded), 0u);
+        // The rules module's guarded record keeps the same way.
+        VUD_PRESERVE_RECORD rule = Record(139, {VUD_LOCATION_WORD, 0x302, 0, 0, 0}, 1);
+        EXPECT_EQ(_VudDorvPreserveGuardedRecord(rig.Handle(), image, &rule, &rule), 0u);
         std::vector<uint16_t> w = rig.Result();
         // EMP entries: the first two words of each 12-word entry.
         EXPECT_EQ(w[0x202], oem ? 0x1202 : 0xD202);
@@ -74,6 +77,7 @@ TEST(DorvPreserve, OemFlow3SwapsWhatIsKept)
         EXPECT_EQ(w[0x204], 0x1204);
         EXPECT_EQ(w[0x202 + 12 * 15 + 1], oem ? 0x1202 + 12 * 15 + 1 : 0xD202 + 12 * 15 + 1);
         EXPECT_EQ(w[0x201], oem ? 0x1201 : 0xD201);  // the guarded record
+        EXPECT_EQ(w[0x302], oem ? 0x1302 : 0xD302);  // the rules module's guarded record
         EXPECT_EQ(w[0x65B], oem ? 0x165B : 0xD65B);  // a PHY capability word
         uint16_t custom3 = oem ? static_cast<uint16_t>((0x1300 & ~0x0800) | (0xD300 & 0x0800)) : 0x1300;
         EXPECT_EQ(w[0x300], custom3);

@@ -321,7 +321,7 @@ TEST(PreserveTables, RulesModuleFunctionNumbers)
         _VudPreserveModule2DataLow,
         _VudDorvPreservePortMacAddress,
         _VudPreserveModule2,
-        _VudDorvPreserveNvmRecord,
+        _VudDorvPreserveGuardedRecord,
         _VudDorvPreserveModuleOuiBytes,
         _VudPreserveSection,
         _VudPreservePba,

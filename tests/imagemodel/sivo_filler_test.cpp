@@ -141,9 +141,9 @@ TEST(SivoOperations, ClockSynchronizerWithoutImage)
     HandMadeDevices devices;
     devices.Add("0000:18:00.0", 0x1592);
     bool supported = true;
-    EXPECT_EQ(_VudDoubleBankDeviceIsCcuConfigSupported(devices.Device(0), &supported), VUD_SUCCESS);
+    EXPECT_EQ(_VudSivoIsCcuConfigSupported(devices.Device(0), &supported), VUD_SUCCESS);
     EXPECT_FALSE(supported);
-    EXPECT_EQ(_VudDoubleBankDeviceIsCcuConfigSupported(nullptr, &supported), VUD_INVALID_PARAMETER);
+    EXPECT_EQ(_VudSivoIsCcuConfigSupported(nullptr, &supported), VUD_INVALID_PARAMETER);
 }
 
 }  // namespace

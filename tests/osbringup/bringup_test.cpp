@@ -75,6 +75,20 @@ TEST_F(BringUp, RefusesAWrongOsOrAUserOtherThanRoot)
     }
 }
 
+TEST_F(BringUp, AdministratorRightsFollowTheRealUser)
+{
+    const struct {
+        const char *hostLines;
+        KEP_STATUS status;
+    } cases[] = {{"uid = 0\n", KEP_SUCCESS}, {"uid = 1000\n", KEP_STATUS_ACCESS_DENIED}};
+    for (const auto &c : cases) {
+        TempSimHost host(std::string("[host]\n") + c.hostLines);
+        ASSERT_TRUE(host.Ok()) << host.Error();
+        EXPECT_EQ(c.status, KepCheckAdministratorRights()) << c.hostLines;
+    }
+    EXPECT_EQ(0xC86A8009u, KEP_STATUS_ACCESS_DENIED);
+}
+
 TEST_F(BringUp, DriverlessModeComesUpWithoutAnyNativeDriver)
 {
     TempSimHost host(RootHost());

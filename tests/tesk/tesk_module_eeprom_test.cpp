@@ -718,6 +718,37 @@ TEST(TeskModuleEeprom, ManageabilityModuleCrcIsStoredAndChecked)
     EXPECT_EQ(2u, _KepTeskGetManageabilityCrcKind(a.Handle(), nullptr, 0));
 }
 
+TEST(TeskModuleEeprom, J46Module6CrcIsCrc8OfTheModuleWithItsCrcByteAsZero)
+{
+    // The manageability block at 0x40; its relative word 6 points to a
+    // module of 4 words at 0x50.
+    std::vector<uint16_t> words = Blank(1024);
+    words[0x46] = 0x50;
+    words[0x50] = 0xAA04;  // the high byte holds the CRC and counts as 0
+    words[0x51] = 0x1234;
+    words[0x52] = 0x5678;
+    words[0x53] = 0x9ABC;
+    ModuleAdapter a(KEP_MAC_TYPE_10G_J46, 0x1528, words);
+    a.Fake().InitType = 2;
+    uint32_t module = 0;
+    uint16_t first = 0;
+    uint8_t crc = 0;
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskCalculateModuleCrc(a.Handle(), nullptr, 0, nullptr, 0, 0x40, &module, &first, &crc));
+    EXPECT_EQ(0x50u, module);
+    EXPECT_EQ(0xAA04, first);
+    // CRC-8, polynomial 0x07 (check value 0xF4), over 04 00 34 12 78 56 BC 9A.
+    EXPECT_EQ(0x1C, crc);
+    EXPECT_EQ(KEP_STATUS_EEPROM_MODULE_CRC_MISMATCH,
+              _KepTeskEvaluateModule6Crc(a.Handle(), nullptr, 0, nullptr, 0, 0x40, false));
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskEvaluateModule6Crc(a.Handle(), nullptr, 0, nullptr, 0, 0x40, true));
+    EXPECT_EQ(0x1C04, a.Words()[0x50]);
+    EXPECT_EQ(KEP_SUCCESS, _KepTeskEvaluateModule6Crc(a.Handle(), nullptr, 0, nullptr, 0, 0x40, false));
+    // No module: nothing to check.
+    a.Words()[0x46] = 0;
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskCalculateModuleCrc(a.Handle(), nullptr, 0, nullptr, 0, 0x40, &module, &first, &crc));
+    EXPECT_EQ(0u, module);
+}
+
 // ---- Image writes ------------------------------------------------------------------------------
 
 TEST(TeskModuleEeprom, AddressPreservationByImageLength)

@@ -643,6 +643,12 @@ TEST_F(TeskVfSimTest, AVfWithItsRingsLoopsFramesBackThroughItsParent)
     uint32_t control = 0;
     ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(pf_->Handle, 0x4240, &control));
     ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(pf_->Handle, 0x4240, control | 0x8000u));
+    // The VF's own queue selection, with the PF's range answers.
+    const KEP_ADAPTER_FUNCTION_TABLE &table = _KepTeskGetAdapter(vf_)->FunctionTable;
+    EXPECT_TRUE(table.SetCurrentTxQueue == _KepTeskVirtSetCurrentTxQueue);
+    EXPECT_TRUE(table.SetCurrentRxQueue == _KepTeskVirtSetCurrentRxQueue);
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepSetCurrentTxQueue(vf_, interface->TxQueueCount));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepSetCurrentRxQueue(vf_, interface->RxQueueCount));
     ASSERT_EQ(KEP_SUCCESS, KepSetCurrentRxQueue(vf_, 0));
     ASSERT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(vf_, 0));
     ASSERT_EQ(KEP_SUCCESS, KepSetTransmitUnit(vf_, true));

@@ -181,6 +181,54 @@ TEST(MemoryBufferPty, PagesRoundTheBufferBothWays)
     EXPECT_EQ(console.Reports(), "status 00000000 modified 0\nwide 00000001\nbits 00000001\n");
 }
 
+// The wrappers with a user button, one per element width, over the same 32
+// bytes (0x00, 0x01, ...): each shows the caller's button beside its own and
+// cells of its width; each is left with ESC.
+using ButtonWrapper = KEP_STATUS (*)(void *, uint32_t, uint32_t, QEL_USER_BUTTON *, uint32_t, bool, const char *,
+                                     const uint32_t *, uint8_t *);
+
+int RunWithButtons()
+{
+    return InConsole(false, [] {
+        uint8_t buffer[32];
+        for (uint32_t i = 0; i < sizeof buffer; i++) {
+            buffer[i] = static_cast<uint8_t>(i);
+        }
+        QEL_USER_BUTTON button = {};
+        std::snprintf(button.Label, sizeof button.Label, "%s", "[U] - Mark");
+        const struct {
+            ButtonWrapper Show;
+            uint32_t Count;
+        } widths[] = {{QelShowMemoryBuffer8WithButton, 32},
+                      {QelShowMemoryBuffer16WithButton, 16},
+                      {QelShowMemoryBuffer32WithButton, 8},
+                      {QelShowMemoryBuffer64WithButton, 4}};
+        for (const auto &width : widths) {
+            uint8_t modified = 0xEE;
+            KEP_STATUS status = width.Show(buffer, width.Count, 0, &button, 0, true, nullptr, nullptr, &modified);
+            Report("status %08X modified %u", status, modified);
+        }
+        return 0;
+    });
+}
+
+TEST(MemoryBufferPty, WrappersWithAUserButtonShowItInEveryWidth)
+{
+    PtyConsole console(kShortRows, kColumns);
+    ASSERT_TRUE(console.Start(RunWithButtons));
+    const char *firstRows[] = {"0x00000000 00 01 02 03", "0x00000000 0100 0302", "0x00000000 03020100 07060504",
+                               "0x00000000 0706050403020100"};
+    for (const char *row : firstRows) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(console.WaitForText(2, 1, row));
+        ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("[U] - Mark"); }));
+        ASSERT_TRUE(console.Type(keys::kEscape));
+    }
+    EXPECT_EQ(console.Finish(), 0);
+    EXPECT_EQ(console.Reports(), "status 00000000 modified 0\nstatus 00000000 modified 0\n"
+                                 "status 00000000 modified 0\nstatus 00000000 modified 0\n");
+}
+
 // The PCI configuration display of the 1-gigabit adapter: a save on a full
 // disk reports it and leaves no file; a dword edited and committed is
 // written, and on this host, whose OS layer runs without its own kernel

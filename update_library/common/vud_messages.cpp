@@ -81,16 +81,16 @@ constexpr std::array<uint32_t, VUD_CUSTOM_ERROR_COUNT> kCustomErrorIds = {
     0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 29, 30, 34, 35, 50, 51, 31, 36, 37, 40,
 };
 
-std::array<VUD_MESSAGE, kDefaultErrorMessages.size()> gErrorMessages = kDefaultErrorMessages;
-std::array<VUD_MESSAGE, kDefaultStatusMessages.size()> gStatusMessages = kDefaultStatusMessages;
+std::array<VUD_MESSAGE, kDefaultErrorMessages.size()> VudErrorMessages = kDefaultErrorMessages;
+std::array<VUD_MESSAGE, kDefaultStatusMessages.size()> VudStatusMessages = kDefaultStatusMessages;
 
 VUD_MESSAGE *GetTable(uint32_t Kind)
 {
     if (Kind == VUD_MESSAGE_KIND_ERROR) {
-        return gErrorMessages.data();
+        return VudErrorMessages.data();
     }
     if (Kind == VUD_MESSAGE_KIND_STATUS) {
-        return gStatusMessages.data();
+        return VudStatusMessages.data();
     }
     return nullptr;
 }
@@ -182,8 +182,8 @@ uint32_t _VudMergeMessages(const VUD_CUSTOM_STATUS_MESSAGES *StatusRecord,
 
 void VudFreeCustomMessages(void)
 {
-    RestoreDefaults(gErrorMessages, kDefaultErrorMessages);
-    RestoreDefaults(gStatusMessages, kDefaultStatusMessages);
+    RestoreDefaults(VudErrorMessages, kDefaultErrorMessages);
+    RestoreDefaults(VudStatusMessages, kDefaultStatusMessages);
 }
 
 void _VudClearCustomMessages(VUD_CUSTOM_STATUS_MESSAGES *StatusRecord, VUD_CUSTOM_ERROR_MESSAGES *ErrorRecord)

@@ -215,7 +215,7 @@ uint32_t _VudDoubleBankDeviceGetActivationWord(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudDoubleBankDeviceGetPendingUpdateCapabilities(VUD_DEVICE *Device, uint32_t *Unused);
 // Whether the device's NVM image carries the clock synchronizer's
 // configuration (false, and success, without an image file).
-[[nodiscard]] uint32_t _VudDoubleBankDeviceIsCcuConfigSupported(VUD_DEVICE *Device, bool *Supported);
+[[nodiscard]] uint32_t _VudSivoIsCcuConfigSupported(VUD_DEVICE *Device, bool *Supported);
 
 // The library status of a failed signature check (image or netlist): 25
 // for a lower or missing security revision, and for a netlist signature the

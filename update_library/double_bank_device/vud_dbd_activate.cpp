@@ -195,8 +195,8 @@ uint32_t _VudDoubleBankDeviceActivateDevice(VUD_DEVICE *Device)
         return _VudDoubleBankDeviceRecoveryResult(Device, status);
     }
     bool ccu = false;
-    if (uint32_t asked = _VudDoubleBankDeviceIsCcuConfigSupported(Device, &ccu); asked != VUD_SUCCESS) {
-        VUD_DBD_LOG_ERROR("_VudDoubleBankDeviceIsCcuConfigSupported", asked);
+    if (uint32_t asked = _VudSivoIsCcuConfigSupported(Device, &ccu); asked != VUD_SUCCESS) {
+        VUD_DBD_LOG_ERROR("_VudSivoIsCcuConfigSupported", asked);
         ccu = false;
     }
     const uint32_t empr = _VudDoubleBankDeviceRequestEmpr(Device);

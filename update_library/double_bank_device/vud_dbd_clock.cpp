@@ -21,7 +21,7 @@ constexpr uint16_t kDpllConfigBit = 0x2;
 
 }  // namespace
 
-uint32_t _VudDoubleBankDeviceIsCcuConfigSupported(VUD_DEVICE *Device, bool *Supported)
+uint32_t _VudSivoIsCcuConfigSupported(VUD_DEVICE *Device, bool *Supported)
 {
     if (Device == nullptr || Supported == nullptr) {
         return VUD_INVALID_PARAMETER;

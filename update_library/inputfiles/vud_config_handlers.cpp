@@ -54,7 +54,7 @@ bool HexValue(const std::string &Word, uint32_t *Value)
 }
 
 // Appends the words of an ID keyword to its list.
-uint32_t Get4PartIdElements(const char *Value, uint16_t *Ids, uint32_t *Count, const char *Keyword)
+uint32_t _VudGet4PartIdElements(const char *Value, uint16_t *Ids, uint32_t *Count, const char *Keyword)
 {
     for (const std::string &word : Words(Value)) {
         uint32_t id = 0;
@@ -172,24 +172,24 @@ constexpr VUD_NUMBER_RANGE kThreeBytes[3] = {VUD_BYTE_FIELD, VUD_BYTE_FIELD, VUD
 
 uint32_t _GetVendorId(char **Value, uint32_t, void *)
 {
-    return Get4PartIdElements(Text(Value), g_configStaging.VendorIds, &g_configStaging.VendorCount, "VENDOR");
+    return _VudGet4PartIdElements(Text(Value), g_configStaging.VendorIds, &g_configStaging.VendorCount, "VENDOR");
 }
 
 uint32_t _GetDeviceId(char **Value, uint32_t, void *)
 {
-    return Get4PartIdElements(Text(Value), g_configStaging.DeviceIds, &g_configStaging.DeviceCount, "DEVICE");
+    return _VudGet4PartIdElements(Text(Value), g_configStaging.DeviceIds, &g_configStaging.DeviceCount, "DEVICE");
 }
 
 uint32_t _GetSubVendorId(char **Value, uint32_t, void *)
 {
-    return Get4PartIdElements(Text(Value), g_configStaging.SubVendorIds, &g_configStaging.SubVendorCount,
-                              "SUBVENDOR");
+    return _VudGet4PartIdElements(Text(Value), g_configStaging.SubVendorIds, &g_configStaging.SubVendorCount,
+                                  "SUBVENDOR");
 }
 
 uint32_t _GetSubDeviceId(char **Value, uint32_t, void *)
 {
-    return Get4PartIdElements(Text(Value), g_configStaging.SubDeviceIds, &g_configStaging.SubDeviceCount,
-                              "SUBDEVICE");
+    return _VudGet4PartIdElements(Text(Value), g_configStaging.SubDeviceIds, &g_configStaging.SubDeviceCount,
+                                  "SUBDEVICE");
 }
 
 uint32_t _GetReplaces(char **Value, uint32_t, void *)

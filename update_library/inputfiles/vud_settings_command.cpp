@@ -94,7 +94,7 @@ std::vector<std::string> ValueWords(const char *Text)
     }
 }
 
-uint32_t ParseModifyValue(const std::string &Word, uint16_t *Value)
+uint32_t _VudParseModfiyValueString(const std::string &Word, uint16_t *Value)
 {
     uint32_t used = 0;
     bool hex = QelHasHexPrefix(Word.c_str());
@@ -122,7 +122,7 @@ uint32_t ParseError(uint32_t Index)
     return Invalid();
 }
 
-uint32_t ParseWriteValues(const std::vector<std::string> &Words, uint16_t *Values)
+uint32_t _VudParseWriteBufferString(const std::vector<std::string> &Words, uint16_t *Values)
 {
     bool hex = QelHasHexPrefix(Words[0].c_str());
     bool several = Words.size() > 1;
@@ -232,8 +232,8 @@ uint32_t _VudParseNvmSettingsCommand(const char *Line, VUD_NVM_SETTINGS_ITEM *It
         VUD_LOG_CALL_ERROR("KepAllocateMemory", VUD_OUT_OF_MEMORY);
         return VUD_OUT_OF_MEMORY;
     }
-    status = Item->Command == VUD_NVM_SETTINGS_MODIFY ? ParseModifyValue(words[0], &values[0])
-                                                      : ParseWriteValues(words, values);
+    status = Item->Command == VUD_NVM_SETTINGS_MODIFY ? _VudParseModfiyValueString(words[0], &values[0])
+                                                      : _VudParseWriteBufferString(words, values);
     if (status != 0) {
         KEP_FREE(values);
         return status;

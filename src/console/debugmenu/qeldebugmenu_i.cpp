@@ -39,9 +39,13 @@ const QEL_DEBUG_ITEM kBuiltIn[] = {
     {"Timesync SV Test Logs", 0x1000000}, {"Reserved For User", 0x80000000u},
 };
 
-// What the access layer can send debug output to: its debug console, its
-// debug log file and syslog.
-uint32_t OutputCapabilities() { return QEL_DEBUG_CAN_CONSOLE | QEL_DEBUG_CAN_FILE | QEL_DEBUG_CAN_SYSLOG; }
+// What the access layer can send debug output to (its debug console, its
+// debug log file, syslog); nothing when it cannot say.
+uint32_t OutputCapabilities()
+{
+    uint32_t capabilities = 0;
+    return KepGetDebugOutputCapabilities(&capabilities) == KEP_SUCCESS ? capabilities : 0;
+}
 
 struct MenuState {
     const char *LogFile;
@@ -102,7 +106,7 @@ void SwitchMode(MenuState &State)
     if (next == QEL_DEBUG_OUTPUT_FILE) {
         (void)KepOpenDebugLogFile(State.LogFile);
     }
-    _KepSetDebugSyslog(next == QEL_DEBUG_OUTPUT_SYSLOG);
+    KepSetDebugSyslogOutput(next == QEL_DEBUG_OUTPUT_SYSLOG);
     State.Mode = next;
     DrawModeLine(State);
 }

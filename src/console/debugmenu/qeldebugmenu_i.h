@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kepos_debug.h"
 #include "qelcontrol_i.h"
 #include "qelselection_i.h"
 
@@ -19,9 +20,9 @@ typedef struct {
 #define QEL_DEBUG_OUTPUT_FILE 1u
 #define QEL_DEBUG_OUTPUT_SYSLOG 2u
 // Output capabilities.
-#define QEL_DEBUG_CAN_CONSOLE 0x02u
-#define QEL_DEBUG_CAN_FILE 0x08u
-#define QEL_DEBUG_CAN_SYSLOG 0x10u
+#define QEL_DEBUG_CAN_CONSOLE KEP_DEBUG_OUTPUT_CONSOLE
+#define QEL_DEBUG_CAN_FILE KEP_DEBUG_OUTPUT_FILE
+#define QEL_DEBUG_CAN_SYSLOG KEP_DEBUG_OUTPUT_SYSLOG
 
 // The grid layout's end and empty cell.
 #define QEL_GRID_END 255u

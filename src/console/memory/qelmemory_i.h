@@ -47,6 +47,19 @@
 [[nodiscard]] KEP_STATUS QelShowMemoryBuffer64(void *Buffer, uint32_t Count, uint32_t Start, uint32_t Rows,
                                                bool ViewOnly, const char *Title, const uint32_t *Flags,
                                                uint8_t *Modified);
+// The same with a user button (null for none).
+[[nodiscard]] KEP_STATUS QelShowMemoryBuffer8WithButton(void *Buffer, uint32_t Count, uint32_t Start,
+                                                        QEL_USER_BUTTON *Button, uint32_t Rows, bool ViewOnly,
+                                                        const char *Title, const uint32_t *Flags, uint8_t *Modified);
+[[nodiscard]] KEP_STATUS QelShowMemoryBuffer16WithButton(void *Buffer, uint32_t Count, uint32_t Start,
+                                                         QEL_USER_BUTTON *Button, uint32_t Rows, bool ViewOnly,
+                                                         const char *Title, const uint32_t *Flags, uint8_t *Modified);
+[[nodiscard]] KEP_STATUS QelShowMemoryBuffer32WithButton(void *Buffer, uint32_t Count, uint32_t Start,
+                                                         QEL_USER_BUTTON *Button, uint32_t Rows, bool ViewOnly,
+                                                         const char *Title, const uint32_t *Flags, uint8_t *Modified);
+[[nodiscard]] KEP_STATUS QelShowMemoryBuffer64WithButton(void *Buffer, uint32_t Count, uint32_t Start,
+                                                         QEL_USER_BUTTON *Button, uint32_t Rows, bool ViewOnly,
+                                                         const char *Title, const uint32_t *Flags, uint8_t *Modified);
 [[nodiscard]] KEP_STATUS QelShowMemoryBuffer8At(void *Buffer, uint32_t Count, uint32_t OffsetBase, uint32_t Start,
                                                 uint32_t Rows, bool ViewOnly, const char *Title,
                                                 const uint32_t *Flags, uint8_t *Modified);

@@ -33,24 +33,12 @@ void PrepareHelp(QEL_SELECTION_SCREEN *Screen, const char *Title)
     Screen->BottomMargin = kHelpBottomMargin;
 }
 
-// Runs the rows (indexes into the table) as a menu; the chosen position
-// among them, or a negative result.
-int32_t RunMenu(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table,
-                const std::vector<size_t> &Rows, uint32_t Current, bool WithHelp)
+// The rows (indexes into the table) become the screen's items, each with
+// its hot-key character and, with help, its help text; a hot-key character
+// used twice is reported.
+void _QelAddMenuItems(QEL_SELECTION_SCREEN *Screen, const QEL_MENU_ITEM *Table, const std::vector<size_t> &Rows,
+                      bool WithHelp)
 {
-    if (WithHelp) {
-        (void)QelResetScreen();
-    }
-    if (QelInitSelectionScreen(Screen) != KEP_SUCCESS) {
-        return QEL_SELECTION_ESCAPED;
-    }
-    (void)QelEnableSelectionHotKeys(Screen, true);
-    if (WithHelp) {
-        PrepareHelp(Screen, kHelpTitle);
-    } else {
-        Screen->FrameColors[QEL_FRAME_BACKGROUND] = QEL_COLOR_BLACK;
-    }
-    (void)QelSetSelectionTitle(Screen, Title);
     std::vector<bool> used(256, false);
     for (size_t row : Rows) {
         const QEL_MENU_ITEM &item = Table[row];
@@ -70,6 +58,27 @@ int32_t RunMenu(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_
             (void)QelSetSelectionItemHelp(Screen, index, help);
         }
     }
+}
+
+// Runs the rows (indexes into the table) as a menu; the chosen position
+// among them, or a negative result.
+int32_t _QelRunMenuScreen(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table,
+                          const std::vector<size_t> &Rows, uint32_t Current, bool WithHelp)
+{
+    if (WithHelp) {
+        (void)QelResetScreen();
+    }
+    if (QelInitSelectionScreen(Screen) != KEP_SUCCESS) {
+        return QEL_SELECTION_ESCAPED;
+    }
+    (void)QelEnableSelectionHotKeys(Screen, true);
+    if (WithHelp) {
+        PrepareHelp(Screen, kHelpTitle);
+    } else {
+        Screen->FrameColors[QEL_FRAME_BACKGROUND] = QEL_COLOR_BLACK;
+    }
+    (void)QelSetSelectionTitle(Screen, Title);
+    _QelAddMenuItems(Screen, Table, Rows, WithHelp);
     (void)QelSetSelectionCurrentItem(Screen, Current);
     int32_t result = QEL_SELECTION_ESCAPED;
     (void)QelRunSelectionScreen(Screen, &result);
@@ -108,6 +117,28 @@ bool CheckedTable(const QEL_SELECTION_SCREEN *Screen, const char *Title, const Q
     return true;
 }
 
+// Runs the enabled rows of the table's first Count rows as a menu; the
+// chosen row's index in the full table, or QEL_MENU_ESCAPED when nothing was
+// chosen (or no row is enabled).
+uint8_t _QelRunFilteredMenu(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table, size_t Count,
+                            const uint8_t *Enabled, bool WithHelp)
+{
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < Count; i++) {
+        if (Enabled[i] != 0) {
+            rows.push_back(i);
+        }
+    }
+    if (rows.empty()) {
+        return QEL_MENU_ESCAPED;
+    }
+    int32_t result = _QelRunMenuScreen(Screen, Title, Table, rows, 0, WithHelp);
+    if (result >= 0 && static_cast<size_t>(result) < rows.size()) {
+        return static_cast<uint8_t>(rows[static_cast<size_t>(result)]);
+    }
+    return QEL_MENU_ESCAPED;
+}
+
 }  // namespace
 
 void _QelDrawHelpBox(QEL_SELECTION_SCREEN *Screen, const char *Title)
@@ -144,7 +175,7 @@ void QelCreateMenuScreenAt(QEL_SELECTION_SCREEN *Screen, const char *Title, cons
     for (size_t i = 0; i < count; i++) {
         rows.push_back(i);
     }
-    *Index = AsByte(RunMenu(Screen, Title, Table, rows, Current, WithHelp));
+    *Index = AsByte(_QelRunMenuScreen(Screen, Title, Table, rows, Current, WithHelp));
 }
 
 void QelCreateFilteredMenuScreen(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table,
@@ -154,18 +185,5 @@ void QelCreateFilteredMenuScreen(QEL_SELECTION_SCREEN *Screen, const char *Title
     if (Enabled == nullptr || !CheckedTable(Screen, Title, Table, Index, "QelCreateFilteredMenuScreen", &count)) {
         return;
     }
-    std::vector<size_t> rows;
-    for (size_t i = 0; i < count; i++) {
-        if (Enabled[i] != 0) {
-            rows.push_back(i);
-        }
-    }
-    *Index = QEL_MENU_ESCAPED;
-    if (rows.empty()) {
-        return;
-    }
-    int32_t result = RunMenu(Screen, Title, Table, rows, 0, WithHelp);
-    if (result >= 0 && static_cast<size_t>(result) < rows.size()) {
-        *Index = static_cast<uint8_t>(rows[static_cast<size_t>(result)]);
-    }
+    *Index = _QelRunFilteredMenu(Screen, Title, Table, count, Enabled, WithHelp);
 }

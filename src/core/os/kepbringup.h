@@ -30,6 +30,9 @@
 [[nodiscard]] KEP_STATUS KepInitializeMoxDriverConnection(uint8_t SkipVersionCheck);
 [[nodiscard]] KEP_STATUS KepIsVirtualMachine(uint8_t *IsVirtual);
 bool KepGetOsType(uint32_t *OsType);
+// 0 when the process runs as root (real user id 0), else
+// KEP_STATUS_ACCESS_DENIED.
+[[nodiscard]] KEP_STATUS KepCheckAdministratorRights(void);
 
 // The mode byte the process entries pass (always 1, driverless).
 uint8_t KepIsDriverlessModeDefault(void);

@@ -29,6 +29,18 @@ uint32_t KepPopDebugMaskIfEnabled(uint32_t Required, uint32_t Level);
 [[nodiscard]] KEP_STATUS KepOpenDebugLogFile(const char *Path);
 [[nodiscard]] KEP_STATUS KepCloseDebugLogFile(void);
 bool KepIsDebugLogFileOpen(void);
+
+// The debug outputs this layer offers, as bits: 0x02 its debug console,
+// 0x08 the debug log file, 0x10 the system log. The ESXi layer reports all
+// three, with bit 0: 27.
+#define KEP_DEBUG_OUTPUT_CONSOLE 0x02u
+#define KEP_DEBUG_OUTPUT_FILE 0x08u
+#define KEP_DEBUG_OUTPUT_SYSLOG 0x10u
+#define KEP_DEBUG_OUTPUT_CAPABILITIES 0x1Bu
+// 0 with the bits; KEP_INVALID_PARAMETER for a null out.
+[[nodiscard]] KEP_STATUS KepGetDebugOutputCapabilities(uint32_t *Capabilities);
+// Switches the debug output to the system log on or off.
+void KepSetDebugSyslogOutput(bool On);
 [[nodiscard]] KEP_STATUS _KepOpenSdkLog(void);
 void _KepEnableSdkLog(uint32_t Mask);
 [[nodiscard]] KEP_STATUS _KepCloseSdkLog(void);

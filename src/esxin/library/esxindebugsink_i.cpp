@@ -63,6 +63,17 @@ void _KepWriteOsLogMarker(void)
 
 void _KepSetDebugSyslog(bool On) { g_syslog = On; }
 
+void KepSetDebugSyslogOutput(bool On) { _KepSetDebugSyslog(On); }
+
+KEP_STATUS KepGetDebugOutputCapabilities(uint32_t *Capabilities)
+{
+    if (Capabilities == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    *Capabilities = KEP_DEBUG_OUTPUT_CAPABILITIES;
+    return KEP_SUCCESS;
+}
+
 bool _KepIsDebugSyslogOn(void) { return g_syslog; }
 
 void _KepResetOsSinkStateForTest(void)

@@ -95,6 +95,8 @@ KEP_STATUS _KepOsSpecCheckRootPrivileges(void)
     return KepPlatGetRealUserId() == 0 ? KEP_SUCCESS : KEP_STATUS_ACCESS_DENIED;
 }
 
+KEP_STATUS KepCheckAdministratorRights(void) { return _KepOsSpecCheckRootPrivileges(); }
+
 KEP_STATUS KepIsVirtualMachine(uint8_t *IsVirtual)
 {
     if (IsVirtual == nullptr) {

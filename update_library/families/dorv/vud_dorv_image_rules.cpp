@@ -16,7 +16,7 @@ const VUD_PRESERVE_HANDLER kRulesHandlers[] = {
     _VudPreserveModule2DataLow,      // 1
     _VudDorvPreservePortMacAddress,  // 2
     _VudPreserveModule2,             // 3
-    _VudDorvPreserveNvmRecord,       // 4
+    _VudDorvPreserveGuardedRecord,   // 4
     _VudDorvPreserveModuleOuiBytes,  // 5
     _VudPreserveSection,             // 6
     _VudPreservePba,                 // 7

@@ -361,6 +361,12 @@ uint32_t _VudDorvPreserveNvmRecord(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE 
     return OemFlow3() ? VUD_SUCCESS : _VudPreserveNvmRecord(Adapter, Image, ImageRecord, DeviceRecord);
 }
 
+uint32_t _VudDorvPreserveGuardedRecord(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
+                                       VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord)
+{
+    return _VudDorvPreserveNvmRecord(Adapter, Image, ImageRecord, DeviceRecord);
+}
+
 uint32_t _VudDorvPreservePortMacAddress(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                         VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord)
 {

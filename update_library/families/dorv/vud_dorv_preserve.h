@@ -33,6 +33,10 @@ uint32_t _VudDorvPreservePortMacAddress(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HA
                                         VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
 uint32_t _VudDorvPreserveNvmRecord(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                    VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
+// The rules module's guarded record (function number 4): the same masked
+// copy, left out under OEM flow 3.
+uint32_t _VudDorvPreserveGuardedRecord(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
+                                       VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
 
 // Preserves the device's read-only words in the image (40-gigabit image
 // creation).

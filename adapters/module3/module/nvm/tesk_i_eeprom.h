@@ -82,6 +82,9 @@ bool _KepTeskIsLanFunctionSwapped(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepITeskReadSerialMacAddress(KEP_ADAPTER_HANDLE Handle, uint16_t *Words);
 [[nodiscard]] KEP_STATUS _KepTeskWriteSerialMacAddress(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords,
                                                        const uint8_t *Address);
+[[nodiscard]] KEP_STATUS _KepTeskCalculateModuleCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords,
+                                                    uint16_t *Bank, uint32_t BankWords, uint32_t Base,
+                                                    uint32_t *Module, uint16_t *First, uint8_t *Crc);
 [[nodiscard]] KEP_STATUS _KepTeskEvaluateModule6Crc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords,
                                                     uint16_t *Bank, uint32_t BankWords, uint32_t Base,
                                                     bool Update);

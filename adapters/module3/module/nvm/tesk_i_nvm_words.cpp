@@ -468,9 +468,19 @@ KEP_STATUS _KepTeskWriteETrackId(KEP_ADAPTER_HANDLE Handle, uint32_t ETrackId)
 
 uint32_t _KepTeskGetManageabilityCrcKind(KEP_ADAPTER_HANDLE, void *, uint32_t) { return kManageabilityCrcKind; }
 
-KEP_STATUS _KepTeskEvaluateModule6Crc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords,
-                                      uint16_t *Bank, uint32_t BankWords, uint32_t Base, bool Update)
+// The J46 module 6 CRC as it should be: the module that pointer word
+// Base + 6 designates (read from the image or device below the EEPROM
+// size, else from flash), its words in the shadow RAM bank of a flash image
+// when one is given, else in the image or the device. *Module is the
+// module's first word offset and *First its first word (0 both, with
+// success, when there is nothing to check).
+KEP_STATUS _KepTeskCalculateModuleCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords, uint16_t *Bank,
+                                      uint32_t BankWords, uint32_t Base, uint32_t *Module, uint16_t *First,
+                                      uint8_t *Crc)
 {
+    *Module = 0;
+    *First = 0;
+    *Crc = 0;
     uint32_t eepromWords = 0;
     KEP_STATUS status = KepGetEepromSize(Handle, &eepromWords);
     if (status != KEP_SUCCESS) {
@@ -529,6 +539,23 @@ KEP_STATUS _KepTeskEvaluateModule6Crc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image
         }
         const uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
         crc = _KepCrc8(crc, bytes, 2);
+    }
+    *Module = pointer;
+    *First = first;
+    *Crc = crc;
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepTeskEvaluateModule6Crc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords,
+                                      uint16_t *Bank, uint32_t BankWords, uint32_t Base, bool Update)
+{
+    uint32_t pointer = 0;
+    uint16_t first = 0;
+    uint8_t crc = 0;
+    KEP_STATUS status =
+        _KepTeskCalculateModuleCrc(Handle, Image, ImageWords, Bank, BankWords, Base, &pointer, &first, &crc);
+    if (status != KEP_SUCCESS || pointer == 0) {
+        return status;
     }
     if (!Update) {
         return crc != (first >> 8) ? KEP_STATUS_EEPROM_MODULE_CRC_MISMATCH : KEP_SUCCESS;

@@ -103,6 +103,13 @@ KEP_STATUS _KepTeskVirtReceiveMailboxMessage(KEP_ADAPTER_HANDLE Handle, void *Me
 KEP_STATUS _KepTeskVirtSetTxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type);
 KEP_STATUS _KepTeskVirtSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type);
 KEP_STATUS _KepTeskVirtSetupReceiveBufferControl(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+// The current queues of a VF: the PF forms, which reach the VF's own rings
+// through its register offsets (allocation when the ring is missing, ring
+// reset or programming, the transmit queue enabled through the VF's queue
+// control); out of range: 1 (transmit) or KEP_STATUS_ADAPTER_HANDLE_INVALID
+// (receive).
+KEP_STATUS _KepTeskVirtSetCurrentTxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+KEP_STATUS _KepTeskVirtSetCurrentRxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 // Every queue on advanced descriptors, then the family's ring set-up
 // (which takes the VF's ring paths).
 KEP_STATUS _KepTeskVirtSetupRings(KEP_ADAPTER_HANDLE Handle);

@@ -211,8 +211,8 @@ void _KepTeskVirtFillFunctionTable(KEP_ADAPTER_STRUCTURE *Adapter)
     t.GetLinkSettings = _KepTeskGetLinkSettings;
     t.GetMaxPacketSize = _KepTeskGetMaxPacketSize;
     t.UpdatePacketCounters = _KepTeskVirtUpdatePacketCounters;
-    t.SetCurrentTxQueue = _KepTeskSetCurrentTxQueue;
-    t.SetCurrentRxQueue = _KepTeskSetCurrentRxQueue;
+    t.SetCurrentTxQueue = _KepTeskVirtSetCurrentTxQueue;
+    t.SetCurrentRxQueue = _KepTeskVirtSetCurrentRxQueue;
     // The family's queue operations, which take the VF's ring paths.
     t.AllocateTransmitResources = _KepTeskAllocateTransmitResources;
     t.AllocateReceiveResources = _KepTeskAllocateReceiveResources;

@@ -324,15 +324,25 @@ KEP_STATUS _KepTeskVirtResetLink(KEP_ADAPTER_HANDLE Handle, void *State, void *U
     return KepGetLinkState(v.state->ParentHandle, State);
 }
 
+namespace {
+// The VF link status register: bit 30 link up, bit 29 the higher speed code.
+void _KepTeskVirtGetLinkStatus(KEP_ADAPTER_HANDLE Handle, uint32_t *Up, uint32_t *Speed)
+{
+    const uint32_t links = ReadVf(Handle, TESK_VFLINKS);
+    *Up = (links & TESK_VFLINKS_UP) != 0 ? 1u : 0u;
+    *Speed = (links & kLinkSpeedBit) != 0 ? kLinkSpeedHigh : kLinkSpeedLow;
+}
+} // namespace
+
 KEP_STATUS _KepTeskVirtGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
 {
     Vf v;
     if (!Get(Handle, &v) || State == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    const uint32_t links = ReadVf(Handle, TESK_VFLINKS);
-    const uint32_t up = (links & TESK_VFLINKS_UP) != 0 ? 1u : 0u;
-    const uint32_t speed = (links & kLinkSpeedBit) != 0 ? kLinkSpeedHigh : kLinkSpeedLow;
+    uint32_t up = 0;
+    uint32_t speed = 0;
+    _KepTeskVirtGetLinkStatus(Handle, &up, &speed);
     auto *bytes = static_cast<uint8_t *>(State);
     const uint32_t fields[][2] = {{KEP_LINK_STATE_OFFSET_LINK_UP, up},
                                   {KEP_LINK_STATE_OFFSET_LINK_INDICATOR, up},

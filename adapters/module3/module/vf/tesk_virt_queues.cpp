@@ -4,6 +4,7 @@
 #include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
+#include "tesk_txrx.h"
 #include "tesk_vf.h"
 #include "tesk_virt.h"
 
@@ -87,4 +88,14 @@ KEP_STATUS _KepTeskVirtSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t T
         }
     }
     return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepTeskVirtSetCurrentTxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
+{
+    return _KepTeskSetCurrentTxQueue(Handle, Queue);
+}
+
+KEP_STATUS _KepTeskVirtSetCurrentRxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
+{
+    return _KepTeskSetCurrentRxQueue(Handle, Queue);
 }

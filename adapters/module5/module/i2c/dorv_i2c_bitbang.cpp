@@ -61,7 +61,7 @@ void WriteFlush(Bus &bus)
     (void)_KepDorvReadRegister32(bus.Handle, kFlushRegister, &flushed);
 }
 
-void RaiseClock(Bus &bus)
+void _KepDorvI2CRaiseClock(Bus &bus)
 {
     bus.Lines |= kClockRelease;
     (void)_KepDorvWriteRegister32(bus.Handle, bus.Offset, bus.Lines);
@@ -118,7 +118,7 @@ void Start(Bus &bus)
     Read(bus);
     bus.Lines |= kBitBang;
     (void)SetData(bus, 1);
-    RaiseClock(bus);
+    _KepDorvI2CRaiseClock(bus);
     KepDelayMicroseconds(5);
     (void)SetData(bus, 0);
     KepDelayMicroseconds(4);
@@ -130,7 +130,7 @@ void Stop(Bus &bus)
 {
     Read(bus);
     (void)SetData(bus, 0);
-    RaiseClock(bus);
+    _KepDorvI2CRaiseClock(bus);
     KepDelayMicroseconds(4);
     (void)SetData(bus, 1);
     KepDelayMicroseconds(5);
@@ -141,7 +141,7 @@ void Stop(Bus &bus)
 
 void ClockPulse(Bus &bus)
 {
-    RaiseClock(bus);
+    _KepDorvI2CRaiseClock(bus);
     KepDelayMicroseconds(4);
     LowerClock(bus);
     KepDelayMicroseconds(5);
@@ -180,7 +180,7 @@ KEP_STATUS ClockOutBit(Bus &bus, uint32_t Value)
 uint32_t ClockInBit(Bus &bus)
 {
     ReleaseData(bus);
-    RaiseClock(bus);
+    _KepDorvI2CRaiseClock(bus);
     KepDelayMicroseconds(4);
     Read(bus);
     uint32_t bit = GetData(bus) ? 1u : 0u;
@@ -192,7 +192,7 @@ uint32_t ClockInBit(Bus &bus)
 KEP_STATUS GetAck(Bus &bus)
 {
     ReleaseData(bus);
-    RaiseClock(bus);
+    _KepDorvI2CRaiseClock(bus);
     KepDelayMicroseconds(4);
     for (uint32_t i = 0; i < kAckTries; i++) {
         Read(bus);

@@ -52,6 +52,10 @@
 #define DORV_IMMEDIATE_SERIAL_MAC_BASE 70u
 #define DORV_IMMEDIATE_PXE_VERSION 0x4846u
 #define DORV_IMMEDIATE_WOZ_CAPABILITIES 0x5246u
+// The immediate field of the OEM technology word, and that word's place in
+// the EMP settings (DORV_SR_EMP_SETTINGS).
+#define DORV_IMMEDIATE_OEM_TECHNOLOGY 0x2C00u
+#define DORV_EMP_OEM_TECHNOLOGY_WORD 4u
 // The Shadow RAM words those two immediate fields carry.
 #define DORV_SR_PXE_VERSION 0x32u
 #define DORV_SR_WOZ_CAPABILITIES 0x33u

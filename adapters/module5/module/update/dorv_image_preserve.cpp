@@ -20,7 +20,7 @@ constexpr uint16_t kCarriedPointers[] = {0x03, 0x04, 0x05, 0x09, 0x0B, 0x0C, 0x0
 constexpr uint16_t kFirstGenerationOnly = 0x03;
 constexpr uint16_t kPreservationRulesPointer = 0x70;
 constexpr uint32_t kNoPf = DORV_MAC_PER_PF_COUNT;
-constexpr uint32_t kOemWord = 4;
+constexpr uint32_t kOemWord = DORV_EMP_OEM_TECHNOLOGY_WORD;
 constexpr uint32_t kPfAllocationPointer = 5;
 // Offsets in the auto-generated pointers section of the four 40Gb MAC areas.
 constexpr uint32_t kMacAreaOffsets[] = {0x2F, 0x31, 0x33, 0x35};

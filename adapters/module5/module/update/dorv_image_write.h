@@ -40,6 +40,11 @@ typedef struct {
 [[nodiscard]] KEP_STATUS _KepDorvKeepConfigInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, uint32_t Flags,
                                                               uint16_t *ImageWords, uint32_t WordCount,
                                                               const uint16_t *DeviceCopy);
+// The device's OEM technology word (word 4 of the EMP settings that Shadow
+// RAM word 0x48 locates) into immediate field 0x2C00 of a PFA (Pfa from its
+// length word, Words long).
+[[nodiscard]] KEP_STATUS _KepDorvCopyMfpConfigFromDeviceToPfaBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t *Pfa,
+                                                                    uint32_t Words);
 void _KepDorvWritePointersToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, uint32_t WordCount);
 [[nodiscard]] KEP_STATUS _KepDorvWriteMacAddressToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords,
                                                         uint32_t WordCount);

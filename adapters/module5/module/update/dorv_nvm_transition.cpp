@@ -112,6 +112,35 @@ KEP_STATUS PutMacTable(KEP_ADAPTER_HANDLE Handle, std::vector<uint16_t> &Pfa, ui
     }
     return words == 0 ? KEP_SUCCESS : KepReadEepromBuffer16(Handle, first, words, Pfa.data() + tlv + 2u);
 }
+
+// The device's feature entries replace the values of the entries with the
+// same id in the PFA's feature TLV (at Features): the TLV holds
+// (length / 2 - 2) id/value pairs from its first data word on. A device
+// without features leaves the TLV as it is.
+KEP_STATUS _KepDorvCopyFeatureConfigFromDeviceToPfaBuffer(KEP_ADAPTER_HANDLE Handle, std::vector<uint16_t> &Pfa,
+                                                          uint32_t Features)
+{
+    uint32_t deviceCount = 0;
+    KEP_STATUS status = _KepDorvReadFeatureConfigFromDevice(Handle, nullptr, &deviceCount);
+    if (status == KEP_SUCCESS && deviceCount != 0) {
+        std::vector<DORV_FEATURE_ENTRY> device(deviceCount);
+        status = _KepDorvReadFeatureConfigFromDevice(Handle, device.data(), &deviceCount);
+        uint32_t entries = Pfa[Features + 1u] / 2u >= 2u ? Pfa[Features + 1u] / 2u - 2u : 0u;
+        for (uint32_t i = 0; status == KEP_SUCCESS && i < entries; i++) {
+            uint32_t word = Features + 2u + 2u * i;
+            for (const DORV_FEATURE_ENTRY &entry : device) {
+                if (word + 1u < Pfa.size() && Pfa[word] == static_cast<uint16_t>(entry.bytes[0] << 8 | entry.bytes[1])) {
+                    Pfa[word + 1u] = static_cast<uint16_t>(entry.bytes[2] << 8 | entry.bytes[3]);
+                }
+            }
+        }
+    } else if (status == KEP_SUCCESS || status == KEP_STATUS_FEATURE_NOT_ENABLED) {
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "No features to preserve.\n");
+        status = KEP_SUCCESS;
+    }
+    return status;
+}
+
 } // namespace
 
 KEP_STATUS _KepDorvSwitchNvmBank(KEP_ADAPTER_HANDLE Handle)
@@ -268,24 +297,7 @@ KEP_STATUS _KepDorvPreserveFieldsInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, u
     }
     uint32_t features = 0;
     if ((Flags & DORV_FLAG_KEEP_IMAGE_FEATURES) == 0 && FindTlv(pfa, kTlvFeatures, &features)) {
-        uint32_t deviceCount = 0;
-        status = _KepDorvReadFeatureConfigFromDevice(Handle, nullptr, &deviceCount);
-        if (status == KEP_SUCCESS && deviceCount != 0) {
-            std::vector<DORV_FEATURE_ENTRY> device(deviceCount);
-            status = _KepDorvReadFeatureConfigFromDevice(Handle, device.data(), &deviceCount);
-            uint32_t entries = pfa[features + 1u] / 2u >= 2u ? pfa[features + 1u] / 2u - 2u : 0u;
-            for (uint32_t i = 0; status == KEP_SUCCESS && i < entries; i++) {
-                uint32_t word = features + 2u + 2u * i;
-                for (const DORV_FEATURE_ENTRY &entry : device) {
-                    if (word + 1u < pfa.size() && pfa[word] == static_cast<uint16_t>(entry.bytes[0] << 8 | entry.bytes[1])) {
-                        pfa[word + 1u] = static_cast<uint16_t>(entry.bytes[2] << 8 | entry.bytes[3]);
-                    }
-                }
-            }
-        } else if (status == KEP_SUCCESS || status == KEP_STATUS_FEATURE_NOT_ENABLED) {
-            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "No features to preserve.\n");
-            status = KEP_SUCCESS;
-        }
+        status = _KepDorvCopyFeatureConfigFromDeviceToPfaBuffer(Handle, pfa, features);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't preserve Feature Configuration.\n");
             return status;
@@ -477,5 +489,45 @@ KEP_STATUS _KepDorvKeepConfigInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, uint3
         }
     }
     std::copy(pfa.begin(), pfa.end(), ImageWords + at);
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepDorvCopyMfpConfigFromDeviceToPfaBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t *Pfa, uint32_t Words)
+{
+    if (Pfa == nullptr || Words == 0) {
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid parameter.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    std::vector<uint16_t> pfa(Pfa, Pfa + Words);
+    uint32_t tlv = 0;
+    if (!FindTlv(pfa, kTlvImmediate, &tlv)) {
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't find Feature Config in PFA from image.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    if (pfa[tlv + 1u] == 0) {
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "ERROR: Invalid Immediate Field data.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    const uint32_t end = std::min<uint32_t>(tlv + 2u + pfa[tlv + 1u], Words);
+    uint32_t field = 0;
+    for (uint32_t pair = tlv + 3u; field == 0 && pair + 1u < end && pfa[pair] != kTlvEnd; pair += 2) {
+        if (pfa[pair] == DORV_IMMEDIATE_OEM_TECHNOLOGY) {
+            field = pair + 1u;
+        }
+    }
+    if (field == 0) {
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN, "Can't find apropriate Immediate Field for MAC address.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    uint16_t settings = 0;
+    uint16_t oem = 0;
+    KEP_STATUS status = KepReadEeprom16(Handle, DORV_SR_EMP_SETTINGS, &settings);
+    if (status == KEP_SUCCESS) {
+        status = KepReadEeprom16(Handle, settings + DORV_EMP_OEM_TECHNOLOGY_WORD, &oem);
+    }
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    Pfa[field] = oem;
     return KEP_SUCCESS;
 }
