@@ -97,20 +97,6 @@ const EepVariant kEepVariants[] = {
 class OlviEepVariant : public OlviHost, public ::testing::WithParamInterface<EepVariant> {
 protected:
     OlviEepVariant() : OlviHost(kQ61) {}
-
-    // The EEPROM a twin of the adapter holds after an update with Text.
-    std::vector<uint16_t> TwinAfterUpdate(const std::string &Text)
-    {
-        TempSimHost twin(HostText(m_gen), {{"old.bin", SimFw1EepromBytes(m_own)}});
-        EXPECT_TRUE(twin.Ok()) << twin.Error();
-        TempDirectory work;
-        std::ofstream(work.Path() + "/olvi.eep", std::ios::binary) << Text;
-        std::ofstream(work.Path() + "/update.cfg", std::ios::binary) << m_work.Read("update.cfg");
-        ProgramRun run =
-            RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-c", "update.cfg"}, FlashwrightOptions(work.Path(), false));
-        EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
-        return EepromWordsOf(twin.Directory(), static_cast<uint32_t>(m_own.size()));
-    }
 };
 
 TEST_P(OlviEepVariant, UpdatesAsTheImageSaysOrIsRefusedUntouched)

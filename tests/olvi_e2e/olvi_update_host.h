@@ -281,6 +281,21 @@ protected:
     {
         return WordsOfText(m_work.Read(std::string(kPortMac0) + "/" + kPortMac0 + ".eep"));
     }
+    // The EEPROM a twin of the adapter (same generation, same words) holds
+    // after an update with the EEPROM text image Text and this host's
+    // "update.cfg".
+    std::vector<uint16_t> TwinAfterUpdate(const std::string &Text) const
+    {
+        TempSimHost twin(HostText(m_gen), {{"old.bin", SimFw1EepromBytes(m_own)}});
+        EXPECT_TRUE(twin.Ok()) << twin.Error();
+        TempDirectory work;
+        std::ofstream(work.Path() + "/olvi.eep", std::ios::binary) << Text;
+        std::ofstream(work.Path() + "/update.cfg", std::ios::binary) << m_work.Read("update.cfg");
+        ProgramRun run =
+            RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-c", "update.cfg"}, FlashwrightOptions(work.Path(), false));
+        EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
+        return EepromWordsOf(twin.Directory(), static_cast<uint32_t>(m_own.size()));
+    }
     std::string Inventory(int ExpectedExit)
     {
         ProgramRun run = Run({"-i", "-c", "update.cfg", "-l", "inventory.log"});
