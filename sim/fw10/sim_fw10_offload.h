@@ -44,7 +44,9 @@ uint32_t SimFw10FcCrc(const uint8_t *data, size_t length);
 #define SIM_FW10_FCOE_NOT_REDIRECTED 0xFFFFFFFFu
 uint32_t SimFw10FcoeRedirect(SimFw10 *fw, const std::vector<uint8_t> &frame);
 // Transmit segmentation (sim_fw10_tso.cpp): whether a data descriptor asks
-// for it under its context, and the segments of its frame.
+// for it under its context, and the segments of its frame, cut by the
+// payload length of the data descriptor (none when that is longer than the
+// frame holds).
 bool SimFw10Segmenting(const uint32_t *data, const uint32_t *context);
 std::vector<std::vector<uint8_t>> SimFw10SegmentFrame(SimFw10 *fw, const uint32_t *data, const uint32_t *context,
                                                       const std::vector<uint8_t> &frame);

@@ -21,7 +21,7 @@ constexpr uint32_t kChecksum1 = KEP_OFFLOAD_IP_CHECKSUM, kChecksum4 = KEP_OFFLOA
 constexpr uint32_t kChecksum8 = KEP_OFFLOAD_UDP_CHECKSUM, kSctp = KEP_OFFLOAD_SCTP_CHECKSUM;
 constexpr uint32_t kSegmentation = KEP_OFFLOAD_SEGMENTATION, kChecksums = KEP_OFFLOAD_CHECKSUMS, kRegisterSetUp = 0x20000;
 constexpr uint32_t kMacSecurity = KEP_OFFLOAD_MAC_SECURITY, kIpsec = KEP_OFFLOAD_IPSEC, kTimesync = KEP_OFFLOAD_TIMESYNC;
-constexpr uint32_t kEthertype8886 = KEP_OFFLOAD_BCN_TAG, kFcoeCrc = 0x800000, kCtsl3 = 0x20000000u;
+constexpr uint32_t kEthertype8886 = KEP_OFFLOAD_BCN_TAG, kFcoeCrc = KEP_OFFLOAD_FCOE_CRC, kCtsl3 = 0x20000000u;
 constexpr uint32_t kGorlance = 0x2000000;
 constexpr uint32_t kContextType = 0x20200000u;
 // Receive status.

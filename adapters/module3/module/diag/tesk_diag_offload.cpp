@@ -18,7 +18,7 @@ constexpr uint32_t kMacSecurity = KEP_OFFLOAD_MAC_SECURITY, kIpsec = KEP_OFFLOAD
 constexpr uint32_t kRegisterSetUp = 0x20000, kTupleFilters = 0x40000 | KEP_OFFLOAD_FIVE_TUPLE_FILTERS;
 constexpr uint32_t kDefaultTupleFilters = KEP_OFFLOAD_FIVE_TUPLE_FILTERS;
 constexpr uint32_t kEthertype8886 = KEP_OFFLOAD_BCN_TAG, kDceMode = KEP_OFFLOAD_DCE_MODE;
-constexpr uint32_t kFcoeCrc = 0x800000, kRss = KEP_OFFLOAD_RSS, kGorlance = 0x2000000, kFilterModes = 0x70000000u;
+constexpr uint32_t kFcoeCrc = KEP_OFFLOAD_FCOE_CRC, kRss = KEP_OFFLOAD_RSS, kGorlance = 0x2000000, kFilterModes = 0x70000000u;
 constexpr uint32_t kLowFeatures = 0xF0;
 // Registers of the register set-up.
 constexpr uint32_t kMacControl = 0x4240, kMacControlSegmentation = 0x401, kMacControlChecksum = 0x1;

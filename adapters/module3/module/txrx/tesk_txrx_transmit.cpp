@@ -7,6 +7,7 @@
 #include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepmemoryaccess.h"
+#include "kepoffload.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "keppacketcontext.h"
@@ -24,7 +25,8 @@ constexpr uint32_t kContextKind = 0x00200000u;
 constexpr uint32_t kFlagEndOfPacket = 0x1u;
 constexpr uint32_t kFlagInsertVlan = 0x4u;
 constexpr uint32_t kPayloadShift = 14;
-constexpr uint32_t kPayloadKeep = 0x3FF0u; // w3 bits 13-4; bits 3-0 cleared
+constexpr uint32_t kPayloadKeep = 0x3FF0u; // w3 bits 13-4
+constexpr uint32_t kStatusBits = 0xFu;     // w3 bits 3-0, cleared on every send
 constexpr uint32_t kLengthMask = 0xFFFFu;
 
 uint32_t Read(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
@@ -103,6 +105,18 @@ KEP_STATUS CountByHead(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue, uint32_t
 bool IsContext(const uint32_t *Words) { return (Words[2] & TESK_TX_KIND_MASK) == TESK_TX_KIND_CONTEXT; }
 bool IsAdvancedData(const uint32_t *Words) { return (Words[2] & TESK_TX_KIND_MASK) == TESK_TX_KIND_ADVANCED_DATA; }
 
+// Segmentation of a TCP frame, or the FCoE CRC offload without an FCoE
+// frame length, has its offload set-up write the payload length the MAC
+// cuts by (w3 bits 31-14); the frame length must not replace it.
+bool OffloadKeepsPayload(const KEP_ADAPTER_STRUCTURE *Adapter)
+{
+    const uint32_t mode = Adapter->ApiState.OffloadMode;
+    const KEP_PACKET_CONTEXT context = KepPacketContextOf(Adapter);
+    const bool segmenting = (mode & KEP_OFFLOAD_SEGMENTATION) != 0 && (context.Flags & KEP_PACKET_CONTEXT_TCP) != 0;
+    const bool fcoe = (mode & KEP_OFFLOAD_FCOE_CRC) != 0 && context.FcoeFrameLength == 0;
+    return segmenting || fcoe;
+}
+
 // Copies the packet into a pool buffer for the next descriptor and puts its
 // address and length into the descriptor.
 KEP_STATUS AttachPacket(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue, uint32_t QueueIndex, void *Packet,
@@ -123,9 +137,13 @@ KEP_STATUS AttachPacket(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue, uint32_
     Words[1] = static_cast<uint32_t>(entry.PhysicalAddress >> 32);
     if (IsAdvancedData(Words)) {
         Words[2] = (Words[2] & ~kLengthMask) | Length;
-        // The first J21 parts take no payload length.
-        const uint32_t payload = _KepTeskJ21Rev0DescriptorsActive() ? 0 : Length << kPayloadShift;
-        Words[3] = ((Words[3] & kPayloadKeep) | payload) & ~0xFu;
+        if (OffloadKeepsPayload(adapter)) {
+            Words[3] &= ~kStatusBits;
+        } else {
+            // The first J21 parts take no payload length.
+            const uint32_t payload = _KepTeskJ21Rev0DescriptorsActive() ? 0 : Length << kPayloadShift;
+            Words[3] = ((Words[3] & kPayloadKeep) | payload) & ~kStatusBits;
+        }
     } else {
         Words[2] |= Length & kLengthMask;
         Words[3] &= ~0xFFu;
