@@ -68,7 +68,7 @@ KEP_STATUS PrepareLinkDisconnect(BROX_ADAPTER_NODE *Node)
 {
     KepDebugPrint(BROX_DEBUG_ENGINE, "Starting link disconnect prep. Resetting then checking for link...\n");
     (void)KepResetAdapter(Node->AdapterHandle);
-    if (!_BroxWaitForValidLink(Node, nullptr, 0)) {
+    if (!_BroxPollLinkStateUntilValid(Node, nullptr, 0)) {
         KepDebugPrint(BROX_DEBUG_TEST_FAILURE, "Couldnt link. Returning error.\n");
         return KEP_STATUS_NO_LINK;
     }

@@ -90,7 +90,7 @@ KEP_STATUS TsoRun(BROX_ADAPTER_NODE *Node, LOOPBACK_TEST Test, BROX_TXRX_PARAMET
 
 bool TsoAvailable(KEP_ADAPTER_HANDLE Handle) { return (KepGetOffloadCapabilities(Handle) & kTsoCapability) != 0; }
 
-void SetPbaForTest(BROX_ADAPTER_NODE *Node, bool Maximum)
+void _BroxOlviSetPbaForTest(BROX_ADAPTER_NODE *Node, bool Maximum)
 {
     KepDebugPrint(BROX_DEBUG_ENGINE, Maximum ? "Setting PBA to max for RX\n" : "Setting PBA to min for RX\n");
     // The output narrows to the packet buffer's category only while that
@@ -167,13 +167,13 @@ KEP_STATUS PerformPreconfigured(BROX_ADAPTER_NODE *Node, uint8_t Phy, bool Exten
         status = tso ? TsoRun(Node, test, parameters, StopFlag, descriptorType)
                      : PlainRun(Node, test, parameters, StopFlag);
     } else {
-        SetPbaForTest(Node, false);
+        _BroxOlviSetPbaForTest(Node, false);
         status = PlainRun(Node, test, parameters, StopFlag);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(BROX_DEBUG_ENGINE, "Not running second pass because first pass failed 0x%08x - %s\n",
                           status, KepGetStatusCodeTextOrEmpty(status));
         } else {
-            SetPbaForTest(Node, true);
+            _BroxOlviSetPbaForTest(Node, true);
             status = tso ? TsoRun(Node, test, parameters, StopFlag, descriptorType)
                          : PlainRun(Node, test, parameters, StopFlag);
         }

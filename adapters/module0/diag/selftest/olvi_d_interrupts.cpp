@@ -51,7 +51,7 @@ constexpr uint32_t kGpieBit4 = 0x10;
 bool HasNoMsiPart(uint64_t MacId) { return MacId == KEP_MAC_TYPE_1G_53 || MacId == KEP_MAC_TYPE_1G_54; }
 
 // Raises each cause of the MAC id through ICS; true when each showed in ICR.
-bool TestInterruptCauses(BROX_ADAPTER_NODE *Node, const uint8_t Causes[OLVI_INTERRUPT_CAUSES])
+bool _BroxOlviTestInterruptCauses(BROX_ADAPTER_NODE *Node, const uint8_t Causes[OLVI_INTERRUPT_CAUSES])
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     for (uint32_t bit = 0; bit < OLVI_INTERRUPT_CAUSES; bit++) {
@@ -119,7 +119,7 @@ KEP_STATUS _BroxOlviTestInterrupts(BROX_ADAPTER_NODE *Node)
     }
     uint8_t causes[OLVI_INTERRUPT_CAUSES];
     _BroxOlviGetInterruptCauseMask(macId, causes);
-    const bool passed = TestInterruptCauses(Node, causes);
+    const bool passed = _BroxOlviTestInterruptCauses(Node, causes);
     KEP_STATUS status = passed ? KEP_SUCCESS : BROX_STATUS_INTERRUPT_TEST_FAILED;
     if (HasNoMsiPart(macId)) {
         return status;
