@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "broxsupport.h"
-#include "broxsupport.h"
 #include "ieee.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
@@ -35,8 +34,8 @@ KEP_STATUS SendPackets(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, int *S
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     auto build = [&]() {
-        Record->PacketSize = BroxBuildCustomPacket(Node, nullptr, Record->PacketKind, Record->DataPattern,
-                                                   Record->PacketSize, Record->Pattern, Record->PatternLength, packet);
+        Record->PacketSize = BroxMakeTestPacket(Node, nullptr, Record->PacketKind, Record->DataPattern,
+                                                Record->PacketSize, Record->Pattern, Record->PatternLength, packet);
     };
     build();
     KEP_STATUS status = KEP_SUCCESS;

@@ -96,7 +96,7 @@ KEP_STATUS RunTraffic(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Settings, int3
         status = BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED;
     }
     EeeWatch watch = {Node, StopFlag, &status, false, 0};
-    (void)BroxSetTxRxCallback(Node, EeeTestCallback, kCallbackIntervalMs, &watch);
+    (void)BroxRegisterTxRxCallback(Node, EeeTestCallback, kCallbackIntervalMs, &watch);
     BROX_TXRX_PARAMETERS parameters = {};
     parameters.PacketsToSend = kAllPackets;
     parameters.DontResetAdapter = 1;
@@ -116,7 +116,7 @@ KEP_STATUS RunTraffic(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Settings, int3
             status = BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED;
         }
     }
-    (void)BroxClearTxRxCallback(Node);
+    (void)BroxUnregisterTxRxCallback(Node);
     if (Forced) {
         KepDebugPrint(BROX_DEBUG_ENGINE, "%s: Disabling the EEE autoneg.\n", kName);
         (void)_KepOlviSetEeeParameter(handle, kEeeForceAutoneg, 0);

@@ -106,7 +106,7 @@ KEP_STATUS VogPreconfigured(BROX_ADAPTER_NODE *Node, uint8_t Phy, bool Extended,
 {
     KepDebugPrint(BROX_DEBUG_ENGINE, "_BroxVogPerformPreconfiguredLoopbackTest\n");
     const BROX_TXRX_PARAMETERS parameters = PresetParameters(Node->AdapterHandle, 1024);
-    const LOOPBACK_TEST test = Phy != 0 ? BroxTestPhyLoopback : BroxTestMacLoopback;
+    const LOOPBACK_TEST test = Phy != 0 ? BroxPhyLoopbackTest : BroxMacLoopbackTest;
     if (Extended && TsoAvailable(Node->AdapterHandle)) {
         return TsoRun(Node, test, parameters, StopFlag, true);
     }
@@ -124,23 +124,23 @@ LOOPBACK_TEST ChooseTest(BROX_ADAPTER_NODE *Node, uint8_t Phy)
         if (KepGetLinkMode(handle) == OLVI_LINK_MODE_SGMII) {
             if (media != KEP_MEDIA_COPPER) {
                 KepDebugPrint(BROX_DEBUG_ENGINE, "PHY loopback not supported - forcing MAC loopback");
-                return BroxTestMacLoopback;
+                return BroxMacLoopbackTest;
             }
         } else if (!linkUp && media == kMediaType3) {
             KepDebugPrint(BROX_DEBUG_ENGINE, "Link not found - forcing MAC loopback");
-            return BroxTestMacLoopback;
+            return BroxMacLoopbackTest;
         }
     }
     if (Phy == 0) {
         KepDebugPrint(BROX_DEBUG_ENGINE, "Running MAC loopback\n");
-        return BroxTestMacLoopback;
+        return BroxMacLoopbackTest;
     }
     if (KepGetMediaType(handle) != KEP_MEDIA_COPPER) {
         KepDebugPrint(BROX_DEBUG_ENGINE, "Running Transceiver loopback\n");
-        return BroxTestTcvrLoopback;
+        return BroxTcvrLoopbackTest;
     }
     KepDebugPrint(BROX_DEBUG_ENGINE, "Running PHY loopback\n");
-    return BroxTestPhyLoopback;
+    return BroxPhyLoopbackTest;
 }
 
 KEP_STATUS PerformPreconfigured(BROX_ADAPTER_NODE *Node, uint8_t Phy, bool Extended, int32_t *StopFlag)
