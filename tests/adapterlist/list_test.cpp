@@ -249,36 +249,27 @@ TEST(TxRxCallback, RegisterOnceClearAlways)
     EXPECT_EQ(1u, BroxClearTxRxCallback(nullptr));
 }
 
-// The names the family tests install and remove their periodic callback
-// by: the same record, the same answers.
-TEST(TxRxCallback, TheFamilyNamesRegisterAndRemoveTheSameCallback)
+// A callback removed can be installed again, and a removed callback leaves
+// nothing behind for the next one.
+TEST(TxRxCallback, ACallbackRemovedCanBeInstalledAgain)
 {
     BROX_ADAPTER_NODE node = {};
     int argument = 0;
-    EXPECT_EQ(1u, BroxRegisterTxRxCallback(nullptr, Callback, 250, &argument));
-    EXPECT_EQ(1u, BroxRegisterTxRxCallback(&node, nullptr, 250, &argument));
-    EXPECT_EQ(1u, BroxRegisterTxRxCallback(&node, Callback, 0, &argument));
-    EXPECT_EQ(0xC86B600Bu, BroxUnregisterTxRxCallback(&node)) << "nothing installed";
-
     node.TxRxCallback.LastRun = 9;
-    ASSERT_EQ(0u, BroxRegisterTxRxCallback(&node, Callback, 250, &argument));
+    ASSERT_EQ(0u, BroxSetTxRxCallback(&node, Callback, 250, &argument));
     EXPECT_EQ(250u, node.TxRxCallback.IntervalMilliseconds);
     EXPECT_EQ(&argument, node.TxRxCallback.Argument);
     EXPECT_EQ(0u, node.TxRxCallback.LastRun);
-    EXPECT_EQ(0xC86B600Bu, BroxRegisterTxRxCallback(&node, Callback, 500, nullptr)) << "one installed already";
-    EXPECT_EQ(0xC86B600Bu, BroxSetTxRxCallback(&node, Callback, 500, nullptr));
+    EXPECT_EQ(0xC86B600Bu, BroxSetTxRxCallback(&node, Callback, 500, nullptr)) << "one installed already";
     EXPECT_EQ(250u, node.TxRxCallback.IntervalMilliseconds);
-    EXPECT_EQ(0u, BroxUnregisterTxRxCallback(&node));
+    EXPECT_EQ(0u, BroxClearTxRxCallback(&node));
     EXPECT_EQ(0u, node.TxRxCallback.IntervalMilliseconds);
     EXPECT_EQ(nullptr, node.TxRxCallback.Function);
-    EXPECT_EQ(0xC86B600Bu, BroxUnregisterTxRxCallback(&node));
+    EXPECT_EQ(0xC86B600Bu, BroxClearTxRxCallback(&node)) << "removed already";
 
-    // Installed by one name, removed by the other.
     ASSERT_EQ(0u, BroxSetTxRxCallback(&node, Callback, 10, &argument));
-    EXPECT_EQ(0u, BroxUnregisterTxRxCallback(&node));
-    ASSERT_EQ(0u, BroxRegisterTxRxCallback(&node, Callback, 10, &argument));
+    EXPECT_EQ(10u, node.TxRxCallback.IntervalMilliseconds);
     EXPECT_EQ(0u, BroxClearTxRxCallback(&node));
-    EXPECT_EQ(1u, BroxUnregisterTxRxCallback(nullptr));
 }
 
 TEST(RandomPermutation, ShuffleKeepsEveryByteValueOnce)

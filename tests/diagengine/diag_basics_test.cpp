@@ -190,21 +190,21 @@ TEST_F(EngineBasics, PollsWaitTheirTimes)
     EXPECT_FALSE(_BroxPollForValidLink(nullptr, nullptr, 0));
 }
 
-TEST_F(EngineBasics, TheFamilyLinkWaitIsThePollThatHeedsTheLink)
+TEST_F(EngineBasics, ThePublicLinkPollHeedsTheLink)
 {
     // No link: the time-out given, then down.
     uint64_t start = KepGetTimeStamp();
-    EXPECT_FALSE(BroxWaitForValidLink(node_.get(), nullptr, 1500));
+    EXPECT_FALSE(BroxPollForValidLinkState(node_.get(), nullptr, 1500));
     EXPECT_GE(Milliseconds(start), 1500u);
     EXPECT_LT(Milliseconds(start), 1700u);
     // A link found on the first check, then a second's settling.
     g.LinkUp = 1;
     int32_t stop = 0;
     start = KepGetTimeStamp();
-    EXPECT_TRUE(BroxWaitForValidLink(node_.get(), &stop, 0));
+    EXPECT_TRUE(BroxPollForValidLinkState(node_.get(), &stop, 0));
     EXPECT_GE(Milliseconds(start), 1100u);
     EXPECT_LT(Milliseconds(start), 1200u);
-    EXPECT_FALSE(BroxWaitForValidLink(nullptr, nullptr, 0));
+    EXPECT_FALSE(BroxPollForValidLinkState(nullptr, nullptr, 0));
 }
 
 bool g_hookCalled = false;

@@ -67,9 +67,9 @@ TEST_F(DiagSimAdapters, AStuckRegisterBitFailsThePatternAndTableTests)
     }
 }
 
-// The pattern and row tests under the names the family register tests run
-// them by: clean on the emulated registers, failing on the stuck bit.
-TEST_F(DiagSimAdapters, TheFamilyRegisterTestsPassHealthyAndFailOnAStuckBit)
+// The pattern and table tests over one register block and one row: clean
+// on the emulated registers, failing on the stuck bit.
+TEST_F(DiagSimAdapters, ThePatternAndTableTestsPassHealthyAndFailOnAStuckBit)
 {
     const uint32_t stuck = DiagStuckRegisterOf(kTableStart);
     char faults[128];
@@ -84,7 +84,7 @@ TEST_F(DiagSimAdapters, TheFamilyRegisterTestsPassHealthyAndFailOnAStuckBit)
             ASSERT_NE(nullptr, node->AdapterHandle);
             int32_t stop = 0;
             const uint32_t errors =
-                BroxTestRegisterPatterns(node, kTableStart, 0xFFFFFFFFu, 0xFFFFFFFFu, kTableRegisters, &stop);
+                _BroxRegisterPatternTest(node, kTableStart, 0xFFFFFFFFu, 0xFFFFFFFFu, kTableRegisters, &stop);
             BROX_REGISTER_TEST_ENTRY row = {};
             row.Address = stuck;
             row.Mask = 0xFFFFFFFFu;
@@ -92,7 +92,7 @@ TEST_F(DiagSimAdapters, TheFamilyRegisterTestsPassHealthyAndFailOnAStuckBit)
             row.WriteMask = 0xFFFFFFF0u;
             row.WriteValue = 0x11;
             row.Write = 1;
-            const KEP_STATUS rows = BroxTestRegisterRows(node, &row, 1, &stop);
+            const KEP_STATUS rows = _BroxRegisterTableTest(node, &row, 1, &stop);
             if (broken) {
                 EXPECT_NE(0u, errors);
                 EXPECT_EQ(BROX_STATUS_REGISTER_TEST_FAILED, rows);

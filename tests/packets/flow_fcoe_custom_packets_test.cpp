@@ -1,8 +1,6 @@
-// The packet builders under the names the family tests call them by: the
-// flow packet of the library's RSS flow table, the FCoE packet with its
-// expected FC CRC, and the one-kind test packet; each builds the very bytes
-// of the builder routine it names, and the flow packets carry their flows
-// as tcpdump reads them.
+// The packet builders the family tests use: the packet of one flow of the
+// library's RSS flow table, carrying its flow as tcpdump reads it; the FCoE
+// frame with its expected FC CRC; and the custom test packet of one kind.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,7 +32,7 @@ struct ModeNode : AdapterPacketNode {
 uint16_t Be16(const uint8_t *At) { return static_cast<uint16_t>(At[0] << 8 | At[1]); }
 uint32_t Be32(const uint8_t *At) { return static_cast<uint32_t>(At[0]) << 24 | At[1] << 16 | At[2] << 8 | At[3]; }
 
-TEST(FamilyBuilders, FlowPacketsCarryTheFlowsOfTheLibrarysRssTableToTheirDestination)
+TEST(FlowFcoeCustomPackets, FlowPacketsCarryTheFlowsOfTheLibrarysRssTableToTheirDestination)
 {
     const auto *flows = reinterpret_cast<const uint8_t *>(BroxRssTestTable);
     const uint8_t peer[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x07};
@@ -53,25 +51,14 @@ TEST(FamilyBuilders, FlowPacketsCarryTheFlowsOfTheLibrarysRssTableToTheirDestina
     std::vector<std::vector<uint8_t>> frames;
     for (const Row &row : rows) {
         std::vector<uint8_t> built(kBuffer, 0);
-        std::vector<uint8_t> reference(kBuffer, 0);
         uint32_t length = 0;
-        uint32_t referenceLength = 0;
         {
             SeededRandom seed(row.Entry + 1);
             ModeNode node(kRssTuples);
             BROX_TXRX_PARAMETERS parameters = MakeParameters(BROX_PACKET_IPV4_TCP, 0, 120);
-            length = BroxBuildFlowPacket(node.Node.get(), &parameters, flows, row.Entry, peer, built.data());
-        }
-        {
-            SeededRandom seed(row.Entry + 1);
-            ModeNode node(kRssTuples);
-            BROX_TXRX_PARAMETERS parameters = MakeParameters(BROX_PACKET_IPV4_TCP, 0, 120);
-            referenceLength =
-                _BroxBuildRssTestPacket(node.Node.get(), &parameters, flows, row.Entry, peer, reference.data());
+            length = _BroxBuildRssTestPacket(node.Node.get(), &parameters, flows, row.Entry, peer, built.data());
         }
         ASSERT_EQ(120u, length) << row.Entry;
-        ASSERT_EQ(referenceLength, length);
-        EXPECT_EQ(0, std::memcmp(reference.data(), built.data(), length)) << row.Entry;
         EXPECT_EQ(0, std::memcmp(peer, built.data(), 6));
         // IPv4 carrying TCP between the flow's addresses and ports.
         EXPECT_EQ(0x0800u, Be16(built.data() + 12));
@@ -86,7 +73,7 @@ TEST(FamilyBuilders, FlowPacketsCarryTheFlowsOfTheLibrarysRssTableToTheirDestina
     // Without a node or a buffer nothing is built.
     BROX_TXRX_PARAMETERS parameters = MakeParameters(BROX_PACKET_IPV4_TCP, 0, 120);
     std::vector<uint8_t> buffer(kBuffer, 0);
-    EXPECT_EQ(0u, BroxBuildFlowPacket(nullptr, &parameters, flows, 0, peer, buffer.data()));
+    EXPECT_EQ(0u, _BroxBuildRssTestPacket(nullptr, &parameters, flows, 0, peer, buffer.data()));
     KEP_SKIP_WITHOUT_TCPDUMP("the flow packets were not dissected");
     const auto texts = DissectedTexts("flows.pcap", frames);
     ASSERT_EQ(frames.size(), texts.size());
@@ -95,35 +82,23 @@ TEST(FamilyBuilders, FlowPacketsCarryTheFlowsOfTheLibrarysRssTableToTheirDestina
     }
 }
 
-TEST(FamilyBuilders, FcoePacketsGiveTheExpectedFcCrcWhetherOrNotTheirHeaderWritesIt)
+TEST(FlowFcoeCustomPackets, FcoeFramesGiveTheExpectedFcCrcWhetherOrNotTheirHeaderWritesIt)
 {
     for (uint32_t type : {uint32_t{BROX_PACKET_FCOE_64_SOF13}, uint32_t{BROX_PACKET_FCOE_64}}) {
         uint32_t crcs[2] = {};
         uint32_t lengths[2] = {};
         for (uint8_t written : {0, 1}) {
             std::vector<uint8_t> built(kBuffer, 0);
-            std::vector<uint8_t> reference(kBuffer, 0);
             uint32_t crc = 0;
-            uint32_t referenceCrc = 0;
-            for (bool named : {true, false}) {
-                SeededRandom seed(type);
-                ModeNode node(0);
-                BROX_TXRX_PARAMETERS parameters = MakeParameters(type, 1, 300);
-                ASSERT_EQ(KEP_SUCCESS, BroxClearPacketHeaders(node.Node.get()));
-                BROX_PACKET_HEADER *header = BroxAddPacketHeader(node.Node.get(), type);
-                ASSERT_NE(nullptr, header);
-                BroxFeatures<BROX_FCOE_FEATURES>(header)->AppendFcCrc = written;
-                BroxFeatures<BROX_FCOE_FEATURES>(header)->AppendCrc = written;
-                if (named) {
-                    lengths[written] = BroxBuildFcoePacket(node.Node.get(), &parameters, &crc, built.data());
-                } else {
-                    const uint32_t length =
-                        _BroxBuildFcoeFrame(node.Node.get(), &parameters, &referenceCrc, reference.data());
-                    EXPECT_EQ(lengths[written], length) << type;
-                }
-            }
-            EXPECT_EQ(referenceCrc, crc) << type;
-            EXPECT_EQ(0, std::memcmp(reference.data(), built.data(), lengths[written])) << type;
+            SeededRandom seed(type);
+            ModeNode node(0);
+            BROX_TXRX_PARAMETERS parameters = MakeParameters(type, 1, 300);
+            ASSERT_EQ(KEP_SUCCESS, BroxClearPacketHeaders(node.Node.get()));
+            BROX_PACKET_HEADER *header = BroxAddPacketHeader(node.Node.get(), type);
+            ASSERT_NE(nullptr, header);
+            BroxFeatures<BROX_FCOE_FEATURES>(header)->AppendFcCrc = written;
+            BroxFeatures<BROX_FCOE_FEATURES>(header)->AppendCrc = written;
+            lengths[written] = _BroxBuildFcoeFrame(node.Node.get(), &parameters, &crc, built.data());
             EXPECT_NE(0u, crc) << type;
             crcs[written] = crc;
         }
@@ -133,7 +108,7 @@ TEST(FamilyBuilders, FcoePacketsGiveTheExpectedFcCrcWhetherOrNotTheirHeaderWrite
     }
 }
 
-TEST(FamilyBuilders, TestPacketsOfOneKindAreTheLibrarysCustomPackets)
+TEST(FlowFcoeCustomPackets, CustomPacketsOfOneKindAreBroadcastFromTheNode)
 {
     const uint8_t own[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0B, 0x0C};
     const uint8_t pattern[4] = {0xDE, 0xAD, 0xBE, 0xEF};
@@ -143,31 +118,21 @@ TEST(FamilyBuilders, TestPacketsOfOneKindAreTheLibrarysCustomPackets)
         uint32_t Pattern;
         uint32_t Size;
     };
-    // Each packet built on a fresh node from the same random state, by the
-    // family name or by the routine it names.
-    auto build = [&](const Row &Row, bool Named, std::vector<uint8_t> *Buffer) {
+    for (const Row &row : {Row{2, 0, 1024}, Row{1, 1, 256}, Row{2, 3, 100}}) {
         ModeNode node(0);
         std::memcpy(node.Node.get()->MacAddress, own, 6);
-        SeededRandom seed(Row.Size);
-        return Named ? BroxMakeTestPacket(node.Node.get(), nullptr, Row.Kind, Row.Pattern, Row.Size, pattern,
-                                          sizeof pattern, Buffer->data())
-                     : BroxBuildCustomPacket(node.Node.get(), nullptr, Row.Kind, Row.Pattern, Row.Size, pattern,
-                                             sizeof pattern, Buffer->data());
-    };
-    for (const Row &row : {Row{2, 0, 1024}, Row{1, 1, 256}, Row{2, 3, 100}}) {
+        SeededRandom seed(row.Size);
         std::vector<uint8_t> built(kBuffer, 0xA5);
-        std::vector<uint8_t> reference(kBuffer, 0xA5);
-        const uint32_t length = build(row, true, &built);
+        const uint32_t length = BroxBuildCustomPacket(node.Node.get(), nullptr, row.Kind, row.Pattern, row.Size,
+                                                      pattern, sizeof pattern, built.data());
         EXPECT_EQ(row.Size, length) << row.Kind << "/" << row.Pattern;
-        EXPECT_EQ(build(row, false, &reference), length);
-        EXPECT_EQ(0, std::memcmp(reference.data(), built.data(), length)) << row.Kind << "/" << row.Pattern;
         EXPECT_EQ(0, std::memcmp(broadcast, built.data(), 6));
         EXPECT_EQ(0, std::memcmp(own, built.data() + 6, 6));
     }
     ModeNode node(0);
     std::vector<uint8_t> buffer(kBuffer, 0);
-    EXPECT_EQ(0u, BroxMakeTestPacket(nullptr, nullptr, 2, 0, 256, nullptr, 0, buffer.data()));
-    EXPECT_EQ(0u, BroxMakeTestPacket(node.Node.get(), nullptr, 2, 0, 256, nullptr, 0, nullptr));
+    EXPECT_EQ(0u, BroxBuildCustomPacket(nullptr, nullptr, 2, 0, 256, nullptr, 0, buffer.data()));
+    EXPECT_EQ(0u, BroxBuildCustomPacket(node.Node.get(), nullptr, 2, 0, 256, nullptr, 0, nullptr));
 }
 
 } // namespace
