@@ -202,11 +202,6 @@ KEP_LINK_STATE *BroxGetLinkState(BROX_ADAPTER_NODE *Node);
 [[nodiscard]] KEP_STATUS BroxSetTxRxCallback(BROX_ADAPTER_NODE *Node, BROX_TXRX_CALLBACK_FUNCTION Callback, uint32_t Interval,
                                void *Argument);
 [[nodiscard]] KEP_STATUS BroxClearTxRxCallback(BROX_ADAPTER_NODE *Node);
-// The same two under the names the family diagnostics install and remove
-// their periodic callbacks by.
-[[nodiscard]] KEP_STATUS BroxRegisterTxRxCallback(BROX_ADAPTER_NODE *Node, BROX_TXRX_CALLBACK_FUNCTION Callback,
-                                                  uint32_t Interval, void *Argument);
-[[nodiscard]] KEP_STATUS BroxUnregisterTxRxCallback(BROX_ADAPTER_NODE *Node);
 void _BroxShuffleRandomPermutation(BROX_ADAPTER_NODE *Node, uint8_t Reset);
 void _BroxSeedRandom(void);
 uint32_t _BroxRandom(void);

@@ -59,14 +59,6 @@ KEP_STATUS BroxClearTxRxCallback(BROX_ADAPTER_NODE *Node)
     return status;
 }
 
-KEP_STATUS BroxRegisterTxRxCallback(BROX_ADAPTER_NODE *Node, BROX_TXRX_CALLBACK_FUNCTION Callback, uint32_t Interval,
-                                    void *Argument)
-{
-    return BroxSetTxRxCallback(Node, Callback, Interval, Argument);
-}
-
-KEP_STATUS BroxUnregisterTxRxCallback(BROX_ADAPTER_NODE *Node) { return BroxClearTxRxCallback(Node); }
-
 void _BroxSeedRandom(void) { KepInitializeRandomGenerator(); }
 
 uint32_t _BroxRandom(void) { return KepGetRandomNumber(); }

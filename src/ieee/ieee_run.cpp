@@ -34,8 +34,8 @@ KEP_STATUS SendPackets(BROX_ADAPTER_NODE *Node, IEEE_TEST_RECORD *Record, int *S
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     auto build = [&]() {
-        Record->PacketSize = BroxMakeTestPacket(Node, nullptr, Record->PacketKind, Record->DataPattern,
-                                                Record->PacketSize, Record->Pattern, Record->PatternLength, packet);
+        Record->PacketSize = BroxBuildCustomPacket(Node, nullptr, Record->PacketKind, Record->DataPattern,
+                                                   Record->PacketSize, Record->Pattern, Record->PatternLength, packet);
     };
     build();
     KEP_STATUS status = KEP_SUCCESS;

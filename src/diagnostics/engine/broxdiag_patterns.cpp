@@ -71,9 +71,3 @@ uint32_t _BroxRegisterPatternTest(BROX_ADAPTER_NODE *Node, uint32_t Offset, uint
     }
     return 0;
 }
-
-uint32_t BroxTestRegisterPatterns(BROX_ADAPTER_NODE *Node, uint32_t Register, uint32_t CompareMask,
-                                  uint32_t WriteMask, uint32_t Elements, const int32_t *StopFlag)
-{
-    return _BroxRegisterPatternTest(Node, Register, CompareMask, WriteMask, Elements, StopFlag);
-}

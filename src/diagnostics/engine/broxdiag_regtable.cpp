@@ -41,12 +41,6 @@ KEP_STATUS _BroxRegisterTableTest(BROX_ADAPTER_NODE *Node, BROX_REGISTER_TEST_EN
     return result;
 }
 
-KEP_STATUS BroxTestRegisterRows(BROX_ADAPTER_NODE *Node, BROX_REGISTER_TEST_ENTRY *Rows, uint32_t Count,
-                                const int32_t *StopFlag)
-{
-    return _BroxRegisterTableTest(Node, Rows, Count, StopFlag);
-}
-
 KEP_STATUS _BroxPhyRegisterTableTest(BROX_ADAPTER_NODE *Node, BROX_REGISTER_TEST_ENTRY *Table, uint32_t Rows,
                                      const int32_t *StopFlag)
 {

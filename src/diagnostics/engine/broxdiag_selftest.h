@@ -38,20 +38,10 @@ uint32_t _BroxBlockMemoryTest(BROX_ADAPTER_NODE *Node, uint32_t Offset, uint32_t
                               uint32_t Count, uint32_t Stride, const int32_t *StopFlag);
 uint32_t _BroxRegisterPatternTest(BROX_ADAPTER_NODE *Node, uint32_t Offset, uint32_t PatternMask, uint32_t ValueMask,
                                   uint32_t Count, const int32_t *StopFlag);
-// The pattern test of one register block as the family register tests run
-// it: the register, the compare mask, the write mask and the element count
-// of one of their rows; the error count of the failing pass, 0 when every
-// pass agreed.
-uint32_t BroxTestRegisterPatterns(BROX_ADAPTER_NODE *Node, uint32_t Register, uint32_t CompareMask,
-                                  uint32_t WriteMask, uint32_t Elements, const int32_t *StopFlag);
 [[nodiscard]] KEP_STATUS _BroxFifoPatternTest(BROX_ADAPTER_NODE *Node, uint32_t DwordCount, const int32_t *StopFlag);
 [[nodiscard]] KEP_STATUS _BroxGenericTestFifo(BROX_ADAPTER_NODE *Node, const int32_t *StopFlag);
 [[nodiscard]] KEP_STATUS _BroxRegisterTableTest(BROX_ADAPTER_NODE *Node, BROX_REGISTER_TEST_ENTRY *Table,
                                                 uint32_t Rows, const int32_t *StopFlag);
-// The register-table test over the family register tests' rows: every
-// mismatching row logged, 0xC86B8001 when any row mismatched.
-[[nodiscard]] KEP_STATUS BroxTestRegisterRows(BROX_ADAPTER_NODE *Node, BROX_REGISTER_TEST_ENTRY *Rows, uint32_t Count,
-                                              const int32_t *StopFlag);
 [[nodiscard]] KEP_STATUS _BroxPhyRegisterTableTest(BROX_ADAPTER_NODE *Node, BROX_REGISTER_TEST_ENTRY *Table,
                                                    uint32_t Rows, const int32_t *StopFlag);
 [[nodiscard]] KEP_STATUS _BroxGenericTestEeprom(BROX_ADAPTER_NODE *Node, uint32_t ChecksumWord);

@@ -74,14 +74,6 @@ KEP_STATUS BroxTestSwitchLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Li
                                   const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
 KEP_STATUS BroxTestTcvrLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
                                 const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
-// The MAC, PHY and transceiver loopback tests under the names the family
-// diagnostics run them by with their own parameters.
-KEP_STATUS BroxMacLoopbackTest(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PacketSize,
-                               const uint8_t *PacketData, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
-KEP_STATUS BroxPhyLoopbackTest(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PacketSize,
-                               const uint8_t *PacketData, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
-KEP_STATUS BroxTcvrLoopbackTest(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PacketSize,
-                                const uint8_t *PacketData, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters);
 
 // The parameters of the generic preconfigured loopback tests.
 BROX_TXRX_PARAMETERS BroxGenericLoopbackPreset(void);

@@ -244,24 +244,6 @@ KEP_STATUS BroxTestTcvrLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Link
                                                                    Payload, StopFlag, Parameters);
 }
 
-KEP_STATUS BroxMacLoopbackTest(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PacketSize,
-                               const uint8_t *PacketData, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters)
-{
-    return BroxTestMacLoopback(Node, LinkSettings, PacketSize, PacketData, StopFlag, Parameters);
-}
-
-KEP_STATUS BroxPhyLoopbackTest(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PacketSize,
-                               const uint8_t *PacketData, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters)
-{
-    return BroxTestPhyLoopback(Node, LinkSettings, PacketSize, PacketData, StopFlag, Parameters);
-}
-
-KEP_STATUS BroxTcvrLoopbackTest(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PacketSize,
-                                const uint8_t *PacketData, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters)
-{
-    return BroxTestTcvrLoopback(Node, LinkSettings, PacketSize, PacketData, StopFlag, Parameters);
-}
-
 KEP_STATUS BroxPreconfiguredMacLoopbackTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
 {
     return RunPreconfigured(kPreconfiguredMac, Node, StopFlag, true, 0, BroxTestMacLoopback);

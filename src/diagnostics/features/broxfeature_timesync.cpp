@@ -85,9 +85,3 @@ KEP_STATUS _BroxGenericTestTimeSync(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETER
     (void)KepStopAdapter(handle);
     return status;
 }
-
-KEP_STATUS _BroxGenericTestTimeSyncOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
-                                           KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag)
-{
-    return _BroxGenericTestTimeSync(Node, Parameters, LinkSettings, StopFlag);
-}

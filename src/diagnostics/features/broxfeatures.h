@@ -242,9 +242,6 @@ KEP_STATUS _BroxGenericTestRxFilters(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
 // 0xC86B8017 when a frame's time stamps were not captured.
 KEP_STATUS _BroxGenericTestTimeSync(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
                                     KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
-// The same test under the name the family time-sync wrappers run it by.
-KEP_STATUS _BroxGenericTestTimeSyncOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters,
-                                           KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag);
 // What the time-to-link test answers when the link never settled.
 #define BROX_TIME_TO_LINK_FAILED 0xFFFFFFFFu
 // The milliseconds from the link reset until a link that stays up.

@@ -76,10 +76,6 @@ KEP_STATUS _BroxUpdatePacketContext(BROX_ADAPTER_NODE *Node, KEP_PACKET_CONTEXT 
                                     uint32_t Count);
 uint32_t _BroxBuildFcoeFrame(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t *Crc,
                              uint8_t *Buffer);
-// The family tests' name for it: the FCoE packet of the header list, the
-// expected FC CRC returned whether or not the header's options write it.
-uint32_t BroxBuildFcoePacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t *Crc,
-                             uint8_t *Buffer);
 
 // ---- Payload patterns and random sizes -------------------------------------------------
 
@@ -144,10 +140,6 @@ uint32_t _BroxBuildIpsecTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS
 #define BROX_RSS_TUPLE_SIZE 44u
 uint32_t _BroxBuildRssTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Tuples,
                                  uint32_t Index, const uint8_t *Destination, uint8_t *Buffer);
-// The family tests' name for it: the packet of entry Index of a flow table
-// (the library's RSS flow table) to Destination.
-uint32_t BroxBuildFlowPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *FlowTable,
-                             uint32_t Index, const uint8_t *Destination, uint8_t *Buffer);
 // The header list of a packet for five-tuple or flow-steering filter Index
 // (or packet description Index mod 10, by the configuration's packet-source
 // word); 0. The caller builds the frame from the list.

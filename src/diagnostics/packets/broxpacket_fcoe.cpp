@@ -70,8 +70,3 @@ uint32_t _BroxBuildFcoeFrame(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Para
     }
     return size + padding;
 }
-
-uint32_t BroxBuildFcoePacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t *Crc, uint8_t *Buffer)
-{
-    return _BroxBuildFcoeFrame(Node, Parameters, Crc, Buffer);
-}

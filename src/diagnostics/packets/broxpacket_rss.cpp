@@ -148,9 +148,3 @@ KEP_STATUS _BroxLoadPacketRing(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Pa
     KEP_FREE(buffer);
     return KEP_SUCCESS;
 }
-
-uint32_t BroxBuildFlowPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *FlowTable,
-                             uint32_t Index, const uint8_t *Destination, uint8_t *Buffer)
-{
-    return _BroxBuildRssTestPacket(Node, Parameters, FlowTable, Index, Destination, Buffer);
-}

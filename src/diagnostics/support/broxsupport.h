@@ -54,15 +54,6 @@ uint32_t _BroxBuildCustomPacket(BROX_ADAPTER_NODE *Node, const uint8_t *Destinat
                                 uint32_t Pattern, uint32_t PacketSize, const uint8_t *UserData,
                                 uint32_t UserDataLength, uint8_t *Buffer);
 
-// The family tests' and the IEEE tests' name for it: one test packet of
-// Size bytes of one packet kind and data pattern, the pattern data repeated
-// in its payload.
-uint32_t BroxMakeTestPacket(BROX_ADAPTER_NODE *Node, const uint8_t *Destination, uint32_t Kind, uint32_t Pattern,
-                            uint32_t Size, const uint8_t *PatternData, uint16_t PatternLength, uint8_t *Buffer);
-
-// The family tests' name for BroxPollForValidLinkState.
-bool BroxWaitForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds);
-
 // ---- The corrupt-packet store -------------------------------------------------------
 
 // The node's record of the last failed packet compare, or null when no

@@ -59,21 +59,10 @@ uint32_t _BroxBuildCustomPacket(BROX_ADAPTER_NODE *Node, const uint8_t *Destinat
     return BroxBuildCustomPacket(Node, Destination, PacketType, Pattern, PacketSize, UserData, UserDataLength, Buffer);
 }
 
-uint32_t BroxMakeTestPacket(BROX_ADAPTER_NODE *Node, const uint8_t *Destination, uint32_t Kind, uint32_t Pattern,
-                            uint32_t Size, const uint8_t *PatternData, uint16_t PatternLength, uint8_t *Buffer)
-{
-    return BroxBuildCustomPacket(Node, Destination, Kind, Pattern, Size, PatternData, PatternLength, Buffer);
-}
-
 bool BroxPollForValidLinkState(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds)
 {
     if (Node == nullptr) {
         return false;
     }
     return _BroxPollForValidLinkState(Node, StopFlag, TimeoutMilliseconds, false);
-}
-
-bool BroxWaitForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds)
-{
-    return BroxPollForValidLinkState(Node, StopFlag, TimeoutMilliseconds);
 }

@@ -73,7 +73,7 @@ KEP_STATUS RunTraffic(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Settings, int3
     // The library's EEE callback ends the traffic once the port left
     // low-power idle, or fails the test past its time limit.
     BROX_EEE_CALLBACK_CONTEXT watch = {Node, StopFlag, &status, 0, 0};
-    (void)BroxRegisterTxRxCallback(Node, BroxEeeTestCallback, kCallbackIntervalMs, &watch);
+    (void)BroxSetTxRxCallback(Node, BroxEeeTestCallback, kCallbackIntervalMs, &watch);
     BROX_TXRX_PARAMETERS parameters = {};
     parameters.PacketsToSend = kAllPackets;
     parameters.DontResetAdapter = 1;
@@ -93,7 +93,7 @@ KEP_STATUS RunTraffic(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Settings, int3
             status = BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED;
         }
     }
-    (void)BroxUnregisterTxRxCallback(Node);
+    (void)BroxClearTxRxCallback(Node);
     if (Forced) {
         KepDebugPrint(BROX_DEBUG_ENGINE, "%s: Disabling the EEE autoneg.\n", kName);
         (void)_KepOlviSetEeeParameter(handle, kEeeForceAutoneg, 0);

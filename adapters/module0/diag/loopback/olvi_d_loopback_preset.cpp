@@ -107,7 +107,7 @@ KEP_STATUS _BroxVogPerformPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, uin
 {
     KepDebugPrint(BROX_DEBUG_ENGINE, "_BroxVogPerformPreconfiguredLoopbackTest\n");
     const BROX_TXRX_PARAMETERS parameters = PresetParameters(Node->AdapterHandle, 1024);
-    const LOOPBACK_TEST test = Phy != 0 ? BroxPhyLoopbackTest : BroxMacLoopbackTest;
+    const LOOPBACK_TEST test = Phy != 0 ? BroxTestPhyLoopback : BroxTestMacLoopback;
     if (Extended && TsoAvailable(Node->AdapterHandle)) {
         return TsoRun(Node, test, parameters, StopFlag, true);
     }
@@ -125,23 +125,23 @@ LOOPBACK_TEST ChooseTest(BROX_ADAPTER_NODE *Node, uint8_t Phy)
         if (KepGetLinkMode(handle) == OLVI_LINK_MODE_SGMII) {
             if (media != KEP_MEDIA_COPPER) {
                 KepDebugPrint(BROX_DEBUG_ENGINE, "PHY loopback not supported - forcing MAC loopback");
-                return BroxMacLoopbackTest;
+                return BroxTestMacLoopback;
             }
         } else if (!linkUp && media == kMediaType3) {
             KepDebugPrint(BROX_DEBUG_ENGINE, "Link not found - forcing MAC loopback");
-            return BroxMacLoopbackTest;
+            return BroxTestMacLoopback;
         }
     }
     if (Phy == 0) {
         KepDebugPrint(BROX_DEBUG_ENGINE, "Running MAC loopback\n");
-        return BroxMacLoopbackTest;
+        return BroxTestMacLoopback;
     }
     if (KepGetMediaType(handle) != KEP_MEDIA_COPPER) {
         KepDebugPrint(BROX_DEBUG_ENGINE, "Running Transceiver loopback\n");
-        return BroxTcvrLoopbackTest;
+        return BroxTestTcvrLoopback;
     }
     KepDebugPrint(BROX_DEBUG_ENGINE, "Running PHY loopback\n");
-    return BroxPhyLoopbackTest;
+    return BroxTestPhyLoopback;
 }
 
 KEP_STATUS _BroxOlviPerformPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, uint8_t Phy, bool Extended,

@@ -148,7 +148,7 @@ KEP_STATUS _BroxQ70QavTestsEngine(BROX_ADAPTER_NODE *Node, uint32_t TestId, uint
         (void)KepWriteMacRegister32(handle, kTxControl, txControl);
         (void)KepReadAdapterMacAddress(handle, Node->MacAddress);
         const uint32_t length =
-            BroxMakeTestPacket(Node, kBroadcast, kPacketKind, kDataPattern, kPacketSize, nullptr, 0, packet.data());
+            BroxBuildCustomPacket(Node, kBroadcast, kPacketKind, kDataPattern, kPacketSize, nullptr, 0, packet.data());
         for (uint32_t q = 0; q < queueCount; q++) {
             if (queues[q].Enabled != 0) {
                 uint32_t loaded = 0xFFFFFFFFu;

@@ -120,7 +120,7 @@ KEP_STATUS _BroxOlviTestRegisters(BROX_ADAPTER_NODE *Node, uint32_t *LastRegiste
         for (const PatternRow &row : RowsOf(macId)) {
             KepDebugPrint(OLVI_DEBUG_TEST, "Testing register %08x\n", row.Register);
             const uint32_t errors =
-                BroxTestRegisterPatterns(Node, row.Register, row.CompareMask, row.WriteMask, row.Elements, Event);
+                _BroxRegisterPatternTest(Node, row.Register, row.CompareMask, row.WriteMask, row.Elements, Event);
             if (errors != 0) {
                 *LastRegister = row.Register;
                 KepDebugPrint(failureCategory, "MAC register test failed with %d errors\n", errors);

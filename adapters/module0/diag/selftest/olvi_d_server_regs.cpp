@@ -146,7 +146,7 @@ KEP_STATUS _BroxOlviTestServerRegisters(BROX_ADAPTER_NODE *Node, uint32_t *, int
     (void)KepWriteMacRegister32(handle, OLVI_REG_CTRL, ctrl | OLVI_CTRL_DEVICE_RESET);
     KepDebugPrint(OLVI_DEBUG_TEST, "Checking register set after reset for expected values\n");
     KepDelayMilliseconds(kAfterResetMs);
-    KEP_STATUS status = BroxTestRegisterRows(Node, rows, kRows, Event);
+    KEP_STATUS status = _BroxRegisterTableTest(Node, rows, kRows, Event);
     if (status == KEP_SUCCESS) {
         (void)KepResetAdapter(handle);
         (void)KepStopAdapter(handle);

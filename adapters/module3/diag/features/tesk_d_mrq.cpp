@@ -51,7 +51,7 @@ KEP_STATUS SendFlow(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, B
     uint8_t destination[6];
     _BroxQorvixPoolAddress(Node->MacAddress, Address, destination);
     const auto *flows = reinterpret_cast<const uint8_t *>(BroxRssTestTable);
-    const uint32_t length = BroxBuildFlowPacket(Node, Parameters, flows, Flow, destination, Buffers->Transmit);
+    const uint32_t length = _BroxBuildRssTestPacket(Node, Parameters, flows, Flow, destination, Buffers->Transmit);
     uint32_t options = BROX_TX_OPTIONS_DEFAULT;
     (void)_BroxSendOnePacket(Node, Parameters, kTransmitQueue, Buffers->Transmit, length, &options);
     const uint32_t pool = Address % Geometry.Pools;

@@ -40,13 +40,13 @@ KEP_STATUS _BroxTeskPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, uint8_t P
     KEP_STATUS status = KEP_SUCCESS;
     if (Phy == 0) {
         KepDebugPrint(BROX_DEBUG_ENGINE, "Running MAC loopback\n");
-        status = BroxMacLoopbackTest(Node, nullptr, 0, nullptr, StopFlag, parameters);
+        status = BroxTestMacLoopback(Node, nullptr, 0, nullptr, StopFlag, parameters);
     } else if (KepGetMediaType(Node->AdapterHandle) != KEP_MEDIA_COPPER) {
         KepDebugPrint(BROX_DEBUG_ENGINE, "Running Transceiver loopback\n");
-        status = BroxTcvrLoopbackTest(Node, nullptr, 0, nullptr, StopFlag, parameters);
+        status = BroxTestTcvrLoopback(Node, nullptr, 0, nullptr, StopFlag, parameters);
     } else {
         KepDebugPrint(BROX_DEBUG_ENGINE, "Running PHY loopback\n");
-        status = BroxPhyLoopbackTest(Node, nullptr, 0, nullptr, StopFlag, parameters);
+        status = BroxTestPhyLoopback(Node, nullptr, 0, nullptr, StopFlag, parameters);
     }
     KepDebugPrint(BROX_DEBUG_ENGINE, "Loopback function returned %08x\n", status);
     return status;

@@ -85,7 +85,7 @@ KEP_STATUS OnePacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, 
         BroxFeatures<BROX_FCOE_FEATURES>(header)->AppendCrc = 0;
     }
     uint32_t expected = 0;
-    const uint32_t built = BroxBuildFcoePacket(Node, Parameters, &expected, Transmit);
+    const uint32_t built = _BroxBuildFcoeFrame(Node, Parameters, &expected, Transmit);
     SetProtocolFlags(handle);
     if (built < kTrailerBytes || built - kTrailerBytes > kLargestSent) {
         return KEP_STATUS_NOT_ENOUGH_SPACE;

@@ -42,5 +42,5 @@ KEP_STATUS _BroxTeskTestTimeSyncOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAM
         defaults.LoopbackMode = DefaultLoopbackMode(Node, defaults.LoopbackMode);
         LinkSettings = &defaults;
     }
-    return _BroxGenericTestTimeSyncOffload(Node, Parameters, LinkSettings, StopFlag);
+    return _BroxGenericTestTimeSync(Node, Parameters, LinkSettings, StopFlag);
 }

@@ -44,10 +44,10 @@ KEP_STATUS _BroxDorvPerformPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, ui
     } else {
         if (Phy != 0) {
             KepDebugPrint(BROX_DEBUG_ENGINE, "Running PHY loopback\n");
-            status = BroxPhyLoopbackTest(Node, nullptr, 0, nullptr, StopFlag, parameters);
+            status = BroxTestPhyLoopback(Node, nullptr, 0, nullptr, StopFlag, parameters);
         } else {
             KepDebugPrint(BROX_DEBUG_ENGINE, "Running MAC loopback\n");
-            status = BroxMacLoopbackTest(Node, nullptr, 0, nullptr, StopFlag, parameters);
+            status = BroxTestMacLoopback(Node, nullptr, 0, nullptr, StopFlag, parameters);
         }
         KepDebugPrint(BROX_DEBUG_ENGINE, "Loopback function returned %08x\n", status);
     }
