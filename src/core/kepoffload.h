@@ -67,6 +67,10 @@ void KepSetAdapterOptionByte(KEP_ADAPTER_HANDLE Handle, uint8_t Value);
 // ---- Events, user context and waits ---------------------------------------------
 
 [[nodiscard]] KEP_STATUS KepSetResetDelay(KEP_ADAPTER_HANDLE Handle, uint32_t Milliseconds);
+// Asks the OS to put the adapter into (or out of) its runtime D3 power
+// state: the OS layer's answer, 0xC86A0007 on this platform; 0xC86A2001 for
+// an invalid handle.
+[[nodiscard]] KEP_STATUS KepSetRuntimeD3State(KEP_ADAPTER_HANDLE Handle, uint32_t State);
 [[nodiscard]] KEP_STATUS KepRegisterEventCallback(KEP_ADAPTER_HANDLE Handle, KEP_EVENT_CALLBACK Function, uint32_t Event,
                                     void *Context);
 [[nodiscard]] KEP_STATUS KepUnregisterEventCallback(KEP_ADAPTER_HANDLE Handle, uint32_t Event);

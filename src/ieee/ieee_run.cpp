@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "broxsupport.h"
-#include "broxsupport.h"
 #include "ieee.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"

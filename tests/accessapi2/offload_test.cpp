@@ -231,6 +231,15 @@ TEST(AdapterRecord, EventCallbacksUserContextAndResetDelay)
     EXPECT_EQ(250u, adapter.Record()->PostResetWait);
 }
 
+TEST(AdapterRecord, RuntimeD3StateIsNotSupportedOnThisPlatform)
+{
+    TestAdapter adapter;
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepSetRuntimeD3State(UnregisteredHandle(), 1));
+    for (uint32_t state : {0u, 1u, 3u}) {
+        EXPECT_EQ(0xC86A0007u, KepSetRuntimeD3State(adapter.Handle(), state)) << state;
+    }
+}
+
 TEST(AdapterRecord, IdentityAccessorsCopyTheRecordOrAnswerTheirDefaults)
 {
     TestAdapter adapter;

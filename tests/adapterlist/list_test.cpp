@@ -249,6 +249,29 @@ TEST(TxRxCallback, RegisterOnceClearAlways)
     EXPECT_EQ(1u, BroxClearTxRxCallback(nullptr));
 }
 
+// A callback removed can be installed again, and a removed callback leaves
+// nothing behind for the next one.
+TEST(TxRxCallback, ACallbackRemovedCanBeInstalledAgain)
+{
+    BROX_ADAPTER_NODE node = {};
+    int argument = 0;
+    node.TxRxCallback.LastRun = 9;
+    ASSERT_EQ(0u, BroxSetTxRxCallback(&node, Callback, 250, &argument));
+    EXPECT_EQ(250u, node.TxRxCallback.IntervalMilliseconds);
+    EXPECT_EQ(&argument, node.TxRxCallback.Argument);
+    EXPECT_EQ(0u, node.TxRxCallback.LastRun);
+    EXPECT_EQ(0xC86B600Bu, BroxSetTxRxCallback(&node, Callback, 500, nullptr)) << "one installed already";
+    EXPECT_EQ(250u, node.TxRxCallback.IntervalMilliseconds);
+    EXPECT_EQ(0u, BroxClearTxRxCallback(&node));
+    EXPECT_EQ(0u, node.TxRxCallback.IntervalMilliseconds);
+    EXPECT_EQ(nullptr, node.TxRxCallback.Function);
+    EXPECT_EQ(0xC86B600Bu, BroxClearTxRxCallback(&node)) << "removed already";
+
+    ASSERT_EQ(0u, BroxSetTxRxCallback(&node, Callback, 10, &argument));
+    EXPECT_EQ(10u, node.TxRxCallback.IntervalMilliseconds);
+    EXPECT_EQ(0u, BroxClearTxRxCallback(&node));
+}
+
 TEST(RandomPermutation, ShuffleKeepsEveryByteValueOnce)
 {
     BROX_ADAPTER_NODE node = {};

@@ -14,6 +14,7 @@
 #include "broxdiag_selftest.h"
 #include "broxdiag_txrx.h"
 #include "broxpacket.h"
+#include "broxsupport.h"
 #include "debug_capture.h"
 #include "kepbytes.h"
 #include "kepmactypes.h"
@@ -187,6 +188,23 @@ TEST_F(EngineBasics, PollsWaitTheirTimes)
     EXPECT_FALSE(_BroxPollForValidLink(node_.get(), &stop, 0));
     EXPECT_EQ(0u, Milliseconds(start));
     EXPECT_FALSE(_BroxPollForValidLink(nullptr, nullptr, 0));
+}
+
+TEST_F(EngineBasics, ThePublicLinkPollHeedsTheLink)
+{
+    // No link: the time-out given, then down.
+    uint64_t start = KepGetTimeStamp();
+    EXPECT_FALSE(BroxPollForValidLinkState(node_.get(), nullptr, 1500));
+    EXPECT_GE(Milliseconds(start), 1500u);
+    EXPECT_LT(Milliseconds(start), 1700u);
+    // A link found on the first check, then a second's settling.
+    g.LinkUp = 1;
+    int32_t stop = 0;
+    start = KepGetTimeStamp();
+    EXPECT_TRUE(BroxPollForValidLinkState(node_.get(), &stop, 0));
+    EXPECT_GE(Milliseconds(start), 1100u);
+    EXPECT_LT(Milliseconds(start), 1200u);
+    EXPECT_FALSE(BroxPollForValidLinkState(nullptr, nullptr, 0));
 }
 
 bool g_hookCalled = false;

@@ -67,6 +67,48 @@ TEST_F(DiagSimAdapters, AStuckRegisterBitFailsThePatternAndTableTests)
     }
 }
 
+// The pattern and table tests over one register block and one row: clean
+// on the emulated registers, failing on the stuck bit.
+TEST_F(DiagSimAdapters, ThePatternAndTableTestsPassHealthyAndFailOnAStuckBit)
+{
+    const uint32_t stuck = DiagStuckRegisterOf(kTableStart);
+    char faults[128];
+    std::snprintf(faults, sizeof faults, "olvi.stuck_register_bit = 0x%x\ntesk.stuck_register_bit = 0x%x\n", stuck,
+                  stuck);
+    for (bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "stuck bit" : "healthy");
+        ASSERT_NO_FATAL_FAILURE(Start(broken ? faults : ""));
+        for (const DiagAdapter &adapter : kDiagAdapters) {
+            SCOPED_TRACE(adapter.Name);
+            BROX_ADAPTER_NODE *node = OpenBare(adapter);
+            ASSERT_NE(nullptr, node->AdapterHandle);
+            int32_t stop = 0;
+            const uint32_t errors =
+                _BroxRegisterPatternTest(node, kTableStart, 0xFFFFFFFFu, 0xFFFFFFFFu, kTableRegisters, &stop);
+            BROX_REGISTER_TEST_ENTRY row = {};
+            row.Address = stuck;
+            row.Mask = 0xFFFFFFFFu;
+            row.ExpectedValue = 0x10;
+            row.WriteMask = 0xFFFFFFF0u;
+            row.WriteValue = 0x11;
+            row.Write = 1;
+            const KEP_STATUS rows = _BroxRegisterTableTest(node, &row, 1, &stop);
+            if (broken) {
+                EXPECT_NE(0u, errors);
+                EXPECT_EQ(BROX_STATUS_REGISTER_TEST_FAILED, rows);
+                EXPECT_EQ(0, row.Passed);
+            } else {
+                EXPECT_EQ(0u, errors);
+                EXPECT_EQ(KEP_SUCCESS, rows);
+                EXPECT_EQ(1, row.Passed);
+                EXPECT_EQ(0x10u, row.Value);
+            }
+            Close();
+        }
+        session_.Stop();
+    }
+}
+
 // The packet buffer split register of the 1-gigabit MAC: transmit KB in
 // bits 31-16, receive KB in bits 9-0. Software sets the split; the test
 // gives the buffer 1 KB, which the FIFO test covers as 256 dwords.

@@ -104,6 +104,25 @@ TEST(DorviwHmcObjects, RefusesRangesBeyondTheObjectCount)
     EXPECT_EQ(0u, e.hmc->valid_sd_cnt);
 }
 
+// The device's create and delete entries: the routines' answers, and what
+// they leave in the SD table.
+TEST(DorviwHmcObjects, TheDevicesCreateAndDeleteEntriesRunTheirRoutines)
+{
+    DorviwEngine e;
+    Sized(e);
+    dorviw_hmc_create_obj_info beyond = Create(e, 3, e.objects[3].cnt, 1);
+    EXPECT_EQ(DORVIW_ERR_INVALID_HMC_OBJ_INDEX, dorviw_sc_create_hmc_obj(e.dev.get(), &beyond));
+    dorviw_hmc_create_obj_info qps = Create(e, 0, 0, 128);
+    ASSERT_EQ(DORVIW_SUCCESS, dorviw_sc_create_hmc_obj(e.dev.get(), &qps));
+    EXPECT_EQ(1u, e.engine->sds.size());
+    dorviw_hmc_del_obj_info wrong = {e.hmc.get(), 3, 512, 1, 0, true};
+    EXPECT_EQ(DORVIW_ERR_INVALID_HMC_OBJ_INDEX, dorviw_sc_del_hmc_obj(e.dev.get(), &wrong));
+    EXPECT_EQ(1u, e.engine->sds.size());
+    dorviw_hmc_del_obj_info del = {e.hmc.get(), 0, 0, 128, 0, true};
+    ASSERT_EQ(DORVIW_SUCCESS, dorviw_sc_del_hmc_obj(e.dev.get(), &del));
+    EXPECT_TRUE(e.engine->sds.empty());
+}
+
 TEST(DorviwHmcObjects, APageReferencedTwiceStaysMappedAfterOneRemove)
 {
     DorviwEngine e;

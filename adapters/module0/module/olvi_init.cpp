@@ -320,7 +320,7 @@ KEP_STATUS PrepareQueues(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Flags)
     return KEP_SUCCESS;
 }
 
-void SetDefaultFeatureConfiguration(KEP_ADAPTER_STRUCTURE *Adapter)
+void _KepOlviSetDefaultFeatureConfiguration(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     // The segmentation parameter's default, where segmentation is supported.
     if (KepIsOffloadSupported(Adapter, KEP_OFFLOAD_SEGMENTATION)) {
@@ -360,7 +360,7 @@ KEP_STATUS PrepareTxRx(KEP_ADAPTER_STRUCTURE *Adapter)
         (void)KepReadMacRegister32(Adapter, OLVI_REGISTER_EXTENDED_CONTROL, &interface->SavedExtendedControl[0]);
     }
     (void)_KepOlviInitOffloadCapabilities(Adapter);
-    SetDefaultFeatureConfiguration(Adapter);
+    _KepOlviSetDefaultFeatureConfiguration(Adapter);
     if (Adapter->MacType == KEP_MAC_TYPE_1G_69) {
         (void)Tolerated(_KepOlviSetMphyGbeMode(Adapter));
         uint16_t control = 0;

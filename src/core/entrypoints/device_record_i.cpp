@@ -5,6 +5,7 @@
 
 #include "device_entry_i.h"
 #include "kepoffload.h"
+#include "keposspec.h"
 
 namespace {
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
@@ -139,6 +140,15 @@ KEP_STATUS KepSetResetDelay(KEP_ADAPTER_HANDLE Handle, uint32_t Milliseconds)
     }
     record->PostResetWait = Milliseconds;
     return KEP_SUCCESS;
+}
+
+KEP_STATUS KepSetRuntimeD3State(KEP_ADAPTER_HANDLE Handle, uint32_t State)
+{
+    KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
+    if (record == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    return _KepOsSpecSetRuntimeD3State(record, State);
 }
 
 KEP_STATUS KepRegisterEventCallback(KEP_ADAPTER_HANDLE Handle, KEP_EVENT_CALLBACK Function, uint32_t Event,

@@ -53,6 +53,8 @@ void _KepOsSpecSetCachedPciExpressBase(uint64_t Base);
 [[nodiscard]] KEP_STATUS _KepCompleteAdapterInitializationOs(KEP_ADAPTER_STRUCTURE *Adapter);
 // On this OS: always KEP_STATUS_NOT_SUPPORTED_IN_MODE, the out value untouched.
 [[nodiscard]] KEP_STATUS _KepIsMemoryBarExclusive(const KEP_DEVICE *Device, uint8_t *Exclusive);
+// The OS part of the runtime D3 power state request; this OS has none.
+[[nodiscard]] KEP_STATUS _KepOsSpecSetRuntimeD3State(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t State);
 
 // OS parts of the interrupt entry points: the own kernel access driver's
 // interrupt set-up (request 1) and tear-down (request 3) with the address of

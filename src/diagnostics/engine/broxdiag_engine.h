@@ -103,7 +103,7 @@ bool _BroxPollForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t 
 // The wait of the poll itself, which a family's poll hook runs too: every
 // 100 ms the test's periodic callback and the link check, until the link
 // is valid or the time-out (0: the default) has passed; false on a stop.
-bool _BroxWaitForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds);
+bool _BroxPollLinkStateUntilValid(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds);
 bool _BroxPollForValidLinkState(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds,
                                 bool IgnoreLink);
 void _BroxDetermineAndRunTxRxCallback(BROX_ADAPTER_NODE *Node);

@@ -53,10 +53,10 @@ bool _BroxPollForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t 
     if (Node->Functions.BroxFuncPollForValidLink != nullptr) {
         return Node->Functions.BroxFuncPollForValidLink(Node, StopFlag, TimeoutMilliseconds);
     }
-    return _BroxWaitForValidLink(Node, StopFlag, TimeoutMilliseconds);
+    return _BroxPollLinkStateUntilValid(Node, StopFlag, TimeoutMilliseconds);
 }
 
-bool _BroxWaitForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds)
+bool _BroxPollLinkStateUntilValid(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t TimeoutMilliseconds)
 {
     int32_t localStop = 0;
     if (StopFlag == nullptr) {

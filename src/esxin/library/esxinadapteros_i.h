@@ -25,4 +25,3 @@ KEP_OS_CONTEXT *_KepOsSpecGetAdapterOsContext(KEP_ADAPTER_STRUCTURE *Adapter, co
 void _KepBuildKernelModeContext(const KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InterruptLine,
                                 uint8_t Context[KEP_KERNEL_MODE_CONTEXT_SIZE]);
 
-[[nodiscard]] KEP_STATUS _KepOsSpecSetRuntimeD3State(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t State);

@@ -25,7 +25,6 @@ constexpr uint32_t kEeeFlowControl = BROX_EEE_PARAMETER_FLOW_CONTROL;
 constexpr uint32_t kEeeForceAutoneg = BROX_EEE_PARAMETER_FORCE_AUTONEG;
 constexpr uint32_t kEeeLpiState = BROX_EEE_PARAMETER_LPI_PENDING;
 constexpr uint32_t kCallbackIntervalMs = 250;
-constexpr uint32_t kCallbackLimitMs = 30000;
 constexpr uint32_t kSettleFirstMs = 1000;
 constexpr uint32_t kSettleSecondMs = 3000;
 constexpr uint32_t kAfterTransmitUs = 3000;
@@ -37,30 +36,6 @@ uint32_t Parameter(KEP_ADAPTER_HANDLE Handle, uint32_t Field)
     uint32_t value = 0;
     (void)_KepOlviGetEeeParameter(Handle, Field, &value);
     return value;
-}
-
-// What the periodic check shares with the test.
-struct EeeWatch {
-    BROX_ADAPTER_NODE *Node;
-    int32_t *StopFlag;
-    KEP_STATUS *Status;
-    bool Left;  // the port left low-power idle while the frames flowed
-    uint32_t ElapsedMs;
-};
-
-void EeeTestCallback(void *Argument)
-{
-    auto *watch = static_cast<EeeWatch *>(Argument);
-    watch->ElapsedMs += kCallbackIntervalMs;
-    if (watch->ElapsedMs > kCallbackLimitMs) {
-        KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "BroxEeeTestCallback: Error, test took too much time.\n");
-        *watch->StopFlag = BROX_STOP_NOW;
-        *watch->Status = BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED;
-    }
-    if (Parameter(watch->Node->AdapterHandle, kEeeLpiState) == 0) {
-        *watch->StopFlag = BROX_STOP_NOW;
-        watch->Left = true;
-    }
 }
 
 // The traffic part of the test once the adapter runs in MAC loopback or without loopback.
@@ -95,8 +70,10 @@ KEP_STATUS RunTraffic(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Settings, int3
         KepDebugPrint(BROX_DEBUG_ENGINE_FAILURE, "%s: Error, no LPI state before transmit.\n", kName);
         status = BROX_STATUS_LOW_POWER_IDLE_NOT_ACHIEVED;
     }
-    EeeWatch watch = {Node, StopFlag, &status, false, 0};
-    (void)BroxSetTxRxCallback(Node, EeeTestCallback, kCallbackIntervalMs, &watch);
+    // The library's EEE callback ends the traffic once the port left
+    // low-power idle, or fails the test past its time limit.
+    BROX_EEE_CALLBACK_CONTEXT watch = {Node, StopFlag, &status, 0, 0};
+    (void)BroxSetTxRxCallback(Node, BroxEeeTestCallback, kCallbackIntervalMs, &watch);
     BROX_TXRX_PARAMETERS parameters = {};
     parameters.PacketsToSend = kAllPackets;
     parameters.DontResetAdapter = 1;
@@ -107,7 +84,7 @@ KEP_STATUS RunTraffic(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Settings, int3
         KepDebugPrint(BROX_DEBUG_ENGINE, "Failed to run transmit and receive, Status = 0x%08X", traffic);
         status = traffic;
     } else {
-        if (watch.Left) {
+        if (watch.Finished != 0) {
             *StopFlag = 0;
         }
         KepDelayMicroseconds(kAfterTransmitUs);

@@ -5,6 +5,7 @@
 // with the partner gone, and checks that the PHY reports the disconnect.
 #include "broxdiag_engine.h"
 #include "broxentries_frame.h"
+#include "broxsupport.h"
 #include "devicegen_i.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -68,7 +69,7 @@ KEP_STATUS PrepareLinkDisconnect(BROX_ADAPTER_NODE *Node)
 {
     KepDebugPrint(BROX_DEBUG_ENGINE, "Starting link disconnect prep. Resetting then checking for link...\n");
     (void)KepResetAdapter(Node->AdapterHandle);
-    if (!_BroxWaitForValidLink(Node, nullptr, 0)) {
+    if (!BroxPollForValidLinkState(Node, nullptr, 0)) {
         KepDebugPrint(BROX_DEBUG_TEST_FAILURE, "Couldnt link. Returning error.\n");
         return KEP_STATUS_NO_LINK;
     }

@@ -44,7 +44,8 @@ uint64_t PacketFormat(BROX_ADAPTER_NODE *Node)
 // The speed goes to the forced speed; a failed run keeps its status.
 constexpr BROX_EXTERNAL_LOOPBACK_FAMILY kOlviExternal = {true, 1, PacketFormat, nullptr, true, nullptr};
 
-KEP_STATUS RunAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t Speed, uint32_t Count, char *Text, int32_t *StopFlag)
+KEP_STATUS _BroxOlviRunExternalLoopbackAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t Speed, uint32_t Count, char *Text,
+                                               int32_t *StopFlag)
 {
     const uint32_t code = ForcedCode(KepGetMacType(Node->AdapterHandle), Speed);
     return _BroxExternalLoopbackAtSpeed(kOlviExternal, Node, Speed, code, Count, Text, StopFlag);
@@ -60,7 +61,7 @@ KEP_STATUS RunSpeeds(BROX_ADAPTER_NODE *Node, uint32_t *Counts, uint32_t SpeedCo
             continue;
         }
         KepDebugPrint(BROX_DEBUG_ENGINE, "External loopback at %umbit running.\n", speed);
-        const KEP_STATUS status = RunAtSpeed(Node, speed, Counts[index], Text, StopFlag);
+        const KEP_STATUS status = _BroxOlviRunExternalLoopbackAtSpeed(Node, speed, Counts[index], Text, StopFlag);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(index == kAt100 ? BROX_DEBUG_ENGINE : BROX_DEBUG_ENGINE_FAILURE,
                           "External loopback at %umbit failed. Quitting\n", speed);

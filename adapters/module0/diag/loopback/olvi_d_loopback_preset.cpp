@@ -90,7 +90,7 @@ KEP_STATUS TsoRun(BROX_ADAPTER_NODE *Node, LOOPBACK_TEST Test, BROX_TXRX_PARAMET
 
 bool TsoAvailable(KEP_ADAPTER_HANDLE Handle) { return (KepGetOffloadCapabilities(Handle) & kTsoCapability) != 0; }
 
-void SetPbaForTest(BROX_ADAPTER_NODE *Node, bool Maximum)
+void _BroxOlviSetPbaForTest(BROX_ADAPTER_NODE *Node, bool Maximum)
 {
     KepDebugPrint(BROX_DEBUG_ENGINE, Maximum ? "Setting PBA to max for RX\n" : "Setting PBA to min for RX\n");
     // The output narrows to the packet buffer's category only while that
@@ -102,7 +102,8 @@ void SetPbaForTest(BROX_ADAPTER_NODE *Node, bool Maximum)
 }
 
 // The LOM parts: one run, PHY or MAC loopback, no packet buffer passes.
-KEP_STATUS VogPreconfigured(BROX_ADAPTER_NODE *Node, uint8_t Phy, bool Extended, int32_t *StopFlag)
+KEP_STATUS _BroxVogPerformPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, uint8_t Phy, bool Extended,
+                                                    int32_t *StopFlag)
 {
     KepDebugPrint(BROX_DEBUG_ENGINE, "_BroxVogPerformPreconfiguredLoopbackTest\n");
     const BROX_TXRX_PARAMETERS parameters = PresetParameters(Node->AdapterHandle, 1024);
@@ -143,12 +144,13 @@ LOOPBACK_TEST ChooseTest(BROX_ADAPTER_NODE *Node, uint8_t Phy)
     return BroxTestPhyLoopback;
 }
 
-KEP_STATUS PerformPreconfigured(BROX_ADAPTER_NODE *Node, uint8_t Phy, bool Extended, int32_t *StopFlag)
+KEP_STATUS _BroxOlviPerformPreconfiguredLoopbackTest(BROX_ADAPTER_NODE *Node, uint8_t Phy, bool Extended,
+                                                     int32_t *StopFlag)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     const uint64_t macId = KepGetMacType(handle);
     if (macId >= KEP_MAC_TYPE_1G_53 && macId <= KEP_MAC_TYPE_1G_62) {
-        return VogPreconfigured(Node, Phy, Extended, StopFlag);
+        return _BroxVogPerformPreconfiguredLoopbackTest(Node, Phy, Extended, StopFlag);
     }
     KepDebugPrint(BROX_DEBUG_ENGINE, "_BroxOlviPerformPreconfiguredLoopbackTest\n");
     const BROX_TXRX_PARAMETERS parameters = PresetParameters(handle, 4096);
@@ -167,13 +169,13 @@ KEP_STATUS PerformPreconfigured(BROX_ADAPTER_NODE *Node, uint8_t Phy, bool Exten
         status = tso ? TsoRun(Node, test, parameters, StopFlag, descriptorType)
                      : PlainRun(Node, test, parameters, StopFlag);
     } else {
-        SetPbaForTest(Node, false);
+        _BroxOlviSetPbaForTest(Node, false);
         status = PlainRun(Node, test, parameters, StopFlag);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(BROX_DEBUG_ENGINE, "Not running second pass because first pass failed 0x%08x - %s\n",
                           status, KepGetStatusCodeTextOrEmpty(status));
         } else {
-            SetPbaForTest(Node, true);
+            _BroxOlviSetPbaForTest(Node, true);
             status = tso ? TsoRun(Node, test, parameters, StopFlag, descriptorType)
                          : PlainRun(Node, test, parameters, StopFlag);
         }
@@ -193,10 +195,10 @@ KEP_STATUS PerformPreconfigured(BROX_ADAPTER_NODE *Node, uint8_t Phy, bool Exten
 
 KEP_STATUS _BroxOlviPreconfiguredLoopback(BROX_ADAPTER_NODE *Node, uint8_t Phy, int32_t *StopFlag)
 {
-    return PerformPreconfigured(Node, Phy, false, StopFlag);
+    return _BroxOlviPerformPreconfiguredLoopbackTest(Node, Phy, false, StopFlag);
 }
 
 KEP_STATUS _BroxOlviPreconfiguredExtendedLoopback(BROX_ADAPTER_NODE *Node, uint8_t Phy, int32_t *StopFlag)
 {
-    return PerformPreconfigured(Node, Phy, true, StopFlag);
+    return _BroxOlviPerformPreconfiguredLoopbackTest(Node, Phy, true, StopFlag);
 }

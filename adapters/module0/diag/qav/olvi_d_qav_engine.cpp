@@ -6,6 +6,7 @@
 
 #include "broxdiag_engine.h"
 #include "broxpacket.h"
+#include "broxsupport.h"
 #include "broxtestids.h"
 #include "broxtxrx_parameters.h"
 #include "broxdiag_msi.h"
@@ -22,7 +23,8 @@
 
 namespace {
 using namespace olvi_qav;
-constexpr uint64_t kPacketFormat = 2ull << 16;  // kind 2
+constexpr uint32_t kPacketKind = 2;
+constexpr uint32_t kDataPattern = 0;
 constexpr uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr uint32_t kMeasurements = 10;
 constexpr uint32_t kFirstCheck = 1000;
@@ -144,11 +146,9 @@ KEP_STATUS _BroxQ70QavTestsEngine(BROX_ADAPTER_NODE *Node, uint32_t TestId, uint
         packet.assign(kPacketSize * 4, 0);
         const uint32_t txControl = _BroxReadTestRegister(handle, kTxControl) & ~kTxEnable;
         (void)KepWriteMacRegister32(handle, kTxControl, txControl);
-        BROX_TXRX_PARAMETERS parameters = {};
-        parameters.PacketSize = kPacketSize;
-        parameters.PacketFormat = kPacketFormat;
         (void)KepReadAdapterMacAddress(handle, Node->MacAddress);
-        const uint32_t length = BroxBuildTestPacket(Node, &parameters, kBroadcast, 0, nullptr, packet.data());
+        const uint32_t length =
+            BroxBuildCustomPacket(Node, kBroadcast, kPacketKind, kDataPattern, kPacketSize, nullptr, 0, packet.data());
         for (uint32_t q = 0; q < queueCount; q++) {
             if (queues[q].Enabled != 0) {
                 uint32_t loaded = 0xFFFFFFFFu;

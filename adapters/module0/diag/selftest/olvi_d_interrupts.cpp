@@ -50,12 +50,15 @@ constexpr uint32_t kGpieBit4 = 0x10;
 
 bool HasNoMsiPart(uint64_t MacId) { return MacId == KEP_MAC_TYPE_1G_53 || MacId == KEP_MAC_TYPE_1G_54; }
 
-// Raises each cause of the MAC id through ICS; true when each showed in ICR.
-bool TestInterruptCauses(BROX_ADAPTER_NODE *Node, const uint8_t Causes[OLVI_INTERRUPT_CAUSES])
+// Raises each cause of the adapter's MAC id through ICS; true when each
+// showed in ICR.
+bool _BroxOlviTestInterruptCauses(BROX_ADAPTER_NODE *Node)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
+    uint8_t causes[OLVI_INTERRUPT_CAUSES];
+    _BroxOlviGetInterruptCauseMask(KepGetMacType(handle), causes);
     for (uint32_t bit = 0; bit < OLVI_INTERRUPT_CAUSES; bit++) {
-        if (Causes[bit] == 0) {
+        if (causes[bit] == 0) {
             continue;
         }
         const uint32_t mask = 1u << bit;
@@ -117,9 +120,7 @@ KEP_STATUS _BroxOlviTestInterrupts(BROX_ADAPTER_NODE *Node)
         (void)KepReadMacRegister32(handle, kGpie, &gpie);
         (void)KepWriteMacRegister32(handle, kGpie, gpie & ~kGpieBit4);
     }
-    uint8_t causes[OLVI_INTERRUPT_CAUSES];
-    _BroxOlviGetInterruptCauseMask(macId, causes);
-    const bool passed = TestInterruptCauses(Node, causes);
+    const bool passed = _BroxOlviTestInterruptCauses(Node);
     KEP_STATUS status = passed ? KEP_SUCCESS : BROX_STATUS_INTERRUPT_TEST_FAILED;
     if (HasNoMsiPart(macId)) {
         return status;
@@ -127,6 +128,8 @@ KEP_STATUS _BroxOlviTestInterrupts(BROX_ADAPTER_NODE *Node)
     BroxAllocateMsiTestMemory(Node);
     Node->MsixCapabilityOffset = 0;
     if (passed && Node->MsiMessagePage != nullptr) {
+        uint8_t causes[OLVI_INTERRUPT_CAUSES];
+        _BroxOlviGetInterruptCauseMask(macId, causes);
         status = _BroxGenericTestMsiInterrupts(Node, OLVI_REG_ICR, OLVI_REG_ICS, OLVI_REG_IMC, OLVI_REG_IMS, causes);
     }
     _BroxFreeMsiTestMemory(Node);

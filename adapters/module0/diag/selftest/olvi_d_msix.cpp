@@ -161,7 +161,7 @@ KEP_STATUS RunQ60Passes(BROX_ADAPTER_NODE *Node, uint32_t Mask)
     return (eicr & ~kOtherCausesVector) == 0 && passed == count - 1 ? KEP_SUCCESS : BROX_STATUS_INTERRUPT_TEST_FAILED;
 }
 
-KEP_STATUS TestQ60(BROX_ADAPTER_NODE *Node)
+KEP_STATUS _BroxQ60TestMsixInterrupts(BROX_ADAPTER_NODE *Node)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     KepDebugPrint(OLVI_DEBUG_TEST, "Entering Q60 MSI-X Interrupt Test\n");
@@ -225,7 +225,7 @@ bool TestQ39Vector(BROX_ADAPTER_NODE *Node, uint32_t Vector)
     return true;
 }
 
-KEP_STATUS TestQ39(BROX_ADAPTER_NODE *Node)
+KEP_STATUS _BroxQ39TestMsixInterrupts(BROX_ADAPTER_NODE *Node)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     KepDebugPrint(OLVI_DEBUG_TEST, "Entering Q39 MSI-X Interrupt Test\n");
@@ -255,7 +255,7 @@ KEP_STATUS TestQ39(BROX_ADAPTER_NODE *Node)
     return status;
 }
 
-KEP_STATUS TestQ61(BROX_ADAPTER_NODE *Node)
+KEP_STATUS _BroxQ61TestMsixInterrupts(BROX_ADAPTER_NODE *Node)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     KepDebugPrint(OLVI_DEBUG_TEST, "Entering Q61 MSI-X Interrupt Test\n");
@@ -294,17 +294,17 @@ KEP_STATUS TestQ61(BROX_ADAPTER_NODE *Node)
     return status;
 }
 
-KEP_STATUS SelectMsixTest(BROX_ADAPTER_NODE *Node)
+KEP_STATUS _BroxOlviSelectMsixTest(BROX_ADAPTER_NODE *Node)
 {
     const uint64_t macId = KepGetMacType(Node->AdapterHandle);
     if (macId == KEP_MAC_TYPE_1G_31) {
-        return TestQ39(Node);
+        return _BroxQ39TestMsixInterrupts(Node);
     }
     if (macId == KEP_MAC_TYPE_1G_63) {
-        return TestQ60(Node);
+        return _BroxQ60TestMsixInterrupts(Node);
     }
     if (macId >= KEP_MAC_TYPE_1G_64) {
-        return TestQ61(Node);
+        return _BroxQ61TestMsixInterrupts(Node);
     }
     return KEP_STATUS_FEATURE_NOT_SUPPORTED;
 }
@@ -323,7 +323,7 @@ KEP_STATUS _BroxOlviTestMsixInterrupts(BROX_ADAPTER_NODE *Node)
     BroxAllocateMsiTestMemory(Node);
     KEP_STATUS status = KEP_SUCCESS;
     if (Node->MsixVectorCount != 0) {
-        status = SelectMsixTest(Node);
+        status = _BroxOlviSelectMsixTest(Node);
     }
     _BroxFreeMsiTestMemory(Node);
     (void)KepStopAdapter(handle);

@@ -113,7 +113,7 @@ private:
     uint32_t m_savedMsix = 0;
 };
 
-KEP_STATUS TestLater(BROX_ADAPTER_NODE *Node)
+KEP_STATUS _BroxTeskMsixTest(BROX_ADAPTER_NODE *Node)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     MsixSession session(Node);
@@ -200,7 +200,7 @@ KEP_STATUS RunFirstGenerationAutoClear(BROX_ADAPTER_NODE *Node)
     return AutoClearFailed(handle, passed < count, passed, count) ? BROX_STATUS_INTERRUPT_TEST_FAILED : KEP_SUCCESS;
 }
 
-KEP_STATUS TestFirstGeneration(BROX_ADAPTER_NODE *Node)
+KEP_STATUS _BroxTeskMsixTestGen1(BROX_ADAPTER_NODE *Node)
 {
     KEP_ADAPTER_HANDLE handle = Node->AdapterHandle;
     MsixSession session(Node);
@@ -242,7 +242,7 @@ KEP_STATUS _BroxTeskTestAdapterMsiXInterrupts(BROX_ADAPTER_NODE *Node)
         return KEP_STATUS_FEATURE_NOT_SUPPORTED;
     }
     (void)KepWriteMacRegister32(handle, TESK_REG_GPIE, _BroxReadTestRegister(handle, TESK_REG_GPIE) | TESK_GPIE_MSIX);
-    const KEP_STATUS status = macType == KEP_MAC_TYPE_10G_J21 ? TestFirstGeneration(Node) : TestLater(Node);
+    const KEP_STATUS status = macType == KEP_MAC_TYPE_10G_J21 ? _BroxTeskMsixTestGen1(Node) : _BroxTeskMsixTest(Node);
     (void)KepWriteMacRegister32(handle, TESK_REG_GPIE, _BroxReadTestRegister(handle, TESK_REG_GPIE) & ~TESK_GPIE_MSIX);
     _BroxFreeMsiTestMemory(Node);
     return status;

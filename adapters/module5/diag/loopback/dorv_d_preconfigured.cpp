@@ -80,5 +80,5 @@ bool _BroxDorvPollForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint3
         timeout = (_BroxDorvDeviceGroups(facts.DeviceId) & DORV_DIAG_25G) != 0 ? k25GigabitLinkTimeoutMs
                                                                                 : kLinkTimeoutMs;
     }
-    return _BroxWaitForValidLink(Node, StopFlag, static_cast<uint32_t>(timeout));
+    return _BroxPollLinkStateUntilValid(Node, StopFlag, static_cast<uint32_t>(timeout));
 }

@@ -18,6 +18,9 @@ uint32_t dorviw_last_sizing_passes(void);
 // HMC objects and their segment descriptors and page descriptors.
 dorviw_status Create_hmc_object(dorviw_sc_dev *dev, dorviw_hmc_create_obj_info *info);
 dorviw_status delete_hmc_object(dorviw_sc_dev *dev, dorviw_hmc_del_obj_info *info);
+// The device's create and delete entries, whose routines are the two above.
+dorviw_status dorviw_sc_create_hmc_obj(dorviw_sc_dev *dev, dorviw_hmc_create_obj_info *info);
+dorviw_status dorviw_sc_del_hmc_obj(dorviw_sc_dev *dev, dorviw_hmc_del_obj_info *info);
 dorviw_status dorviw_hmc_sd_grp(dorviw_sc_dev *dev, hmc_info *info, uint32_t first, uint32_t count, bool set);
 dorviw_status sd_add_entry(dorviw_hw *hw, hmc_info *info, uint32_t sd_index, uint32_t type, uint64_t direct_size);
 dorviw_status pd_add_entry(dorviw_hw *hw, hmc_info *info, uint32_t page_index, dorviw_dma_mem *page);

@@ -396,3 +396,13 @@ dorviw_status delete_hmc_object(dorviw_sc_dev *dev, dorviw_hmc_del_obj_info *req
     }
     return dorviw_finish_del_sd_reg(dev, req);
 }
+
+dorviw_status dorviw_sc_create_hmc_obj(dorviw_sc_dev *dev, dorviw_hmc_create_obj_info *info)
+{
+    return Create_hmc_object(dev, info);
+}
+
+dorviw_status dorviw_sc_del_hmc_obj(dorviw_sc_dev *dev, dorviw_hmc_del_obj_info *info)
+{
+    return delete_hmc_object(dev, info);
+}

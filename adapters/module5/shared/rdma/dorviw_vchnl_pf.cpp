@@ -58,7 +58,7 @@ void InvalidOp(dorviw_sc_dev *dev, uint32_t vf_id, const uint8_t *message, uint1
     vchnl_pf_send_error_resp(dev, vf_id, message, Code(DORVIW_ERR_INVALID_OPCODE));
 }
 
-void SendPeStats(dorviw_sc_dev *dev, uint32_t vf_id, const uint8_t *message, dorviw_vf_dev *vf)
+void vchnl_pf_send_get_pe_stats_resp(dorviw_sc_dev *dev, uint32_t vf_id, const uint8_t *message, dorviw_vf_dev *vf)
 {
     dorviw_pestat_record record = {};
     dorv_acquire_lock(reinterpret_cast<dorv_spinlock *>(&dev->dev_pestat.lock));
@@ -106,7 +106,7 @@ void HandleKnown(dorviw_sc_dev *dev, uint32_t vf_id, uint8_t *message, uint16_t 
             dev, op == DORVIW_VCHNL_OP_ADD_HMC_OBJ_RANGE ? vf_add_hmc_objs_work : vf_del_hmc_objs_work, vf, slot);
         return;
     case DORVIW_VCHNL_OP_GET_PE_STATS:
-        SendPeStats(dev, vf_id, message, vf);
+        vchnl_pf_send_get_pe_stats_resp(dev, vf_id, message, vf);
         vf->msg_in_progress = 0;
         return;
     default:
@@ -280,7 +280,7 @@ void vf_add_hmc_objs_work(dorviw_vf_dev *vf)
     info.count = count;
     info.entry_type = type == kDorviwPbleType ? DORVIW_SD_TYPE_PAGED : DORVIW_SD_TYPE_DIRECT;
     info.is_pf = false;
-    const dorviw_status status = Create_hmc_object(dev, &info);
+    const dorviw_status status = dorviw_sc_create_hmc_obj(dev, &info);
     if (status == DORVIW_SUCCESS && type < DORVIW_HMC_OBJECT_TYPES) {
         vf->hmc_obj[type].cnt = count;
     }
@@ -304,7 +304,7 @@ void vf_del_hmc_objs_work(dorviw_vf_dev *vf)
         info.start_idx = static_cast<uint32_t>(dorviw_vchnl_get(message + kRangeIndexOffset, 4));
         info.count = count;
         info.is_pf = false;
-        status = delete_hmc_object(dev, &info);
+        status = dorviw_sc_del_hmc_obj(dev, &info);
     }
     vchnl_pf_send_error_resp(dev, vf->vf_id, message, Code(status));
     vf->msg_in_progress = 0;

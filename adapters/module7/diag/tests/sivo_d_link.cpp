@@ -28,5 +28,5 @@ bool _BroxSivoPollForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint3
     if (TimeoutMilliseconds == 0) {
         TimeoutMilliseconds = adapter->MacType == KEP_MAC_TYPE_100G_W26_2 ? kSlowLinkTimeoutMs : kLinkTimeoutMs;
     }
-    return _BroxWaitForValidLink(Node, StopFlag, TimeoutMilliseconds);
+    return _BroxPollLinkStateUntilValid(Node, StopFlag, TimeoutMilliseconds);
 }
