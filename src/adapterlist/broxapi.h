@@ -43,7 +43,7 @@ typedef struct {
 #undef BROX_SLOT
 } BROX_FUNCTION_TABLE;
 
-// Slot numbers by member name (BROX_SLOT_BroxFuncInitHook == 13, ...).
+// Slot numbers by member name (BROX_SLOT_FuncInitialize == 13, ...).
 enum BROX_SLOT_INDEX : uint32_t {
 #define BROX_SLOT(Index, Member, Result, Empty, ...) BROX_SLOT_##Member = Index,
 #include "broxslots.inc"
@@ -51,7 +51,7 @@ enum BROX_SLOT_INDEX : uint32_t {
 };
 
 // The library's answer where it finds a hook empty
-// (BROX_EMPTY_BroxFuncTestEeprom == KEP_STATUS_NOT_IMPLEMENTED, ...).
+// (BROX_EMPTY_FuncTestEeprom == KEP_STATUS_NOT_IMPLEMENTED, ...).
 #define BROX_SLOT(Index, Member, Result, Empty, ...) inline constexpr Result BROX_EMPTY_##Member = Empty;
 #include "broxslots.inc"
 #undef BROX_SLOT

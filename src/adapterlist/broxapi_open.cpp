@@ -109,8 +109,8 @@ KEP_STATUS OpenNode(KEP_DEVICE_LOCATION Location, const void *Record, size_t Rec
     KepSetUserContext(Node->AdapterHandle, Node);
     // An adapter that no family takes is open with an empty hook table.
     (void)_BroxInitializeFunctionTable(&Node->DeviceLocation, Node);
-    if (Node->Functions.BroxFuncPostInitialize != nullptr) {
-        Node->Functions.BroxFuncPostInitialize(Node);
+    if (Node->Functions.FuncPostInitialize != nullptr) {
+        Node->Functions.FuncPostInitialize(Node);
     }
     if ((Flags & (BROX_INIT_READ_MAC_ADDRESS | BROX_INIT_TEST_RESOURCES)) != 0) {
         KepDebugPrint(KEP_DEBUG_INIT, "Reading MAC address\n");
@@ -124,10 +124,10 @@ KEP_STATUS OpenNode(KEP_DEVICE_LOCATION Location, const void *Record, size_t Rec
         SetUpTestResources(Node);
     }
     std::memset(&Node->LinkState, 0, sizeof(Node->LinkState));
-    if (Node->Functions.BroxFuncInitHook != nullptr) {
-        return Node->Functions.BroxFuncInitHook(Node, Flags);
+    if (Node->Functions.FuncInitialize != nullptr) {
+        return Node->Functions.FuncInitialize(Node, Flags);
     }
-    return BROX_EMPTY_BroxFuncInitHook;
+    return BROX_EMPTY_FuncInitialize;
 }
 
 }  // namespace

@@ -22,19 +22,19 @@ TEST(FunctionTable, SlotsAreNumberedTwoToOneHundredNineWithoutGaps)
         EXPECT_EQ(BROX_FUNCTION_TABLE_FIRST_SLOT + i, numbers[i]);
     }
     EXPECT_EQ(108u * sizeof(void *), sizeof(BROX_FUNCTION_TABLE));
-    EXPECT_EQ(13u, BROX_SLOT_BroxFuncInitHook);
-    EXPECT_EQ(80u, BROX_SLOT_BroxFuncGetSupportedTests);
-    EXPECT_EQ(109u, BROX_SLOT_BroxFuncTestTimeToLink);
+    EXPECT_EQ(13u, BROX_SLOT_FuncInitialize);
+    EXPECT_EQ(80u, BROX_SLOT_FuncGetSupportedTests);
+    EXPECT_EQ(109u, BROX_SLOT_FuncTestTimeToLink);
 }
 
 TEST(FunctionTable, EmptyHooksAnswerNotImplementedUnlessTheirEntrySaysOtherwise)
 {
-    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BROX_EMPTY_BroxFuncLoopback);
-    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BROX_EMPTY_BroxFuncTestEeprom);
-    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BROX_EMPTY_BroxFuncTestTdr);
-    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BROX_EMPTY_BroxFuncGetSupportedTests);
-    EXPECT_EQ(0u, BROX_EMPTY_BroxFuncInitHook);
-    EXPECT_EQ(0u, BROX_EMPTY_BroxFuncSpareHookB);
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BROX_EMPTY_FuncLoopback);
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BROX_EMPTY_FuncTestEeprom);
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BROX_EMPTY_FuncTestTdr);
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BROX_EMPTY_FuncGetSupportedTests);
+    EXPECT_EQ(0u, BROX_EMPTY_FuncInitialize);
+    EXPECT_EQ(0u, BROX_EMPTY_FuncSpareHookB);
 }
 
 TEST(FunctionTable, EachSlotSitsAtItsNumberOfPointersIntoTheNode)
@@ -46,20 +46,20 @@ TEST(FunctionTable, EachSlotSitsAtItsNumberOfPointersIntoTheNode)
     const Row rows[] = {
         {offsetof(BROX_ADAPTER_NODE, AdapterHandle), 0},
         {offsetof(BROX_ADAPTER_NODE, MacAddress), 1},
-        {SLOT_OFFSET(BroxFuncLoopback), 2},
-        {SLOT_OFFSET(BroxFuncUpdateTxPacketCount), 7},
-        {SLOT_OFFSET(BroxFuncPostInitialize), 8},
-        {SLOT_OFFSET(BroxFuncSpareHookA), 11},
-        {SLOT_OFFSET(BroxFuncInitHook), 13},
-        {SLOT_OFFSET(BroxFuncTestRegisters), 24},
-        {SLOT_OFFSET(BroxFuncTestEeprom), 36},
-        {SLOT_OFFSET(BroxFuncSpareHookB), 43},
-        {SLOT_OFFSET(BroxFuncSpareHookC), 64},
-        {SLOT_OFFSET(BroxFuncGetSupportedTests), 80},
-        {SLOT_OFFSET(BroxFuncPollForValidLink), 83},
-        {SLOT_OFFSET(BroxFuncPreconfiguredIwarpLoopbackTest), 100},
-        {SLOT_OFFSET(BroxFuncGetHwStatistics), 108},
-        {SLOT_OFFSET(BroxFuncTestTimeToLink), 109},
+        {SLOT_OFFSET(FuncLoopback), 2},
+        {SLOT_OFFSET(FuncCountTransmittedPacket), 7},
+        {SLOT_OFFSET(FuncPostInitialize), 8},
+        {SLOT_OFFSET(FuncSpareHookA), 11},
+        {SLOT_OFFSET(FuncInitialize), 13},
+        {SLOT_OFFSET(FuncTestRegisters), 24},
+        {SLOT_OFFSET(FuncTestEeprom), 36},
+        {SLOT_OFFSET(FuncSpareHookB), 43},
+        {SLOT_OFFSET(FuncSpareHookC), 64},
+        {SLOT_OFFSET(FuncGetSupportedTests), 80},
+        {SLOT_OFFSET(FuncPollForValidLink), 83},
+        {SLOT_OFFSET(FuncTestIwarpLoopback), 100},
+        {SLOT_OFFSET(FuncGetHwStatistics), 108},
+        {SLOT_OFFSET(FuncTestTimeToLink), 109},
     };
     for (const Row &row : rows) {
         EXPECT_EQ(row.slot * sizeof(void *), row.offset) << "slot " << row.slot;

@@ -110,8 +110,8 @@ TEST_F(AdapterOpenTest, EachAdapterOpensAndClosesByNumberWithTheUpdateToolsFlags
         EXPECT_EQ(1u, _KepGetAdapterHandleCountForTest());
         // The family's open-time hooks ran (its statistics buffer is there);
         // no test resources.
-        EXPECT_NE(nullptr, node->Functions.BroxFuncPostInitialize);
-        EXPECT_NE(nullptr, node->Functions.BroxFuncInitHook);
+        EXPECT_NE(nullptr, node->Functions.FuncPostInitialize);
+        EXPECT_NE(nullptr, node->Functions.FuncInitialize);
         EXPECT_NE(nullptr, BroxGetHwStatisticsBuffer(node));
         EXPECT_EQ(nullptr, node->PacketHeaders);
         EXPECT_EQ(nullptr, node->PerQueueStatistics);
@@ -234,8 +234,8 @@ TEST_F(AdapterOpenTest, TheFirstFamilyThatSupportsTheDeviceInstallsItsHooks)
         EXPECT_EQ(0u, _BroxInitializeFunctionTable(location, node));
         // The family's filler ran: its open-time hooks are in the table.
         EXPECT_FALSE(HooksEmpty(node));
-        EXPECT_NE(nullptr, node->Functions.BroxFuncPostInitialize);
-        EXPECT_NE(nullptr, node->Functions.BroxFuncInitHook);
+        EXPECT_NE(nullptr, node->Functions.FuncPostInitialize);
+        EXPECT_NE(nullptr, node->Functions.FuncInitialize);
         _BroxClearFunctionTable(node);
         EXPECT_TRUE(HooksEmpty(node));
     }

@@ -106,8 +106,8 @@ TEST_F(CableTdrTest, EachCableTestLogsItsStepsAndVerdicts)
             int32_t cancel = 1;
             switch (row.Run) {
             case kQuality: (void)BroxGetCableQuality(node, &quality, &details); break;
-            case kTdrTest: (void)node->Functions.BroxFuncTestTdr(node, words, nullptr); break;
-            case kCancelledTest: (void)node->Functions.BroxFuncTestTdr(node, words, &cancel); break;
+            case kTdrTest: (void)node->Functions.FuncTestTdr(node, words, nullptr); break;
+            case kCancelledTest: (void)node->Functions.FuncTestTdr(node, words, &cancel); break;
             }
             text = debug.Text();
         }

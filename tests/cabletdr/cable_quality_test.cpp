@@ -232,8 +232,8 @@ TEST_F(CableTdrTest, OnlyCopperPortsOpenedForTheTestResourcesGetTheirCableSlots)
         SCOPED_TRACE(row.Flags);
         BROX_ADAPTER_NODE *node = Open(row.Port, row.Flags);
         ASSERT_NE(nullptr, node);
-        EXPECT_EQ(row.Quality, reinterpret_cast<const void *>(node->Functions.BroxFuncGetCableQuality));
-        EXPECT_EQ(row.Test, reinterpret_cast<const void *>(node->Functions.BroxFuncTestTdr));
+        EXPECT_EQ(row.Quality, reinterpret_cast<const void *>(node->Functions.FuncGetCableQuality));
+        EXPECT_EQ(row.Test, reinterpret_cast<const void *>(node->Functions.FuncTestTdr));
         if (row.Quality == nullptr) {
             uint32_t quality = 0;
             BROX_CABLE_QUALITY details = {};
@@ -274,7 +274,7 @@ TEST_F(CableTdrTest, TheLaterM88TestersInvalidCodesAreATestErrorAtPairA)
     EXPECT_NE(std::string::npos, text.find("TDR results indicate bad CAT-5 cable\n"));
     // The TDR test over it names the test error.
     char words[BROX_TDR_TEXT_BYTES] = {};
-    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, node->Functions.BroxFuncTestTdr(node, words, nullptr));
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, node->Functions.FuncTestTdr(node, words, nullptr));
     EXPECT_STREQ(" Cable TEST ERROR\n", words);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }

@@ -54,8 +54,8 @@ TEST_F(CableTdrTest, TheCableSlotsFollowTheFirstMatchingRule)
         ASSERT_TRUE(StartHost(DiagPortHostText(&row.Port, 1, std::string("media = ") + row.Media + "\n", "")));
         BROX_ADAPTER_NODE *node = Open(row.Port.Bus);
         ASSERT_NE(nullptr, node);
-        EXPECT_EQ(row.Quality, reinterpret_cast<const void *>(node->Functions.BroxFuncGetCableQuality));
-        EXPECT_EQ(row.Test, reinterpret_cast<const void *>(node->Functions.BroxFuncTestTdr));
+        EXPECT_EQ(row.Quality, reinterpret_cast<const void *>(node->Functions.FuncGetCableQuality));
+        EXPECT_EQ(row.Test, reinterpret_cast<const void *>(node->Functions.FuncTestTdr));
         if (row.PhyType != 0) {
             const KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(_KepOlviAdapter(node->AdapterHandle));
             ASSERT_NE(nullptr, interface);

@@ -271,11 +271,11 @@ TEST_F(CableTdrTest, TheTdrTestOverTheNistrumCableQualityNamesTheFault)
         BROX_ADAPTER_NODE *node = Open(kPortNistrum);
         ASSERT_NE(nullptr, node);
         EXPECT_EQ(reinterpret_cast<const void *>(_BroxOlviNistrumGetCableQuality),
-                  reinterpret_cast<const void *>(node->Functions.BroxFuncGetCableQuality));
+                  reinterpret_cast<const void *>(node->Functions.FuncGetCableQuality));
         ASSERT_EQ(reinterpret_cast<const void *>(_BroxOlviTdrTest),
-                  reinterpret_cast<const void *>(node->Functions.BroxFuncTestTdr));
+                  reinterpret_cast<const void *>(node->Functions.FuncTestTdr));
         char text[BROX_TDR_TEXT_BYTES] = {};
-        EXPECT_EQ(row.Status, node->Functions.BroxFuncTestTdr(node, text, nullptr));
+        EXPECT_EQ(row.Status, node->Functions.FuncTestTdr(node, text, nullptr));
         EXPECT_STREQ(row.Text, text);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
@@ -349,7 +349,7 @@ TEST_F(CableTdrTest, ANistrumPairWhoseCapturesSplitBetweenOpenAndShortFailsTheTe
     }
     char text[BROX_TDR_TEXT_BYTES];
     std::memset(text, 'x', sizeof text);
-    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, node->Functions.BroxFuncTestTdr(node, text, nullptr));
+    EXPECT_EQ(BROX_STATUS_CABLE_DIAGNOSTIC_FAILURE, node->Functions.FuncTestTdr(node, text, nullptr));
     EXPECT_STREQ(" Cable TEST ERROR\n", text);
     _BroxOlviNistrumResetStateForTest();
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
@@ -371,9 +371,9 @@ TEST_F(CableTdrTest, TheLaterNistrumPhyGetsTheNistrumCableTestAndReportsTheCable
     ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16(node->AdapterHandle, 3, &id2));
     EXPECT_EQ(0x04B10060u, (static_cast<uint32_t>(id1) << 16 | id2) & 0xFFFFFFF0u);
     EXPECT_EQ(reinterpret_cast<const void *>(_BroxOlviNistrumGetCableQuality),
-              reinterpret_cast<const void *>(node->Functions.BroxFuncGetCableQuality));
+              reinterpret_cast<const void *>(node->Functions.FuncGetCableQuality));
     EXPECT_EQ(reinterpret_cast<const void *>(_BroxOlviTdrTest),
-              reinterpret_cast<const void *>(node->Functions.BroxFuncTestTdr));
+              reinterpret_cast<const void *>(node->Functions.FuncTestTdr));
     const CableCase cable = {"good@80, good@80, open@44, good@80", 0, kOpen, 44, 1,
                              {{kGood, 0}, {kGood, 0}, {kOpen, 44}, {kGood, 0}}};
     uint32_t quality = 0xFF;

@@ -283,10 +283,10 @@ TEST_F(CableTdrTest, TheTdrTestOfTheOwnPhysNamesTheirFault)
         ASSERT_TRUE(Start(row.Cable, row.Faults));
         BROX_ADAPTER_NODE *node = Open(row.Port);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncTestTdr);
+        ASSERT_NE(nullptr, node->Functions.FuncTestTdr);
         char text[BROX_TDR_TEXT_BYTES];
         std::memset(text, 'x', sizeof text);
-        EXPECT_EQ(row.Expected, node->Functions.BroxFuncTestTdr(node, text, nullptr));
+        EXPECT_EQ(row.Expected, node->Functions.FuncTestTdr(node, text, nullptr));
         EXPECT_STREQ(row.Text, text);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }

@@ -47,7 +47,7 @@ TEST_F(CableTdrTest, TheTdrTestPassesAGoodCableAndNamesTheFaultOfABadOneAfterThr
         SimFw1PhyClearWrites(device);
         char text[BROX_TDR_TEXT_BYTES];
         std::memset(text, 'x', sizeof text);
-        EXPECT_EQ(row.Expected, node->Functions.BroxFuncTestTdr(node, text, nullptr));
+        EXPECT_EQ(row.Expected, node->Functions.FuncTestTdr(node, text, nullptr));
         EXPECT_STREQ(row.Text, text);
         EXPECT_EQ(row.Runs, TesterRuns(device));
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
@@ -95,7 +95,7 @@ TEST_F(CableTdrTest, TheConnectionTestListsTheBadPairsAndFailsWithoutAUsableCabl
         char text[BROX_TDR_TEXT_BYTES];
         std::memset(text, 'x', sizeof text);
         int32_t event = row.Event;
-        EXPECT_EQ(row.Expected, node->Functions.BroxFuncTestTdr(node, text, &event));
+        EXPECT_EQ(row.Expected, node->Functions.FuncTestTdr(node, text, &event));
         EXPECT_STREQ(row.Text, text);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
@@ -111,7 +111,7 @@ TEST_F(CableTdrTest, TheConnectionTestNamesInvalidPairsAsInternalErrors)
     char text[BROX_TDR_TEXT_BYTES];
     std::memset(text, 'x', sizeof text);
     int32_t event = 0;
-    EXPECT_EQ(BROX_STATUS_CABLE_NOT_FOUND, node->Functions.BroxFuncTestTdr(node, text, &event));
+    EXPECT_EQ(BROX_STATUS_CABLE_NOT_FOUND, node->Functions.FuncTestTdr(node, text, &event));
     EXPECT_STREQ("TDR Test located problems on pair(s):\n   Pair 0 - Internal TDR Test Error [0x6000]\n"
                  "   Pair 1 - Internal TDR Test Error [0x6049]\n   Pair 2 - Internal TDR Test Error [0x6000]\n"
                  "   Pair 3 - Internal TDR Test Error [0x6000]\n"

@@ -192,7 +192,7 @@ void TeskCableTest::CheckCables(const TeskPortKind &Kind)
         BROX_ADAPTER_NODE *node = Open(port.Bus);
         ASSERT_NE(nullptr, node);
         EXPECT_EQ(reinterpret_cast<const void *>(ownTdr ? _BroxTeskGetCableQuality : _BroxTeskGetCableQualityAq),
-                  reinterpret_cast<const void *>(node->Functions.BroxFuncGetCableQuality));
+                  reinterpret_cast<const void *>(node->Functions.FuncGetCableQuality));
         uint32_t quality = 0xFF;
         BROX_CABLE_QUALITY details;
         std::memset(&details, 0xA5, sizeof details);
@@ -326,7 +326,7 @@ TEST_F(TeskCableTest, TheJ46TakesItsLinkResetAndAnAdapterResetBeforeAndAfterTheF
         BROX_ADAPTER_NODE *node = Open(port.Bus);
         ASSERT_NE(nullptr, node);
         EXPECT_EQ(reinterpret_cast<const void *>(_BroxTeskGetCableQualityAq),
-                  reinterpret_cast<const void *>(node->Functions.BroxFuncGetCableQuality));
+                  reinterpret_cast<const void *>(node->Functions.FuncGetCableQuality));
         SimDevice *device = Device(port.Bus);
         // What one adapter reset writes to the control register.
         size_t before = SimFw10RegisterWrites(device).size();
@@ -361,7 +361,7 @@ TEST_F(TeskCableTest, OnlyTheTestOpeningsGetTheCopperPhysCableSlot)
         SCOPED_TRACE(Name(port));
         BROX_ADAPTER_NODE *node = Open(port.Bus, 0x68001020u);
         ASSERT_NE(nullptr, node);
-        EXPECT_EQ(nullptr, node->Functions.BroxFuncGetCableQuality);
+        EXPECT_EQ(nullptr, node->Functions.FuncGetCableQuality);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
     EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTeskGetCableQuality(nullptr, nullptr, nullptr));

@@ -138,9 +138,9 @@ TEST_F(CableTdrTest, TheZavTdrTestWordsTheProblemItFound)
         ASSERT_TRUE(Start(row.Cable));
         BROX_ADAPTER_NODE *node = Open(kPortZav);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncTestTdr);
+        ASSERT_NE(nullptr, node->Functions.FuncTestTdr);
         char text[BROX_TDR_TEXT_BYTES] = {};
-        EXPECT_EQ(row.Status, node->Functions.BroxFuncTestTdr(node, text, nullptr));
+        EXPECT_EQ(row.Status, node->Functions.FuncTestTdr(node, text, nullptr));
         EXPECT_STREQ(row.Text, text);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }

@@ -216,7 +216,7 @@ bool PollHook(BROX_ADAPTER_NODE *, int32_t *Stop, uint32_t Timeout)
 
 TEST_F(EngineBasics, AFamilyPollHookTakesTheCallUnchanged)
 {
-    node_->Functions.BroxFuncPollForValidLink = PollHook;
+    node_->Functions.FuncPollForValidLink = PollHook;
     int32_t stop = 3;
     const uint64_t start = KepGetTimeStamp();
     EXPECT_TRUE(_BroxPollForValidLink(node_.get(), &stop, 1234));

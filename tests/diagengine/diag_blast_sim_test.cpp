@@ -56,7 +56,7 @@ protected:
     BROX_ADAPTER_NODE *OpenTesk()
     {
         BROX_ADAPTER_NODE *node = Open(kDiagAdapters[1]);
-        node->Functions.BroxFuncCustomBlastTransmit = _BroxCustomBlastTransmit;
+        node->Functions.FuncCustomBlastTransmit = _BroxCustomBlastTransmit;
         return node;
     }
     static BROX_TXRX_PARAMETERS BlastParameters(uint64_t Packets)

@@ -28,8 +28,8 @@ TEST_F(DiagTxrxEngines, ThroughputOfASampleComesFromTheByteCountsAndTheClock)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     BROX_ADAPTER_NODE node = {};
-    node.Functions.BroxFuncGetTxByteCount = Transmitted;
-    node.Functions.BroxFuncGetRxByteCount = Received;
+    node.Functions.FuncGetTransmittedBytes = Transmitted;
+    node.Functions.FuncGetReceivedBytes = Received;
     g_transmitted = 5000;
     g_received = 100;
     ASSERT_EQ(KEP_SUCCESS, _BroxGenericUpdateThroughput(&node));

@@ -232,7 +232,7 @@ struct SetupCase {
 // family has no external-loopback set-up.
 const SetupCase kSetups[] = {
     {"a speed the family cannot force", 2500, false, KEP_STATUS_NOT_IMPLEMENTED},
-    {"a family without the set-up", 100, true, BROX_EMPTY_BroxFuncForceSpeed},
+    {"a family without the set-up", 100, true, BROX_EMPTY_FuncSetupExternalLoopback},
 };
 
 TEST_F(DiagMultiExternal, AFailingSetupEndsTheRunWithItsStatus)

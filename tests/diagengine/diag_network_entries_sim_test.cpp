@@ -192,7 +192,7 @@ KEP_STATUS GigabitCapabilities(KEP_ADAPTER_HANDLE, void *Capabilities)
 TEST_F(DiagNetwork, TheMultispeedTestRunsAtTheSpeedsItTestsAndRestoresTheLinkSettings)
 {
     ASSERT_NO_FATAL_FAILURE(Join());
-    olvi_->Functions.BroxFuncGetDefaultLinkSettings = DefaultLinkSettings;
+    olvi_->Functions.FuncGetDefaultLinkSettings = DefaultLinkSettings;
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(olvi_->AdapterHandle);
     ASSERT_NE(nullptr, record);
     const auto saved = record->FunctionTable.GetLinkCapabilities;
@@ -223,7 +223,7 @@ TEST_F(DiagNetwork, TheMultispeedTestRunsAtTheSpeedsItTestsAndRestoresTheLinkSet
 TEST_F(DiagNetwork, TheMultispeedTestFailsWhenTheLinkComesUpAtAnotherSpeed)
 {
     ASSERT_NO_FATAL_FAILURE(Join());
-    olvi_->Functions.BroxFuncGetDefaultLinkSettings = DefaultLinkSettings;
+    olvi_->Functions.FuncGetDefaultLinkSettings = DefaultLinkSettings;
     Serve();
     int32_t stop = 0;
     DebugCapture capture(KEP_DEBUG_DIAG | KEP_DEBUG_FAILURE);

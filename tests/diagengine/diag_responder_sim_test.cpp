@@ -75,7 +75,7 @@ protected:
 TEST_F(DiagResponder, TheResponderEchoesTestPacketsAndObeysControlPackets)
 {
     ASSERT_NO_FATAL_FAILURE(Join());
-    tesk_->Functions.BroxFuncGetIeeeStatistics = Summary;
+    tesk_->Functions.FuncGetHwStatisticsSummary = Summary;
     BROX_TXRX_PARAMETERS p = DiagLoopbackParameters();
     for (uint8_t n = 0; n < 3; n++) {
         std::vector<uint8_t> frame = DiagFrame(kPeerMac, 200, n);
@@ -216,7 +216,7 @@ TEST_F(DiagResponder, TheTenGigabitResponderTestAnswersTheSenderTest)
 TEST_F(DiagResponder, TheStartCommandHandsTheCountToTheSender)
 {
     ASSERT_NO_FATAL_FAILURE(Join());
-    tesk_->Functions.BroxFuncGetIeeeStatistics = Summary;
+    tesk_->Functions.FuncGetHwStatisticsSummary = Summary;
     struct Sender {
         BROX_ADAPTER_NODE *Node;
         BROX_TXRX_PARAMETERS Parameters;

@@ -129,9 +129,9 @@ TEST_F(DiagTxrxEngines, TransmitTestTakesTheFamilySamePacketRoadForFixedPackets)
         p.MinRandomPacketSize = 64;
         p.MaxRandomPacketSize = 200;
         int32_t stop = 0;
-        node->Functions.BroxFuncTransmitSamePacket = nullptr;
+        node->Functions.FuncTransmitSamePacket = nullptr;
         const KEP_STATUS empty = _BroxGenericTestTransmit(node, &p, nullptr, nullptr, 77, nullptr, &stop);
-        node->Functions.BroxFuncTransmitSamePacket = RecordSamePacket;
+        node->Functions.FuncTransmitSamePacket = RecordSamePacket;
         std::memset(&node->Statistics, 0, sizeof node->Statistics);
         const KEP_STATUS hooked = _BroxGenericTestTransmit(node, &p, nullptr, nullptr, 77, nullptr, &stop);
         if (c.SamePacket) {
@@ -299,8 +299,8 @@ TEST(DiagTxrxEngineCalls, HookCallsAnswerForNullNodesAndEmptySlots)
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED,
               _BroxGenericTestTransmitAndReceive(&node, &p, nullptr, nullptr, 0, nullptr, &stop));
     EXPECT_EQ(BROX_PROGRESS_TRANSMITTING_AND_RECEIVING, node.TestProgress);
-    node.Functions.BroxFuncLoopback = RecordLoopback;
-    node.Functions.BroxFuncForceSpeed = RecordExternalSetup;
+    node.Functions.FuncLoopback = RecordLoopback;
+    node.Functions.FuncSetupExternalLoopback = RecordExternalSetup;
     // The packet size reaches the hook cut to 16 bits.
     EXPECT_EQ(0x77u, BroxCallLoopbackHook(&node, &p, nullptr, 0x12345, nullptr, &stop));
     EXPECT_EQ(0x2345, node.TestProgress);

@@ -47,7 +47,7 @@ TEST_F(BcnRxTest, EachQueueGetsItsBcnFrameUnderTheFilterTagOfThePass)
         Restart(row.Faults);
         BROX_ADAPTER_NODE *node = Open(row.Bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxGenericTestBcnRx, node->Functions.BroxFuncTestBcnRx);
+        ASSERT_EQ(_BroxGenericTestBcnRx, node->Functions.FuncTestBcnRx);
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE | BROX_DEBUG_TEST_LINES);
         const KEP_STATUS status = BroxPerformDiagnosticTest(node, nullptr, 0, row.Test, nullptr, nullptr, nullptr);
         const std::string text = capture.Text();

@@ -40,8 +40,8 @@ TEST_F(DiagHooksTest, CustomBlastRunsWhereTheAccessLayerHasBlastRings)
         SCOPED_TRACE(int{row.Bus});
         BROX_ADAPTER_NODE *node = Open(row.Bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxGenericTestCustomBlast, node->Functions.BroxFuncTestCustomTransmit);
-        ASSERT_EQ(_BroxCustomBlastTransmit, node->Functions.BroxFuncCustomBlastTransmit);
+        ASSERT_EQ(_BroxGenericTestCustomBlast, node->Functions.FuncTestTransmitCustomBlast);
+        ASSERT_EQ(_BroxCustomBlastTransmit, node->Functions.FuncCustomBlastTransmit);
         BROX_TXRX_PARAMETERS p = {};
         p.PacketFormat = 0xFF010003u;  // an 802.3 frame, its payload from the file
         p.PacketSize = 64;
@@ -52,7 +52,7 @@ TEST_F(DiagHooksTest, CustomBlastRunsWhereTheAccessLayerHasBlastRings)
         StopOnSecondRun stopper = {&stop, 0};
         node->TxRxCallback = {1, StopOnSecondRun::Run, 0, &stopper};
         const KEP_STATUS status =
-            node->Functions.BroxFuncTestCustomTransmit(node, &p, nullptr, nullptr, path.c_str(), &stop);
+            node->Functions.FuncTestTransmitCustomBlast(node, &p, nullptr, nullptr, path.c_str(), &stop);
         EXPECT_EQ(row.Expected, status);
         const uint64_t sent = node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT];
         EXPECT_EQ(row.Expected == KEP_SUCCESS, sent != 0) << sent;

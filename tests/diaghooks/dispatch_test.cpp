@@ -74,40 +74,40 @@ TEST_F(DiagHooksTest, IdsWithoutTheirHooksAnswerAsTheirEntriesAndNamedOnesPrintT
     BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
     ASSERT_NE(nullptr, node);
     // Without the family's self-test hooks, as the ids' answers assume.
-    node->Functions.BroxFuncTestRegisters = nullptr;
-    node->Functions.BroxFuncTestInterrupts = nullptr;
-    node->Functions.BroxFuncTestMsixInterrupts = nullptr;
-    node->Functions.BroxFuncTestFifo = nullptr;
-    node->Functions.BroxFuncTestLink = nullptr;
-    node->Functions.BroxFuncTestFirmwareInterface = nullptr;
-    node->Functions.BroxFuncTestEeprom = nullptr;
-    node->Functions.BroxFuncTestXrq = nullptr;
+    node->Functions.FuncTestRegisters = nullptr;
+    node->Functions.FuncTestInterrupt = nullptr;
+    node->Functions.FuncTestMsixInterrupts = nullptr;
+    node->Functions.FuncTestFifo = nullptr;
+    node->Functions.FuncTestLink = nullptr;
+    node->Functions.FuncTestFirmwareInterface = nullptr;
+    node->Functions.FuncTestEeprom = nullptr;
+    node->Functions.FuncTestXrq = nullptr;
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(node->AdapterHandle);
     ASSERT_NE(nullptr, record);
     const uint32_t offloads = record->ApiState.SupportedOffloads;
     record->ApiState.SupportedOffloads = 0;
     // The family's generic feature tests are taken out: the ids answer as
     // on an adapter without hooks.
-    node->Functions.BroxFuncTestTxChecksumOffload = nullptr;
-    node->Functions.BroxFuncTestVlan = nullptr;
-    node->Functions.BroxFuncTestFlashSecurity = nullptr;
-    node->Functions.BroxFuncReceiveAndCheckIpv4Checksum = nullptr;
-    node->Functions.BroxFuncTestRxChecksumOffload = nullptr;
-    node->Functions.BroxFuncTestRxFilters = nullptr;
-    node->Functions.BroxFuncTestQorvix = nullptr;
-    node->Functions.BroxFuncTestBcnTx = nullptr;
-    node->Functions.BroxFuncTestBcnRx = nullptr;
-    node->Functions.BroxFuncTestDceArbiters = nullptr;
+    node->Functions.FuncTestTxChecksumOffload = nullptr;
+    node->Functions.FuncTestVlan = nullptr;
+    node->Functions.FuncTestFlashSecurity = nullptr;
+    node->Functions.FuncCheckRxIpv4Checksum = nullptr;
+    node->Functions.FuncTestRxChecksumOffload = nullptr;
+    node->Functions.FuncTestRxFilters = nullptr;
+    node->Functions.FuncTestQorvix = nullptr;
+    node->Functions.FuncTestBcnTx = nullptr;
+    node->Functions.FuncTestBcnRx = nullptr;
+    node->Functions.FuncTestDceArbiters = nullptr;
     // The family's loopback hooks taken out: these are the ids without their hooks.
     BROX_FUNCTION_TABLE &f = node->Functions;
-    f.BroxFuncLoopback = nullptr;
-    f.BroxFuncTestLoopback = nullptr;
-    f.BroxFuncTestPhyLoopback = nullptr;
-    f.BroxFuncTestMacLoopback = nullptr;
-    f.BroxFuncTestTcvrLoopback = nullptr;
-    f.BroxFuncPreconfiguredLoopback = nullptr;
-    f.BroxFuncPreconfiguredExtendedLoopback = nullptr;
-    f.BroxFuncTestExternalLoopback = nullptr;
+    f.FuncLoopback = nullptr;
+    f.FuncTestLoopback = nullptr;
+    f.FuncTestPhyLoopback = nullptr;
+    f.FuncTestMacLoopback = nullptr;
+    f.FuncTestTcvrLoopback = nullptr;
+    f.FuncPreconfiguredLoopback = nullptr;
+    f.FuncPreconfiguredExtendedLoopback = nullptr;
+    f.FuncTestExternalLoopback = nullptr;
     std::vector<uint64_t> ids;
     for (uint64_t id = 0; id <= 70; id++) {
         ids.push_back(id);

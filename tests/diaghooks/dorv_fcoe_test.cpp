@@ -68,7 +68,7 @@ TEST_F(DorvFcoeTest, EveryFrameArrivesOnItsExchangeQueueWithItsFcCrcAndEachFault
         Restart(row.Faults);
         BROX_ADAPTER_NODE *node = Open(kBusDorvFcoe);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxGenericTestFcoeTxRxFeatures, node->Functions.BroxFuncTestFcoe);
+        ASSERT_EQ(_BroxGenericTestFcoeTxRxFeatures, node->Functions.FuncTestFcoeTxRxFeatures);
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
         const KEP_STATUS status =
             BroxPerformDiagnosticTest(node, nullptr, 0, BROX_TEST_FCOE_FEATURES, nullptr, nullptr, nullptr);

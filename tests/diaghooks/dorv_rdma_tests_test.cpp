@@ -140,7 +140,7 @@ TEST_F(DorvRdmaTest, TheIwarpLoopbackCarriesFiveBuffersAndRemovesEverything)
 {
     BROX_ADAPTER_NODE *node = OpenWithEngine();
     ASSERT_NE(nullptr, node);
-    ASSERT_NE(nullptr, node->Functions.BroxFuncPreconfiguredIwarpLoopbackTest);
+    ASSERT_NE(nullptr, node->Functions.FuncTestIwarpLoopback);
     EXPECT_EQ(KEP_INVALID_PARAMETER, BroxPreconfiguredIwarpLoopbackTest(nullptr, 0, 0, 0, 0, 0));
     const std::string text = RunLoopback(node, KEP_SUCCESS);
     EXPECT_EQ(std::string::npos, text.find("Failed")) << text;
@@ -167,7 +167,7 @@ TEST_F(DorvRdmaNoStartTest, BothTestsFailTheirBringUpAndLeaveNothing)
         int32_t stop = 0;
         EXPECT_EQ(BROX_STATUS_KEP_INITIALIZE_FAILED,
                   BroxPerformDiagnosticTest(node, nullptr, 0, BROX_TEST_RDMA, &stop, nullptr, nullptr));
-        EXPECT_EQ(BROX_STATUS_KEP_INITIALIZE_FAILED, node->Functions.BroxFuncPreconfiguredIwarpLoopbackTest(node));
+        EXPECT_EQ(BROX_STATUS_KEP_INITIALIZE_FAILED, node->Functions.FuncTestIwarpLoopback(node));
         text = capture.Text();
     }
     EXPECT_NE(std::string::npos, text.find("Failed to initialize PE: Failed to initialize CQP\n")) << text;

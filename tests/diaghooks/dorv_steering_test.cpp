@@ -62,8 +62,8 @@ TEST_F(DorvSteeringTest, QorvixPassesOnTheTenPoolsAndFailsWhenTheElementsSteerOn
         Restart(row.Faults);
         BROX_ADAPTER_NODE *node = Open(kBusDorvPools);
         ASSERT_NE(nullptr, node);
-        EXPECT_EQ(_BroxGenericTestQorvix, node->Functions.BroxFuncTestQorvix);
-        EXPECT_EQ(_BroxDorvSetupQorvixForTest, node->Functions.BroxFuncSetupQorvixForTest);
+        EXPECT_EQ(_BroxGenericTestQorvix, node->Functions.FuncTestQorvix);
+        EXPECT_EQ(_BroxDorvSetupQorvixForTest, node->Functions.FuncSetupQorvixForTest);
         std::string text;
         const KEP_STATUS status = RunTest(node, kQorvixTest, &text);
         EXPECT_EQ(row.Expected, status);
@@ -88,7 +88,7 @@ TEST_F(DorvSteeringTest, RxFiltersStopAtTheTransmitDescriptorFormatTheModuleDoes
 {
     BROX_ADAPTER_NODE *node = Open(kBusDorvPools);
     ASSERT_NE(nullptr, node);
-    EXPECT_EQ(_BroxGenericTestRxFilters, node->Functions.BroxFuncTestRxFilters);
+    EXPECT_EQ(_BroxGenericTestRxFilters, node->Functions.FuncTestRxFilters);
     std::string text;
     const KEP_STATUS status = RunTest(node, kRxFiltersTest, &text);
     EXPECT_EQ(BROX_STATUS_HW_CONFIGURATION_FAILURE, status);
@@ -103,7 +103,7 @@ TEST_F(DorvSteeringTest, DceArbitersEndWithTheModulesNotImplementedDceMode)
 {
     BROX_ADAPTER_NODE *node = Open(kBusDorvPools);
     ASSERT_NE(nullptr, node);
-    EXPECT_EQ(_BroxGenericTestDceArbiters, node->Functions.BroxFuncTestDceArbiters);
+    EXPECT_EQ(_BroxGenericTestDceArbiters, node->Functions.FuncTestDceArbiters);
     std::string text;
     const KEP_STATUS status = RunTest(node, kDceTest, &text);
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, status);

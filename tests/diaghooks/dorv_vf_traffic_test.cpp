@@ -246,7 +246,7 @@ TEST_F(DorvVfTrafficTest, TheIovMailboxEndsAtTheVfToPfSendTheFamilyDoesNotHave)
 {
     BROX_ADAPTER_NODE *node = Open(kBusDorvVfs);
     ASSERT_NE(nullptr, node);
-    EXPECT_EQ(_BroxDorvTestIov, node->Functions.BroxFuncTestIov);
+    EXPECT_EQ(_BroxDorvTestIov, node->Functions.FuncTestIov);
     DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
     EXPECT_EQ(BROX_STATUS_IOV_TEST_FAILED, _BroxDorvTestIov(node, nullptr));
     const std::string text = capture.Text();

@@ -53,7 +53,7 @@ struct FcoeRow {
 
 void RunRow(BROX_ADAPTER_NODE *Node, const FcoeRow &Row)
 {
-    ASSERT_EQ(_BroxGenericTestFcoeTxRxFeatures, Node->Functions.BroxFuncTestFcoe);
+    ASSERT_EQ(_BroxGenericTestFcoeTxRxFeatures, Node->Functions.FuncTestFcoeTxRxFeatures);
     DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
     const KEP_STATUS status =
         BroxPerformDiagnosticTest(Node, nullptr, 0, BROX_TEST_FCOE_FEATURES, nullptr, nullptr, nullptr);
@@ -130,7 +130,7 @@ TEST_F(FcoeFeaturesTest, TheSlotIsFilledFromJ23On)
         BROX_ADAPTER_NODE *node = Open(bus);
         ASSERT_NE(nullptr, node);
         EXPECT_EQ(bus == kBusTeskJ21 ? nullptr : _BroxGenericTestFcoeTxRxFeatures,
-                  node->Functions.BroxFuncTestFcoe);
+                  node->Functions.FuncTestFcoeTxRxFeatures);
         if (bus == kBusTeskJ21) {
             EXPECT_EQ(BROX_STATUS_TEST_NOT_SUPPORTED,
                       BroxPerformDiagnosticTest(node, nullptr, 0, BROX_TEST_FCOE_FEATURES, nullptr, nullptr, nullptr));

@@ -85,7 +85,7 @@ TEST_F(FeatureIovTest, APfWithoutFunctionsIsRefusedAndAFailedEnablingEndsTheTest
         }
         BROX_ADAPTER_NODE *node = Open(c.Bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxGenericTestIov, node->Functions.BroxFuncTestIov);
+        ASSERT_EQ(_BroxGenericTestIov, node->Functions.FuncTestIov);
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
         int32_t stop = 0;
         EXPECT_EQ(c.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kIovTest, nullptr, &stop, nullptr));
@@ -238,7 +238,7 @@ TEST_F(FeatureIovTest, ThePfsMailboxWordReachesTheFirstFunctionOnlyAndTheRoutine
 {
     BROX_ADAPTER_NODE *node = Open(kBusTeskJ23Vfs);
     ASSERT_NE(nullptr, node);
-    ASSERT_EQ(_BroxTeskTestIovMailbox, node->Functions.BroxFuncTestIovMailbox);
+    ASSERT_EQ(_BroxTeskTestIovMailbox, node->Functions.FuncTestIovMailbox);
     int32_t stop = 0;
     {
         // The word went to the first function's mailbox: the second finds none.
@@ -260,10 +260,10 @@ TEST_F(FeatureIovTest, ThePfsMailboxWordReachesTheFirstFunctionOnlyAndTheRoutine
         EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTestIovMailbox(nullptr, &first.Node, &stop));
         EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTestIovMailbox(node, nullptr, &stop));
         EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxTestIovMailbox(node, &first.Node, nullptr));
-        node->Functions.BroxFuncTestIovMailbox = nullptr;
+        node->Functions.FuncTestIovMailbox = nullptr;
         EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _BroxTestIovMailbox(node, &first.Node, &stop));
         // The hook is called with the function's node and the peer-present flag.
-        node->Functions.BroxFuncTestIovMailbox = RecordingMailbox;
+        node->Functions.FuncTestIovMailbox = RecordingMailbox;
         EXPECT_EQ(0x1234u, _BroxTestIovMailbox(node, &first.Node, &stop));
         EXPECT_EQ(&first.Node, g_seenVirtual);
         EXPECT_EQ(1u, g_seenPeer);

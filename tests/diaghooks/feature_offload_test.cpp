@@ -79,7 +79,7 @@ TEST_F(FeatureOffloadTest, TxChecksumOffloadPassesOnThe1gPortAndFailsWhenItsInse
             Restart(bad ? std::string(port.Name) + ".csum_bad = yes\n" : std::string());
             BROX_ADAPTER_NODE *node = Open(port.Bus);
             ASSERT_NE(nullptr, node);
-            ASSERT_EQ(_BroxGenericTestTxChecksumOffload, node->Functions.BroxFuncTestTxChecksumOffload);
+            ASSERT_EQ(_BroxGenericTestTxChecksumOffload, node->Functions.FuncTestTxChecksumOffload);
             // The emulated port loops frames back in MAC loopback (its PHY's loopback is not modelled).
             node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
             const KEP_STATUS expected = bad ? BROX_STATUS_PACKET_VALIDATION_FAILED : KEP_SUCCESS;
@@ -185,10 +185,10 @@ TEST_F(FeatureOffloadTest, OnlyThe1gPortsFromMacId66OnGetTheSctpCheckAndTests)
         BROX_ADAPTER_NODE *node = Open(bus);
         ASSERT_NE(nullptr, node);
         const bool later = bus == kBusOlviQ64;
-        EXPECT_EQ(later, node->Functions.BroxFuncCheckSctpCrc != nullptr);
-        EXPECT_EQ(later ? _BroxGenericTestSctpTxCrcOffload : nullptr, node->Functions.BroxFuncTestSctpTxCrcOffload);
-        EXPECT_EQ(later ? _BroxGenericTestSctpRxCrcOffload : nullptr, node->Functions.BroxFuncTestSctpRxCrcOffload);
-        EXPECT_EQ(_BroxGenericTestRxChecksumOffload, node->Functions.BroxFuncTestRxChecksumOffload);
+        EXPECT_EQ(later, node->Functions.FuncCheckSctpCrc != nullptr);
+        EXPECT_EQ(later ? _BroxGenericTestSctpTxCrcOffload : nullptr, node->Functions.FuncTestSctpTxCrcOffload);
+        EXPECT_EQ(later ? _BroxGenericTestSctpRxCrcOffload : nullptr, node->Functions.FuncTestSctpRxCrcOffload);
+        EXPECT_EQ(_BroxGenericTestRxChecksumOffload, node->Functions.FuncTestRxChecksumOffload);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }
@@ -235,12 +235,12 @@ protected:
     // Brings the host up with the faults and runs the VLAN test (22) on the
     // bus's node, whose VLAN hook must be Hook, in MAC loopback: its status
     // and the engine's lines; the node, or null when it did not open.
-    BROX_ADAPTER_NODE *RunVlanTest(uint8_t Bus, const char *Faults, decltype(BROX_FUNCTION_TABLE::BroxFuncTestVlan) Hook,
+    BROX_ADAPTER_NODE *RunVlanTest(uint8_t Bus, const char *Faults, decltype(BROX_FUNCTION_TABLE::FuncTestVlan) Hook,
                                    KEP_STATUS *Status, std::string *Text);
 };
 
 BROX_ADAPTER_NODE *FeatureVlanTest::RunVlanTest(uint8_t Bus, const char *Faults,
-                                                decltype(BROX_FUNCTION_TABLE::BroxFuncTestVlan) Hook, KEP_STATUS *Status,
+                                                decltype(BROX_FUNCTION_TABLE::FuncTestVlan) Hook, KEP_STATUS *Status,
                                                 std::string *Text)
 {
     Restart(Faults);
@@ -248,9 +248,9 @@ BROX_ADAPTER_NODE *FeatureVlanTest::RunVlanTest(uint8_t Bus, const char *Faults,
     if (node == nullptr) {
         return nullptr;
     }
-    EXPECT_EQ(Hook, node->Functions.BroxFuncTestVlan);
+    EXPECT_EQ(Hook, node->Functions.FuncTestVlan);
     node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
-    node->Functions.BroxFuncTestLoopback = LockStepLoopback;
+    node->Functions.FuncTestLoopback = LockStepLoopback;
     DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
     *Status = BroxPerformDiagnosticTest(node, nullptr, 0, kVlanTest, nullptr, nullptr, nullptr);
     *Text = capture.Text();
@@ -455,7 +455,7 @@ TEST_F(FeatureOffloadTest, FlashSecurityPassesInTheProtectedModeFailsOtherwiseAn
 {
     BROX_ADAPTER_NODE *node = Open(kBusDorvGen1);
     ASSERT_NE(nullptr, node);
-    ASSERT_EQ(BroxGenericTestFlashSecurity, node->Functions.BroxFuncTestFlashSecurity);
+    ASSERT_EQ(BroxGenericTestFlashSecurity, node->Functions.FuncTestFlashSecurity);
     ASSERT_EQ(0u, KepGetFlashMode(node->AdapterHandle));
     KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(node->AdapterHandle);
     ASSERT_NE(nullptr, table);

@@ -56,7 +56,7 @@ TEST_F(FeatureRscTest, CoalescedFlowsPassAndALostOrSpoiledCoalescingFails)
         }
         BROX_ADAPTER_NODE *node = Open(c.Bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxGenericTestRscOffload, node->Functions.BroxFuncTestRscOffload);
+        ASSERT_EQ(_BroxGenericTestRscOffload, node->Functions.FuncTestRscOffload);
         DebugCapture capture(BROX_DEBUG_ENGINE);
         EXPECT_EQ(c.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kRscTest, nullptr, nullptr, nullptr));
         const std::string text = capture.Text();
@@ -80,7 +80,7 @@ TEST_F(FeatureRscTest, TheFirstGenerationHasNoCoalescingTest)
 {
     BROX_ADAPTER_NODE *node = Open(kBusTeskJ21);
     ASSERT_NE(nullptr, node);
-    EXPECT_EQ(nullptr, node->Functions.BroxFuncTestRscOffload);
+    EXPECT_EQ(nullptr, node->Functions.FuncTestRscOffload);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 

@@ -185,7 +185,7 @@ TEST_F(FeatureSecurityTest, IpSecTsoTestIsNotSupportedOnThe1gPortsWithoutIpsec)
         EXPECT_EQ(port.Bus == kBusOlviQ61, KepIsOffloadSupported(node->AdapterHandle, kOffloadsOfIpSecTso));
         uint32_t ids[128] = {};
         uint32_t count = sizeof ids / sizeof ids[0];
-        ASSERT_EQ(KEP_SUCCESS, node->Functions.BroxFuncGetSupportedTests(node, &count, ids));
+        ASSERT_EQ(KEP_SUCCESS, node->Functions.FuncGetSupportedTests(node, &count, ids));
         const bool listed = std::find(ids, ids + count, kIpSecTsoTest) != ids + count;
         EXPECT_EQ(port.Bus == kBusOlviQ61, listed);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));

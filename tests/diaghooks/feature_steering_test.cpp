@@ -70,10 +70,10 @@ protected:
     {
         const BROX_FUNCTION_TABLE &f = Node->Functions;
         switch (Test) {
-        case kRxFiltersTest: return reinterpret_cast<const void *>(f.BroxFuncTestRxFilters);
-        case kQorvixTest: return reinterpret_cast<const void *>(f.BroxFuncTestQorvix);
-        case kBcnTxTest: return reinterpret_cast<const void *>(f.BroxFuncTestBcnTx);
-        default: return reinterpret_cast<const void *>(f.BroxFuncTestDceArbiters);
+        case kRxFiltersTest: return reinterpret_cast<const void *>(f.FuncTestRxFilters);
+        case kQorvixTest: return reinterpret_cast<const void *>(f.FuncTestQorvix);
+        case kBcnTxTest: return reinterpret_cast<const void *>(f.FuncTestBcnTx);
+        default: return reinterpret_cast<const void *>(f.FuncTestDceArbiters);
         }
     }
     std::string faults_;

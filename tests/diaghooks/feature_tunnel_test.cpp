@@ -122,7 +122,7 @@ TEST_F(FeatureTunnelTest, TunnelTestsPassWhereTheAdapterDoesTheirFeatureAndFailW
         BROX_ADAPTER_NODE *node = Open(row.Bus);
         ASSERT_NE(nullptr, node);
         if (row.Filters) {
-            node->Functions.BroxFuncSetCloudFilters = AcceptFilters;
+            node->Functions.FuncConfigureCloudFilters = AcceptFilters;
         }
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
         EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, row.Test, nullptr, nullptr, nullptr));
@@ -233,10 +233,10 @@ TEST_F(FeatureTunnelTest, TunnelTestsJoinThe40gTableAndThe10gTableFromJ47On)
         BROX_ADAPTER_NODE *node = Open(bus);
         ASSERT_NE(nullptr, node);
         const bool has = bus != kBusTeskJ46;
-        EXPECT_EQ(has ? _BroxGenericTestNvgreFiltering : nullptr, node->Functions.BroxFuncTestNvgreFiltering);
-        EXPECT_EQ(has ? _BroxGenericTestNvgreOffload : nullptr, node->Functions.BroxFuncTestNvgreOffload);
-        EXPECT_EQ(has ? _BroxGenericTestVxlanFiltering : nullptr, node->Functions.BroxFuncTestVxlanFiltering);
-        EXPECT_EQ(has ? _BroxGenericTestVxlanOffload : nullptr, node->Functions.BroxFuncTestVxlanOffload);
+        EXPECT_EQ(has ? _BroxGenericTestNvgreFiltering : nullptr, node->Functions.FuncTestNvgreFiltering);
+        EXPECT_EQ(has ? _BroxGenericTestNvgreOffload : nullptr, node->Functions.FuncTestNvgreOffload);
+        EXPECT_EQ(has ? _BroxGenericTestVxlanFiltering : nullptr, node->Functions.FuncTestVxlanFiltering);
+        EXPECT_EQ(has ? _BroxGenericTestVxlanOffload : nullptr, node->Functions.FuncTestVxlanOffload);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }

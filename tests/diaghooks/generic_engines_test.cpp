@@ -332,15 +332,15 @@ TEST_F(GenericEnginesTest, TheFortyGigabitResponderIsTheLibrarysUnlessThePortIsP
 {
     BROX_ADAPTER_NODE *node = Open(kBusDorvGen1);
     ASSERT_NE(nullptr, node);
-    EXPECT_EQ(_BroxGenericTestResponderHook, node->Functions.BroxFuncTestResponder);
+    EXPECT_EQ(_BroxGenericTestResponderHook, node->Functions.FuncTestResponder);
     struct dorv_hw *hw = _KepDorvHw(node->AdapterHandle);
     for (const uint32_t npar : {1u, 2u}) {
         SCOPED_TRACE(npar);
         hw->dev_caps.npar_enable = npar;
         node->Functions = {};
         ASSERT_EQ(KEP_SUCCESS, _BroxDorvInitializeFunctionTable(node));
-        EXPECT_EQ(npar == 1 ? nullptr : _BroxGenericTestResponderHook, node->Functions.BroxFuncTestResponder);
-        EXPECT_EQ(_BroxGenericTestTransmitAndReceiveLockStepHook, node->Functions.BroxFuncTestTransmitAndReceiveLockStep);
+        EXPECT_EQ(npar == 1 ? nullptr : _BroxGenericTestResponderHook, node->Functions.FuncTestResponder);
+        EXPECT_EQ(_BroxGenericTestTransmitAndReceiveLockStepHook, node->Functions.FuncTestTransmitAndReceiveLockStep);
     }
     hw->dev_caps.npar_enable = 0;
     EXPECT_EQ(0u, BroxReleaseAdapter(node));

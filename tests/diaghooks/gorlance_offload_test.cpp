@@ -61,7 +61,7 @@ protected:
             }
             BROX_ADAPTER_NODE *node = Open(row.Bus);
             ASSERT_NE(nullptr, node);
-            ASSERT_EQ(_BroxGenericTestGorlanceOffload, node->Functions.BroxFuncTestGorlanceOffload);
+            ASSERT_EQ(_BroxGenericTestGorlanceOffload, node->Functions.FuncTestGorlanceOffload);
             node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
             KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
             const uint32_t filters = KepGetFilterCount(handle, KEP_FILTER_KIND_FLOW_STEERING);
@@ -143,7 +143,7 @@ TEST_F(GorlanceOffloadTest, TheSlotIsFilledFromJ23On)
         BROX_ADAPTER_NODE *node = Open(bus);
         ASSERT_NE(nullptr, node);
         EXPECT_EQ(bus == kBusTeskJ21 ? nullptr : _BroxGenericTestGorlanceOffload,
-                  node->Functions.BroxFuncTestGorlanceOffload);
+                  node->Functions.FuncTestGorlanceOffload);
         if (bus == kBusTeskJ21) {
             EXPECT_EQ(BROX_STATUS_TEST_NOT_SUPPORTED,
                       BroxPerformDiagnosticTest(node, nullptr, 0, kGorlanceTest, nullptr, nullptr, nullptr));

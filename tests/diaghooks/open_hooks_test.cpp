@@ -243,9 +243,9 @@ TEST_F(DiagHooksTest, EachFamilyFillsTheSlotsOfTheOpenRoadAndLeavesEveryOtherSlo
              slot < BROX_FUNCTION_TABLE_FIRST_SLOT + BROX_FUNCTION_TABLE_SLOT_COUNT; slot++) {
             EXPECT_EQ(row.Filled->count(slot) == 1, SlotOf(node, slot) != nullptr) << "slot " << slot;
         }
-        EXPECT_EQ(row.PostInitialize, SlotOf(node, BROX_SLOT_BroxFuncPostInitialize));
-        EXPECT_EQ(row.InitHook, SlotOf(node, BROX_SLOT_BroxFuncInitHook));
-        EXPECT_EQ(row.SupportedTests, SlotOf(node, BROX_SLOT_BroxFuncGetSupportedTests));
+        EXPECT_EQ(row.PostInitialize, SlotOf(node, BROX_SLOT_FuncPostInitialize));
+        EXPECT_EQ(row.InitHook, SlotOf(node, BROX_SLOT_FuncInitialize));
+        EXPECT_EQ(row.SupportedTests, SlotOf(node, BROX_SLOT_FuncGetSupportedTests));
 
         // The post-initialization hook's buffer: the family's size, zeroed.
         ASSERT_NE(nullptr, node->HwStatistics);
@@ -261,7 +261,7 @@ TEST_F(DiagHooksTest, EachFamilyFillsTheSlotsOfTheOpenRoadAndLeavesEveryOtherSlo
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
         EXPECT_EQ(nullptr, node->HwStatistics);
         EXPECT_EQ(nullptr, VudGetKepAdapterHandle(node));
-        EXPECT_EQ(row.InitHook, SlotOf(node, BROX_SLOT_BroxFuncInitHook));
+        EXPECT_EQ(row.InitHook, SlotOf(node, BROX_SLOT_FuncInitialize));
     }
 }
 
@@ -270,11 +270,11 @@ TEST_F(DiagHooksTest, ReopeningReplacesTheStatisticsBufferAndRefillsTheTable)
     BROX_ADAPTER_NODE *node = Open(kBusTeskJ46);
     ASSERT_NE(nullptr, node);
     // A slot the family does not fill, set by someone else, is cleared by the next open.
-    node->Functions.BroxFuncTestXrq = reinterpret_cast<KEP_STATUS (*)(BROX_ADAPTER_NODE *)>(SlotOf(node, 8));
+    node->Functions.FuncTestXrq = reinterpret_cast<KEP_STATUS (*)(BROX_ADAPTER_NODE *)>(SlotOf(node, 8));
     static_cast<uint8_t *>(node->HwStatistics)[0] = 0x5A;
     node = Open(kBusTeskJ46);
     ASSERT_NE(nullptr, node);
-    EXPECT_EQ(nullptr, node->Functions.BroxFuncTestXrq);
+    EXPECT_EQ(nullptr, node->Functions.FuncTestXrq);
     EXPECT_EQ(0, static_cast<uint8_t *>(node->HwStatistics)[0]);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
@@ -336,7 +336,7 @@ TEST_F(DiagHooksTest, FortyGigabitPartitionedPortsPreferTheSwitchLoopback)
         hw->dev_caps.npar_enable = row.Npar;
         hw->dev_caps.parvel_mode = row.Parvel;
         node->PreferredLoopbackMode = 0;
-        EXPECT_EQ(0u, node->Functions.BroxFuncInitHook(node, kUpdateToolFlags));
+        EXPECT_EQ(0u, node->Functions.FuncInitialize(node, kUpdateToolFlags));
         EXPECT_EQ(row.Mode, node->PreferredLoopbackMode);
     }
     EXPECT_EQ(0u, BroxReleaseAdapter(node));

@@ -197,7 +197,7 @@ protected:
             }
             BROX_ADAPTER_NODE *node = Open(row.Bus);
             ASSERT_NE(nullptr, node);
-            ASSERT_EQ(_BroxGenericTestRssOffload, node->Functions.BroxFuncTestRss);
+            ASSERT_EQ(_BroxGenericTestRssOffload, node->Functions.FuncTestRssOffload);
             node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
             DebugCapture capture(KEP_DEBUG_DIAG | BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
             EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kRssTest, nullptr, nullptr, nullptr));
@@ -305,7 +305,7 @@ TEST_F(Rss40gOffloadTest, PassesOnThe40gPortAndFailsWhenItsHashTypeOrQueueIsWron
         Restart(row.Faults);
         BROX_ADAPTER_NODE *node = Open(row.Bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxGenericTestRssOffload, node->Functions.BroxFuncTestRss);
+        ASSERT_EQ(_BroxGenericTestRssOffload, node->Functions.FuncTestRssOffload);
         node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
         DebugCapture capture(KEP_DEBUG_DIAG | BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
         EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kRssTest, nullptr, nullptr, nullptr));

@@ -26,7 +26,7 @@ TEST_F(DiagHooksTest, DefaultLinkSettingsOfEachFamily)
         ASSERT_EQ(0u, KepGetLinkCapabilities(node->AdapterHandle, &speeds));
         KEP_LINK_SETTINGS settings;
         std::memset(&settings, 0xEE, sizeof(settings));
-        ASSERT_EQ(0u, node->Functions.BroxFuncGetDefaultLinkSettings(node, &settings));
+        ASSERT_EQ(0u, node->Functions.FuncGetDefaultLinkSettings(node, &settings));
         EXPECT_EQ(1u, settings.AutoNegEnabled);
         EXPECT_EQ(speeds, settings.AutoNegAdvertisedSpeedDuplex);
         EXPECT_NE(0u, speeds);
@@ -41,7 +41,7 @@ TEST_F(DiagHooksTest, DefaultLinkSettingsOfEachFamily)
     BROX_ADAPTER_NODE *olvi = Open(kBusOlviQ61);
     ASSERT_NE(nullptr, olvi);
     KEP_LINK_SETTINGS settings = {};
-    ASSERT_EQ(0u, olvi->Functions.BroxFuncGetDefaultLinkSettings(olvi, &settings));
+    ASSERT_EQ(0u, olvi->Functions.FuncGetDefaultLinkSettings(olvi, &settings));
     EXPECT_EQ(1u, settings.AutoNegEnabled);
     EXPECT_EQ(0x2Fu, settings.AutoNegAdvertisedSpeedDuplex);
     EXPECT_EQ(1u, settings.AutoNegAdvertisedFlowControl);
@@ -53,7 +53,7 @@ TEST_F(DiagHooksTest, DefaultLinkSettingsOfEachFamily)
     BROX_ADAPTER_NODE *tesk = Open(kBusTeskJ23, kUpdateToolFlags);
     ASSERT_NE(nullptr, tesk);
     std::memset(&settings, 0, sizeof(settings));
-    ASSERT_EQ(0u, tesk->Functions.BroxFuncGetDefaultLinkSettings(tesk, &settings));
+    ASSERT_EQ(0u, tesk->Functions.FuncGetDefaultLinkSettings(tesk, &settings));
     uint32_t speed = 0;
     bool autoneg = false;
     (void)tesk_get_link_capabilities(_KepTeskGetHw(tesk->AdapterHandle), &speed, &autoneg);
@@ -121,7 +121,7 @@ TEST_F(DiagHooksTest, HardwareStatisticsAndCountersComeFromTheFamilysTotals)
         row.SeedTotals(node->AdapterHandle);
         uint64_t counters[BROX_HW_STAT_COUNT];
         std::memset(counters, 0xEE, sizeof(counters));
-        ASSERT_EQ(0u, node->Functions.BroxFuncGetHwStatistics(node, counters));
+        ASSERT_EQ(0u, node->Functions.FuncGetHwStatistics(node, counters));
         for (uint32_t i = 0; i < BROX_HW_STAT_COUNT; i++) {
             uint64_t sum = 0;
             for (uint32_t entry : row.Sources[i]) {
@@ -130,18 +130,18 @@ TEST_F(DiagHooksTest, HardwareStatisticsAndCountersComeFromTheFamilysTotals)
             EXPECT_EQ(sum, counters[i]) << "counter " << i;
         }
         uint64_t bytes = 0;
-        EXPECT_EQ(0u, node->Functions.BroxFuncGetTxByteCount(node, &bytes));
+        EXPECT_EQ(0u, node->Functions.FuncGetTransmittedBytes(node, &bytes));
         EXPECT_EQ(row.TxBytes, bytes);
-        EXPECT_EQ(0u, node->Functions.BroxFuncGetRxByteCount(node, &bytes));
+        EXPECT_EQ(0u, node->Functions.FuncGetReceivedBytes(node, &bytes));
         EXPECT_EQ(row.RxBytes, bytes);
         node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] = 77;
-        EXPECT_EQ(0u, node->Functions.BroxFuncUpdateTxPacketCount(node, nullptr));
+        EXPECT_EQ(0u, node->Functions.FuncCountTransmittedPacket(node, nullptr));
         EXPECT_EQ(row.PacketsSent, node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT]);
 
         // Without the statistics buffer the hook gives up.
         KEP_FREE(node->HwStatistics);
         node->HwStatistics = nullptr;
-        EXPECT_EQ(BROX_STATUS_OPERATOR_TERMINATION, node->Functions.BroxFuncGetHwStatistics(node, counters));
+        EXPECT_EQ(BROX_STATUS_OPERATOR_TERMINATION, node->Functions.FuncGetHwStatistics(node, counters));
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }
@@ -151,9 +151,9 @@ TEST_F(DiagHooksTest, TheHundredGigabitStatisticsNeedTheTransmitAndReceiveSetUp)
     BROX_ADAPTER_NODE *node = OpenSivo(kUpdateToolFlags);
     ASSERT_NE(nullptr, node);
     uint64_t counters[BROX_HW_STAT_COUNT] = {};
-    EXPECT_EQ(BROX_STATUS_OPERATOR_TERMINATION, node->Functions.BroxFuncGetHwStatistics(node, counters));
+    EXPECT_EQ(BROX_STATUS_OPERATOR_TERMINATION, node->Functions.FuncGetHwStatistics(node, counters));
     uint64_t bytes = 0;
-    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, node->Functions.BroxFuncGetTxByteCount(node, &bytes));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, node->Functions.FuncGetTransmittedBytes(node, &bytes));
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
@@ -163,7 +163,7 @@ TEST_F(DiagHooksTest, TheIeeeStatisticsOfTheOneAndTenGigabitFamilies)
     ASSERT_NE(nullptr, olvi);
     SeedOlvi(olvi->AdapterHandle);
     uint64_t counters[6] = {9, 9, 9, 9, 9, 9};
-    ASSERT_EQ(0u, olvi->Functions.BroxFuncGetIeeeStatistics(olvi, counters));
+    ASSERT_EQ(0u, olvi->Functions.FuncGetHwStatisticsSummary(olvi, counters));
     EXPECT_EQ(Seed(26), counters[0]);
     EXPECT_EQ(Seed(0), counters[1]);
     EXPECT_EQ(Seed(4), counters[2]);
@@ -174,7 +174,7 @@ TEST_F(DiagHooksTest, TheIeeeStatisticsOfTheOneAndTenGigabitFamilies)
     ASSERT_NE(nullptr, tesk);
     SeedTesk(tesk->AdapterHandle);
     uint64_t ieee[6] = {9, 9, 9, 9, 9, 9};
-    ASSERT_EQ(0u, tesk->Functions.BroxFuncGetIeeeStatistics(tesk, ieee));
+    ASSERT_EQ(0u, tesk->Functions.FuncGetHwStatisticsSummary(tesk, ieee));
     uint64_t third = 0;
     for (uint32_t entry = 5; entry <= 12; entry++) {
         third += Seed(entry);

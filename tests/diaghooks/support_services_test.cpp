@@ -519,9 +519,9 @@ TEST_F(DiagHooksTest, TheXrqStatusWithoutItsHookIsNotImplementedWithZeroOneZero)
         ASSERT_NE(nullptr, node);
         if (bus == kBusOlviQ61) {
             // The 1-gigabit family has the hook: taken out.
-            node->Functions.BroxFuncGetXrqStatus = nullptr;
+            node->Functions.FuncGetXrqStatus = nullptr;
         }
-        ASSERT_EQ(nullptr, node->Functions.BroxFuncGetXrqStatus);
+        ASSERT_EQ(nullptr, node->Functions.FuncGetXrqStatus);
         uint32_t first = 7;
         uint32_t second = 7;
         uint32_t third = 7;

@@ -160,9 +160,9 @@ struct UnfilledRow {
 constexpr uint32_t kTunnelFilters = Bit(kJ47) | Bit(kJ47EmX) | Bit(kJ47EmA) | Bit(kJ63);
 const UnfilledRow kUnfilled[] = {
     // Hooks the family does not fill on these generations although the list
-    // names the id: BroxFuncTestShadowRam from J46 on, BroxFuncTestFlashSecurity on
-    // J63 only, BroxFuncTestQorvix from J23 on, and the cloud filter set-up the
-    // tunnel filtering tests need (BroxFuncSetCloudFilters) on none.
+    // names the id: FuncTestShadowRam from J46 on, FuncTestFlashSecurity on
+    // J63 only, FuncTestQorvix from J23 on, and the cloud filter set-up the
+    // tunnel filtering tests need (FuncConfigureCloudFilters) on none.
     {BROX_TEST_SHADOW_RAM, Bit(kJ21)},
     {BROX_TEST_NVM_SECURITY, kEvery & ~Bit(kJ63)},
     {BROX_TEST_QORVIX, Bit(kJ21)},
@@ -308,7 +308,7 @@ protected:
     {
         uint32_t ids[BROX_SUPPORTED_TESTS_MAX] = {};
         uint32_t count = BROX_SUPPORTED_TESTS_MAX;
-        EXPECT_EQ(KEP_SUCCESS, port_->Functions.BroxFuncGetSupportedTests(port_, &count, ids));
+        EXPECT_EQ(KEP_SUCCESS, port_->Functions.FuncGetSupportedTests(port_, &count, ids));
         return std::vector<uint32_t>(ids, ids + (count < BROX_SUPPORTED_TESTS_MAX ? count : BROX_SUPPORTED_TESTS_MAX));
     }
 

@@ -14,7 +14,7 @@ Ids ListOf(BROX_ADAPTER_NODE *Node, KEP_STATUS *Status = nullptr)
 {
     uint32_t ids[BROX_SUPPORTED_TESTS_MAX] = {};
     uint32_t count = BROX_SUPPORTED_TESTS_MAX;
-    const KEP_STATUS status = Node->Functions.BroxFuncGetSupportedTests(Node, &count, ids);
+    const KEP_STATUS status = Node->Functions.FuncGetSupportedTests(Node, &count, ids);
     if (Status != nullptr) {
         *Status = status;
     }
@@ -104,13 +104,13 @@ TEST_F(DiagHooksTest, AListLongerThanTheCallersArrayIsCountedWhole)
         // No room: the full count and "not enough space", nothing written.
         uint32_t ids[4] = {0xEEEEEEEEu, 0xEEEEEEEEu, 0xEEEEEEEEu, 0xEEEEEEEEu};
         uint32_t count = 0;
-        EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, node->Functions.BroxFuncGetSupportedTests(node, &count, ids));
+        EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, node->Functions.FuncGetSupportedTests(node, &count, ids));
         EXPECT_EQ(full.size(), count);
         EXPECT_EQ(0xEEEEEEEEu, ids[0]);
 
         // Room for three: the first three, the rest counted.
         count = 3;
-        EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, node->Functions.BroxFuncGetSupportedTests(node, &count, ids));
+        EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, node->Functions.FuncGetSupportedTests(node, &count, ids));
         EXPECT_EQ(full.size(), count);
         EXPECT_EQ(Ids(full.begin(), full.begin() + 3), Ids(ids, ids + 3));
         EXPECT_EQ(0xEEEEEEEEu, ids[3]);

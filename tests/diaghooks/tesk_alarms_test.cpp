@@ -89,18 +89,18 @@ TEST_F(TeskAlarmsTest, EachBoardReportsTheAlarmsItHasUnderTheirFaults)
         SCOPED_TRACE(board.Name);
         BROX_ADAPTER_NODE *node = Open(board.Bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxTeskTestFanFailure, node->Functions.BroxFuncTestFanFailure);
-        EXPECT_EQ(board.Fan, node->Functions.BroxFuncTestFanFailure(node));
+        ASSERT_EQ(_BroxTeskTestFanFailure, node->Functions.FuncTestHwAlarm);
+        EXPECT_EQ(board.Fan, node->Functions.FuncTestHwAlarm(node));
         EXPECT_EQ(board.Fan == kNone ? KEP_SUCCESS : board.Fan, Run(node, BROX_TEST_HW_ALARMS));
         EXPECT_EQ(board.ChecksTemperature ? _BroxTeskCheckOverheating : nullptr,
-                  node->Functions.BroxFuncCheckOverheating);
+                  node->Functions.FuncHardwareAlarmHook);
         EXPECT_EQ(board.Temperature, BroxCallHardwareAlarmHook(node, 0, 0, 0, 0, 0));
-        EXPECT_EQ(board.Coalescing ? _BroxTeskTestDmac : nullptr, node->Functions.BroxFuncTestDmac);
+        EXPECT_EQ(board.Coalescing ? _BroxTeskTestDmac : nullptr, node->Functions.FuncTestDmac);
         if (board.Coalescing) {
             constexpr uint32_t kWatchdog = 0x0123;
             ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(node->AdapterHandle, 0x2400, kWatchdog));
             // The library's queue transmit test sends the coalesced packets.
-            ASSERT_EQ(_BroxGenericTestTransmitHook, node->Functions.BroxFuncTestTransmit);
+            ASSERT_EQ(_BroxGenericTestTransmitHook, node->Functions.FuncTestTransmit);
             node->Statistics = {};
             EXPECT_EQ(KEP_SUCCESS, Run(node, BROX_TEST_DMAC));
             EXPECT_EQ(100u, node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT]);
@@ -124,7 +124,7 @@ TEST_F(TeskAlarmsTest, TheFanTestTurnsADrivenSensePinIntoAnInput)
     uint32_t pins = 0;
     ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(node->AdapterHandle, kEsdp, &pins));
     ASSERT_EQ(kDrivenLow, pins);
-    EXPECT_EQ(BROX_STATUS_FAN_FAILED, node->Functions.BroxFuncTestFanFailure(node));
+    EXPECT_EQ(BROX_STATUS_FAN_FAILED, node->Functions.FuncTestHwAlarm(node));
     ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(node->AdapterHandle, kEsdp, &pins));
     EXPECT_EQ(0u, pins & kDrivenLow);
     (void)BroxReleaseAdapter(node);

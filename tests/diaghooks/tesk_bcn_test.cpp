@@ -50,7 +50,7 @@ TEST_F(TeskBcnTest, EachQueueGetsItsBcnFrameUnderTheFilterTagOfThePass)
         }
         BROX_ADAPTER_NODE *node = Open(row.Bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxGenericTestBcnRx, node->Functions.BroxFuncTestBcnRx);
+        ASSERT_EQ(_BroxGenericTestBcnRx, node->Functions.FuncTestBcnRx);
         node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE | BROX_DEBUG_TEST_LINES);
         const KEP_STATUS status = BroxPerformDiagnosticTest(node, nullptr, 0, row.Test, nullptr, nullptr, nullptr);

@@ -72,7 +72,7 @@ TEST_P(TeskBcnTxTest, EachQueuesFramesLeaveWithTheQueuesCongestionTag)
     }
     BROX_ADAPTER_NODE *node = Open(c.Bus);
     ASSERT_NE(nullptr, node);
-    EXPECT_EQ(_BroxGenericTestBcnTx, node->Functions.BroxFuncTestBcnTx);
+    EXPECT_EQ(_BroxGenericTestBcnTx, node->Functions.FuncTestBcnTx);
     node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
     DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
     const KEP_STATUS status =
@@ -109,7 +109,7 @@ TEST_F(TeskBcnTxTest, J21AndJ63LeaveTheSlotEmpty)
         SCOPED_TRACE(std::to_string(row.Bus));
         BROX_ADAPTER_NODE *node = Open(row.Bus);
         ASSERT_NE(nullptr, node);
-        EXPECT_EQ(nullptr, node->Functions.BroxFuncTestBcnTx);
+        EXPECT_EQ(nullptr, node->Functions.FuncTestBcnTx);
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
         EXPECT_EQ(row.Expected,
                   BroxPerformDiagnosticTest(node, nullptr, 0, BROX_TEST_BCN_CM_TAG_OFFLOAD, nullptr, nullptr, nullptr));

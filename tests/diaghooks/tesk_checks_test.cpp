@@ -66,7 +66,7 @@ TEST_F(DiagHooksTest, TenGigabitSctpCheckTakesTheDescriptorBitsOrTheOffloadedCrc
     for (const uint8_t bus : {uint8_t(kBusTeskJ23), uint8_t(kBusTeskJ46), uint8_t(kBusTeskJ63)}) {
         BROX_ADAPTER_NODE *node = Open(bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncCheckSctpCrc);
+        ASSERT_NE(nullptr, node->Functions.FuncCheckSctpCrc);
         // The active offload mode the check reads, as the offload tests leave it.
         KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(node->AdapterHandle);
         ASSERT_NE(nullptr, record);
@@ -81,7 +81,7 @@ TEST_F(DiagHooksTest, TenGigabitSctpCheckTakesTheDescriptorBitsOrTheOffloadedCrc
                 tag->Length = c.tagLength;
             }
             const std::string frame = FrameWithCrc(c.crcAt, c.crc);
-            EXPECT_EQ(c.result, node->Functions.BroxFuncCheckSctpCrc(node, c.status, c.errors, kCrc,
+            EXPECT_EQ(c.result, node->Functions.FuncCheckSctpCrc(node, c.status, c.errors, kCrc,
                                                                  reinterpret_cast<const uint8_t *>(frame.data()),
                                                                  c.pass));
         }
@@ -92,7 +92,7 @@ TEST_F(DiagHooksTest, TenGigabitSctpCheckTakesTheDescriptorBitsOrTheOffloadedCrc
     BROX_ADAPTER_NODE *node = Open(kBusTeskJ21);
     ASSERT_NE(nullptr, node);
     EXPECT_EQ(BROX_STATUS_PACKET_VALIDATION_FAILED,
-              node->Functions.BroxFuncCheckSctpCrc(node, kSctp, kChecked, kCrc, nullptr, 0));
+              node->Functions.FuncCheckSctpCrc(node, kSctp, kChecked, kCrc, nullptr, 0));
 }
 
 }  // namespace

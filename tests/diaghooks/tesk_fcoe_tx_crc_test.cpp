@@ -52,14 +52,14 @@ protected:
         if (node == nullptr) {
             return KEP_INVALID_PARAMETER;
         }
-        EXPECT_EQ(_BroxTeskTestFcoeTxCrc, node->Functions.BroxFuncTestFcoeTxCrc);
+        EXPECT_EQ(_BroxTeskTestFcoeTxCrc, node->Functions.FuncTestFcoeTxCrc);
         BROX_TXRX_PARAMETERS parameters = FcoeParameters();
         int32_t stop = 0;
         KEP_STATUS status = KEP_STATUS_NOT_IMPLEMENTED;
         {
             DebugCapture capture(KEP_DEBUG_DIAG);
-            if (node->Functions.BroxFuncTestFcoeTxCrc != nullptr) {
-                status = node->Functions.BroxFuncTestFcoeTxCrc(node, &parameters, nullptr, &stop);
+            if (node->Functions.FuncTestFcoeTxCrc != nullptr) {
+                status = node->Functions.FuncTestFcoeTxCrc(node, &parameters, nullptr, &stop);
             }
             *Text = capture.Text();
         }
@@ -121,7 +121,7 @@ TEST_F(TeskFcoeTxCrcTest, TheSlotIsFilledFromJ23On)
         SCOPED_TRACE(bus);
         BROX_ADAPTER_NODE *node = Open(bus);
         ASSERT_NE(nullptr, node);
-        EXPECT_EQ(bus == kBusTeskJ21 ? nullptr : _BroxTeskTestFcoeTxCrc, node->Functions.BroxFuncTestFcoeTxCrc);
+        EXPECT_EQ(bus == kBusTeskJ21 ? nullptr : _BroxTeskTestFcoeTxCrc, node->Functions.FuncTestFcoeTxCrc);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }

@@ -92,7 +92,7 @@ TEST_P(TeskDceArbitersTest, PassOnEveryGenerationAndFailWhenTheClassesAreWrong)
     BROX_ADAPTER_NODE *node = Open(c.Bus);
     ASSERT_NE(nullptr, node);
     const auto hook = c.Library ? _BroxGenericTestDceArbiters : _BroxTeskTestDceArbiters;
-    EXPECT_EQ(hook, node->Functions.BroxFuncTestDceArbiters);
+    EXPECT_EQ(hook, node->Functions.FuncTestDceArbiters);
     const Run run = RunTest(node, BROX_TEST_DCE);
     EXPECT_EQ(c.Expected, run.Status) << run.Text.substr(0, 3000);
     EXPECT_EQ(1u, Count(run.Text, "Running DCE Arbiter test\n"));

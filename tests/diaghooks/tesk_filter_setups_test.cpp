@@ -22,7 +22,7 @@ TEST_F(DiagHooksTest, TheTupleSetUpFillsEveryFiveTupleFilterAndInstallsThem)
 {
     BROX_ADAPTER_NODE *node = Open(kBusTeskJ46);
     ASSERT_NE(nullptr, node);
-    ASSERT_EQ(_BroxTeskSetupTupleFilters, node->Functions.BroxFuncSetupTupleFilters);
+    ASSERT_EQ(_BroxTeskSetupTupleFilters, node->Functions.FuncConfigureTupleFilters);
     KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
     const uint32_t n = KepGetFilterCount(handle, KEP_FILTER_KIND_FIVE_TUPLE);
     const uint32_t q = KepGetRxQueueCount(handle);
@@ -32,7 +32,7 @@ TEST_F(DiagHooksTest, TheTupleSetUpFillsEveryFiveTupleFilterAndInstallsThem)
     KEP_TUPLE_FILTER_CONFIGURATION configuration;
     std::memset(&configuration, 0, sizeof(configuration));
     configuration.Filters = filters.data();
-    EXPECT_EQ(KEP_SUCCESS, node->Functions.BroxFuncSetupTupleFilters(node, &configuration));
+    EXPECT_EQ(KEP_SUCCESS, node->Functions.FuncConfigureTupleFilters(node, &configuration));
     const uint8_t *record = BytesOf(&configuration);
     EXPECT_EQ(1, record[10]);
     EXPECT_EQ(7, KepGetLe16(record + 16));

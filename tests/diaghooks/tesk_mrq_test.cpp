@@ -98,7 +98,7 @@ TEST_P(TeskMrqTest, EachPoolsPacketsArriveOnThePoolsQueueOfTheirClassOrFlow)
     ASSERT_NE(nullptr, node);
     const bool j21 = c.Bus == kBusJ21Fibre || c.Bus == kBusJ21Rev0;
     const auto hook = j21 ? _BroxTeskTestMultipleRxQueuesDce : _BroxTeskTestMultipleRxQueues;
-    EXPECT_EQ(hook, node->Functions.BroxFuncTestMultipleRxQueues);
+    EXPECT_EQ(hook, node->Functions.FuncTestMultipleRxQueues);
     node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
     DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
     const KEP_STATUS status =

@@ -46,8 +46,8 @@ TEST_F(TeskQorvixTest, PassesOnThe10gPortsAndFailsWhenTheySteerToTheWrongQueue)
         }
         BROX_ADAPTER_NODE *node = Open(row.Bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxGenericTestQorvix, node->Functions.BroxFuncTestQorvix);
-        ASSERT_EQ(_BroxGenericSetupQorvix, node->Functions.BroxFuncSetupQorvixForTest);
+        ASSERT_EQ(_BroxGenericTestQorvix, node->Functions.FuncTestQorvix);
+        ASSERT_EQ(_BroxGenericSetupQorvix, node->Functions.FuncSetupQorvixForTest);
         node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
         DebugCapture capture(KEP_DEBUG_DIAG | BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
         EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kQorvixTest, nullptr, nullptr, nullptr));

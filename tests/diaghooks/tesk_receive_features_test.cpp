@@ -42,7 +42,7 @@ protected:
     {
         BROX_ADAPTER_NODE *node = Open(Bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxTeskTestNfsPacketIdentification, node->Functions.BroxFuncTestNfsPacketIdentification);
+        ASSERT_EQ(_BroxTeskTestNfsPacketIdentification, node->Functions.FuncTestNfs);
         DebugCapture capture(KEP_DEBUG_DIAG);
         EXPECT_EQ(KEP_SUCCESS, BroxPerformDiagnosticTest(node, nullptr, 0, kNfsTest, nullptr, nullptr, nullptr));
         const std::string text = capture.Text();

@@ -53,7 +53,7 @@ TEST_F(TeskRxFiltersTest, PassesOnEveryGenerationAndFailsWhenTheAddressFilterIsB
         }
         BROX_ADAPTER_NODE *node = Open(row.Bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxGenericTestRxFilters, node->Functions.BroxFuncTestRxFilters);
+        ASSERT_EQ(_BroxGenericTestRxFilters, node->Functions.FuncTestRxFilters);
         node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
         EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kRxFiltersTest, nullptr, nullptr, nullptr));

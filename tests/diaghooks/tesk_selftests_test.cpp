@@ -114,7 +114,7 @@ TEST_F(TeskSelfTests, RegisterScriptsPassOnEveryGenerationAndFailOnAStuckBit)
             uint32_t failing = 0;
             int32_t stop = 0;
             EXPECT_EQ(stuck ? BROX_STATUS_REGISTER_TEST_FAILED : KEP_SUCCESS,
-                      node->Functions.BroxFuncTestRegisters(node, &failing, &stop));
+                      node->Functions.FuncTestRegisters(node, &failing, &stop));
             EXPECT_EQ(stuck ? kWholeRegister : 0u, failing);
             EXPECT_EQ(stuck ? BROX_STATUS_REGISTER_TEST_FAILED : KEP_SUCCESS, Run(node, BROX_TEST_REGISTER));
             (void)BroxReleaseAdapter(node);
@@ -147,12 +147,12 @@ TEST_F(TeskSelfTests, MemoryShortsAndEccTestsPassOnSoundBuffersAndFailUnderTheir
             ASSERT_EQ(2 * kCoveredBufferBytes, KepGetFifoSize(node->AdapterHandle));
             uint32_t result = 0;
             EXPECT_EQ(c.shorts ? BROX_STATUS_FIFO_TEST_FAILED : KEP_SUCCESS,
-                      node->Functions.BroxFuncTestMemoryShorts(node, &result));
+                      node->Functions.FuncTestMemoryShorts(node, &result));
             if (generation.Bus == kBusTeskJ21) {
-                EXPECT_EQ(nullptr, node->Functions.BroxFuncTestEcc);
+                EXPECT_EQ(nullptr, node->Functions.FuncTestEcc);
             } else {
                 EXPECT_EQ(c.ecc ? BROX_STATUS_FIFO_TEST_FAILED : KEP_SUCCESS,
-                          node->Functions.BroxFuncTestEcc(node, &result));
+                          node->Functions.FuncTestEcc(node, &result));
             }
             (void)BroxReleaseAdapter(node);
         }
@@ -251,7 +251,7 @@ TEST_F(TeskSelfTests, ShadowRamTestCommitsTwiceIntoAlternateBanksAndFailsWhenCom
     // J21 and J23 have no Shadow RAM test.
     BROX_ADAPTER_NODE *node = Open(kBusTeskJ23);
     ASSERT_NE(nullptr, node);
-    EXPECT_EQ(nullptr, node->Functions.BroxFuncTestShadowRam);
+    EXPECT_EQ(nullptr, node->Functions.FuncTestShadowRam);
 }
 
 // The autoload check of the J47EM-X: the firmware status and reset counter
@@ -269,7 +269,7 @@ TEST_F(TeskSelfTests, AutoloadTestPassesAfterTheNvmLoadAndFailsWithoutIt)
     for (const Generation &generation : kGenerations) {
         BROX_ADAPTER_NODE *node = Open(generation.Bus);
         ASSERT_NE(nullptr, node);
-        EXPECT_EQ(nullptr, node->Functions.BroxFuncTestAutoload) << generation.Name;
+        EXPECT_EQ(nullptr, node->Functions.FuncTestAutoload) << generation.Name;
         EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, Run(node, BROX_TEST_NVM_AUTOLOAD)) << generation.Name;
         (void)BroxReleaseAdapter(node);
     }

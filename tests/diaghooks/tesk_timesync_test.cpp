@@ -64,7 +64,7 @@ protected:
         SCOPED_TRACE(std::string(R.Name) + (Stampless ? " ptp_no_tx_stamp" : ""));
         BROX_ADAPTER_NODE *node = Open(R.Bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(_BroxTeskTestTimeSyncOffload, node->Functions.BroxFuncTestTimeSyncOffload);
+        ASSERT_EQ(_BroxTeskTestTimeSyncOffload, node->Functions.FuncTestTimeSyncOffload);
         DebugCapture capture(BROX_DEBUG_ENGINE | KEP_DEBUG_FLASH);
         EXPECT_EQ(Stampless ? BROX_STATUS_TIMESYNC_TEST_FAILED : KEP_SUCCESS, RunTest(node, R));
         const std::string text = capture.Text();

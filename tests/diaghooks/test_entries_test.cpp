@@ -151,46 +151,46 @@ struct FeatureRow {
 #define HOOK(Member) &Install<&BROX_FUNCTION_TABLE::Member>
 
 const FeatureRow kFeatureRows[] = {
-    {20, BroxTestTxChecksumOffload, HOOK(BroxFuncTestTxChecksumOffload), 0, 64, -8, 0, 0x1, 15000, false, false,
+    {20, BroxTestTxChecksumOffload, HOOK(FuncTestTxChecksumOffload), 0, 64, -8, 0, 0x1, 15000, false, false,
      "TX Checksum Offload", nullptr},
-    {21, BroxTestRxChecksumOffload, HOOK(BroxFuncTestRxChecksumOffload), 0, 64, -8, 0xFF1F0001u, 0x10, 15000, false,
+    {21, BroxTestRxChecksumOffload, HOOK(FuncTestRxChecksumOffload), 0, 64, -8, 0xFF1F0001u, 0x10, 15000, false,
      false, "RX Checksum Offload", nullptr},
-    {22, BroxTestVlan, HOOK(BroxFuncTestVlan), 0, 64, -4, 0xFF020001u, 0, 0, true, false, "VLAN", nullptr},
-    {66, BroxTestPortVlan, HOOK(BroxFuncTestPortVlan), 0, 64, -4, 0xFF020001u, 0, 0, true, false, "Port VLAN", nullptr},
-    {23, BroxTestQorvix, HOOK(BroxFuncTestQorvix), 0, 64, 4096, 0xFF190001u, 0, 0, false, false, "Qorvix Suuport in HW",
+    {22, BroxTestVlan, HOOK(FuncTestVlan), 0, 64, -4, 0xFF020001u, 0, 0, true, false, "VLAN", nullptr},
+    {66, BroxTestPortVlan, HOOK(FuncTestPortVlan), 0, 64, -4, 0xFF020001u, 0, 0, true, false, "Port VLAN", nullptr},
+    {23, BroxTestQorvix, HOOK(FuncTestQorvix), 0, 64, 4096, 0xFF190001u, 0, 0, false, false, "Qorvix Suuport in HW",
      nullptr},
-    {25, BroxTestDceArbiters, HOOK(BroxFuncTestDceArbiters), 0, 64, 4096, 0xFF030001u, 0, 0, false, false,
+    {25, BroxTestDceArbiters, HOOK(FuncTestDceArbiters), 0, 64, 4096, 0xFF030001u, 0, 0, false, false,
      "DCE Arbiters", nullptr},
-    {26, BroxTestMultipleRxQueues, HOOK(BroxFuncTestMultipleRxQueues), 0, 64, 4096, 0xFF030001u, 0, 0, false, false,
+    {26, BroxTestMultipleRxQueues, HOOK(FuncTestMultipleRxQueues), 0, 64, 4096, 0xFF030001u, 0, 0, false, false,
      "Multiple RX Queues", nullptr},
-    {24, BroxTestNfs, HOOK(BroxFuncTestNfsPacketIdentification), 0, 512, 4096, 0, 0, 0, false, false, "NFS Packet Inertification", nullptr},
-    {27, BroxTestQuellbindOffload, HOOK(BroxFuncTestMacSecOffload), 0x4000, 64, 1842, 0xFF060001u, 0, 0, false,
+    {24, BroxTestNfs, HOOK(FuncTestNfs), 0, 512, 4096, 0, 0, 0, false, false, "NFS Packet Inertification", nullptr},
+    {27, BroxTestQuellbindOffload, HOOK(FuncTestQuellbindOffload), 0x4000, 64, 1842, 0xFF060001u, 0, 0, false,
      false, "MAC SEC Offload", nullptr},
-    {28, BroxTestIpSecOffload, HOOK(BroxFuncTestIpSecOffload), 0x8000, 91, 1842, 0, 0, 0, false, false, "IP SEC Offload",
+    {28, BroxTestIpSecOffload, HOOK(FuncTestIpSecOffload), 0x8000, 91, 1842, 0, 0, 0, false, false, "IP SEC Offload",
      nullptr},
-    {29, BroxTestIpSecTsoOffload, HOOK(BroxFuncTestIpSecTsoOffload), 0xA000, 91, 1842, 0, 0, 0, false, false,
+    {29, BroxTestIpSecTsoOffload, HOOK(FuncTestIpSecTsoOffload), 0xA000, 91, 1842, 0, 0, 0, false, false,
      "IP SEC TSO Offload", nullptr},
-    {30, BroxTestTimeSyncOffload, HOOK(BroxFuncTestTimeSyncOffload), 0x10000, 64, 1400, 0, 0x10000, 0, false, false,
+    {30, BroxTestTimeSyncOffload, HOOK(FuncTestTimeSyncOffload), 0x10000, 64, 1400, 0, 0x10000, 0, false, false,
      "Time Sync Offload", nullptr},
-    {34, BroxTestBcnTx, HOOK(BroxFuncTestBcnTx), 0x80000, 64, 1842, 0, 0x80000, 0, false, false, "BCN TX", nullptr},
-    {39, BroxTestFcoeTxRxFeatures, HOOK(BroxFuncTestFcoe), 0x800000, 64, 1008, 0, 0x800000, 0, false, true,
+    {34, BroxTestBcnTx, HOOK(FuncTestBcnTx), 0x80000, 64, 1842, 0, 0x80000, 0, false, false, "BCN TX", nullptr},
+    {39, BroxTestFcoeTxRxFeatures, HOOK(FuncTestFcoeTxRxFeatures), 0x800000, 64, 1008, 0, 0x800000, 0, false, true,
      "FCOE TX RX Features", nullptr},
-    {32, BroxTestTupleOffload, HOOK(BroxFuncTestTupleOffload), 0x40000, 74, 0, 0, 0x4000000, 0, false, false,
+    {32, BroxTestTupleOffload, HOOK(FuncTestTupleOffload), 0x40000, 74, 0, 0, 0x4000000, 0, false, false,
      "Tuple Offload", nullptr},
-    {41, BroxTestRss, HOOK(BroxFuncTestRss), 0x1000000, 74, 0, 0, 0x1000000, 0, false, false, "RSS", nullptr},
-    {45, BroxTestGorlanceOffload, HOOK(BroxFuncTestGorlanceOffload), 0x2000000, 74, 0, 0, 0x2000000, 0, false, true,
+    {41, BroxTestRss, HOOK(FuncTestRssOffload), 0x1000000, 74, 0, 0, 0x1000000, 0, false, false, "RSS", nullptr},
+    {45, BroxTestGorlanceOffload, HOOK(FuncTestGorlanceOffload), 0x2000000, 74, 0, 0, 0x2000000, 0, false, true,
      "Gorlance Offload", nullptr},
-    {57, BroxTestNvgreFiltering, HOOK(BroxFuncTestNvgreFiltering), 0, 74, 0, 0, 0, 0, false, true, "NVGRE Filtering",
+    {57, BroxTestNvgreFiltering, HOOK(FuncTestNvgreFiltering), 0, 74, 0, 0, 0, 0, false, true, "NVGRE Filtering",
      nullptr},
-    {59, BroxTestVxlanFiltering, HOOK(BroxFuncTestVxlanFiltering), 0, 74, 0, 0, 0, 0, false, true, "VXLAN Filtering",
+    {59, BroxTestVxlanFiltering, HOOK(FuncTestVxlanFiltering), 0, 74, 0, 0, 0, 0, false, true, "VXLAN Filtering",
      nullptr},
-    {58, BroxTestNvgreOffload, HOOK(BroxFuncTestNvgreOffload), 0, 64, 0, 0, 0, 15000, false, false, "NVGRE Offload",
+    {58, BroxTestNvgreOffload, HOOK(FuncTestNvgreOffload), 0, 64, 0, 0, 0, 15000, false, false, "NVGRE Offload",
      nullptr},
-    {60, BroxTestVxlanOffload, HOOK(BroxFuncTestVxlanOffload), 0, 64, 0, 0, 0, 15000, false, false, "VXLAN Offload",
+    {60, BroxTestVxlanOffload, HOOK(FuncTestVxlanOffload), 0, 64, 0, 0, 0, 15000, false, false, "VXLAN Offload",
      nullptr},
-    {33, BroxTestSctpTxCrcOffload, HOOK(BroxFuncTestSctpTxCrcOffload), 0x200000, 64, 1008, 0, 0x200000, 0, false, true,
+    {33, BroxTestSctpTxCrcOffload, HOOK(FuncTestSctpTxCrcOffload), 0x200000, 64, 1008, 0, 0x200000, 0, false, true,
      "SCTP TX CRC Offload", "SCTP TX CRC Offload ending"},
-    {40, BroxTestSctpRxCrcOffload, HOOK(BroxFuncTestSctpRxCrcOffload), 0x400000, 64, 1008, 0, 0x400000, 0, false, true,
+    {40, BroxTestSctpRxCrcOffload, HOOK(FuncTestSctpRxCrcOffload), 0x400000, 64, 1008, 0, 0x400000, 0, false, true,
      "SCTP RX CRC Offload", nullptr},
 };
 
@@ -324,7 +324,7 @@ TEST_F(TestEntriesTest, AFeatureWithoutItsOffloadIsNotSupportedAndItsHookIsNotCa
     }
     // The tuple test takes either of its two offloads.
     g_recorder = Recorder();
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestTupleOffload>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestTupleOffload>(node_);
     for (uint32_t bits : {0x4000000u, 0x40000u}) {
         SetOffloads(bits);
         int32_t stop = 0;
@@ -356,40 +356,40 @@ TEST_F(TestEntriesTest, TheOffloadCapabilitiesGiveThePassesAndAFailingPassEndsTh
 {
     const KEP_STATUS fail = BROX_STATUS_LOOPBACK_FAILED;
     const std::vector<PassRow> rows = {
-        {"tx checksum, no CTSL3", BroxTestTxChecksumOffload, HOOK(BroxFuncTestTxChecksumOffload), kCtsl2 | kSia, {}, 0,
+        {"tx checksum, no CTSL3", BroxTestTxChecksumOffload, HOOK(FuncTestTxChecksumOffload), kCtsl2 | kSia, {}, 0,
          {0x1}, {}, 15000, {"Testing IPV4/TCP/UDP TX checksum offload.....\n"}},
-        {"tx checksum, four passes", BroxTestTxChecksumOffload, HOOK(BroxFuncTestTxChecksumOffload),
+        {"tx checksum, four passes", BroxTestTxChecksumOffload, HOOK(FuncTestTxChecksumOffload),
          kCtsl2 | kCtsl3 | kSia, {}, 0, {0x1, kCtsl2, kCtsl3, kSia}, {}, 3500,
          {"Testing IPV4/TCP/UDP TX checksum offload.....\n", "Testing CTSL2 IPV4/TCP/UDP TX checksum offload.....\n",
           "Testing CTSL3 IPV4/TCP/UDP TX checksum offload.....\n",
           "Testing SIA IPV4/TCP/UDP TX checksum offload.....\n"}},
-        {"tx checksum, second pass fails", BroxTestTxChecksumOffload, HOOK(BroxFuncTestTxChecksumOffload),
+        {"tx checksum, second pass fails", BroxTestTxChecksumOffload, HOOK(FuncTestTxChecksumOffload),
          kCtsl2 | kCtsl3 | kSia, {0, fail}, fail, {0x1, kCtsl2}, {}, 3500,
          {"Testing IPV4/TCP/UDP TX checksum offload.....\n",
           "Testing CTSL2 IPV4/TCP/UDP TX checksum offload.....\n"}},
-        {"rx checksum, four passes", BroxTestRxChecksumOffload, HOOK(BroxFuncTestRxChecksumOffload),
+        {"rx checksum, four passes", BroxTestRxChecksumOffload, HOOK(FuncTestRxChecksumOffload),
          kCtsl2 | kCtsl3 | kSia, {}, 0, {0x10, kCtsl2, kCtsl3, kSia},
          {0xFF1F0001u, 0xFF2D0001u, 0xFF2E0001u, 0xFF2F0001u}, 3500,
          {"Testing IPV4 RX checksum offload.....\n", "Testing CTSL2 IPV4 RX checksum offload.....\n",
           "Testing CTSL3 IPV4 RX checksum offload.....\n", "Testing SIA IPV4 RX checksum offload.....\n"}},
-        {"rx checksum, first pass fails", BroxTestRxChecksumOffload, HOOK(BroxFuncTestRxChecksumOffload),
+        {"rx checksum, first pass fails", BroxTestRxChecksumOffload, HOOK(FuncTestRxChecksumOffload),
          kCtsl2 | kCtsl3 | kSia, {fail}, fail, {0x10}, {0xFF1F0001u}, 3500,
          {"Testing IPV4 RX checksum offload.....\n"}},
-        {"rss plain, CTSL2 and SIA", BroxTestRss, HOOK(BroxFuncTestRss), 0x1000000u | kCtsl2 | kSia, {}, 0,
+        {"rss plain, CTSL2 and SIA", BroxTestRss, HOOK(FuncTestRssOffload), 0x1000000u | kCtsl2 | kSia, {}, 0,
          {0x1000000u, 0x11000000u, 0x41000000u}, {}, 0,
          {"Testing RSS offload.....\n", "Testing CTSL2 RSS offload.....\n", "Testing SIA RSS offload.....\n"}},
-        {"rss plain only", BroxTestRss, HOOK(BroxFuncTestRss), 0x1000000u, {}, 0, {0x1000000u}, {}, 0,
+        {"rss plain only", BroxTestRss, HOOK(FuncTestRssOffload), 0x1000000u, {}, 0, {0x1000000u}, {}, 0,
          {"Testing RSS offload.....\n"}},
-        {"rss, CTSL3 pass fails", BroxTestRss, HOOK(BroxFuncTestRss), 0x1000000u | kCtsl3 | kSia, {0, fail}, fail,
+        {"rss, CTSL3 pass fails", BroxTestRss, HOOK(FuncTestRssOffload), 0x1000000u | kCtsl3 | kSia, {0, fail}, fail,
          {0x1000000u, 0x21000000u}, {}, 0, {"Testing RSS offload.....\n", "Testing CTSL3 RSS offload.....\n"}},
-        {"sctp rx, three passes", BroxTestSctpRxCrcOffload, HOOK(BroxFuncTestSctpRxCrcOffload),
+        {"sctp rx, three passes", BroxTestSctpRxCrcOffload, HOOK(FuncTestSctpRxCrcOffload),
          0x400000u | kCtsl2 | kSia, {}, 0, {0x400000u, 0x10400000u, 0x40400000u}, {}, 0,
          {"Testing SCTP IPV4 RX checksum offload.....\n", "Testing CTSL2 SCTP IPV4 RX checksum offload.....\n",
           "Testing SIA SCTP IPV4 RX checksum offload.....\n"}},
-        {"sctp tx, three passes, two lines", BroxTestSctpTxCrcOffload, HOOK(BroxFuncTestSctpTxCrcOffload),
+        {"sctp tx, three passes, two lines", BroxTestSctpTxCrcOffload, HOOK(FuncTestSctpTxCrcOffload),
          0x200000u | kCtsl2 | kSia, {}, 0, {0x200000u, 0x10200000u, 0x40200000u}, {}, 0,
          {"Testing SCTP IPV4 Tx checksum offload.....\n", "Testing CTSL2 SCTP IPV4 Tx checksum offload.....\n"}},
-        {"sctp tx, without SIA one pass", BroxTestSctpTxCrcOffload, HOOK(BroxFuncTestSctpTxCrcOffload),
+        {"sctp tx, without SIA one pass", BroxTestSctpTxCrcOffload, HOOK(FuncTestSctpTxCrcOffload),
          0x200000u | kCtsl2, {}, 0, {0x200000u}, {}, 0, {"Testing SCTP IPV4 Tx checksum offload.....\n"}},
     };
     for (const PassRow &row : rows) {
@@ -438,9 +438,9 @@ TEST_F(TestEntriesTest, TheTxChecksumAndTunnelOffloadTestsLeaveTheOffloadModeAsT
     const struct {
         FEATURE_ENTRY Entry;
         INSTALLER InstallHook;
-    } rows[] = {{BroxTestTxChecksumOffload, HOOK(BroxFuncTestTxChecksumOffload)},
-                {BroxTestNvgreOffload, HOOK(BroxFuncTestNvgreOffload)},
-                {BroxTestVxlanOffload, HOOK(BroxFuncTestVxlanOffload)}};
+    } rows[] = {{BroxTestTxChecksumOffload, HOOK(FuncTestTxChecksumOffload)},
+                {BroxTestNvgreOffload, HOOK(FuncTestNvgreOffload)},
+                {BroxTestVxlanOffload, HOOK(FuncTestVxlanOffload)}};
     for (const auto &row : rows) {
         node_->Functions = BROX_FUNCTION_TABLE{};
         row.InstallHook(node_);
@@ -457,8 +457,8 @@ TEST_F(TestEntriesTest, TheRscAndTupleTestsLoopTheDefaultLinkWithoutCallerSettin
     KEP_LINK_SETTINGS defaults = {};
     ASSERT_EQ(KEP_SUCCESS, _BroxGetDefaultLinkSettings(node_, &defaults));
     defaults.LoopbackMode = 5;
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestRscOffload>(node_);
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestTupleOffload>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestRscOffload>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestTupleOffload>(node_);
     int32_t stop = 0;
     EXPECT_EQ(KEP_SUCCESS, BroxTestRscOffload(node_, nullptr, &stop));
     EXPECT_EQ(KEP_SUCCESS, BroxTestTupleOffload(node_, nullptr, &stop));
@@ -503,38 +503,38 @@ struct SelfTestRow {
 };
 
 const SelfTestRow kSelfTestRows[] = {
-    {1, HOOK(BroxFuncTestEeprom), "\nEEPROM Test Beginning\n", "EEPROM Test ending", true, true},
-    {2, HOOK(BroxFuncTestFifo), "\nFIFO Test Beginning\n", "FIFO Test ending", true, true},
-    {3, HOOK(BroxFuncTestRegisters), "\nRegister Test Beginning\nResetting adapter to put it into a known state\n",
+    {1, HOOK(FuncTestEeprom), "\nEEPROM Test Beginning\n", "EEPROM Test ending", true, true},
+    {2, HOOK(FuncTestFifo), "\nFIFO Test Beginning\n", "FIFO Test ending", true, true},
+    {3, HOOK(FuncTestRegisters), "\nRegister Test Beginning\nResetting adapter to put it into a known state\n",
      "Register Test ending", true, true},
-    {4, HOOK(BroxFuncTestInterrupts), "\nInterrupt Test Beginning\n", "Interrupt Test ending", false, true},
-    {44, HOOK(BroxFuncTestMsixInterrupts), "\nMSIx Interrupt Test Beginning\n", "MSIx Interrupt Test ending", false,
+    {4, HOOK(FuncTestInterrupt), "\nInterrupt Test Beginning\n", "Interrupt Test ending", false, true},
+    {44, HOOK(FuncTestMsixInterrupts), "\nMSIx Interrupt Test Beginning\n", "MSIx Interrupt Test ending", false,
      true},
-    {15, HOOK(BroxFuncTestModem), "\nTest for Modem Beginning\n", "Test for Modem ending", true, true},
-    {16, HOOK(BroxFuncTestXrq), "\nXRQ Test Beginning\n", "XRQ Test ending", false, false},
-    {49, HOOK(BroxFuncTestShadowRam), "\nShadow RAM Test beginning\n", "Shadow RAM test ending", true, true},
-    {50, HOOK(BroxFuncTestDmac), "\nDMAC Test beginning\n", "DMAC test", true, true},
-    {51, HOOK(BroxFuncQavTestsEngine), "\nQAV transmission with stream reservation for 1 queue test beginning\n",
+    {15, HOOK(FuncTestModem), "\nTest for Modem Beginning\n", "Test for Modem ending", true, true},
+    {16, HOOK(FuncTestXrq), "\nXRQ Test Beginning\n", "XRQ Test ending", false, false},
+    {49, HOOK(FuncTestShadowRam), "\nShadow RAM Test beginning\n", "Shadow RAM test ending", true, true},
+    {50, HOOK(FuncTestDmac), "\nDMAC Test beginning\n", "DMAC test", true, true},
+    {51, HOOK(FuncTestQav), "\nQAV transmission with stream reservation for 1 queue test beginning\n",
      "QAV transmission with stream reservation for 1 queue", true, true},
-    {52, HOOK(BroxFuncQavTestsEngine), "\nQAV transmission with straem reservation for 2 queues test beginning\n",
+    {52, HOOK(FuncTestQav), "\nQAV transmission with straem reservation for 2 queues test beginning\n",
      "QAV transmission with straem reservation for 2 queues", true, true},
-    {53, HOOK(BroxFuncQavTestsEngine), "\nTransmission with mixed queues modes - Legacy and QAV - test beginning\n",
+    {53, HOOK(FuncTestQav), "\nTransmission with mixed queues modes - Legacy and QAV - test beginning\n",
      "Transmission with mixed queues modes - Legacy and QAV - ", true, true},
-    {54, HOOK(BroxFuncQavTestsEngine), "\nQAV transmission with packets fetched in constant intervals\n",
+    {54, HOOK(FuncTestQav), "\nQAV transmission with packets fetched in constant intervals\n",
      "QAV transmission with packets fetched in constant intervals", true, true},
-    {55, HOOK(BroxFuncTestFlashSecurity), "FLASH Security test beginning\n", "FLASH Security test", false, true},
-    {42, HOOK(BroxFuncTestPhyPowerDown), "\nPHY Power Down Test Beginning\n", "PHY Power Down Test ending", false, false},
-    {43, HOOK(BroxFuncTestLinkDisconnect), "\nLink Disconnect Test Beginning\n", "Link Disconnect Test ending", false,
+    {55, HOOK(FuncTestFlashSecurity), "FLASH Security test beginning\n", "FLASH Security test", false, true},
+    {42, HOOK(FuncTestPhyPowerDown), "\nPHY Power Down Test Beginning\n", "PHY Power Down Test ending", false, false},
+    {43, HOOK(FuncTestLinkDisconnect), "\nLink Disconnect Test Beginning\n", "Link Disconnect Test ending", false,
      false},
-    {38, HOOK(BroxFuncTestIov), "\nIOV Test Beginning\n", "IOV Test ending", false, false},
-    {48, HOOK(BroxFuncTestEee), "\nEEE Test Beginning\n", "EEE Test ending", false, false},
-    {61, HOOK(BroxFuncTestPushMode), "\nPush Mode Test Beginning\n", "Push Mode Test ending", false, false},
-    {62, HOOK(BroxFuncPreconfiguredPeBasicTest), "\nPreconfigured PE Basic Test Beginning\n", "Preconfigured PE Basic Test ending",
+    {38, HOOK(FuncTestIov), "\nIOV Test Beginning\n", "IOV Test ending", false, false},
+    {48, HOOK(FuncTestEee), "\nEEE Test Beginning\n", "EEE Test ending", false, false},
+    {61, HOOK(FuncTestPushMode), "\nPush Mode Test Beginning\n", "Push Mode Test ending", false, false},
+    {62, HOOK(FuncTestPeBasic), "\nPreconfigured PE Basic Test Beginning\n", "Preconfigured PE Basic Test ending",
      false, false},
-    {64, HOOK(BroxFuncTestAutoload), "\nAutoload Test Beginning\n", "Autoload Test ending", false, false},
-    {31, HOOK(BroxFuncTestRxFilters), "\nPreconfigured RX Filter Test Beginning\n", "Preconfigured RX Filter Test ending",
+    {64, HOOK(FuncTestAutoload), "\nAutoload Test Beginning\n", "Autoload Test ending", false, false},
+    {31, HOOK(FuncTestRxFilters), "\nPreconfigured RX Filter Test Beginning\n", "Preconfigured RX Filter Test ending",
      false, false},
-    {13, HOOK(BroxFuncTestTdr), "\nTDR Test Beginning\n", "TDR Test ending", false, true},
+    {13, HOOK(FuncTestTdr), "\nTDR Test Beginning\n", "TDR Test ending", false, true},
 };
 
 TEST_F(TestEntriesTest, EachSelfTestFramesItsHookAndPassesItsStatusThrough)
@@ -596,7 +596,7 @@ TEST_F(TestEntriesTest, ASelfTestWhoseAdapterCannotBeResetDoesNotCallItsHook)
     }
     // The TDR test goes on without the reset.
     g_recorder = Recorder();
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestTdr>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestTdr>(node_);
     EXPECT_EQ(KEP_SUCCESS, BroxTestTdr(node_, nullptr, nullptr));
     EXPECT_EQ(1u, g_recorder.Calls);
     record_->FunctionTable.ResetAdapter = saved;
@@ -614,11 +614,11 @@ TEST_F(TestEntriesTest, TdrFlashAndAlarmTestsWithoutTheirHooks)
     // An adapter with neither alarm hook passes; a failing alarm hook stops
     // before the overheating hook.
     EXPECT_EQ(KEP_SUCCESS, BroxTestHwAlarms(node_));
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestOverheatingAlarms>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestOverheatingAlarm>(node_);
     g_recorder.Answers = {KEP_STATUS_NOT_IMPLEMENTED, BROX_STATUS_LOOPBACK_FAILED};
     EXPECT_EQ(KEP_SUCCESS, BroxTestHwAlarms(node_));
     EXPECT_EQ(BROX_STATUS_LOOPBACK_FAILED, BroxTestHwAlarms(node_));
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestFanFailure>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestHwAlarm>(node_);
     g_recorder = Recorder();
     g_recorder.Answers = {BROX_STATUS_FLASH_TEST_FAILED};
     EXPECT_EQ(BROX_STATUS_FLASH_TEST_FAILED, BroxTestHwAlarms(node_));
@@ -645,7 +645,7 @@ TEST_F(TestEntriesTest, LoopbackEntriesCheckTheirArgumentsAndJudgeTheVerificatio
     EXPECT_EQ(0, stop);
 
     // The hook answers 0 but left three verification errors.
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestMacLoopback>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestMacLoopback>(node_);
     g_recorder.VerificationErrors = 3;
     {
         DebugCapture capture(KEP_DEBUG_DIAG);
@@ -661,7 +661,7 @@ TEST_F(TestEntriesTest, LoopbackEntriesCheckTheirArgumentsAndJudgeTheVerificatio
 
     // The loopback hook is told the loop: the settings' or the node's own.
     g_recorder = Recorder();
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestLoopback>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestLoopback>(node_);
     node_->PreferredLoopbackMode = 4;
     KEP_LINK_SETTINGS settings = {};
     settings.LoopbackMode = 7;
@@ -671,7 +671,7 @@ TEST_F(TestEntriesTest, LoopbackEntriesCheckTheirArgumentsAndJudgeTheVerificatio
 
     // The PHY loopback hook does not reset again.
     g_recorder = Recorder();
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestPhyLoopback>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestPhyLoopback>(node_);
     parameters.DontResetAdapter = 0;
     {
         DebugCapture capture(KEP_DEBUG_DIAG);
@@ -692,15 +692,15 @@ TEST_F(TestEntriesTest, PreconfiguredLoopbackTestsRunTheGenericPresetAndDoNotSta
         const char *Lines;
         const char *EndPrefix;
     } rows[] = {
-        {5, BroxPreconfiguredMacLoopbackTest, HOOK(BroxFuncTestMacLoopback),
+        {5, BroxPreconfiguredMacLoopbackTest, HOOK(FuncTestMacLoopback),
          "\nPreconfigured MAC Loopback Test Beginning\nUsing generic preconfigured MAC loopback\n"
          "\nMAC Loopback Test Beginning\n",
          "Preconfigured MAC Loopback Test ending"},
-        {56, BroxPreconfiguredSwitchLoopbackTest, HOOK(BroxFuncTestSwitchLoopback),
+        {56, BroxPreconfiguredSwitchLoopbackTest, HOOK(FuncTestSwitchLoopback),
          "\nPreconfigured Switch Loopback Test Beginning\nUsing generic preconfigured Switch loopback\n"
          "\nSwitch Loopback Test Beginning\n",
          "Preconfigured Switch Loopback Test ending"},
-        {65, BroxPreconfiguredPcsPhyLoopbackTest, HOOK(BroxFuncTestPcsPhyLoopback),
+        {65, BroxPreconfiguredPcsPhyLoopbackTest, HOOK(FuncTestPcsPhyLoopback),
          "\nPreconfigured PCS PHY Loopback Test Beginning\nUsing generic preconfigured PHY PCS loopback\n"
          "\nPCS PHY Loopback Test Beginning\n",
          "Preconfigured PCS PHY Loopback Test ending"},
@@ -736,8 +736,8 @@ TEST_F(TestEntriesTest, PreconfiguredLoopbackTestsRunTheGenericPresetAndDoNotSta
     // implemented.
     g_recorder = Recorder();
     node_->Functions = BROX_FUNCTION_TABLE{};
-    Install<&BROX_FUNCTION_TABLE::BroxFuncPreconfiguredLoopback>(node_);
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestMacLoopback>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncPreconfiguredLoopback>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestMacLoopback>(node_);
     g_recorder.Answers = {BROX_STATUS_LOOPBACK_FAILED, KEP_STATUS_NOT_IMPLEMENTED};
     int32_t stop = 0;
     EXPECT_EQ(BROX_STATUS_LOOPBACK_FAILED, BroxPreconfiguredMacLoopbackTest(node_, &stop));
@@ -745,7 +745,7 @@ TEST_F(TestEntriesTest, PreconfiguredLoopbackTestsRunTheGenericPresetAndDoNotSta
     EXPECT_EQ(3u, g_recorder.Calls);
     EXPECT_EQ((std::vector<uint32_t>{0, 0}), g_recorder.Values);
     // A preconfigured filter test stopped on entry does not start either.
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestRxFilters>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestRxFilters>(node_);
     stop = 1;
     EXPECT_EQ(KEP_INVALID_PARAMETER, BroxPreconfiguredRxFilterTest(node_, &stop));
     EXPECT_EQ(3u, g_recorder.Calls);
@@ -754,9 +754,9 @@ TEST_F(TestEntriesTest, PreconfiguredLoopbackTestsRunTheGenericPresetAndDoNotSta
 TEST_F(TestEntriesTest, ThePhyLoopbackTestLoopsThroughTheTransceiverOffCopperAndTheLoopbackTestGoesByMode)
 {
     // Without the family's own preconfigured loopback, the generic form runs.
-    node_->Functions.BroxFuncPreconfiguredLoopback = nullptr;
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestPhyLoopback>(node_);
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestTcvrLoopback>(node_);
+    node_->Functions.FuncPreconfiguredLoopback = nullptr;
+    Install<&BROX_FUNCTION_TABLE::FuncTestPhyLoopback>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestTcvrLoopback>(node_);
     std::string text;
     {
         DebugCapture capture(KEP_DEBUG_DIAG);
@@ -770,15 +770,15 @@ TEST_F(TestEntriesTest, ThePhyLoopbackTestLoopsThroughTheTransceiverOffCopperAnd
     EXPECT_NE(std::string::npos, text.find("Preconfigured PHY Loopback Test ending returning 00000000 - "));
     EXPECT_EQ(1u, g_recorder.Calls);
     // The family's own form is asked first, for the PHY.
-    Install<&BROX_FUNCTION_TABLE::BroxFuncPreconfiguredLoopback>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncPreconfiguredLoopback>(node_);
     int32_t stop = 0;
     EXPECT_EQ(KEP_SUCCESS, BroxPreconfiguredPhyLoopbackTest(node_, &stop));
     EXPECT_EQ(std::vector<uint32_t>{1}, g_recorder.Values);
     EXPECT_EQ(2u, g_recorder.Calls);
-    node_->Functions.BroxFuncPreconfiguredLoopback = nullptr;
+    node_->Functions.FuncPreconfiguredLoopback = nullptr;
 
     // The loopback test by the node's loopback mode.
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestSwitchLoopback>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestSwitchLoopback>(node_);
     node_->PreferredLoopbackMode = 6;
     {
         DebugCapture capture(KEP_DEBUG_DIAG);
@@ -798,7 +798,7 @@ TEST_F(TestEntriesTest, ThePhyLoopbackTestLoopsThroughTheTransceiverOffCopperAnd
     EXPECT_EQ(4u, g_recorder.Calls);
     // Another mode on an adapter without MAC loopback in its list.
     node_->PreferredLoopbackMode = 1;
-    node_->Functions.BroxFuncGetSupportedTests = [](BROX_ADAPTER_NODE *, uint32_t *Count, uint32_t *Ids) -> KEP_STATUS {
+    node_->Functions.FuncGetSupportedTests = [](BROX_ADAPTER_NODE *, uint32_t *Count, uint32_t *Ids) -> KEP_STATUS {
         Ids[0] = 1;
         *Count = 1;
         return KEP_SUCCESS;
@@ -814,9 +814,9 @@ TEST_F(DiagHooksTest, ThePhyLoopbackTestOnAFibrePortLoopsThroughTheTransceiver)
     ASSERT_NE(nullptr, node);
     g_recorder = Recorder();
     const BROX_FUNCTION_TABLE saved = node->Functions;
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestTcvrLoopback>(node);
-    node->Functions.BroxFuncPreconfiguredLoopback = nullptr;
-    node->Functions.BroxFuncTestPhyLoopback = nullptr;
+    Install<&BROX_FUNCTION_TABLE::FuncTestTcvrLoopback>(node);
+    node->Functions.FuncPreconfiguredLoopback = nullptr;
+    node->Functions.FuncTestPhyLoopback = nullptr;
     std::string text;
     int32_t stop = 0;
     {
@@ -834,7 +834,7 @@ TEST_F(DiagHooksTest, ThePhyLoopbackTestOnAFibrePortLoopsThroughTheTransceiver)
 
 TEST_F(TestEntriesTest, ExtendedLoopbackGoesByTheNodesLoopbackMode)
 {
-    Install<&BROX_FUNCTION_TABLE::BroxFuncPreconfiguredExtendedLoopback>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncPreconfiguredExtendedLoopback>(node_);
     int32_t stop = 0;
     node_->PreferredLoopbackMode = 2;
     std::string text;
@@ -851,7 +851,7 @@ TEST_F(TestEntriesTest, ExtendedLoopbackGoesByTheNodesLoopbackMode)
     // Another mode: the extended MAC test when the adapter lists MAC
     // loopback, else "not implemented".
     node_->PreferredLoopbackMode = 1;
-    node_->Functions.BroxFuncGetSupportedTests = [](BROX_ADAPTER_NODE *, uint32_t *Count, uint32_t *Ids) -> KEP_STATUS {
+    node_->Functions.FuncGetSupportedTests = [](BROX_ADAPTER_NODE *, uint32_t *Count, uint32_t *Ids) -> KEP_STATUS {
         Ids[0] = 1;
         Ids[1] = 3;
         *Count = 2;
@@ -859,7 +859,7 @@ TEST_F(TestEntriesTest, ExtendedLoopbackGoesByTheNodesLoopbackMode)
     };
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BroxPreconfiguredExtendedLoopbackTest(node_, &stop));
     EXPECT_EQ(1u, g_recorder.Calls);
-    node_->Functions.BroxFuncGetSupportedTests = [](BROX_ADAPTER_NODE *, uint32_t *Count, uint32_t *Ids) -> KEP_STATUS {
+    node_->Functions.FuncGetSupportedTests = [](BROX_ADAPTER_NODE *, uint32_t *Count, uint32_t *Ids) -> KEP_STATUS {
         Ids[0] = 5;
         *Count = 1;
         return KEP_SUCCESS;
@@ -879,7 +879,7 @@ TEST_F(TestEntriesTest, ExtendedLoopbackGoesByTheNodesLoopbackMode)
 
 TEST_F(TestEntriesTest, WakeUpFiltersTestHandsOnOnlyItsThreeFields)
 {
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestWakeUpFilters>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestWakeUpFilters>(node_);
     int32_t stop = 0;
     EXPECT_EQ(KEP_INVALID_PARAMETER, BroxRunWakeUpFiltersTest(node_, nullptr));
     EXPECT_EQ(KEP_SUCCESS, BroxPerformDiagnosticTest(node_, nullptr, 0, 46, &stop, nullptr, nullptr));
@@ -897,7 +897,7 @@ TEST_F(TestEntriesTest, WakeUpFiltersTestHandsOnOnlyItsThreeFields)
 
 TEST_F(TestEntriesTest, LockStepAfterLinkRerunsOnAMissingPacketAndAStoppedTestPasses)
 {
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestTransmitAndReceiveLockStep>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestTransmitAndReceiveLockStep>(node_);
     const KEP_STATUS missing = BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED;
     const struct {
         const char *Name;
@@ -917,7 +917,7 @@ TEST_F(TestEntriesTest, LockStepAfterLinkRerunsOnAMissingPacketAndAStoppedTestPa
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
         g_recorder = Recorder();
-        Install<&BROX_FUNCTION_TABLE::BroxFuncTestTransmitAndReceiveLockStep>(node_);
+        Install<&BROX_FUNCTION_TABLE::FuncTestTransmitAndReceiveLockStep>(node_);
         g_recorder.Answers = row.Answers;
         g_recorder.Otherwise = missing;
         g_recorder.StopOnCall = row.StopOnCall;
@@ -933,7 +933,7 @@ TEST_F(TestEntriesTest, LockStepAfterLinkRerunsOnAMissingPacketAndAStoppedTestPa
     }
     int32_t stop = 0;
     EXPECT_EQ(KEP_INVALID_PARAMETER, BroxTestLockStepAfterLink(node_, nullptr, nullptr, 0, 0, nullptr, {}));
-    node_->Functions.BroxFuncTestTransmitAndReceiveLockStep = nullptr;
+    node_->Functions.FuncTestTransmitAndReceiveLockStep = nullptr;
     BROX_TXRX_PARAMETERS parameters = {};
     parameters.IgnoreLinkStatus = 1;
     parameters.ContinueOnMissingPacket = 1;
@@ -943,8 +943,8 @@ TEST_F(TestEntriesTest, LockStepAfterLinkRerunsOnAMissingPacketAndAStoppedTestPa
 
 TEST_F(TestEntriesTest, TheTestsAtASpeedSetTheLinkAndPacingOfTheirSpeedCode)
 {
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestTransmitAtSpeed>(node_);
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestReceiveAtSpeed>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestTransmitToResponder>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestReceiveCount>(node_);
     KEP_LINK_SETTINGS current = {};
     ASSERT_EQ(KEP_SUCCESS, KepGetLinkSettings(node_->AdapterHandle, &current));
     const struct {
@@ -1001,13 +1001,13 @@ TEST_F(TestEntriesTest, ReceivePayloadAndResponderEntriesCheckTheirArgumentsAndP
     } rows[] = {
         {"\nReceive Test Beginning\n",
          [](BROX_ADAPTER_NODE *Node, int32_t *Stop) { return BroxTestReceive(Node, nullptr, 64, 1, Stop, {}); },
-         HOOK(BroxFuncTestReceive), "\nReceive Test ending returning C86B7015\n"},
+         HOOK(FuncTestReceive), "\nReceive Test ending returning C86B7015\n"},
         {"\nTransmit / Receive with Payload Test Beginning\n",
          [](BROX_ADAPTER_NODE *Node, int32_t *Stop) { return BroxTestTransmitAndReceivePayload(Node, 0, Stop, {}); },
-         HOOK(BroxFuncTestTransmitReceiveWithPayload), "\nTransmit / Receive with Payload Test Ended with code: 0xc86b7015\n"},
+         HOOK(FuncTestLoopbackData), "\nTransmit / Receive with Payload Test Ended with code: 0xc86b7015\n"},
         {"\nResponder Test Beginning\n",
          [](BROX_ADAPTER_NODE *Node, int32_t *Stop) { return BroxTestResponder(Node, 0, Stop, {}); },
-         HOOK(BroxFuncTestResponder), "\nResponder Test Ended with code: c86b7015\n"},
+         HOOK(FuncTestResponder), "\nResponder Test Ended with code: c86b7015\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Begin);
@@ -1046,7 +1046,7 @@ KEP_STATUS TsoLoopback(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters
 TEST_F(TestEntriesTest, TheTsoTestLoopsSegmentedPacketsAndRestoresTheOffloadModeAndDescriptors)
 {
     node_->Functions = BROX_FUNCTION_TABLE{};
-    node_->Functions.BroxFuncTestLoopback = TsoLoopback;
+    node_->Functions.FuncTestLoopback = TsoLoopback;
     const uint32_t modeBefore = KepGetOffloadMode(node_->AdapterHandle);
     const uint32_t descriptorsBefore = KepGetTxDescriptorType(node_->AdapterHandle);
     ASSERT_NE(0x2000u, modeBefore);
@@ -1091,7 +1091,7 @@ TEST_F(TestEntriesTest, TheTsoTestLoopsSegmentedPacketsAndRestoresTheOffloadMode
 TEST_F(TestEntriesTest, TheBcnReceiveTestsRunTheirPassesUpToTheFirstFailure)
 {
     node_->Functions = BROX_FUNCTION_TABLE{};
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestBcnRx>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestBcnRx>(node_);
     std::string text;
     {
         DebugCapture capture(KEP_DEBUG_DIAG);
@@ -1143,7 +1143,7 @@ KEP_STATUS NoEthertypeFilters(KEP_ADAPTER_HANDLE, uint8_t, uint8_t, uint16_t, ui
 TEST_F(TestEntriesTest, TheBcnReceiveTestNeedsEthertypeFilters)
 {
     node_->Functions = BROX_FUNCTION_TABLE{};
-    Install<&BROX_FUNCTION_TABLE::BroxFuncTestBcnRx>(node_);
+    Install<&BROX_FUNCTION_TABLE::FuncTestBcnRx>(node_);
     auto const saved = record_->FunctionTable.SetupEthertypeFilter;
     using Slot = std::remove_const_t<decltype(saved)>;
     for (Slot slot : {static_cast<Slot>(nullptr), static_cast<Slot>(&NoEthertypeFilters)}) {

@@ -112,7 +112,7 @@ TEST_F(DiagHooksTest, TheLoopbackTestJoinsAListWithAnotherLoopbackWhereThereIsRo
 {
     BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
     ASSERT_NE(nullptr, node);
-    node->Functions.BroxFuncGetSupportedTests = FamilyList;
+    node->Functions.FuncGetSupportedTests = FamilyList;
     Ids many(66, BROX_TEST_EEPROM);
     many[40] = BROX_TEST_SWITCH_LOOPBACK;
     Ids manyWithLoopback = many;
@@ -154,7 +154,7 @@ TEST_F(DiagHooksTest, TheLoopbackTestJoinsAListWithAnotherLoopbackWhereThereIsRo
     EXPECT_EQ(KEP_STATUS_RESOURCE_BUSY, status);
     g_familyStatus = KEP_SUCCESS;
     EXPECT_TRUE(BroxIsTestSupported(node, BROX_TEST_LOOPBACK));
-    node->Functions.BroxFuncGetSupportedTests = nullptr;
+    node->Functions.FuncGetSupportedTests = nullptr;
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BroxGetSupportedTests(node, &count, std::vector<uint32_t>(67).data()));
     EXPECT_FALSE(BroxIsTestSupported(node, BROX_TEST_REGISTER));
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
@@ -251,7 +251,7 @@ TEST_F(DriverlessSupportedTests, EepromRegisterAndFifoByFamilyWithTheCallersCoun
         ASSERT_NE(nullptr, node);
         node->InitFlags = row.Flags;
         // No family hook is asked in driverless mode.
-        node->Functions.BroxFuncGetSupportedTests = FamilyList;
+        node->Functions.FuncGetSupportedTests = FamilyList;
         g_familyList = {BROX_TEST_MAC_LOOPBACK};
         uint32_t ids[BROX_SUPPORTED_TESTS_MAX] = {};
         uint32_t count = BROX_SUPPORTED_TESTS_MAX;

@@ -46,36 +46,36 @@ std::vector<ThinEntry> Entries()
     const KEP_STATUS n = KEP_STATUS_NOT_IMPLEMENTED;
     return {
         {"BroxUpdateThroughput", [](BROX_ADAPTER_NODE *N) { return BroxUpdateThroughput(N, 1, 2, 3, 4, 5); },
-         [](BROX_FUNCTION_TABLE &F) { F.BroxFuncUpdateThroughput = [](BROX_ADAPTER_NODE *) { return Record(); }; },
+         [](BROX_FUNCTION_TABLE &F) { F.FuncUpdateThroughput = [](BROX_ADAPTER_NODE *) { return Record(); }; },
          {},
          n},
         {"BroxGetTransmittedBytes", [](BROX_ADAPTER_NODE *N) { return BroxGetTransmittedBytes(N, &g_bytes); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncGetTxByteCount = [](BROX_ADAPTER_NODE *, uint64_t *B) { return Record(Bits(B)); };
+             F.FuncGetTransmittedBytes = [](BROX_ADAPTER_NODE *, uint64_t *B) { return Record(Bits(B)); };
          },
          {Bits(&g_bytes)},
          n},
         {"BroxGetReceivedBytes", [](BROX_ADAPTER_NODE *N) { return BroxGetReceivedBytes(N, &g_bytes); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncGetRxByteCount = [](BROX_ADAPTER_NODE *, uint64_t *B) { return Record(Bits(B)); };
+             F.FuncGetReceivedBytes = [](BROX_ADAPTER_NODE *, uint64_t *B) { return Record(Bits(B)); };
          },
          {Bits(&g_bytes)},
          n},
         {"BroxGetHwStatisticsSummary", [](BROX_ADAPTER_NODE *N) { return BroxGetHwStatisticsSummary(N, &g_bytes); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncGetIeeeStatistics = [](BROX_ADAPTER_NODE *, uint64_t *B) { return Record(Bits(B)); };
+             F.FuncGetHwStatisticsSummary = [](BROX_ADAPTER_NODE *, uint64_t *B) { return Record(Bits(B)); };
          },
          {Bits(&g_bytes)},
          n},
         {"BroxGetHwStatistics", [](BROX_ADAPTER_NODE *N) { return BroxGetHwStatistics(N, &g_bytes); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncGetHwStatistics = [](BROX_ADAPTER_NODE *, uint64_t *B) { return Record(Bits(B)); };
+             F.FuncGetHwStatistics = [](BROX_ADAPTER_NODE *, uint64_t *B) { return Record(Bits(B)); };
          },
          {Bits(&g_bytes)},
          n},
         {"BroxGetCableQuality", [](BROX_ADAPTER_NODE *N) { return BroxGetCableQuality(N, g_outputs, &g_cable); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncGetCableQuality = [](BROX_ADAPTER_NODE *, uint32_t *Q, BROX_CABLE_QUALITY *D) {
+             F.FuncGetCableQuality = [](BROX_ADAPTER_NODE *, uint32_t *Q, BROX_CABLE_QUALITY *D) {
                  return Record(Bits(Q), Bits(D));
              };
          },
@@ -84,7 +84,7 @@ std::vector<ThinEntry> Entries()
         {"BroxGetXrqStatus",
          [](BROX_ADAPTER_NODE *N) { return BroxGetXrqStatus(N, &g_outputs[0], &g_outputs[1], &g_outputs[2], 8, 9); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncGetXrqStatus = [](BROX_ADAPTER_NODE *, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t D,
+             F.FuncGetXrqStatus = [](BROX_ADAPTER_NODE *, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t D,
                                      uint32_t E) { return Record(Bits(A), Bits(B), Bits(C), D, E); };
          },
          {Bits(&g_outputs[0]), Bits(&g_outputs[1]), Bits(&g_outputs[2]), 8, 9},
@@ -94,21 +94,21 @@ std::vector<ThinEntry> Entries()
              return BroxSetupQorvixForTest(N, &g_outputs[0], &g_outputs[1], &g_outputs[2], &g_flag, 1);
          },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncSetupQorvixForTest = [](BROX_ADAPTER_NODE *, uint32_t *A, uint32_t *B, uint32_t *C, bool *D,
+             F.FuncSetupQorvixForTest = [](BROX_ADAPTER_NODE *, uint32_t *A, uint32_t *B, uint32_t *C, bool *D,
                                            uint8_t E) { return Record(Bits(A), Bits(B), Bits(C), Bits(D), E); };
          },
          {Bits(&g_outputs[0]), Bits(&g_outputs[1]), Bits(&g_outputs[2]), Bits(&g_flag), 1},
          n},
         {"BroxConfigureCloudFilters", [](BROX_ADAPTER_NODE *N) { return BroxConfigureCloudFilters(N, 3, &g_data); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncSetCloudFilters = [](BROX_ADAPTER_NODE *, uint8_t M, void *D) { return Record(M, Bits(D)); };
+             F.FuncConfigureCloudFilters = [](BROX_ADAPTER_NODE *, uint8_t M, void *D) { return Record(M, Bits(D)); };
          },
          {3, Bits(&g_data)},
          n},
         {"BroxConfigureCloudFiltersAlt",
          [](BROX_ADAPTER_NODE *N) { return BroxConfigureCloudFiltersAlt(N, 4, &g_data); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncClearCloudFilters = [](BROX_ADAPTER_NODE *, uint8_t M, void *D) {
+             F.FuncConfigureCloudFiltersAlt = [](BROX_ADAPTER_NODE *, uint8_t M, void *D) {
                  return Record(M, Bits(D));
              };
          },
@@ -116,7 +116,7 @@ std::vector<ThinEntry> Entries()
          n},
         {"BroxCallSpareHookA", [](BROX_ADAPTER_NODE *N) { return BroxCallSpareHookA(N, 1, 0x1FF & 0xFF, 3, 4, 5); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncSpareHookA = [](BROX_ADAPTER_NODE *, uint64_t A, uint8_t B, uint64_t C, uint64_t D, uint64_t E) {
+             F.FuncSpareHookA = [](BROX_ADAPTER_NODE *, uint64_t A, uint8_t B, uint64_t C, uint64_t D, uint64_t E) {
                  return Record(A, B, C, D, E);
              };
          },
@@ -124,7 +124,7 @@ std::vector<ThinEntry> Entries()
          n},
         {"BroxCallSpareHookB", [](BROX_ADAPTER_NODE *N) { return BroxCallSpareHookB(N, 6, 7, 8, 9, 10); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncSpareHookB = [](BROX_ADAPTER_NODE *, uint64_t A, uint64_t B, uint64_t C, uint64_t D, uint64_t E) {
+             F.FuncSpareHookB = [](BROX_ADAPTER_NODE *, uint64_t A, uint64_t B, uint64_t C, uint64_t D, uint64_t E) {
                  return Record(A, B, C, D, E);
              };
          },
@@ -132,7 +132,7 @@ std::vector<ThinEntry> Entries()
          KEP_SUCCESS},
         {"BroxCallLaterMacTest", [](BROX_ADAPTER_NODE *N) { return BroxCallLaterMacTest(N, 11, 12, 13, 14, 15); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncOlviQueueTest = [](BROX_ADAPTER_NODE *, uint64_t A, uint64_t B, uint64_t C, uint64_t D, uint64_t E) {
+             F.FuncLaterMacTest = [](BROX_ADAPTER_NODE *, uint64_t A, uint64_t B, uint64_t C, uint64_t D, uint64_t E) {
                  return Record(A, B, C, D, E);
              };
          },
@@ -141,7 +141,7 @@ std::vector<ThinEntry> Entries()
         {"BroxCallHardwareAlarmHook",
          [](BROX_ADAPTER_NODE *N) { return BroxCallHardwareAlarmHook(N, 16, 17, 18, 19, 20); },
          [](BROX_FUNCTION_TABLE &F) {
-             F.BroxFuncCheckOverheating = [](BROX_ADAPTER_NODE *, uint64_t A, uint64_t B, uint64_t C, uint64_t D,
+             F.FuncHardwareAlarmHook = [](BROX_ADAPTER_NODE *, uint64_t A, uint64_t B, uint64_t C, uint64_t D,
                                           uint64_t E) { return Record(A, B, C, D, E); };
          },
          {16, 17, 18, 19, 20},
@@ -192,7 +192,7 @@ TEST(ThinHookEntries, NullOutputsAreRefusedBeforeTheHook)
 TEST(ThinHookEntries, AnXrqHookThatIsNotImplementedGivesZeroOneZero)
 {
     std::unique_ptr<BROX_ADAPTER_NODE, NodeDeleter> node(new BROX_ADAPTER_NODE{});
-    node->Functions.BroxFuncGetXrqStatus = [](BROX_ADAPTER_NODE *, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t,
+    node->Functions.FuncGetXrqStatus = [](BROX_ADAPTER_NODE *, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t,
                                           uint32_t) {
         *A = *B = *C = 9;
         return KEP_STATUS_NOT_IMPLEMENTED;
@@ -203,7 +203,7 @@ TEST(ThinHookEntries, AnXrqHookThatIsNotImplementedGivesZeroOneZero)
     EXPECT_EQ(1u, outputs[1]);
     EXPECT_EQ(0u, outputs[2]);
     // Any other answer leaves what the hook wrote.
-    node->Functions.BroxFuncGetXrqStatus = [](BROX_ADAPTER_NODE *, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t,
+    node->Functions.FuncGetXrqStatus = [](BROX_ADAPTER_NODE *, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t,
                                           uint32_t) {
         *A = 4;
         *B = 0;

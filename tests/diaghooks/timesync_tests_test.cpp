@@ -46,7 +46,7 @@ TEST_F(TimesyncTestsTest, TheSupportTestPassesInLoopbackAndFailsWithoutTransmitS
             Restart(lost ? std::string(port.Name) + ".ptp_no_tx_stamp = yes\n" : std::string());
             BROX_ADAPTER_NODE *node = Open(port.Bus);
             ASSERT_NE(nullptr, node);
-            ASSERT_EQ(_BroxGenericTestTimeSync, node->Functions.BroxFuncTestTimeSyncOffload);
+            ASSERT_EQ(_BroxGenericTestTimeSync, node->Functions.FuncTestTimeSyncOffload);
             node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
             DebugCapture capture(BROX_DEBUG_ENGINE);
             EXPECT_EQ(lost ? BROX_STATUS_TIMESYNC_TEST_FAILED : KEP_SUCCESS,
@@ -86,10 +86,10 @@ TEST_F(TimesyncTestsTest, TheTimesyncEntryRunsTheEngineOfItsModeOnAdaptersWithTh
     BROX_ADAPTER_NODE *node = Open(kBusOlviQ61);
     ASSERT_NE(nullptr, node);
     ASSERT_TRUE(KepIsOffloadSupported(node->AdapterHandle, BROX_TIMESYNC_OFFLOADS));
-    EXPECT_EQ(_BroxGenericTestTimesyncPrimaryMode, node->Functions.BroxFuncTestTimesyncPrimaryMode);
-    EXPECT_EQ(_BroxGenericTestTimesyncSecondaryMode, node->Functions.BroxFuncTestTimesyncSecondaryMode);
-    node->Functions.BroxFuncTestTimesyncPrimaryMode = Primary;
-    node->Functions.BroxFuncTestTimesyncSecondaryMode = Secondary;
+    EXPECT_EQ(_BroxGenericTestTimesyncPrimaryMode, node->Functions.FuncTestTimesyncPrimary);
+    EXPECT_EQ(_BroxGenericTestTimesyncSecondaryMode, node->Functions.FuncTestTimesyncSecondary);
+    node->Functions.FuncTestTimesyncPrimary = Primary;
+    node->Functions.FuncTestTimesyncSecondary = Secondary;
     p.ClockPeriodValue = 16;
     p.Mode = BROX_TIMESYNC_MODE_PRIMARY;
     EXPECT_EQ(KEP_SUCCESS, BroxTestTimesync(node, &p, &stop));
@@ -103,7 +103,7 @@ TEST_F(TimesyncTestsTest, TheTimesyncEntryRunsTheEngineOfItsModeOnAdaptersWithTh
     // The LOM part has no IEEE 1588 clock: neither engine, and the entry refuses.
     BROX_ADAPTER_NODE *lom = Open(kBusOlviLom);
     ASSERT_NE(nullptr, lom);
-    EXPECT_EQ(nullptr, lom->Functions.BroxFuncTestTimesyncPrimaryMode);
+    EXPECT_EQ(nullptr, lom->Functions.FuncTestTimesyncPrimary);
     g_ranMode = 0xFFu;
     EXPECT_EQ(BROX_STATUS_TEST_NOT_SUPPORTED, BroxTestTimesync(lom, &p, &stop));
     EXPECT_EQ(0xFFu, g_ranMode);
@@ -127,13 +127,13 @@ TEST_F(TimesyncTestsTest, TheTimeToLinkEntryTakesTheFamilysAnswerUnlessItIsNotIm
     EXPECT_EQ(0u, BroxTestTimeToLink(nullptr, nullptr, 0));
     BROX_ADAPTER_NODE *node = Open(kBusTeskJ46);
     ASSERT_NE(nullptr, node);
-    node->Functions.BroxFuncTestTimeToLink = QuickLink;
+    node->Functions.FuncTestTimeToLink = QuickLink;
     DebugCapture capture(KEP_DEBUG_DIAG);
     EXPECT_EQ(1234u, BroxTestTimeToLink(node, nullptr, 0));
     EXPECT_NE(std::string::npos, capture.Text().find("Time To Link Test ending returning 00000000 - "));
     EXPECT_EQ(std::string::npos, capture.Text().find("Beginning Time To Link Test"));
     // "Not implemented" runs the library's own measurement.
-    node->Functions.BroxFuncTestTimeToLink = NoOwnMeasurement;
+    node->Functions.FuncTestTimeToLink = NoOwnMeasurement;
     const uint32_t measured = BroxTestTimeToLink(node, nullptr, 0);
     EXPECT_NE(1234u, measured);
     EXPECT_NE(std::string::npos, capture.Text().find("\nBeginning Time To Link Test\n"));

@@ -63,7 +63,7 @@ TEST_F(TimingHooksTest, TheTimeToLinkHooksMeasureALinkAndFailAfterTheTimeOutWith
             const uint8_t bus = pulled ? row.UnpluggedBus : row.Bus;
             BROX_ADAPTER_NODE *node = bus == kBusSivo ? OpenSivo() : Open(bus);
             ASSERT_NE(nullptr, node);
-            ASSERT_EQ(row.Hook, reinterpret_cast<const void *>(node->Functions.BroxFuncTestTimeToLink));
+            ASSERT_EQ(row.Hook, reinterpret_cast<const void *>(node->Functions.FuncTestTimeToLink));
             DebugCapture capture(KEP_DEBUG_DIAG | BROX_DEBUG_ENGINE);
             const uint64_t start = NowMs();
             const uint32_t measured = BroxTestTimeToLink(node, nullptr, 0);

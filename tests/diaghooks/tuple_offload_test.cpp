@@ -50,7 +50,7 @@ protected:
             }
             BROX_ADAPTER_NODE *node = Open(row.Bus);
             ASSERT_NE(nullptr, node);
-            ASSERT_EQ(_BroxGenericTestTupleOffload, node->Functions.BroxFuncTestTupleOffload);
+            ASSERT_EQ(_BroxGenericTestTupleOffload, node->Functions.FuncTestTupleOffload);
             node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
             DebugCapture capture(KEP_DEBUG_DIAG | BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
             EXPECT_EQ(row.Expected, BroxPerformDiagnosticTest(node, nullptr, 0, kTupleTest, nullptr, nullptr, nullptr));
@@ -121,7 +121,7 @@ TEST_F(TupleOffloadTest, EndsWithTheSetUpsStatusWhenTheFiltersCannotBeFilled)
     for (const auto &row : rows) {
         BROX_ADAPTER_NODE *node = Open(kBusOlviQ64);
         ASSERT_NE(nullptr, node);
-        node->Functions.BroxFuncSetupTupleFilters = row.SetUp;
+        node->Functions.FuncConfigureTupleFilters = row.SetUp;
         BROX_TXRX_PARAMETERS parameters = {};
         parameters.EnableOffloads = 0x4000000u;
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);

@@ -38,7 +38,7 @@ TEST_F(DiagVirtualFunctionsTest, AParentListsItsFourFunctionsAndOpensTheFirstTwo
         EXPECT_EQ(i < 2, vf->PacketHeaders != nullptr);
         // The 1-gigabit family's hooks ran on each open.
         EXPECT_EQ(reinterpret_cast<const void *>(_BroxOlviInitHook),
-                  reinterpret_cast<const void *>(vf->Functions.BroxFuncInitHook));
+                  reinterpret_cast<const void *>(vf->Functions.FuncInitialize));
         EXPECT_NE(nullptr, vf->HwStatistics);
     }
     BroxFreeAdapterList(&vfs);

@@ -66,7 +66,7 @@ void ExpectWakeUpFilterTests(WakeUpFiltersTest *Test, const Port (&Ports)[N])
         SCOPED_TRACE(port.Name);
         BROX_ADAPTER_NODE *node = Test->OpenPort(port.Bus);
         ASSERT_NE(nullptr, node);
-        ASSERT_EQ(BroxTestWakeUpFilters, node->Functions.BroxFuncTestWakeUpFilters);
+        ASSERT_EQ(BroxTestWakeUpFilters, node->Functions.FuncTestWakeUpFilters);
         node->PreferredLoopbackMode = static_cast<int32_t>(KEP_LOOPBACK_MAC);
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
         const KEP_STATUS status =

@@ -78,7 +78,7 @@ TEST_F(DorvDiagTest, TheIpv4ChecksumCheckReadsTheErrorBitsOfTheLoopedFramesDescr
         ASSERT_NO_FATAL_FAILURE(Start());
         BROX_ADAPTER_NODE *node = Open(kDorvGen1);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncReceiveAndCheckIpv4Checksum);
+        ASSERT_NE(nullptr, node->Functions.FuncCheckRxIpv4Checksum);
         BROX_TXRX_PARAMETERS parameters = {};
         parameters.PacketFormat = 0xFF1F0001u;  // IPv4
         parameters.PacketSize = 200;
@@ -88,7 +88,7 @@ TEST_F(DorvDiagTest, TheIpv4ChecksumCheckReadsTheErrorBitsOfTheLoopedFramesDescr
             ASSERT_EQ(KEP_SUCCESS, KepStartAdapter(node->AdapterHandle));
         }
         uint8_t good = 0xEE;
-        EXPECT_EQ(c.Status, node->Functions.BroxFuncReceiveAndCheckIpv4Checksum(node, &parameters, nullptr, &good));
+        EXPECT_EQ(c.Status, node->Functions.FuncCheckRxIpv4Checksum(node, &parameters, nullptr, &good));
         EXPECT_EQ(c.Good, good);
         StopPort(node);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
@@ -109,7 +109,7 @@ TEST_F(DorvDiagTest, TheSctpCheckJudgesThePacketTypeAndTheErrorBitsByPass)
     ASSERT_NO_FATAL_FAILURE(Start());
     BROX_ADAPTER_NODE *node = Open(kDorvGen1);
     ASSERT_NE(nullptr, node);
-    ASSERT_NE(nullptr, node->Functions.BroxFuncCheckSctpCrc);
+    ASSERT_NE(nullptr, node->Functions.FuncCheckSctpCrc);
     const struct {
         const char *Name;
         uint64_t Quadword;
@@ -132,7 +132,7 @@ TEST_F(DorvDiagTest, TheSctpCheckJudgesThePacketTypeAndTheErrorBitsByPass)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
-        EXPECT_EQ(c.Status, node->Functions.BroxFuncCheckSctpCrc(node, 0, c.Quadword, kSctpCrc, nullptr, c.Pass));
+        EXPECT_EQ(c.Status, node->Functions.FuncCheckSctpCrc(node, 0, c.Quadword, kSctpCrc, nullptr, c.Pass));
         EXPECT_NE(std::string::npos, capture.Text().find(c.Line)) << capture.Text();
     }
     // With the SCTP transmit CRC offload on, the CRC at byte 42 of the
@@ -143,12 +143,12 @@ TEST_F(DorvDiagTest, TheSctpCheckJudgesThePacketTypeAndTheErrorBitsByPass)
         const uint8_t crc[4] = {0x12, 0x34, 0xAB, 0xCD};
         std::memcpy(packet.data() + 42, crc, sizeof(crc));
         const uint64_t good = kDoneEop | kIpv4Type;
-        EXPECT_EQ(KEP_SUCCESS, node->Functions.BroxFuncCheckSctpCrc(node, 0, good, kSctpCrc, packet.data(), 0));
+        EXPECT_EQ(KEP_SUCCESS, node->Functions.FuncCheckSctpCrc(node, 0, good, kSctpCrc, packet.data(), 0));
         EXPECT_EQ(BROX_STATUS_PACKET_VALIDATION_FAILED,
-                  node->Functions.BroxFuncCheckSctpCrc(node, 0, good, kSctpCrc + 1, packet.data(), 0));
+                  node->Functions.FuncCheckSctpCrc(node, 0, good, kSctpCrc + 1, packet.data(), 0));
         const uint64_t bad = good | kCrcError;
         EXPECT_EQ(BROX_STATUS_PACKET_VALIDATION_FAILED,
-                  node->Functions.BroxFuncCheckSctpCrc(node, 0, bad, kSctpCrc, packet.data(), 0));
+                  node->Functions.FuncCheckSctpCrc(node, 0, bad, kSctpCrc, packet.data(), 0));
         (void)KepSetOffloadMode(node->AdapterHandle, 0);
     } else {
         ADD_FAILURE() << "the offload mode does not keep the SCTP transmit CRC bit";
@@ -206,7 +206,7 @@ TEST_F(DorvDiagTest, TheIovMailboxTestReportsTheStepThatFails)
         ASSERT_NO_FATAL_FAILURE(Start(c.Faults));
         BROX_ADAPTER_NODE *node = Open(kDorvGen1);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncTestIov);
+        ASSERT_NE(nullptr, node->Functions.FuncTestIov);
         DebugCapture capture(BROX_DEBUG_ENGINE_FAILURE | KEP_DEBUG_FAILURE);
         EXPECT_EQ(c.Status, Run(node, BROX_TEST_IOV));
         EXPECT_EQ(c.Line, IovFailures(capture.Text()));
@@ -244,7 +244,7 @@ TEST_F(DorvDiagTest, TheOverheatingAlarmTestLowersTheThresholdAndGivesItBack)
         ASSERT_NO_FATAL_FAILURE(Start(c.Faults));
         BROX_ADAPTER_NODE *node = Open(kDorv25G);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncTestOverheatingAlarms);
+        ASSERT_NE(nullptr, node->Functions.FuncTestOverheatingAlarm);
         int8_t before = 0;
         ASSERT_EQ(KEP_SUCCESS, _KepDorvQebGetPhyTemperatureThreshold(node->AdapterHandle, &before));
         DebugCapture capture(0x800000u | 0x180u | BROX_DEBUG_ENGINE_FAILURE);
@@ -266,7 +266,7 @@ TEST_F(DorvDiagTest, TheOverheatingAlarmTestLowersTheThresholdAndGivesItBack)
     ASSERT_NO_FATAL_FAILURE(Start());
     BROX_ADAPTER_NODE *node = Open(kDorvGen1);
     ASSERT_NE(nullptr, node);
-    EXPECT_EQ(nullptr, node->Functions.BroxFuncTestOverheatingAlarms);
+    EXPECT_EQ(nullptr, node->Functions.FuncTestOverheatingAlarm);
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
 }
 
@@ -310,7 +310,7 @@ TEST_F(DorvDiagTest, TheWakeUpFilterTestSeesTheMagicPacketRaiseTheWakeUpStatus)
         }
         BROX_ADAPTER_NODE *node = Open(c.Adapter);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncTestWakeUpFilters);
+        ASSERT_NE(nullptr, node->Functions.FuncTestWakeUpFilters);
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
         EXPECT_EQ(c.Status, Run(node, BROX_TEST_WAKE_UP_FILTERS));
         const std::string text = capture.Text();

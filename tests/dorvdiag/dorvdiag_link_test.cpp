@@ -47,7 +47,7 @@ TEST_F(DorvDiagTest, TheLinkPollWaitsTheFamilysTimeOutForALinkThatDoesNotComeAnd
         SCOPED_TRACE(row.Name);
         BROX_ADAPTER_NODE *node = Open(row.Adapter);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncPollForValidLink);
+        ASSERT_NE(nullptr, node->Functions.FuncPollForValidLink);
         int32_t stop = row.Stop;
         const uint64_t start = NowMs();
         EXPECT_FALSE(_BroxPollForValidLink(node, &stop, row.Timeout));

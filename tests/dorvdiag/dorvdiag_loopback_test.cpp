@@ -122,7 +122,7 @@ TEST_F(DorvDiagTest, ThePcsLoopbackOfThe25GigabitBoardPassesACleanLoopAndFailsAL
         ASSERT_NO_FATAL_FAILURE(Start(row.Fault));
         BROX_ADAPTER_NODE *node = Open(kDorv25G);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncTestPcsPhyLoopback);
+        ASSERT_NE(nullptr, node->Functions.FuncTestPcsPhyLoopback);
         DebugCapture capture(BROX_DEBUG_ENGINE);
         EXPECT_EQ(row.Status, Run(node, BROX_TEST_PCS_PHY_LOOPBACK));
         EXPECT_NE(std::string::npos, capture.Text().find(row.Line)) << row.Line;

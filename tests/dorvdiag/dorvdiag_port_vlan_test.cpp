@@ -59,7 +59,7 @@ TEST_F(DorvDiagTest, ThePortVlanTestSendsEachIdentifierThroughTheSwitchsVlanFilt
         ASSERT_NO_FATAL_FAILURE(Start(c.Faults));
         BROX_ADAPTER_NODE *node = Open(c.Adapter);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncTestPortVlan);
+        ASSERT_NE(nullptr, node->Functions.FuncTestPortVlan);
         SimFw40 *fw = FwOf(c.Adapter);
         ASSERT_NE(nullptr, fw);
         const size_t filters = fw->sw.macFilters.size();

@@ -59,7 +59,7 @@ TEST_F(DorvDiagTest, TheShadowRamTestMovesTheValidBankWithEachCommitAndBack)
     {
         BROX_ADAPTER_NODE *node = Open(kDorvGen1);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncTestShadowRam);
+        ASSERT_NE(nullptr, node->Functions.FuncTestShadowRam);
         KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
         uint16_t before = 0;
         ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(handle, kMacAddressWord, &before));

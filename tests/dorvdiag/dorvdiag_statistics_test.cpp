@@ -22,7 +22,7 @@ TEST_F(DorvDiagTest, TheStatisticsSummaryIsTheHardwareStatisticsAfterAMacLoopbac
     ASSERT_NO_FATAL_FAILURE(Start());
     BROX_ADAPTER_NODE *node = Open(kDorvGen1);
     ASSERT_NE(nullptr, node);
-    ASSERT_EQ(_BroxGenericGetHwStatisticsSummary, node->Functions.BroxFuncGetIeeeStatistics);
+    ASSERT_EQ(_BroxGenericGetHwStatisticsSummary, node->Functions.FuncGetHwStatisticsSummary);
     uint64_t before[BROX_HW_SUMMARY_COUNT] = {};
     ASSERT_EQ(KEP_SUCCESS, BroxGetHwStatisticsSummary(node, before));
     uint64_t first[BROX_HW_STAT_COUNT] = {};

@@ -88,7 +88,7 @@ TEST_F(DorvDiagTest, TheBaseTBoardsCableQualityComesFromItsPhysCableTest)
         ASSERT_NO_FATAL_FAILURE(Start(row.Faults, kDorvBaseT.Name, std::string(kDorvBaseT.Lines) + row.Cable));
         BROX_ADAPTER_NODE *node = Open(kDorvBaseT);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncGetCableQuality);
+        ASSERT_NE(nullptr, node->Functions.FuncGetCableQuality);
         uint32_t quality = 7;
         BROX_CABLE_QUALITY details = {};
         DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
@@ -108,7 +108,7 @@ TEST_F(DorvDiagTest, TheBaseTBoardsCableQualityComesFromItsPhysCableTest)
         SCOPED_TRACE(adapter.Name);
         BROX_ADAPTER_NODE *node = Open(adapter);
         ASSERT_NE(nullptr, node);
-        EXPECT_EQ(nullptr, node->Functions.BroxFuncGetCableQuality);
+        EXPECT_EQ(nullptr, node->Functions.FuncGetCableQuality);
         EXPECT_EQ(0u, BroxReleaseAdapter(node));
     }
 }

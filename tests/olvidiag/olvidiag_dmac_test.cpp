@@ -21,12 +21,12 @@ TEST_F(OlviDiagTest, TheDmaCoalescingTestSwitchesCoalescingOnAndAnswersTheTransm
         SCOPED_TRACE(row.DeviceId);
         TearDown();
         ASSERT_NE(nullptr, Start(row.DeviceId));
-        EXPECT_EQ(row.Has, node_->Functions.BroxFuncTestDmac != nullptr);
+        EXPECT_EQ(row.Has, node_->Functions.FuncTestDmac != nullptr);
         if (!row.Has) {
             continue;
         }
         // The library's queue transmit test sends the coalesced packets; its answer is the test's.
-        ASSERT_EQ(_BroxGenericTestTransmitHook, node_->Functions.BroxFuncTestTransmit);
+        ASSERT_EQ(_BroxGenericTestTransmitHook, node_->Functions.FuncTestTransmit);
         node_->Statistics = {};
         RunExpecting(BROX_TEST_DMAC, KEP_SUCCESS, nullptr);
         EXPECT_EQ(100u, node_->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT]);

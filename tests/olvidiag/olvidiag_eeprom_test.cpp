@@ -86,7 +86,7 @@ TEST_F(OlviDiagTest, TheFlashlessPartHasNoEepromTest)
         SCOPED_TRACE(row.DeviceId);
         TearDown();
         ASSERT_NE(nullptr, Start(row.DeviceId));
-        EXPECT_EQ(row.Filled, node_->Functions.BroxFuncTestEeprom != nullptr);
+        EXPECT_EQ(row.Filled, node_->Functions.FuncTestEeprom != nullptr);
     }
 }
 

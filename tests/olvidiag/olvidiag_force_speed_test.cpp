@@ -34,7 +34,7 @@ TEST_F(OlviDiagTest, ForcingTheSpeedSetsThePhyAndCtrlOrThePhyLoopback)
         SCOPED_TRACE(row.Speed);
         TearDown();
         ASSERT_NE(nullptr, Start(kQ61));
-        ASSERT_NE(nullptr, node_->Functions.BroxFuncForceSpeed);
+        ASSERT_NE(nullptr, node_->Functions.FuncSetupExternalLoopback);
         node_->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] = 5;
         EXPECT_EQ(row.Expected, BroxCallExternalLoopbackSetup(node_, row.Speed, nullptr));
         uint16_t control = 0;

@@ -26,11 +26,11 @@ TEST_F(OlviDiagTest, TheGenericRssQorvixVlanAndFlashSecurityTestsGoToTheirMacIds
         SCOPED_TRACE(row.Name);
         TearDown();
         ASSERT_NE(nullptr, Start(row.DeviceId));
-        EXPECT_EQ(row.Rss, node_->Functions.BroxFuncTestRss != nullptr);
-        EXPECT_EQ(row.Qorvix, node_->Functions.BroxFuncTestQorvix != nullptr);
-        EXPECT_EQ(row.Vlan, node_->Functions.BroxFuncTestVlan != nullptr);
-        EXPECT_EQ(row.FlashSecurity, node_->Functions.BroxFuncTestFlashSecurity != nullptr);
-        EXPECT_NE(nullptr, node_->Functions.BroxFuncTestIpSecTsoOffload);
+        EXPECT_EQ(row.Rss, node_->Functions.FuncTestRssOffload != nullptr);
+        EXPECT_EQ(row.Qorvix, node_->Functions.FuncTestQorvix != nullptr);
+        EXPECT_EQ(row.Vlan, node_->Functions.FuncTestVlan != nullptr);
+        EXPECT_EQ(row.FlashSecurity, node_->Functions.FuncTestFlashSecurity != nullptr);
+        EXPECT_NE(nullptr, node_->Functions.FuncTestIpSecTsoOffload);
     }
 }
 

@@ -26,7 +26,7 @@ TEST_F(OlviDiagTest, TheIovMailboxReadsBackTheWordThePhysicalFunctionWrote)
         SCOPED_TRACE(row.Name);
         TearDown();
         ASSERT_NE(nullptr, StartWithFault(row.DeviceId, row.Keys, row.Faults));
-        ASSERT_NE(nullptr, node_->Functions.BroxFuncTestIovMailbox);
+        ASSERT_NE(nullptr, node_->Functions.FuncTestIovMailbox);
         std::string text;
         int32_t stop = 0;
         {

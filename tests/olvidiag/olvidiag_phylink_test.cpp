@@ -27,12 +27,12 @@ constexpr uint16_t kStrevanVendor = 0x04B1;
 TEST_F(OlviDiagTest, OnlyTheStrevanPhyHasThePowerDownTests)
 {
     ASSERT_NE(nullptr, Start(kQ61));
-    EXPECT_EQ(nullptr, node_->Functions.BroxFuncTestPhyPowerDown);
-    EXPECT_EQ(nullptr, node_->Functions.BroxFuncTestLinkDisconnect);
+    EXPECT_EQ(nullptr, node_->Functions.FuncTestPhyPowerDown);
+    EXPECT_EQ(nullptr, node_->Functions.FuncTestLinkDisconnect);
     TearDown();
     ASSERT_NE(nullptr, Start(kQ39));
-    EXPECT_NE(nullptr, node_->Functions.BroxFuncTestPhyPowerDown);
-    EXPECT_NE(nullptr, node_->Functions.BroxFuncTestLinkDisconnect);
+    EXPECT_NE(nullptr, node_->Functions.FuncTestPhyPowerDown);
+    EXPECT_NE(nullptr, node_->Functions.FuncTestLinkDisconnect);
 }
 
 TEST_F(OlviDiagTest, ThePhyPowersDownThroughCtrlAndAnswersAgainAfterAReset)

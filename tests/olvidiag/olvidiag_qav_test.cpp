@@ -24,7 +24,7 @@ TEST_P(OlviQavTest, AnswersItsStatus)
 {
     const OlviDiagCase &c = GetParam();
     ASSERT_NE(nullptr, StartWithFault(c.DeviceId, c.Keys, c.Faults));
-    ASSERT_NE(nullptr, node_->Functions.BroxFuncQavTestsEngine);
+    ASSERT_NE(nullptr, node_->Functions.FuncTestQav);
     uint64_t test = 0;
     std::sscanf(c.Name + 4, "%lu", &test);
     // The shaper's registers the test changes are put back on every road.
@@ -58,7 +58,7 @@ TEST(OlviQavWindow, AQueueFailsOutsideItsWindowOrWhenItSwingsMoreThanFivePercent
 TEST_F(OlviDiagTest, OnlyMacIds70And72HaveTheQavTestsAndAnUnknownIdIsRefusedUnchanged)
 {
     ASSERT_NE(nullptr, Start(0x1F10));
-    EXPECT_EQ(nullptr, node_->Functions.BroxFuncQavTestsEngine);
+    EXPECT_EQ(nullptr, node_->Functions.FuncTestQav);
     TearDown();
     ASSERT_NE(nullptr, Start(kQ70));
     uint32_t control = 0;

@@ -85,7 +85,7 @@ TEST_F(OlviDiagTest, TheRegisterTestReportsTheFailingRegister)
 {
     ASSERT_NE(nullptr, StartWithFault(0x1DF0, "", "stuck_register_bit = 0x3804"));
     uint32_t last = 0;
-    EXPECT_EQ(BROX_STATUS_REGISTER_TEST_FAILED, node_->Functions.BroxFuncTestRegisters(node_, &last, nullptr));
+    EXPECT_EQ(BROX_STATUS_REGISTER_TEST_FAILED, node_->Functions.FuncTestRegisters(node_, &last, nullptr));
     EXPECT_EQ(0x3804u, last);
 }
 
@@ -93,7 +93,7 @@ TEST_F(OlviDiagTest, APassingRegisterTestLeavesAllOnes)
 {
     ASSERT_NE(nullptr, Start(0x1D10));
     uint32_t last = 0;
-    EXPECT_EQ(KEP_SUCCESS, node_->Functions.BroxFuncTestRegisters(node_, &last, nullptr));
+    EXPECT_EQ(KEP_SUCCESS, node_->Functions.FuncTestRegisters(node_, &last, nullptr));
     EXPECT_EQ(0xFFFFFFFFu, last);
 }
 

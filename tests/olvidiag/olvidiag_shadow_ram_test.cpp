@@ -54,7 +54,7 @@ TEST_F(OlviDiagTest, TheShadowRamTestCommitsTheComplementAndPutsWordZeroBack)
         SCOPED_TRACE(device);
         TearDown();
         ASSERT_NE(nullptr, Start(device, kFlash));
-        ASSERT_NE(nullptr, node_->Functions.BroxFuncTestShadowRam);
+        ASSERT_NE(nullptr, node_->Functions.FuncTestShadowRam);
         const Held before = HeldBy(node_);
         EXPECT_EQ(before.Word, before.Flash);
         RunExpecting(BROX_TEST_SHADOW_RAM, KEP_SUCCESS,
@@ -79,7 +79,7 @@ TEST_F(OlviDiagTest, OnlyTheIntegratedNvmGenerationsHaveTheShadowRamTest)
         SCOPED_TRACE(device);
         TearDown();
         ASSERT_NE(nullptr, Start(device));
-        EXPECT_EQ(nullptr, node_->Functions.BroxFuncTestShadowRam);
+        EXPECT_EQ(nullptr, node_->Functions.FuncTestShadowRam);
     }
 }
 

@@ -25,7 +25,7 @@ TEST_F(OlviDiagTest, TheTransceiverLoopbackLoopsInTheSerdesOfAPortThatIsNotCoppe
         SCOPED_TRACE(row.Name);
         TearDown();
         ASSERT_NE(nullptr, StartWithFault(row.DeviceId, row.Keys, row.Faults));
-        ASSERT_NE(nullptr, node_->Functions.BroxFuncTestTcvrLoopback);
+        ASSERT_NE(nullptr, node_->Functions.FuncTestTcvrLoopback);
         BROX_TXRX_PARAMETERS parameters = BroxGenericLoopbackPreset();
         parameters.PacketsToSend = 100;
         int32_t stop = 0;

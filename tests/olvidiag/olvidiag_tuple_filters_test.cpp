@@ -22,7 +22,7 @@ TEST_F(OlviDiagTest, OnlyMacIds66And67SetUpTheFiveTupleFilters)
         SCOPED_TRACE(row.DeviceId);
         TearDown();
         ASSERT_NE(nullptr, Start(row.DeviceId));
-        EXPECT_EQ(row.Has, node_->Functions.BroxFuncSetupTupleFilters != nullptr);
+        EXPECT_EQ(row.Has, node_->Functions.FuncConfigureTupleFilters != nullptr);
     }
 }
 
@@ -39,7 +39,7 @@ TEST_F(OlviDiagTest, TheFiveTupleSetUpFillsEveryFilterAndInstallsTheConfiguratio
     }
     KEP_TUPLE_FILTER_CONFIGURATION configuration = {};
     configuration.Filters = filters.data();
-    ASSERT_EQ(KEP_SUCCESS, node_->Functions.BroxFuncSetupTupleFilters(node_, &configuration));
+    ASSERT_EQ(KEP_SUCCESS, node_->Functions.FuncConfigureTupleFilters(node_, &configuration));
     // Rule, mask and layer-4 kind of filters 0 to 7 (rules 1 to 7, then 1 again).
     const struct {
         uint8_t Rule, Mask, Kind;

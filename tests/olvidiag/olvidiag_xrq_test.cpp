@@ -55,9 +55,9 @@ TEST_F(OlviDiagTest, TheManageabilityStatusSaysWhyItIsNotAvailable)
             // The library's entry answers 0, 1, 0 for every adapter whose
             // hook says "not implemented"; the hook's own code is read
             // from the hook itself.
-            ASSERT_NE(nullptr, node_->Functions.BroxFuncGetXrqStatus);
+            ASSERT_NE(nullptr, node_->Functions.FuncGetXrqStatus);
             EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED,
-                      node_->Functions.BroxFuncGetXrqStatus(node_, &state, &code, &firmware, 0, 0));
+                      node_->Functions.FuncGetXrqStatus(node_, &state, &code, &firmware, 0, 0));
             text = capture.Text();
         }
         EXPECT_EQ(0u, state);

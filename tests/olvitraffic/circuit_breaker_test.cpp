@@ -120,7 +120,7 @@ TEST_F(OlviCircuitBreaker, AFailedTrafficRunEndsTheTestWithItsStatus)
     ASSERT_NO_FATAL_FAILURE(StartHost());
     BROX_ADAPTER_NODE *node = Open(kOlviLom);
     ASSERT_NE(nullptr, node);
-    node->Functions.BroxFuncTransmitAndReceiveSamePacket = FailingRun;
+    node->Functions.FuncTransmitAndReceiveSamePacket = FailingRun;
     EXPECT_EQ(BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED, RunBreaker(node));
     ExpectBreakerCleared(node);
     KEP_LINK_STATE state = {};
@@ -135,14 +135,14 @@ TEST_F(OlviCircuitBreaker, PortsWithoutABreakerAreNotSupported)
     for (const OlviTrafficAdapter *adapter : {&kOlviQ61, &kQ60Plain}) {
         BROX_ADAPTER_NODE *node = Open(*adapter);
         ASSERT_NE(nullptr, node);
-        ASSERT_NE(nullptr, node->Functions.BroxFuncOlviQueueTest) << adapter->Name;
+        ASSERT_NE(nullptr, node->Functions.FuncLaterMacTest) << adapter->Name;
         EXPECT_EQ(BROX_STATUS_TEST_NOT_SUPPORTED, RunBreaker(node)) << adapter->Name;
         EXPECT_EQ(0u, node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT]) << adapter->Name;
     }
     // Below MAC id 50 the slot stays empty.
     BROX_ADAPTER_NODE *older = Open(kOlviQ36);
     ASSERT_NE(nullptr, older);
-    EXPECT_EQ(nullptr, older->Functions.BroxFuncOlviQueueTest);
+    EXPECT_EQ(nullptr, older->Functions.FuncLaterMacTest);
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, RunBreaker(older));
 }
 

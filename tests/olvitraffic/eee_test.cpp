@@ -32,8 +32,8 @@ TEST_P(OlviEee, LowPowerIdleAroundTheTraffic)
     ASSERT_NO_FATAL_FAILURE(Start(row.Faults));
     BROX_ADAPTER_NODE *node = Open(kOlviQ71);
     ASSERT_NE(nullptr, node);
-    if (node->Functions.BroxFuncTestTransmitAndReceive == nullptr) {
-        node->Functions.BroxFuncTestTransmitAndReceive = EeeLockStepTransmitAndReceive;
+    if (node->Functions.FuncTestTransmitAndReceive == nullptr) {
+        node->Functions.FuncTestTransmitAndReceive = EeeLockStepTransmitAndReceive;
     }
     const bool before = EeeSupported(node);
     DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);

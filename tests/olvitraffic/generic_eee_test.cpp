@@ -36,9 +36,9 @@ TEST_P(OlviGenericEee, LowPowerIdleAroundTheTrafficInPhyLoopback)
     ASSERT_NO_FATAL_FAILURE(Start(row.Faults));
     BROX_ADAPTER_NODE *node = Open(kOlviQ70);
     ASSERT_NE(nullptr, node);
-    ASSERT_EQ(BroxGenericTestEee, node->Functions.BroxFuncTestEee);
-    if (node->Functions.BroxFuncTestTransmitAndReceive == nullptr) {
-        node->Functions.BroxFuncTestTransmitAndReceive = EeeLockStepTransmitAndReceive;
+    ASSERT_EQ(BroxGenericTestEee, node->Functions.FuncTestEee);
+    if (node->Functions.FuncTestTransmitAndReceive == nullptr) {
+        node->Functions.FuncTestTransmitAndReceive = EeeLockStepTransmitAndReceive;
     }
     const bool before = EeeSupported(node);
     DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);

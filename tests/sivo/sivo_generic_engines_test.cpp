@@ -61,7 +61,7 @@ TEST_P(SivoGenericEngines, EachTestSendsAndReceivesWhatItShould)
 {
     ASSERT_NO_FATAL_FAILURE(StartLoopback(64, 64));
     BROX_ADAPTER_NODE *node = DiagNode();
-    ASSERT_EQ(_BroxGenericTestTransmitAndReceiveLockStepHook, node->Functions.BroxFuncTestTransmitAndReceiveLockStep);
+    ASSERT_EQ(_BroxGenericTestTransmitAndReceiveLockStepHook, node->Functions.FuncTestTransmitAndReceiveLockStep);
     int32_t stop = 0;
     BROX_TXRX_PARAMETERS p = Parameters();
     p.VerifyReceiveData = 1;

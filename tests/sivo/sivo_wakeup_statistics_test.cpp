@@ -69,7 +69,7 @@ TEST_P(SivoWakeUpFilters, PassesAndFailsOnThePlainBroadcastFrameWhenEveryFilterM
 {
     const bool fault = GetParam();
     BROX_ADAPTER_NODE *node = Node();
-    ASSERT_EQ(BroxTestWakeUpFilters, node->Functions.BroxFuncTestWakeUpFilters);
+    ASSERT_EQ(BroxTestWakeUpFilters, node->Functions.FuncTestWakeUpFilters);
     DebugCapture capture(BROX_DEBUG_ENGINE | BROX_DEBUG_ENGINE_FAILURE);
     int32_t stop = 0;
     const KEP_STATUS status = BroxPerformDiagnosticTest(node, nullptr, 0, kWakeUpFiltersTest, &stop, nullptr, nullptr);
@@ -94,7 +94,7 @@ using SivoStatisticsSummary = SivoLibraryTests;
 TEST_F(SivoStatisticsSummary, CountsTheFramesLoopedBackAndNoErrors)
 {
     BROX_ADAPTER_NODE *node = Node();
-    ASSERT_EQ(_BroxGenericGetHwStatisticsSummary, node->Functions.BroxFuncGetIeeeStatistics);
+    ASSERT_EQ(_BroxGenericGetHwStatisticsSummary, node->Functions.FuncGetHwStatisticsSummary);
     ASSERT_NO_FATAL_FAILURE(StartLoopback(64, 64));
     uint64_t before[BROX_HW_SUMMARY_COUNT] = {};
     ASSERT_EQ(KEP_SUCCESS, BroxGetHwStatisticsSummary(node, before));
@@ -133,7 +133,7 @@ TEST_F(SivoStatisticsSummary, WithoutTheHardwareStatisticsHookIsNotImplemented)
     BROX_ADAPTER_NODE *node = Node();
     uint64_t summary[BROX_HW_SUMMARY_COUNT] = {1, 2, 3, 4};
     EXPECT_EQ(KEP_INVALID_PARAMETER, _BroxGenericGetHwStatisticsSummary(node, nullptr));
-    node->Functions.BroxFuncGetHwStatistics = nullptr;
+    node->Functions.FuncGetHwStatistics = nullptr;
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _BroxGenericGetHwStatisticsSummary(node, summary));
     EXPECT_EQ(1u, summary[0]);
 }

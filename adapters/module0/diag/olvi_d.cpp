@@ -25,104 +25,104 @@ KEP_STATUS _BroxOlviInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
     BROX_FUNCTION_TABLE &f = Node->Functions;
     const uint64_t macId = KepGetMacType(Node->AdapterHandle);
-    f.BroxFuncUpdateTxPacketCount = _BroxOlviCountTransmittedPacket;
-    f.BroxFuncPostInitialize = _BroxOlviPostInitialize;
-    f.BroxFuncGetDefaultLinkSettings = _BroxOlviGetDefaultLinkSettings;
-    f.BroxFuncGetIeeeStatistics = _BroxOlviGetIeeeStatistics;
-    f.BroxFuncInitHook = _BroxOlviInitHook;
-    f.BroxFuncGetTxByteCount = _BroxOlviGetTxByteCount;
-    f.BroxFuncGetRxByteCount = _BroxOlviGetRxByteCount;
-    f.BroxFuncGetSupportedTests = _BroxOlviGetSupportedTests;
-    f.BroxFuncGetHwStatistics = _BroxOlviGetHwStatistics;
+    f.FuncCountTransmittedPacket = _BroxOlviCountTransmittedPacket;
+    f.FuncPostInitialize = _BroxOlviPostInitialize;
+    f.FuncGetDefaultLinkSettings = _BroxOlviGetDefaultLinkSettings;
+    f.FuncGetHwStatisticsSummary = _BroxOlviGetIeeeStatistics;
+    f.FuncInitialize = _BroxOlviInitHook;
+    f.FuncGetTransmittedBytes = _BroxOlviGetTxByteCount;
+    f.FuncGetReceivedBytes = _BroxOlviGetRxByteCount;
+    f.FuncGetSupportedTests = _BroxOlviGetSupportedTests;
+    f.FuncGetHwStatistics = _BroxOlviGetHwStatistics;
     _BroxOlviInstallCableTests(Node);
     // The library's generic feature tests this family runs: the VLAN test
     // from MAC id 20 on (over the enabled identifiers only for MAC ids 50 to
     // 62), the flash security test on MAC id 70.
     if (macId >= KEP_MAC_TYPE_1G_20) {
-        f.BroxFuncTestVlan = macId >= KEP_MAC_TYPE_1G_50 && macId <= KEP_MAC_TYPE_1G_62 ? _BroxGenericTestVlanEnabledIds
+        f.FuncTestVlan = macId >= KEP_MAC_TYPE_1G_50 && macId <= KEP_MAC_TYPE_1G_62 ? _BroxGenericTestVlanEnabledIds
                                                                                     : _BroxGenericTestVlan;
     }
-    f.BroxFuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
+    f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
     if (macId == KEP_MAC_TYPE_1G_70) {
-        f.BroxFuncTestFlashSecurity = BroxGenericTestFlashSecurity;
+        f.FuncTestFlashSecurity = BroxGenericTestFlashSecurity;
     }
     // The loopback engine and the loopback, external loopback and preconfigured loopback tests.
     _BroxOlviInstallLoopbackTests(Node);
     // The EEE test of the 2.5-gigabit part.
     _BroxOlviInstallLinkTests(Node);
     // The register and interrupt self-tests.
-    f.BroxFuncTestRegisters = macId <= KEP_MAC_TYPE_1G_62 ? _BroxOlviTestRegisters : _BroxOlviTestServerRegisters;
-    f.BroxFuncTestInterrupts = _BroxOlviTestInterrupts;
-    f.BroxFuncTestMsixInterrupts = _BroxOlviTestMsixInterrupts;
+    f.FuncTestRegisters = macId <= KEP_MAC_TYPE_1G_62 ? _BroxOlviTestRegisters : _BroxOlviTestServerRegisters;
+    f.FuncTestInterrupt = _BroxOlviTestInterrupts;
+    f.FuncTestMsixInterrupts = _BroxOlviTestMsixInterrupts;
     // The FIFO, link and firmware interface tests.
-    f.BroxFuncTestFifo = _BroxOlviTestFifo;
-    f.BroxFuncTestLink = _BroxGenericTestLink;
-    f.BroxFuncTestFirmwareInterface = _BroxOlviTestFirmwareInterface;
+    f.FuncTestFifo = _BroxOlviTestFifo;
+    f.FuncTestLink = _BroxGenericTestLink;
+    f.FuncTestFirmwareInterface = _BroxOlviTestFirmwareInterface;
     // The receive checks and the generic receive checksum and SCTP CRC tests (SCTP from MAC id 66 on).
-    f.BroxFuncReceiveAndCheckIpv4Checksum = _BroxOlviReceiveAndCheckIpv4Checksum;
-    f.BroxFuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
+    f.FuncCheckRxIpv4Checksum = _BroxOlviReceiveAndCheckIpv4Checksum;
+    f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
     if (macId > KEP_MAC_TYPE_1G_65) {
-        f.BroxFuncCheckSctpCrc = _BroxOlviCheckSctpCrc;
-        f.BroxFuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
-        f.BroxFuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
+        f.FuncCheckSctpCrc = _BroxOlviCheckSctpCrc;
+        f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
+        f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
     }
     // The generic receive-side scaling test, from MAC id 66 on.
     if (macId > KEP_MAC_TYPE_1G_65) {
-        f.BroxFuncTestRss = _BroxGenericTestRssOffload;
+        f.FuncTestRssOffload = _BroxGenericTestRssOffload;
     }
     // The generic receive address filter test.
-    f.BroxFuncTestRxFilters = _BroxGenericTestRxFilters;
+    f.FuncTestRxFilters = _BroxGenericTestRxFilters;
     // The generic Qorvix set-up, and its pool test up to MAC id 69.
-    f.BroxFuncSetupQorvixForTest = _BroxGenericSetupQorvix;
+    f.FuncSetupQorvixForTest = _BroxGenericSetupQorvix;
     if (macId <= KEP_MAC_TYPE_1G_69) {
-        f.BroxFuncTestQorvix = _BroxGenericTestQorvix;
+        f.FuncTestQorvix = _BroxGenericTestQorvix;
     }
     // The generic BCN transmit test (the tag offload is the MAC id 64's).
-    f.BroxFuncTestBcnTx = _BroxGenericTestBcnTx;
+    f.FuncTestBcnTx = _BroxGenericTestBcnTx;
     // The generic DCE arbiter test where the module turns the traffic classes on (MAC id 64).
     if (macId == KEP_MAC_TYPE_1G_64) {
-        f.BroxFuncTestDceArbiters = _BroxGenericTestDceArbiters;
+        f.FuncTestDceArbiters = _BroxGenericTestDceArbiters;
     }
     // The time-sync support test; the primary and secondary engines where the clock and stamps are.
-    f.BroxFuncTestTimeSyncOffload = _BroxGenericTestTimeSync;
+    f.FuncTestTimeSyncOffload = _BroxGenericTestTimeSync;
     if (KepIsOffloadSupported(Node->AdapterHandle, BROX_TIMESYNC_OFFLOADS)) {
-        f.BroxFuncTestTimesyncPrimaryMode = _BroxGenericTestTimesyncPrimaryMode;
-        f.BroxFuncTestTimesyncSecondaryMode = _BroxGenericTestTimesyncSecondaryMode;
+        f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
+        f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
     }
     // The manageability circuit-breaker test from MAC id 50 on (the test
     // itself answers "not supported" where the port has no breaker).
     if (macId >= KEP_MAC_TYPE_1G_50) {
-        f.BroxFuncOlviQueueTest = _BroxOlviTestCircuitBreakerHook;
+        f.FuncLaterMacTest = _BroxOlviTestCircuitBreakerHook;
     }
     // The EEPROM, manageability and overheating-alarm tests.
     _BroxOlviInstallHardwareTests(Node);
     // The library's wake-up filter test, from MAC id 66 on.
     if (macId > KEP_MAC_TYPE_1G_65) {
-        f.BroxFuncTestWakeUpFilters = BroxTestWakeUpFilters;
+        f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
     }
     // The QAV tests of MAC ids 70 and 72.
     if (macId == KEP_MAC_TYPE_1G_70 || macId == KEP_MAC_TYPE_1G_72) {
-        f.BroxFuncQavTestsEngine = _BroxQ70QavTestsEngine;
+        f.FuncTestQav = _BroxQ70QavTestsEngine;
     }
     // The BCN receive test over the EtherType queue filters.
-    f.BroxFuncTestBcnRx = _BroxGenericTestBcnRx;
+    f.FuncTestBcnRx = _BroxGenericTestBcnRx;
     // The speed forcing of every port.
-    f.BroxFuncForceSpeed = _BroxOlviForceSpeed;
+    f.FuncSetupExternalLoopback = _BroxOlviForceSpeed;
     // The five-tuple filter set-up and the library's tuple offload test, on MAC ids 66 and 67.
     if (macId == KEP_MAC_TYPE_1G_66 || macId == KEP_MAC_TYPE_1G_67) {
-        f.BroxFuncSetupTupleFilters = _BroxOlviSetupTupleFilters;
-        f.BroxFuncTestTupleOffload = _BroxGenericTestTupleOffload;
+        f.FuncConfigureTupleFilters = _BroxOlviSetupTupleFilters;
+        f.FuncTestTupleOffload = _BroxGenericTestTupleOffload;
     }
     // The IOV mailbox check of every port.
-    f.BroxFuncTestIovMailbox = _BroxOlviTestIovMailbox;
+    f.FuncTestIovMailbox = _BroxOlviTestIovMailbox;
     // The library's security offload tests.
-    f.BroxFuncTestMacSecOffload = _BroxGenericTestQuellbindOffload;
-    f.BroxFuncTestIpSecOffload = _BroxGenericTestIpSecOffload;
-    f.BroxFuncTestIpSecTsoOffload = _BroxGenericTestIpSecTsoOffload;
+    f.FuncTestQuellbindOffload = _BroxGenericTestQuellbindOffload;
+    f.FuncTestIpSecOffload = _BroxGenericTestIpSecOffload;
+    f.FuncTestIpSecTsoOffload = _BroxGenericTestIpSecTsoOffload;
     // The library's generic engines: the same-packet loops, the transmit, receive, at-speed,
     // transmit-and-receive, sender, responder, lock-step and loopback-data tests and the throughput update.
     _BroxInstallGenericTxRxTests(&f);
-    f.BroxFuncTestResponder = _BroxGenericTestResponderHook;
+    f.FuncTestResponder = _BroxGenericTestResponderHook;
     return KEP_SUCCESS;
 }
 

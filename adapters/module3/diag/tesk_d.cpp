@@ -33,59 +33,59 @@
 KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
     BROX_FUNCTION_TABLE &f = Node->Functions;
-    f.BroxFuncUpdateTxPacketCount = _BroxTeskUpdateTxPacketCount;
-    f.BroxFuncPostInitialize = _BroxTeskPostInitialize;
-    f.BroxFuncGetDefaultLinkSettings = _BroxTeskGetDefaultLinkSettings;
-    f.BroxFuncGetIeeeStatistics = _BroxTeskGetIeeeStatistics;
-    f.BroxFuncInitHook = _BroxTeskInitHook;
-    f.BroxFuncGetTxByteCount = _BroxTeskGetTxByteCount;
-    f.BroxFuncGetRxByteCount = _BroxTeskGetRxByteCount;
-    f.BroxFuncGetSupportedTests = _BroxTeskGetSupportedTests;
-    f.BroxFuncGetHwStatistics = _BroxTeskGetHwStatistics;
+    f.FuncCountTransmittedPacket = _BroxTeskUpdateTxPacketCount;
+    f.FuncPostInitialize = _BroxTeskPostInitialize;
+    f.FuncGetDefaultLinkSettings = _BroxTeskGetDefaultLinkSettings;
+    f.FuncGetHwStatisticsSummary = _BroxTeskGetIeeeStatistics;
+    f.FuncInitialize = _BroxTeskInitHook;
+    f.FuncGetTransmittedBytes = _BroxTeskGetTxByteCount;
+    f.FuncGetReceivedBytes = _BroxTeskGetRxByteCount;
+    f.FuncGetSupportedTests = _BroxTeskGetSupportedTests;
+    f.FuncGetHwStatistics = _BroxTeskGetHwStatistics;
     // The hardware self-tests: the register script of the MAC generation.
     const uint64_t macType = KepGetMacType(Node->AdapterHandle);
-    f.BroxFuncTestRegisters = macType == KEP_MAC_TYPE_10G_J21   ? _BroxTeskTestRegistersGen1
+    f.FuncTestRegisters = macType == KEP_MAC_TYPE_10G_J21   ? _BroxTeskTestRegistersGen1
                           : macType == KEP_MAC_TYPE_10G_J23 ? _BroxTeskTestRegistersGen2
                                                             : _BroxTeskTestRegistersGen3;
     // The packet-buffer tests; the ECC test from the second generation on.
-    f.BroxFuncTestFifo = _BroxTeskTestFifo;
-    f.BroxFuncTestMemoryShorts = _BroxTeskTestMemoryShorts;
+    f.FuncTestFifo = _BroxTeskTestFifo;
+    f.FuncTestMemoryShorts = _BroxTeskTestMemoryShorts;
     if (macType != KEP_MAC_TYPE_10G_J21) {
-        f.BroxFuncTestEcc = _BroxTeskTestEcc;
+        f.FuncTestEcc = _BroxTeskTestEcc;
     }
     // The EEPROM test: the J63's firmware checks its Shadow RAM.
-    f.BroxFuncTestEeprom = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestEeprom : _BroxTeskTestEeprom;
+    f.FuncTestEeprom = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestEeprom : _BroxTeskTestEeprom;
     // The J63's flash security test.
     if (macType == KEP_MAC_TYPE_10G_J63) {
-        f.BroxFuncTestFlashSecurity = _BroxJ63TestFlashSecurity;
+        f.FuncTestFlashSecurity = _BroxJ63TestFlashSecurity;
     }
     // The Shadow RAM's double commit from J46 on; the autoload check of J47EM-X.
     if (macType >= KEP_MAC_TYPE_10G_J46) {
-        f.BroxFuncTestShadowRam = _BroxTeskTestShadowRam;
+        f.FuncTestShadowRam = _BroxTeskTestShadowRam;
     }
     if (macType == KEP_MAC_TYPE_10G_J47EM_X) {
-        f.BroxFuncTestAutoload = _BroxTeskTestAutoload;
+        f.FuncTestAutoload = _BroxTeskTestAutoload;
     }
     // The interrupt test's MSI messages and the MSI-X test's vectors.
-    f.BroxFuncTestInterrupts = _BroxTeskTestInterrupts;
-    f.BroxFuncTestMsixInterrupts = _BroxTeskTestAdapterMsiXInterrupts;
+    f.FuncTestInterrupt = _BroxTeskTestInterrupts;
+    f.FuncTestMsixInterrupts = _BroxTeskTestAdapterMsiXInterrupts;
     // The receive-side check of the generic SCTP offload tests.
-    f.BroxFuncCheckSctpCrc = _BroxTeskCheckSctpCrc;
+    f.FuncCheckSctpCrc = _BroxTeskCheckSctpCrc;
     // The generic receive coalescing test, from J23 on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {
-        f.BroxFuncTestRscOffload = _BroxGenericTestRscOffload;
+        f.FuncTestRscOffload = _BroxGenericTestRscOffload;
     }
     // The IOV test and its PF-to-VF mailbox test, from J23 on.
-    f.BroxFuncTestIovMailbox = _BroxTeskTestIovMailbox;
+    f.FuncTestIovMailbox = _BroxTeskTestIovMailbox;
     if (macType >= KEP_MAC_TYPE_10G_J23) {
-        f.BroxFuncTestIov = _BroxGenericTestIov;
+        f.FuncTestIov = _BroxGenericTestIov;
     }
     // The library's NVGRE and VXLAN filtering and tunnel checksum tests, from J47 on.
     if (macType >= KEP_MAC_TYPE_10G_J47) {
-        f.BroxFuncTestNvgreFiltering = _BroxGenericTestNvgreFiltering;
-        f.BroxFuncTestNvgreOffload = _BroxGenericTestNvgreOffload;
-        f.BroxFuncTestVxlanFiltering = _BroxGenericTestVxlanFiltering;
-        f.BroxFuncTestVxlanOffload = _BroxGenericTestVxlanOffload;
+        f.FuncTestNvgreFiltering = _BroxGenericTestNvgreFiltering;
+        f.FuncTestNvgreOffload = _BroxGenericTestNvgreOffload;
+        f.FuncTestVxlanFiltering = _BroxGenericTestVxlanFiltering;
+        f.FuncTestVxlanOffload = _BroxGenericTestVxlanOffload;
     }
     // The cable test of the PHY, on openings for the test resources of a
     // device that is not a variant: the copper PHY's own TDR registers, the
@@ -98,56 +98,56 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
             uint16_t control = 0;
             (void)KepReadPhyRegister16(Node->AdapterHandle, 0, &control);
             if (facts.PhyType == TESK_DIAG_PHY_COPPER_TDR) {
-                f.BroxFuncGetCableQuality = _BroxTeskGetCableQuality;
+                f.FuncGetCableQuality = _BroxTeskGetCableQuality;
             } else if (facts.PhyType == TESK_DIAG_PHY_COPPER_AQ || facts.PhyType == TESK_DIAG_PHY_FW_COPPER) {
-                f.BroxFuncGetCableQuality = _BroxTeskGetCableQualityAq;
+                f.FuncGetCableQuality = _BroxTeskGetCableQualityAq;
             } else if (_BroxTeskTakesSerialLinkCableQuality(facts)) {
-                f.BroxFuncGetCableQuality = _BroxTeskSerialLinkCableQualityHook;
+                f.FuncGetCableQuality = _BroxTeskSerialLinkCableQualityHook;
             }
             if (facts.MacType == KEP_MAC_TYPE_10G_J63) {
-                f.BroxFuncGetCableQuality = _BroxJ63GetCableQuality;
+                f.FuncGetCableQuality = _BroxJ63GetCableQuality;
             }
         }
     }
     // The time-sync support test of the J23 and J46; the primary and secondary engines where the clock and stamps are.
     if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
-        f.BroxFuncTestTimeSyncOffload = _BroxGenericTestTimeSync;
+        f.FuncTestTimeSyncOffload = _BroxGenericTestTimeSync;
     }
     // From J47 on, the family's time-sync support test with its own loopback.
     if (macType >= KEP_MAC_TYPE_10G_J47) {
-        f.BroxFuncTestTimeSyncOffload = _BroxTeskTestTimeSyncOffload;
+        f.FuncTestTimeSyncOffload = _BroxTeskTestTimeSyncOffload;
     }
     if (KepIsOffloadSupported(Node->AdapterHandle, BROX_TIMESYNC_OFFLOADS)) {
-        f.BroxFuncTestTimesyncPrimaryMode = _BroxGenericTestTimesyncPrimaryMode;
-        f.BroxFuncTestTimesyncSecondaryMode = _BroxGenericTestTimesyncSecondaryMode;
+        f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
+        f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
     }
     // The J63's time to link with its link events masked.
     if (macType == KEP_MAC_TYPE_10G_J63) {
-        f.BroxFuncTestTimeToLink = _BroxJ63TestTimeToLink;
+        f.FuncTestTimeToLink = _BroxJ63TestTimeToLink;
     }
     // The library's wake-up filter test, from the second generation on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {
-        f.BroxFuncTestWakeUpFilters = BroxTestWakeUpFilters;
+        f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
     }
     // The library's VLAN and checksum tests with the receive IPv4 check; the SCTP CRC tests from J23 on.
-    f.BroxFuncTestVlan = _BroxGenericTestVlan;
-    f.BroxFuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
-    f.BroxFuncReceiveAndCheckIpv4Checksum = _BroxTeskReceiveAndCheckIpv4Checksum;
-    f.BroxFuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
+    f.FuncTestVlan = _BroxGenericTestVlan;
+    f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
+    f.FuncCheckRxIpv4Checksum = _BroxTeskReceiveAndCheckIpv4Checksum;
+    f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
     if (macType >= KEP_MAC_TYPE_10G_J23) {
-        f.BroxFuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
-        f.BroxFuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
+        f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
+        f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
     }
     // The library's security offload tests, from J23 on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {
-        f.BroxFuncTestMacSecOffload = _BroxGenericTestQuellbindOffload;
-        f.BroxFuncTestIpSecOffload = _BroxGenericTestIpSecOffload;
-        f.BroxFuncTestIpSecTsoOffload = _BroxGenericTestIpSecTsoOffload;
+        f.FuncTestQuellbindOffload = _BroxGenericTestQuellbindOffload;
+        f.FuncTestIpSecOffload = _BroxGenericTestIpSecOffload;
+        f.FuncTestIpSecTsoOffload = _BroxGenericTestIpSecTsoOffload;
     }
     // The fan alarm everywhere, the over-temperature check for the PHYs that
     // report one (openings for the test resources of a device that is not a
     // variant), and the DMA coalescing test from J47 on.
-    f.BroxFuncTestFanFailure = _BroxTeskTestFanFailure;
+    f.FuncTestHwAlarm = _BroxTeskTestFanFailure;
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
         uint16_t control = 0;
         (void)KepReadPhyRegister16(Node->AdapterHandle, 0, &control);
@@ -156,82 +156,82 @@ KEP_STATUS _BroxTeskInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
                              facts.PhyType == TESK_DIAG_PHY_FW_COPPER || facts.PhyType == TESK_DIAG_PHY_EXTERNAL ||
                              facts.PhyType == TESK_DIAG_PHY_EXTERNAL_B;
         if (reports && !facts.Variant) {
-            f.BroxFuncCheckOverheating = _BroxTeskCheckOverheating;
+            f.FuncHardwareAlarmHook = _BroxTeskCheckOverheating;
         }
     }
     if (macType >= KEP_MAC_TYPE_10G_J47) {
-        f.BroxFuncTestDmac = _BroxTeskTestDmac;
+        f.FuncTestDmac = _BroxTeskTestDmac;
     }
     // The DCE arbiter test: the library's on J21, the family's eight-class one after it.
-    f.BroxFuncTestDceArbiters = macType == KEP_MAC_TYPE_10G_J21 ? _BroxGenericTestDceArbiters : _BroxTeskTestDceArbiters;
+    f.FuncTestDceArbiters = macType == KEP_MAC_TYPE_10G_J21 ? _BroxGenericTestDceArbiters : _BroxTeskTestDceArbiters;
     // The multiple receive queue test: by DCE class and pool on J21, by pool and RSS after it.
-    f.BroxFuncTestMultipleRxQueues =
+    f.FuncTestMultipleRxQueues =
         macType == KEP_MAC_TYPE_10G_J21 ? _BroxTeskTestMultipleRxQueuesDce : _BroxTeskTestMultipleRxQueues;
     // The library's BCN transmit test, J23 to J47EM-X.
     if (macType >= KEP_MAC_TYPE_10G_J23 && macType <= KEP_MAC_TYPE_10G_J47EM_X) {
-        f.BroxFuncTestBcnTx = _BroxGenericTestBcnTx;
+        f.FuncTestBcnTx = _BroxGenericTestBcnTx;
     }
     // The NFS packet identification test, up to J46.
     if (macType <= KEP_MAC_TYPE_10G_J46) {
-        f.BroxFuncTestNfsPacketIdentification = _BroxTeskTestNfsPacketIdentification;
+        f.FuncTestNfs = _BroxTeskTestNfsPacketIdentification;
     }
     // The five-tuple filter set-up and the library's tuple offload test, on J23 and J46.
     if (macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
-        f.BroxFuncSetupTupleFilters = _BroxTeskSetupTupleFilters;
-        f.BroxFuncTestTupleOffload = _BroxGenericTestTupleOffload;
+        f.FuncConfigureTupleFilters = _BroxTeskSetupTupleFilters;
+        f.FuncTestTupleOffload = _BroxGenericTestTupleOffload;
     }
     // The custom blast test and its blast loop over every transmit queue.
-    f.BroxFuncCustomBlastTransmit = _BroxCustomBlastTransmit;
-    f.BroxFuncTestCustomTransmit = _BroxGenericTestCustomBlast;
+    f.FuncCustomBlastTransmit = _BroxCustomBlastTransmit;
+    f.FuncTestTransmitCustomBlast = _BroxGenericTestCustomBlast;
     // The generic Qorvix set-up and pool test, from J23 on (the J21 gives the
     // test no receive resources on its first pool's queue).
     if (macType >= KEP_MAC_TYPE_10G_J23) {
-        f.BroxFuncSetupQorvixForTest = _BroxGenericSetupQorvix;
-        f.BroxFuncTestQorvix = _BroxGenericTestQorvix;
+        f.FuncSetupQorvixForTest = _BroxGenericSetupQorvix;
+        f.FuncTestQorvix = _BroxGenericTestQorvix;
     }
     // The library's FCoE transmit and receive features test and the family's
     // FCoE transmit CRC test, from J23 on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {
-        f.BroxFuncTestFcoe = _BroxGenericTestFcoeTxRxFeatures;
-        f.BroxFuncTestFcoeTxCrc = _BroxTeskTestFcoeTxCrc;
+        f.FuncTestFcoeTxRxFeatures = _BroxGenericTestFcoeTxRxFeatures;
+        f.FuncTestFcoeTxCrc = _BroxTeskTestFcoeTxCrc;
     }
     // The library's RSS test, from J23 on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {
-        f.BroxFuncTestRss = _BroxGenericTestRssOffload;
+        f.FuncTestRssOffload = _BroxGenericTestRssOffload;
     }
     // The library's Gorlance flow filter test, from J23 on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {
-        f.BroxFuncTestGorlanceOffload = _BroxGenericTestGorlanceOffload;
+        f.FuncTestGorlanceOffload = _BroxGenericTestGorlanceOffload;
     }
     // The loopback engine, the loopback tests in a given mode, in MAC and
     // transceiver loopback, and the preconfigured forms on them; the PHY
     // loopback joins the PHY-dependent slots below.
-    f.BroxFuncLoopback = _BroxTeskLoopback;
-    f.BroxFuncTestLoopback = _BroxTeskTestLoopback;
-    f.BroxFuncTestMacLoopback = _BroxTeskTestMacLoopback;
-    f.BroxFuncTestTcvrLoopback = _BroxTeskTestTcvrLoopback;
-    f.BroxFuncPreconfiguredLoopback = _BroxTeskPreconfiguredLoopback;
-    f.BroxFuncPreconfiguredExtendedLoopback = _BroxTeskPreconfiguredExtendedLoopback;
+    f.FuncLoopback = _BroxTeskLoopback;
+    f.FuncTestLoopback = _BroxTeskTestLoopback;
+    f.FuncTestMacLoopback = _BroxTeskTestMacLoopback;
+    f.FuncTestTcvrLoopback = _BroxTeskTestTcvrLoopback;
+    f.FuncPreconfiguredLoopback = _BroxTeskPreconfiguredLoopback;
+    f.FuncPreconfiguredExtendedLoopback = _BroxTeskPreconfiguredExtendedLoopback;
     if ((Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0) {
         uint16_t control = 0;
         (void)KepReadPhyRegister16(Node->AdapterHandle, 0, &control);
         const TESK_DIAG_FACTS facts = _BroxTeskGetFacts(Node);
         if (!facts.Variant && _BroxTeskHasPhyLoopback(facts.PhyType)) {
-            f.BroxFuncTestPhyLoopback = _BroxTeskTestPhyLoopback;
+            f.FuncTestPhyLoopback = _BroxTeskTestPhyLoopback;
         }
     }
     // The responder test: the J63's with its link events masked, the library's on the others.
-    f.BroxFuncTestResponder = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestResponder : _BroxGenericTestResponderHook;
+    f.FuncTestResponder = macType == KEP_MAC_TYPE_10G_J63 ? _BroxJ63TestResponder : _BroxGenericTestResponderHook;
     // The external loopback test through a loopback plug, every generation.
-    f.BroxFuncTestExternalLoopback = _BroxTeskExternalLoopbackTest;
+    f.FuncTestExternalLoopback = _BroxTeskExternalLoopbackTest;
     // The library's generic engines: the same-packet loops, the link, transmit, receive, at-speed,
     // transmit-and-receive, sender, lock-step and loopback-data tests and the throughput update.
     _BroxInstallGenericTxRxTests(&f);
     // The library's receive address filter test, every generation.
-    f.BroxFuncTestRxFilters = _BroxGenericTestRxFilters;
+    f.FuncTestRxFilters = _BroxGenericTestRxFilters;
     // The library's BCN receive test, from J23 on.
     if (macType >= KEP_MAC_TYPE_10G_J23) {
-        f.BroxFuncTestBcnRx = _BroxGenericTestBcnRx;
+        f.FuncTestBcnRx = _BroxGenericTestBcnRx;
     }
     return KEP_SUCCESS;
 }

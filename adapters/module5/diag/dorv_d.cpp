@@ -18,101 +18,101 @@
 KEP_STATUS _BroxDorvInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
     BROX_FUNCTION_TABLE &f = Node->Functions;
-    f.BroxFuncUpdateTxPacketCount = _BroxDorvUpdateTxPacketCount;
-    f.BroxFuncPostInitialize = _BroxDorvPostInitialize;
-    f.BroxFuncGetDefaultLinkSettings = _BroxDorvGetDefaultLinkSettings;
-    f.BroxFuncInitHook = _BroxDorvInitHook;
-    f.BroxFuncGetTxByteCount = _BroxDorvGetTxByteCount;
-    f.BroxFuncGetRxByteCount = _BroxDorvGetRxByteCount;
-    f.BroxFuncGetSupportedTests = _BroxDorvGetSupportedTests;
-    f.BroxFuncGetHwStatistics = _BroxDorvGetHwStatistics;
+    f.FuncCountTransmittedPacket = _BroxDorvUpdateTxPacketCount;
+    f.FuncPostInitialize = _BroxDorvPostInitialize;
+    f.FuncGetDefaultLinkSettings = _BroxDorvGetDefaultLinkSettings;
+    f.FuncInitialize = _BroxDorvInitHook;
+    f.FuncGetTransmittedBytes = _BroxDorvGetTxByteCount;
+    f.FuncGetReceivedBytes = _BroxDorvGetRxByteCount;
+    f.FuncGetSupportedTests = _BroxDorvGetSupportedTests;
+    f.FuncGetHwStatistics = _BroxDorvGetHwStatistics;
     // The RDMA tests over the protocol engine.
-    f.BroxFuncPreconfiguredPeBasicTest = _BroxDorvPreconfiguredPeBasicTest;
-    f.BroxFuncPreconfiguredIwarpLoopbackTest = _BroxDorvPreconfiguredIwarpLoopbackTest;
+    f.FuncTestPeBasic = _BroxDorvPreconfiguredPeBasicTest;
+    f.FuncTestIwarpLoopback = _BroxDorvPreconfiguredIwarpLoopbackTest;
     // The library's generic feature tests this family runs.
-    f.BroxFuncTestFlashSecurity = BroxGenericTestFlashSecurity;
+    f.FuncTestFlashSecurity = BroxGenericTestFlashSecurity;
     // The loopback engine, its tests and the link poll; the self-tests.
     const uint32_t groups = _BroxDorvDeviceGroups(_BroxDorvGetFacts(Node).DeviceId);
-    f.BroxFuncLoopback = _BroxDorvLoopback;
-    f.BroxFuncTestLoopback = _BroxDorvTestLoopback;
-    f.BroxFuncTestPhyLoopback = _BroxDorvTestPhyLoopback;
+    f.FuncLoopback = _BroxDorvLoopback;
+    f.FuncTestLoopback = _BroxDorvTestLoopback;
+    f.FuncTestPhyLoopback = _BroxDorvTestPhyLoopback;
     if ((groups & (DORV_DIAG_25G | DORV_DIAG_LATER_BASE_T)) != 0) {
-        f.BroxFuncTestPcsPhyLoopback = _BroxDorvTestPcsPhyLoopback;
+        f.FuncTestPcsPhyLoopback = _BroxDorvTestPcsPhyLoopback;
     }
-    f.BroxFuncTestMacLoopback = _BroxDorvTestMacLoopback;
-    f.BroxFuncTestSwitchLoopback = _BroxDorvTestSwitchLoopback;
-    f.BroxFuncTestTcvrLoopback = _BroxDorvTestTcvrLoopback;
-    f.BroxFuncPreconfiguredLoopback = _BroxDorvPreconfiguredLoopback;
-    f.BroxFuncPreconfiguredExtendedLoopback = _BroxDorvPreconfiguredExtendedLoopback;
-    f.BroxFuncPollForValidLink = _BroxDorvPollForValidLink;
-    f.BroxFuncTestRegisters = _BroxDorvTestRegisters;
-    f.BroxFuncTestEeprom = _BroxDorvTestEeprom;
-    f.BroxFuncTestInterrupts = _BroxDorvTestAdapterInterrupt;
-    f.BroxFuncTestMsixInterrupts = _BroxDorvTestAdapterMsiXInterrupts;
+    f.FuncTestMacLoopback = _BroxDorvTestMacLoopback;
+    f.FuncTestSwitchLoopback = _BroxDorvTestSwitchLoopback;
+    f.FuncTestTcvrLoopback = _BroxDorvTestTcvrLoopback;
+    f.FuncPreconfiguredLoopback = _BroxDorvPreconfiguredLoopback;
+    f.FuncPreconfiguredExtendedLoopback = _BroxDorvPreconfiguredExtendedLoopback;
+    f.FuncPollForValidLink = _BroxDorvPollForValidLink;
+    f.FuncTestRegisters = _BroxDorvTestRegisters;
+    f.FuncTestEeprom = _BroxDorvTestEeprom;
+    f.FuncTestInterrupt = _BroxDorvTestAdapterInterrupt;
+    f.FuncTestMsixInterrupts = _BroxDorvTestAdapterMsiXInterrupts;
     if ((groups & DORV_DIAG_25G) != 0) {
-        f.BroxFuncTestFifo = _BroxDorvTestFifo;
+        f.FuncTestFifo = _BroxDorvTestFifo;
     }
     // The receive checks of the generic offload tests.
-    f.BroxFuncReceiveAndCheckIpv4Checksum = _BroxDorvReceiveAndCheckIpv4Checksum;
-    f.BroxFuncCheckSctpCrc = _BroxDorvCheckSctpCrc;
+    f.FuncCheckRxIpv4Checksum = _BroxDorvReceiveAndCheckIpv4Checksum;
+    f.FuncCheckSctpCrc = _BroxDorvCheckSctpCrc;
     // The IOV mailbox test.
-    f.BroxFuncTestIov = _BroxDorvTestIov;
+    f.FuncTestIov = _BroxDorvTestIov;
     // The overheating alarm test of the 25-gigabit boards' PHY.
     if ((groups & DORV_DIAG_25G) != 0) {
-        f.BroxFuncTestOverheatingAlarms = _BroxDorvTestOverheatingAlarms;
+        f.FuncTestOverheatingAlarm = _BroxDorvTestOverheatingAlarms;
     }
     // The library's statistics summary from the hardware statistics.
-    f.BroxFuncGetIeeeStatistics = _BroxGenericGetHwStatisticsSummary;
+    f.FuncGetHwStatisticsSummary = _BroxGenericGetHwStatisticsSummary;
     // The library's NVGRE and VXLAN filtering and tunnel checksum tests.
-    f.BroxFuncTestNvgreFiltering = _BroxGenericTestNvgreFiltering;
-    f.BroxFuncTestNvgreOffload = _BroxGenericTestNvgreOffload;
-    f.BroxFuncTestVxlanFiltering = _BroxGenericTestVxlanFiltering;
-    f.BroxFuncTestVxlanOffload = _BroxGenericTestVxlanOffload;
+    f.FuncTestNvgreFiltering = _BroxGenericTestNvgreFiltering;
+    f.FuncTestNvgreOffload = _BroxGenericTestNvgreOffload;
+    f.FuncTestVxlanFiltering = _BroxGenericTestVxlanFiltering;
+    f.FuncTestVxlanOffload = _BroxGenericTestVxlanOffload;
     // The library's transmit and receive checksum tests (every board offers the offloads).
-    f.BroxFuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
-    f.BroxFuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
+    f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
+    f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
     // The library's receive-side scaling and VLAN tests.
-    f.BroxFuncTestRss = _BroxGenericTestRssOffload;
-    f.BroxFuncTestVlan = _BroxGenericTestVlan;
+    f.FuncTestRssOffload = _BroxGenericTestRssOffload;
+    f.FuncTestVlan = _BroxGenericTestVlan;
     // The port VLAN test through the switch's VLAN filtering.
-    f.BroxFuncTestPortVlan = _BroxDorvTestPortVlan;
+    f.FuncTestPortVlan = _BroxDorvTestPortVlan;
     // The custom blast test and its blast loop over every transmit queue.
-    f.BroxFuncCustomBlastTransmit = _BroxCustomBlastTransmit;
-    f.BroxFuncTestCustomTransmit = _BroxGenericTestCustomBlast;
+    f.FuncCustomBlastTransmit = _BroxCustomBlastTransmit;
+    f.FuncTestTransmitCustomBlast = _BroxGenericTestCustomBlast;
     // The library's Qorvix pool test on the family's ten-pool set-up.
-    f.BroxFuncSetupQorvixForTest = _BroxDorvSetupQorvixForTest;
-    f.BroxFuncTestQorvix = _BroxGenericTestQorvix;
+    f.FuncSetupQorvixForTest = _BroxDorvSetupQorvixForTest;
+    f.FuncTestQorvix = _BroxGenericTestQorvix;
     // The library's DCE arbiter test (the module's DCE mode answers not implemented).
-    f.BroxFuncTestDceArbiters = _BroxGenericTestDceArbiters;
+    f.FuncTestDceArbiters = _BroxGenericTestDceArbiters;
     // The library's receive address filter test (it stops at the transmit descriptor format).
-    f.BroxFuncTestRxFilters = _BroxGenericTestRxFilters;
+    f.FuncTestRxFilters = _BroxGenericTestRxFilters;
     // The external loopback test through a loopback plug.
-    f.BroxFuncTestExternalLoopback = _BroxDorvExternalLoopbackTest;
+    f.FuncTestExternalLoopback = _BroxDorvExternalLoopbackTest;
     // The Shadow RAM commit test; the multiple receive queue test answers not implemented.
-    f.BroxFuncTestShadowRam = _BroxDorvTestShadowRam;
-    f.BroxFuncTestMultipleRxQueues = _BroxDorvNotImplemented;
+    f.FuncTestShadowRam = _BroxDorvTestShadowRam;
+    f.FuncTestMultipleRxQueues = _BroxDorvNotImplemented;
     // The wake-up filter test.
-    f.BroxFuncTestWakeUpFilters = _BroxDorvTestWakeUpFilters;
+    f.FuncTestWakeUpFilters = _BroxDorvTestWakeUpFilters;
     // The cloud filters of the tunnel filtering tests.
-    f.BroxFuncSetCloudFilters = _BroxDorvConfigureFiltersForTunneledPackets;
-    f.BroxFuncClearCloudFilters = _BroxDorvRemoveFiltersForTunneledPackets;
+    f.FuncConfigureCloudFilters = _BroxDorvConfigureFiltersForTunneledPackets;
+    f.FuncConfigureCloudFiltersAlt = _BroxDorvRemoveFiltersForTunneledPackets;
     // The library's SCTP transmit and receive CRC tests.
-    f.BroxFuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
-    f.BroxFuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
+    f.FuncTestSctpTxCrcOffload = _BroxGenericTestSctpTxCrcOffload;
+    f.FuncTestSctpRxCrcOffload = _BroxGenericTestSctpRxCrcOffload;
     // The library's FCoE transmit and receive features test.
-    f.BroxFuncTestFcoe = _BroxGenericTestFcoeTxRxFeatures;
+    f.FuncTestFcoeTxRxFeatures = _BroxGenericTestFcoeTxRxFeatures;
     // The cable quality of the BASE-T pair's external PHY.
     if ((groups & (DORV_DIAG_BASE_T_CONTROLLER | DORV_DIAG_BASE_T_QUAD)) != 0) {
-        f.BroxFuncGetCableQuality = _BroxDorvGetCableQualityAq;
+        f.FuncGetCableQuality = _BroxDorvGetCableQualityAq;
     }
     // The library's generic engines: the same-packet loops, the link, transmit, receive, at-speed,
     // transmit-and-receive, sender, time-sync, lock-step and loopback-data tests and the throughput
     // update; the generic responder where the device is not partitioned (NPAR).
     _BroxInstallGenericTxRxTests(&f);
-    f.BroxFuncTestTimesyncPrimaryMode = _BroxGenericTestTimesyncPrimaryMode;
-    f.BroxFuncTestTimesyncSecondaryMode = _BroxGenericTestTimesyncSecondaryMode;
+    f.FuncTestTimesyncPrimary = _BroxGenericTestTimesyncPrimaryMode;
+    f.FuncTestTimesyncSecondary = _BroxGenericTestTimesyncSecondaryMode;
     if (!_BroxDorvGetFacts(Node).NparEnabled) {
-        f.BroxFuncTestResponder = _BroxGenericTestResponderHook;
+        f.FuncTestResponder = _BroxGenericTestResponderHook;
     }
     return KEP_SUCCESS;
 }

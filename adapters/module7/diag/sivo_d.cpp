@@ -16,47 +16,47 @@
 KEP_STATUS _BroxSivoInitializeFunctionTable(BROX_ADAPTER_NODE *Node)
 {
     BROX_FUNCTION_TABLE &f = Node->Functions;
-    f.BroxFuncUpdateTxPacketCount = _BroxSivoUpdateTxPacketCount;
-    f.BroxFuncPostInitialize = _BroxSivoPostInitialize;
-    f.BroxFuncGetDefaultLinkSettings = _BroxSivoGetDefaultLinkSettings;
-    f.BroxFuncInitHook = _BroxSivoInitHook;
-    f.BroxFuncGetTxByteCount = _BroxSivoGetTxByteCount;
-    f.BroxFuncGetRxByteCount = _BroxSivoGetRxByteCount;
-    f.BroxFuncGetSupportedTests = _BroxSivoGetSupportedTests;
-    f.BroxFuncGetHwStatistics = _BroxSivoGetHwStatistics;
+    f.FuncCountTransmittedPacket = _BroxSivoUpdateTxPacketCount;
+    f.FuncPostInitialize = _BroxSivoPostInitialize;
+    f.FuncGetDefaultLinkSettings = _BroxSivoGetDefaultLinkSettings;
+    f.FuncInitialize = _BroxSivoInitHook;
+    f.FuncGetTransmittedBytes = _BroxSivoGetTxByteCount;
+    f.FuncGetReceivedBytes = _BroxSivoGetRxByteCount;
+    f.FuncGetSupportedTests = _BroxSivoGetSupportedTests;
+    f.FuncGetHwStatistics = _BroxSivoGetHwStatistics;
     // The register and EEPROM tests, the link poll and the generic engines.
-    f.BroxFuncTestRegisters = _BroxSivoTestAdapterRegisters;
-    f.BroxFuncTestEeprom = _BroxSivoTestEeprom;
-    f.BroxFuncTestInterrupts = _BroxSivoTestAdapterInterrupt;
-    f.BroxFuncPollForValidLink = _BroxSivoPollForValidLink;
-    f.BroxFuncTransmitAndReceiveSamePacket = _BroxGenericTransmitAndReceiveSamePacket;
-    f.BroxFuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
-    f.BroxFuncTestLink = _BroxGenericTestLink;
-    f.BroxFuncUpdateThroughput = _BroxGenericUpdateThroughput;
+    f.FuncTestRegisters = _BroxSivoTestAdapterRegisters;
+    f.FuncTestEeprom = _BroxSivoTestEeprom;
+    f.FuncTestInterrupt = _BroxSivoTestAdapterInterrupt;
+    f.FuncPollForValidLink = _BroxSivoPollForValidLink;
+    f.FuncTransmitAndReceiveSamePacket = _BroxGenericTransmitAndReceiveSamePacket;
+    f.FuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
+    f.FuncTestLink = _BroxGenericTestLink;
+    f.FuncUpdateThroughput = _BroxGenericUpdateThroughput;
     // The loopback and MAC loopback tests on the family's loopback engine.
-    f.BroxFuncTestLoopback = _BroxSivoTestLoopback;
-    f.BroxFuncTestMacLoopback = _BroxSivoTestMacLoopback;
+    f.FuncTestLoopback = _BroxSivoTestLoopback;
+    f.FuncTestMacLoopback = _BroxSivoTestMacLoopback;
     // The library's wake-up filter test.
-    f.BroxFuncTestWakeUpFilters = BroxTestWakeUpFilters;
+    f.FuncTestWakeUpFilters = BroxTestWakeUpFilters;
     // The library's statistics summary from the hardware statistics.
-    f.BroxFuncGetIeeeStatistics = _BroxGenericGetHwStatisticsSummary;
+    f.FuncGetHwStatisticsSummary = _BroxGenericGetHwStatisticsSummary;
     // The library's checksum offload tests and the family's receive checksum check they call.
-    f.BroxFuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
-    f.BroxFuncReceiveAndCheckIpv4Checksum = _BroxSivoReceiveAndCheckIpv4Checksum;
-    f.BroxFuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
+    f.FuncTestTxChecksumOffload = _BroxGenericTestTxChecksumOffload;
+    f.FuncCheckRxIpv4Checksum = _BroxSivoReceiveAndCheckIpv4Checksum;
+    f.FuncTestRxChecksumOffload = _BroxGenericTestRxChecksumOffload;
     // The time-to-link test with the link events masked.
-    f.BroxFuncTestTimeToLink = _BroxSivoTestTimeToLink;
+    f.FuncTestTimeToLink = _BroxSivoTestTimeToLink;
     // The family's VLAN test.
-    f.BroxFuncTestVlan = _BroxSivoTestVlan;
+    f.FuncTestVlan = _BroxSivoTestVlan;
     // The responder test with the link events masked.
-    f.BroxFuncTestResponder = _BroxSivoTestResponder;
+    f.FuncTestResponder = _BroxSivoTestResponder;
     // The external loopback test through a loopback plug.
-    f.BroxFuncTestExternalLoopback = _BroxSivoExternalLoopbackTest;
+    f.FuncTestExternalLoopback = _BroxSivoExternalLoopbackTest;
     // The library's generic transmit, receive, transmit-and-receive and lock-step tests.
-    f.BroxFuncTestTransmit = _BroxGenericTestTransmitHook;
-    f.BroxFuncTestReceive = _BroxGenericTestReceiveHook;
-    f.BroxFuncTestTransmitAndReceive = _BroxGenericTestTransmitAndReceiveHook;
-    f.BroxFuncTestTransmitAndReceiveLockStep = _BroxGenericTestTransmitAndReceiveLockStepHook;
+    f.FuncTestTransmit = _BroxGenericTestTransmitHook;
+    f.FuncTestReceive = _BroxGenericTestReceiveHook;
+    f.FuncTestTransmitAndReceive = _BroxGenericTestTransmitAndReceiveHook;
+    f.FuncTestTransmitAndReceiveLockStep = _BroxGenericTestTransmitAndReceiveLockStepHook;
     return KEP_SUCCESS;
 }
 

@@ -50,8 +50,8 @@ bool _BroxPollForValidLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag, uint32_t 
                       "_BroxPollForValidLink");
         return false;
     }
-    if (Node->Functions.BroxFuncPollForValidLink != nullptr) {
-        return Node->Functions.BroxFuncPollForValidLink(Node, StopFlag, TimeoutMilliseconds);
+    if (Node->Functions.FuncPollForValidLink != nullptr) {
+        return Node->Functions.FuncPollForValidLink(Node, StopFlag, TimeoutMilliseconds);
     }
     return _BroxPollLinkStateUntilValid(Node, StopFlag, TimeoutMilliseconds);
 }

@@ -79,8 +79,8 @@ void _BroxSelectTestQueue(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *P
 
 KEP_STATUS _BroxCountTransmittedPacket(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters)
 {
-    if (Parameters->UseBroxHardwareStats && Node->Functions.BroxFuncUpdateTxPacketCount != nullptr) {
-        const KEP_STATUS status = Node->Functions.BroxFuncUpdateTxPacketCount(Node, Parameters);
+    if (Parameters->UseBroxHardwareStats && Node->Functions.FuncCountTransmittedPacket != nullptr) {
+        const KEP_STATUS status = Node->Functions.FuncCountTransmittedPacket(Node, Parameters);
         if (status != KEP_STATUS_NOT_IMPLEMENTED) {
             return status;
         }

@@ -74,10 +74,10 @@ KEP_STATUS _BroxGetDefaultLinkSettings(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTING
         return KEP_INVALID_PARAMETER;
     }
     std::memset(Settings, 0, sizeof *Settings);
-    if (Node->Functions.BroxFuncGetDefaultLinkSettings == nullptr) {
+    if (Node->Functions.FuncGetDefaultLinkSettings == nullptr) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
-    return Node->Functions.BroxFuncGetDefaultLinkSettings(Node, Settings);
+    return Node->Functions.FuncGetDefaultLinkSettings(Node, Settings);
 }
 
 KEP_STATUS _BroxSetPreferredLoopbackMode(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *Settings)

@@ -36,8 +36,8 @@ uint64_t GetLe64(const uint8_t *Bytes)
 
 void ReadSummary(BROX_ADAPTER_NODE *Node, uint64_t *Summary)
 {
-    if (Summary != nullptr && Node->Functions.BroxFuncGetIeeeStatistics != nullptr) {
-        (void)Node->Functions.BroxFuncGetIeeeStatistics(Node, Summary);
+    if (Summary != nullptr && Node->Functions.FuncGetHwStatisticsSummary != nullptr) {
+        (void)Node->Functions.FuncGetHwStatisticsSummary(Node, Summary);
     }
 }
 } // namespace

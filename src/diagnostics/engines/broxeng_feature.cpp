@@ -35,11 +35,11 @@ KEP_STATUS _BroxGenericUpdateThroughput(BROX_ADAPTER_NODE *Node)
     }
     uint64_t *c = Node->Statistics.Counters;
     c[BROX_STATISTIC_SAMPLE_TIME_STAMP] = KepGetTimeStamp();
-    if (Node->Functions.BroxFuncGetTxByteCount != nullptr) {
-        (void)Node->Functions.BroxFuncGetTxByteCount(Node, &c[BROX_STATISTIC_TX_BYTES]);
+    if (Node->Functions.FuncGetTransmittedBytes != nullptr) {
+        (void)Node->Functions.FuncGetTransmittedBytes(Node, &c[BROX_STATISTIC_TX_BYTES]);
     }
-    if (Node->Functions.BroxFuncGetRxByteCount != nullptr) {
-        (void)Node->Functions.BroxFuncGetRxByteCount(Node, &c[BROX_STATISTIC_RX_BYTES]);
+    if (Node->Functions.FuncGetReceivedBytes != nullptr) {
+        (void)Node->Functions.FuncGetReceivedBytes(Node, &c[BROX_STATISTIC_RX_BYTES]);
     }
     c[BROX_STATISTIC_TOTAL_MBITS_PER_SECOND] = 0;
     const uint64_t now = c[BROX_STATISTIC_SAMPLE_TIME_STAMP];

@@ -64,8 +64,8 @@ bool Obey(BROX_ADAPTER_NODE *Node, uint32_t Command, const uint8_t *Packet, int3
     case BROX_COMMAND_STATISTICS: {
         KepDebugPrint(kCommandTrace, "Responder received get IEEE stats command\n");
         uint64_t summary[BROX_STATISTICS_SUMMARY_COUNTERS] = {};
-        if (Node->Functions.BroxFuncGetIeeeStatistics != nullptr) {
-            (void)Node->Functions.BroxFuncGetIeeeStatistics(Node, summary);
+        if (Node->Functions.FuncGetHwStatisticsSummary != nullptr) {
+            (void)Node->Functions.FuncGetHwStatisticsSummary(Node, summary);
         }
         // The request itself is no traffic of the test.
         summary[0]--;

@@ -73,16 +73,16 @@ KEP_STATUS _BroxGenericTestLoopbackDataHook(BROX_ADAPTER_NODE *Node, BROX_TXRX_P
 void _BroxInstallGenericTxRxTests(BROX_FUNCTION_TABLE *Functions)
 {
     BROX_FUNCTION_TABLE &f = *Functions;
-    f.BroxFuncTransmitAndReceiveSamePacket = _BroxGenericTransmitAndReceiveSamePacket;
-    f.BroxFuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
-    f.BroxFuncTestLink = _BroxGenericTestLink;
-    f.BroxFuncTestTransmit = _BroxGenericTestTransmitHook;
-    f.BroxFuncTestReceive = _BroxGenericTestReceiveHook;
-    f.BroxFuncTestTransmitAtSpeed = _BroxGenericTestTransmitToResponderHook;
-    f.BroxFuncTestReceiveAtSpeed = _BroxGenericTestReceiveCountHook;
-    f.BroxFuncTestTransmitAndReceive = _BroxGenericTestTransmitAndReceiveHook;
-    f.BroxFuncTestSender = _BroxGenericTestSenderHook;
-    f.BroxFuncTestTransmitAndReceiveLockStep = _BroxGenericTestTransmitAndReceiveLockStepHook;
-    f.BroxFuncTestTransmitReceiveWithPayload = _BroxGenericTestLoopbackDataHook;
-    f.BroxFuncUpdateThroughput = _BroxGenericUpdateThroughput;
+    f.FuncTransmitAndReceiveSamePacket = _BroxGenericTransmitAndReceiveSamePacket;
+    f.FuncTransmitSamePacket = _BroxGenericTransmitSamePacket;
+    f.FuncTestLink = _BroxGenericTestLink;
+    f.FuncTestTransmit = _BroxGenericTestTransmitHook;
+    f.FuncTestReceive = _BroxGenericTestReceiveHook;
+    f.FuncTestTransmitToResponder = _BroxGenericTestTransmitToResponderHook;
+    f.FuncTestReceiveCount = _BroxGenericTestReceiveCountHook;
+    f.FuncTestTransmitAndReceive = _BroxGenericTestTransmitAndReceiveHook;
+    f.FuncTestSender = _BroxGenericTestSenderHook;
+    f.FuncTestTransmitAndReceiveLockStep = _BroxGenericTestTransmitAndReceiveLockStepHook;
+    f.FuncTestLoopbackData = _BroxGenericTestLoopbackDataHook;
+    f.FuncUpdateThroughput = _BroxGenericUpdateThroughput;
 }

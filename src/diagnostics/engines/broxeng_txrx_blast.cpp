@@ -132,9 +132,9 @@ KEP_STATUS _BroxGenericTestCustomBlast(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAME
     (void)KepSetTransmitUnit(handle, true);
     Node->TestProgress = BROX_PROGRESS_TRANSMITTING;
     KepDebugPrint(BROX_DEBUG_PARAMETERS, "Custom Packets Blasting Using _BroxCustomBlastTransmit\n");
-    status = Node->Functions.BroxFuncCustomBlastTransmit != nullptr
-                 ? Node->Functions.BroxFuncCustomBlastTransmit(Node, Parameters, Destination, StopFlag)
-                 : BROX_EMPTY_BroxFuncCustomBlastTransmit;
+    status = Node->Functions.FuncCustomBlastTransmit != nullptr
+                 ? Node->Functions.FuncCustomBlastTransmit(Node, Parameters, Destination, StopFlag)
+                 : BROX_EMPTY_FuncCustomBlastTransmit;
     KepDelayMilliseconds(kSettleAfterTestMs);
     return status;
 }

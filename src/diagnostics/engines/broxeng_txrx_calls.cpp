@@ -8,10 +8,10 @@ KEP_STATUS BroxCallLoopbackHook(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *P
     if (Node == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    if (Node->Functions.BroxFuncLoopback == nullptr) {
-        return BROX_EMPTY_BroxFuncLoopback;
+    if (Node->Functions.FuncLoopback == nullptr) {
+        return BROX_EMPTY_FuncLoopback;
     }
-    return Node->Functions.BroxFuncLoopback(Node, Parameters, LinkSettings, static_cast<uint16_t>(PacketSize), PacketData,
+    return Node->Functions.FuncLoopback(Node, Parameters, LinkSettings, static_cast<uint16_t>(PacketSize), PacketData,
                                         StopFlag);
 }
 
@@ -22,10 +22,10 @@ KEP_STATUS BroxCallTransmitAndReceiveSlot(BROX_ADAPTER_NODE *Node, BROX_TXRX_PAR
     if (Node == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    if (Node->Functions.BroxFuncTransmitAndReceiveSamePacket == nullptr) {
-        return BROX_EMPTY_BroxFuncTransmitAndReceiveSamePacket;
+    if (Node->Functions.FuncTransmitAndReceiveSamePacket == nullptr) {
+        return BROX_EMPTY_FuncTransmitAndReceiveSamePacket;
     }
-    return Node->Functions.BroxFuncTransmitAndReceiveSamePacket(Node, Parameters, Destination, Size, Payload, StopFlag);
+    return Node->Functions.FuncTransmitAndReceiveSamePacket(Node, Parameters, Destination, Size, Payload, StopFlag);
 }
 
 KEP_STATUS BroxCallExternalLoopbackSetup(BROX_ADAPTER_NODE *Node, uint32_t Argument, BROX_TXRX_PARAMETERS *Parameters)
@@ -33,8 +33,8 @@ KEP_STATUS BroxCallExternalLoopbackSetup(BROX_ADAPTER_NODE *Node, uint32_t Argum
     if (Node == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    if (Node->Functions.BroxFuncForceSpeed == nullptr) {
-        return BROX_EMPTY_BroxFuncForceSpeed;
+    if (Node->Functions.FuncSetupExternalLoopback == nullptr) {
+        return BROX_EMPTY_FuncSetupExternalLoopback;
     }
-    return Node->Functions.BroxFuncForceSpeed(Node, Argument, Parameters);
+    return Node->Functions.FuncSetupExternalLoopback(Node, Argument, Parameters);
 }

@@ -46,8 +46,8 @@ uint32_t BroxSamePacketPassCount(const BROX_TXRX_PARAMETERS *Parameters, uint64_
 
 void BroxCountSamePacketPass(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters, uint32_t Count)
 {
-    if (Parameters->UseBroxHardwareStats && Node->Functions.BroxFuncUpdateTxPacketCount != nullptr) {
-        (void)Node->Functions.BroxFuncUpdateTxPacketCount(Node, Parameters);
+    if (Parameters->UseBroxHardwareStats && Node->Functions.FuncCountTransmittedPacket != nullptr) {
+        (void)Node->Functions.FuncCountTransmittedPacket(Node, Parameters);
         return;
     }
     Node->Statistics.Counters[BROX_STATISTIC_PACKETS_SENT] += Count;

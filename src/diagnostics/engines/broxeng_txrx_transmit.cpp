@@ -25,10 +25,10 @@ bool NeedsPerPacketLoop(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Par
 KEP_STATUS RunSamePacketHook(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Destination,
                              uint32_t Size, const uint8_t *Payload, int32_t *StopFlag)
 {
-    if (Node->Functions.BroxFuncTransmitSamePacket == nullptr) {
-        return BROX_EMPTY_BroxFuncTransmitSamePacket;
+    if (Node->Functions.FuncTransmitSamePacket == nullptr) {
+        return BROX_EMPTY_FuncTransmitSamePacket;
     }
-    return Node->Functions.BroxFuncTransmitSamePacket(Node, Parameters, Destination, Size, Payload, StopFlag);
+    return Node->Functions.FuncTransmitSamePacket(Node, Parameters, Destination, Size, Payload, StopFlag);
 }
 } // namespace
 

@@ -48,7 +48,7 @@ KEP_STATUS RunPass(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, KE
         KepDelayMilliseconds(kLoopedLinkSettleMs);
     }
     const KEP_STATUS status =
-        _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestBcnRx>(Node, false, Parameters, Pass, StopFlag);
+        _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestBcnRx>(Node, false, Parameters, Pass, StopFlag);
     if (LinkSettings == nullptr) {
         looped.LoopbackMode = savedLoopback;
         (void)KepResetLink(handle, &looped, nullptr);

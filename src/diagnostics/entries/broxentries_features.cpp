@@ -58,56 +58,56 @@ constexpr uint32_t kCtsl3 = 0x20000000u;
 constexpr uint32_t kSia = 0x40000000u;
 
 constexpr FeatureTest kTxChecksum = {"TX Checksum Offload", 0, 64, AdapterMax(8), 0, 0,
-                                     &BROX_FUNCTION_TABLE::BroxFuncTestTxChecksumOffload, kTxChecksumPasses, 15000,
+                                     &BROX_FUNCTION_TABLE::FuncTestTxChecksumOffload, kTxChecksumPasses, 15000,
                                      false, false, true};
 constexpr FeatureTest kRxChecksum = {"RX Checksum Offload", 0, 64, AdapterMax(8), 0, 0,
-                                     &BROX_FUNCTION_TABLE::BroxFuncTestRxChecksumOffload, kRxChecksumPasses, 15000};
-constexpr FeatureTest kVlan = {"VLAN", 0, 64, AdapterMax(4), 0xFF020001u, 0, &BROX_FUNCTION_TABLE::BroxFuncTestVlan,
+                                     &BROX_FUNCTION_TABLE::FuncTestRxChecksumOffload, kRxChecksumPasses, 15000};
+constexpr FeatureTest kVlan = {"VLAN", 0, 64, AdapterMax(4), 0xFF020001u, 0, &BROX_FUNCTION_TABLE::FuncTestVlan,
                                kOnePass, 0, true};
 constexpr FeatureTest kPortVlan = {"Port VLAN", 0, 64, AdapterMax(4), 0xFF020001u, 0,
-                                   &BROX_FUNCTION_TABLE::BroxFuncTestPortVlan, kOnePass, 0, true};
+                                   &BROX_FUNCTION_TABLE::FuncTestPortVlan, kOnePass, 0, true};
 constexpr FeatureTest kQorvix = {"Qorvix Suuport in HW", 0, 64, Fixed(4096), 0xFF190001u, 0,
-                                 &BROX_FUNCTION_TABLE::BroxFuncTestQorvix};
+                                 &BROX_FUNCTION_TABLE::FuncTestQorvix};
 constexpr FeatureTest kDce = {"DCE Arbiters", 0, 64, Fixed(4096), 0xFF030001u, 0,
-                              &BROX_FUNCTION_TABLE::BroxFuncTestDceArbiters};
+                              &BROX_FUNCTION_TABLE::FuncTestDceArbiters};
 constexpr FeatureTest kRxQueues = {"Multiple RX Queues", 0, 64, Fixed(4096), 0xFF030001u, 0,
-                                   &BROX_FUNCTION_TABLE::BroxFuncTestMultipleRxQueues};
+                                   &BROX_FUNCTION_TABLE::FuncTestMultipleRxQueues};
 constexpr FeatureTest kNfs = {"NFS Packet Inertification", 0, 512, Fixed(4096), 0, 0,
-                              &BROX_FUNCTION_TABLE::BroxFuncTestNfsPacketIdentification};
+                              &BROX_FUNCTION_TABLE::FuncTestNfs};
 constexpr FeatureTest kQuellbind = {"MAC SEC Offload", 0x4000u, 64, Fixed(1842), 0xFF060001u, 0,
-                                    &BROX_FUNCTION_TABLE::BroxFuncTestMacSecOffload};
+                                    &BROX_FUNCTION_TABLE::FuncTestQuellbindOffload};
 constexpr FeatureTest kIpSec = {"IP SEC Offload", 0x8000u, 91, Fixed(1842), 0, 0,
-                                &BROX_FUNCTION_TABLE::BroxFuncTestIpSecOffload};
+                                &BROX_FUNCTION_TABLE::FuncTestIpSecOffload};
 constexpr FeatureTest kIpSecTso = {"IP SEC TSO Offload", 0xA000u, 91, Fixed(1842), 0, 0,
-                                   &BROX_FUNCTION_TABLE::BroxFuncTestIpSecTsoOffload};
+                                   &BROX_FUNCTION_TABLE::FuncTestIpSecTsoOffload};
 constexpr FeatureTest kTimeSync = {"Time Sync Offload", 0x10000u, 64, Fixed(1400), 0, 0x10000u,
-                                   &BROX_FUNCTION_TABLE::BroxFuncTestTimeSyncOffload};
-constexpr FeatureTest kBcnTx = {"BCN TX", 0x80000u, 64, Fixed(1842), 0, 0x80000u, &BROX_FUNCTION_TABLE::BroxFuncTestBcnTx};
+                                   &BROX_FUNCTION_TABLE::FuncTestTimeSyncOffload};
+constexpr FeatureTest kBcnTx = {"BCN TX", 0x80000u, 64, Fixed(1842), 0, 0x80000u, &BROX_FUNCTION_TABLE::FuncTestBcnTx};
 constexpr FeatureTest kFcoe = {"FCOE TX RX Features", 0x800000u, 64, Fixed(1008), 0, 0x800000u,
-                               &BROX_FUNCTION_TABLE::BroxFuncTestFcoe, kOnePass, 0, false, true};
+                               &BROX_FUNCTION_TABLE::FuncTestFcoeTxRxFeatures, kOnePass, 0, false, true};
 constexpr FeatureTest kTuple = {"Tuple Offload", KEP_OFFLOAD_FIVE_TUPLE_FILTERS | 0x40000u, 74, AdapterMax(), 0,
                                 KEP_OFFLOAD_FIVE_TUPLE_FILTERS,
-                                &BROX_FUNCTION_TABLE::BroxFuncTestTupleOffload, kOnePass, 0, false, false, false, true,
+                                &BROX_FUNCTION_TABLE::FuncTestTupleOffload, kOnePass, 0, false, false, false, true,
                                 true};
-constexpr FeatureTest kRss = {"RSS", 0x1000000u, 74, AdapterMax(), 0, 0, &BROX_FUNCTION_TABLE::BroxFuncTestRss,
+constexpr FeatureTest kRss = {"RSS", 0x1000000u, 74, AdapterMax(), 0, 0, &BROX_FUNCTION_TABLE::FuncTestRssOffload,
                               kRssPasses};
 constexpr FeatureTest kGorlance = {"Gorlance Offload", 0x2000000u, 74, AdapterMax(), 0, 0x2000000u,
-                                   &BROX_FUNCTION_TABLE::BroxFuncTestGorlanceOffload, kOnePass, 0, false, true};
+                                   &BROX_FUNCTION_TABLE::FuncTestGorlanceOffload, kOnePass, 0, false, true};
 constexpr FeatureTest kNvgreFiltering = {"NVGRE Filtering", 0, 74, AdapterMax(), 0, 0,
-                                         &BROX_FUNCTION_TABLE::BroxFuncTestNvgreFiltering, kOnePass, 0, false, true};
+                                         &BROX_FUNCTION_TABLE::FuncTestNvgreFiltering, kOnePass, 0, false, true};
 constexpr FeatureTest kVxlanFiltering = {"VXLAN Filtering", 0, 74, AdapterMax(), 0, 0,
-                                         &BROX_FUNCTION_TABLE::BroxFuncTestVxlanFiltering, kOnePass, 0, false, true};
+                                         &BROX_FUNCTION_TABLE::FuncTestVxlanFiltering, kOnePass, 0, false, true};
 constexpr FeatureTest kNvgreOffload = {"NVGRE Offload", 0, 64, AdapterMax(), 0, 0,
-                                       &BROX_FUNCTION_TABLE::BroxFuncTestNvgreOffload, kOnePass, 15000, false, false,
+                                       &BROX_FUNCTION_TABLE::FuncTestNvgreOffload, kOnePass, 15000, false, false,
                                        true};
 constexpr FeatureTest kVxlanOffload = {"VXLAN Offload", 0, 64, AdapterMax(), 0, 0,
-                                       &BROX_FUNCTION_TABLE::BroxFuncTestVxlanOffload, kOnePass, 15000, false, false,
+                                       &BROX_FUNCTION_TABLE::FuncTestVxlanOffload, kOnePass, 15000, false, false,
                                        true};
 constexpr FeatureTest kSctpTx = {"SCTP TX CRC Offload", 0x200000u, 64, Fixed(1008), 0, 0,
-                                 &BROX_FUNCTION_TABLE::BroxFuncTestSctpTxCrcOffload, kSctpTxPasses, 0, false, true,
+                                 &BROX_FUNCTION_TABLE::FuncTestSctpTxCrcOffload, kSctpTxPasses, 0, false, true,
                                  false, false, false, "SCTP TX CRC Offload ending"};
 constexpr FeatureTest kSctpRx = {"SCTP RX CRC Offload", 0x400000u, 64, Fixed(1008), 0, 0,
-                                 &BROX_FUNCTION_TABLE::BroxFuncTestSctpRxCrcOffload, kSctpRxPasses, 0, false, true};
+                                 &BROX_FUNCTION_TABLE::FuncTestSctpRxCrcOffload, kSctpRxPasses, 0, false, true};
 
 bool IsSctp(const FeatureTest &Test) { return Test.Passes == kSctpTxPasses || Test.Passes == kSctpRxPasses; }
 
@@ -364,7 +364,7 @@ KEP_STATUS BroxTestRscOffload(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSe
         looped.LoopbackMode = uint32_t(Node->PreferredLoopbackMode);
         LinkSettings = &looped;
     }
-    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestRscOffload>(
+    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestRscOffload>(
         Node, true, &parameters, LinkSettings, StopFlag);
     _BroxPrintTestEnd("RSC Offload Test ending", status);
     return status;
@@ -380,7 +380,7 @@ KEP_STATUS BroxRunWakeUpFiltersTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
     parameters.PacketSize = 1008;
     parameters.ClearStatsCounts = 1;
     parameters.AcceptBroadcastPackets = 1;
-    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestWakeUpFilters>(
+    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestWakeUpFilters>(
         Node, true, &parameters, static_cast<KEP_LINK_SETTINGS *>(nullptr), StopFlag);
     _BroxPrintTestEnd("Wake Up Filters Test ending", status);
     return status;

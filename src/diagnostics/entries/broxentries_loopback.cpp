@@ -131,7 +131,7 @@ KEP_STATUS RunPreconfigured(const PreconfiguredTest &Test, BROX_ADAPTER_NODE *No
     }
     KEP_STATUS status = KEP_STATUS_NOT_IMPLEMENTED;
     if (FamilyFirst) {
-        status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncPreconfiguredLoopback>(Node, false, Phy, StopFlag);
+        status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncPreconfiguredLoopback>(Node, false, Phy, StopFlag);
     }
     if (status == KEP_STATUS_NOT_IMPLEMENTED) {
         KepDebugPrint(BROX_DEBUG_TEST_LINES, "%s", Test.Generic);
@@ -149,7 +149,7 @@ KEP_STATUS RunPreconfiguredExtended(const char *Begin, const char *EndPrefix, BR
         return KEP_INVALID_PARAMETER;
     }
     const KEP_STATUS status =
-        _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncPreconfiguredExtendedLoopback>(Node, false, Phy, StopFlag);
+        _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncPreconfiguredExtendedLoopback>(Node, false, Phy, StopFlag);
     _BroxPrintTestEnd(EndPrefix, status);
     return status;
 }
@@ -205,42 +205,42 @@ KEP_STATUS BroxTestLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSett
     } else if (Node != nullptr) {
         mode = uint32_t(Node->PreferredLoopbackMode);
     }
-    return RunLoopback<&BROX_FUNCTION_TABLE::BroxFuncTestLoopback>(kLoopback, Node, LinkSettings, PayloadSize, Payload,
+    return RunLoopback<&BROX_FUNCTION_TABLE::FuncTestLoopback>(kLoopback, Node, LinkSettings, PayloadSize, Payload,
                                                                StopFlag, Parameters, mode);
 }
 
 KEP_STATUS BroxTestPhyLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
                                const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters)
 {
-    return RunLoopback<&BROX_FUNCTION_TABLE::BroxFuncTestPhyLoopback>(kPhyLoopback, Node, LinkSettings, PayloadSize,
+    return RunLoopback<&BROX_FUNCTION_TABLE::FuncTestPhyLoopback>(kPhyLoopback, Node, LinkSettings, PayloadSize,
                                                                   Payload, StopFlag, Parameters);
 }
 
 KEP_STATUS BroxTestPcsPhyLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
                                   const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters)
 {
-    return RunLoopback<&BROX_FUNCTION_TABLE::BroxFuncTestPcsPhyLoopback>(kPcsPhyLoopback, Node, LinkSettings,
+    return RunLoopback<&BROX_FUNCTION_TABLE::FuncTestPcsPhyLoopback>(kPcsPhyLoopback, Node, LinkSettings,
                                                                      PayloadSize, Payload, StopFlag, Parameters);
 }
 
 KEP_STATUS BroxTestMacLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
                                const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters)
 {
-    return RunLoopback<&BROX_FUNCTION_TABLE::BroxFuncTestMacLoopback>(kMacLoopback, Node, LinkSettings, PayloadSize,
+    return RunLoopback<&BROX_FUNCTION_TABLE::FuncTestMacLoopback>(kMacLoopback, Node, LinkSettings, PayloadSize,
                                                                   Payload, StopFlag, Parameters);
 }
 
 KEP_STATUS BroxTestSwitchLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
                                   const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters)
 {
-    return RunLoopback<&BROX_FUNCTION_TABLE::BroxFuncTestSwitchLoopback>(kSwitchLoopback, Node, LinkSettings,
+    return RunLoopback<&BROX_FUNCTION_TABLE::FuncTestSwitchLoopback>(kSwitchLoopback, Node, LinkSettings,
                                                                      PayloadSize, Payload, StopFlag, Parameters);
 }
 
 KEP_STATUS BroxTestTcvrLoopback(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, uint32_t PayloadSize,
                                 const uint8_t *Payload, int32_t *StopFlag, BROX_TXRX_PARAMETERS Parameters)
 {
-    return RunLoopback<&BROX_FUNCTION_TABLE::BroxFuncTestTcvrLoopback>(kTcvrLoopback, Node, LinkSettings, PayloadSize,
+    return RunLoopback<&BROX_FUNCTION_TABLE::FuncTestTcvrLoopback>(kTcvrLoopback, Node, LinkSettings, PayloadSize,
                                                                    Payload, StopFlag, Parameters);
 }
 

@@ -124,118 +124,118 @@ KEP_STATUS RunQav(uint32_t Index, BROX_ADAPTER_NODE *Node, uint32_t Value, int32
 
 KEP_STATUS BroxTestEeprom(BROX_ADAPTER_NODE *Node)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestEeprom>(kEeprom, Node, true);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestEeprom>(kEeprom, Node, true);
 }
 
 KEP_STATUS BroxTestFifo(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
 {
     int32_t local = 0;
     int32_t *stop = _BroxStartStopFlag(StopFlag, &local);
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestFifo>(kFifo, Node, true, stop);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestFifo>(kFifo, Node, true, stop);
 }
 
 KEP_STATUS BroxTestRegisters(BROX_ADAPTER_NODE *Node, uint32_t *ResultWord, int32_t *StopFlag)
 {
     int32_t local = 0;
     int32_t *stop = _BroxStartStopFlag(StopFlag, &local);
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestRegisters>(kRegisters, Node, true, ResultWord, stop);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestRegisters>(kRegisters, Node, true, ResultWord, stop);
 }
 
 KEP_STATUS BroxTestInterrupt(BROX_ADAPTER_NODE *Node)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestInterrupts>(kInterrupt, Node, true);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestInterrupt>(kInterrupt, Node, true);
 }
 
 KEP_STATUS BroxTestMsixInterrupts(BROX_ADAPTER_NODE *Node)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestMsixInterrupts>(kMsix, Node, true);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestMsixInterrupts>(kMsix, Node, true);
 }
 
 KEP_STATUS BroxTestIpSecurity(BROX_ADAPTER_NODE *Node, void *Parameters, int32_t *StopFlag)
 {
     ClearStop(StopFlag);
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestIpSecurity>(kIpSecurity, Node, true, Parameters, StopFlag);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestIpSecurity>(kIpSecurity, Node, true, Parameters, StopFlag);
 }
 
 KEP_STATUS BroxTestModem(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
 {
     ClearStop(StopFlag);
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestModem>(kModem, Node, true);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestModem>(kModem, Node, true);
 }
 
 KEP_STATUS BroxTestXrq(BROX_ADAPTER_NODE *Node)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestXrq>(kXrq, Node, true);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestXrq>(kXrq, Node, true);
 }
 
 KEP_STATUS BroxTestFirmwareInterface(BROX_ADAPTER_NODE *Node)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestFirmwareInterface>(kFirmwareInterface, Node, true);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestFirmwareInterface>(kFirmwareInterface, Node, true);
 }
 
 KEP_STATUS BroxTestShadowRam(BROX_ADAPTER_NODE *Node)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestShadowRam>(kShadowRam, Node, true);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestShadowRam>(kShadowRam, Node, true);
 }
 
 KEP_STATUS BroxTestDmac(BROX_ADAPTER_NODE *Node)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestDmac>(kDmac, Node, true);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestDmac>(kDmac, Node, true);
 }
 
 KEP_STATUS BroxTestQavBandwidth1Q(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *StopFlag)
 {
-    return RunQav<&BROX_FUNCTION_TABLE::BroxFuncQavTestsEngine>(0, Node, Value, StopFlag);
+    return RunQav<&BROX_FUNCTION_TABLE::FuncTestQav>(0, Node, Value, StopFlag);
 }
 
 KEP_STATUS BroxTestQavBandwidth2Q(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *StopFlag)
 {
-    return RunQav<&BROX_FUNCTION_TABLE::BroxFuncQavTestsEngine>(1, Node, Value, StopFlag);
+    return RunQav<&BROX_FUNCTION_TABLE::FuncTestQav>(1, Node, Value, StopFlag);
 }
 
 KEP_STATUS BroxTestQavPriority(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *StopFlag)
 {
-    return RunQav<&BROX_FUNCTION_TABLE::BroxFuncQavTestsEngine>(2, Node, Value, StopFlag);
+    return RunQav<&BROX_FUNCTION_TABLE::FuncTestQav>(2, Node, Value, StopFlag);
 }
 
 KEP_STATUS BroxTestQavFetchConstTime(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *StopFlag)
 {
-    return RunQav<&BROX_FUNCTION_TABLE::BroxFuncQavTestsEngine>(3, Node, Value, StopFlag);
+    return RunQav<&BROX_FUNCTION_TABLE::FuncTestQav>(3, Node, Value, StopFlag);
 }
 
 KEP_STATUS BroxTestFlashSecurity(BROX_ADAPTER_NODE *Node)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestFlashSecurity>(kFlashSecurity, Node, true);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestFlashSecurity>(kFlashSecurity, Node, true);
 }
 
 KEP_STATUS BroxTestPhyPowerDown(BROX_ADAPTER_NODE *Node)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestPhyPowerDown>(kPhyPowerDown, Node, true);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestPhyPowerDown>(kPhyPowerDown, Node, true);
 }
 
 KEP_STATUS BroxTestLinkDisconnect(BROX_ADAPTER_NODE *Node, uint32_t Flag)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestLinkDisconnect>(kLinkDisconnect, Node, true, uint8_t(Flag));
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestLinkDisconnect>(kLinkDisconnect, Node, true, uint8_t(Flag));
 }
 
 KEP_STATUS BroxTestIov(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestIov>(kIov, Node, StopFlag != nullptr, StopFlag);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestIov>(kIov, Node, StopFlag != nullptr, StopFlag);
 }
 
 KEP_STATUS BroxTestEee(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSettings, int32_t *StopFlag)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestEee>(kEee, Node, StopFlag != nullptr, LinkSettings, StopFlag);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestEee>(kEee, Node, StopFlag != nullptr, LinkSettings, StopFlag);
 }
 
 KEP_STATUS BroxTestPushMode(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestPushMode>(kPushMode, Node, StopFlag != nullptr, StopFlag);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestPushMode>(kPushMode, Node, StopFlag != nullptr, StopFlag);
 }
 
 KEP_STATUS BroxPreconfiguredPeBasicTest(BROX_ADAPTER_NODE *Node)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncPreconfiguredPeBasicTest>(kPeBasic, Node, true);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestPeBasic>(kPeBasic, Node, true);
 }
 
 KEP_STATUS BroxPreconfiguredIwarpLoopbackTest(BROX_ADAPTER_NODE *Node, uint64_t, uint64_t, uint64_t, uint64_t,
@@ -244,19 +244,19 @@ KEP_STATUS BroxPreconfiguredIwarpLoopbackTest(BROX_ADAPTER_NODE *Node, uint64_t,
     if (Node == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncPreconfiguredIwarpLoopbackTest>(Node, false);
+    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestIwarpLoopback>(Node, false);
 }
 
 KEP_STATUS BroxTestAutoload(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
 {
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestAutoload>(kAutoload, Node, true, StopFlag);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestAutoload>(kAutoload, Node, true, StopFlag);
 }
 
 KEP_STATUS BroxPreconfiguredRxFilterTest(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
 {
     // A preconfigured test does not start once it was asked to stop.
     const bool mayStart = StopFlag != nullptr && *StopFlag != BROX_STOP_NOW;
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestRxFilters>(kRxFilter, Node, mayStart, StopFlag);
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestRxFilters>(kRxFilter, Node, mayStart, StopFlag);
 }
 
 KEP_STATUS BroxTestExternalLoopback(BROX_ADAPTER_NODE *Node, void *Parameters, char *ResultText, int32_t *StopFlag)
@@ -266,7 +266,7 @@ KEP_STATUS BroxTestExternalLoopback(BROX_ADAPTER_NODE *Node, void *Parameters, c
     if (Node != nullptr) {
         (void)BroxClearStatistics(Node);
     }
-    return RunSelfTest<&BROX_FUNCTION_TABLE::BroxFuncTestExternalLoopback>(kExternalLoopback, Node, true, Parameters,
+    return RunSelfTest<&BROX_FUNCTION_TABLE::FuncTestExternalLoopback>(kExternalLoopback, Node, true, Parameters,
                                                                        ResultText, stop);
 }
 
@@ -285,7 +285,7 @@ KEP_STATUS BroxTestLink(BROX_ADAPTER_NODE *Node, int32_t *StopFlag)
         if (_BroxStartAdapterForTest(Node, nullptr, &settings, false) != KEP_SUCCESS) {
             status = BROX_STATUS_ADAPTER_NOT_READY;
         } else {
-            status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestLink>(Node, false, StopFlag);
+            status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestLink>(Node, false, StopFlag);
             Node->TestProgress = 0;
         }
     }
@@ -301,7 +301,7 @@ KEP_STATUS BroxTestTdr(BROX_ADAPTER_NODE *Node, char *ResultText, int32_t *StopF
         return KEP_INVALID_PARAMETER;
     }
     (void)KepResetAdapter(Node->AdapterHandle);
-    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestTdr>(Node, true, ResultText, StopFlag);
+    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestTdr>(Node, true, ResultText, StopFlag);
     if (status == KEP_STATUS_NOT_IMPLEMENTED) {
         KepDebugPrint(BROX_DEBUG_TEST_FAILURE, "TDR not supported by this adapter\n");
     }
@@ -330,7 +330,7 @@ KEP_STATUS BroxTestFlash(BROX_ADAPTER_NODE *Node)
             KepDebugPrint(BROX_DEBUG_TEST_LINES,
                           "FLASH test was not run because the FLASH memory BAR is not present\n");
         }
-        status = NotImplementedAsPass(_BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestFlash>(Node, false));
+        status = NotImplementedAsPass(_BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestFlash>(Node, false));
     }
     Node->TestProgress = 0;
     _BroxPrintTestEnd("Flash Test ending", status);
@@ -342,7 +342,7 @@ KEP_STATUS BroxCallHwAlarmHook(BROX_ADAPTER_NODE *Node)
     if (Node == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestFanFailure>(Node, false);
+    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestHwAlarm>(Node, false);
 }
 
 KEP_STATUS BroxTestOverheatingAlarm(BROX_ADAPTER_NODE *Node)
@@ -350,7 +350,7 @@ KEP_STATUS BroxTestOverheatingAlarm(BROX_ADAPTER_NODE *Node)
     if (Node == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestOverheatingAlarms>(Node, false);
+    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestOverheatingAlarm>(Node, false);
 }
 
 KEP_STATUS BroxTestHwAlarms(BROX_ADAPTER_NODE *Node)
@@ -384,10 +384,10 @@ KEP_STATUS RunWithResultWord(BROX_ADAPTER_NODE *Node, uint32_t *ResultWord)
 
 KEP_STATUS BroxTestMemoryShorts(BROX_ADAPTER_NODE *Node, uint32_t *ResultWord)
 {
-    return RunWithResultWord<&BROX_FUNCTION_TABLE::BroxFuncTestMemoryShorts>(Node, ResultWord);
+    return RunWithResultWord<&BROX_FUNCTION_TABLE::FuncTestMemoryShorts>(Node, ResultWord);
 }
 
 KEP_STATUS BroxTestEcc(BROX_ADAPTER_NODE *Node, uint32_t *ResultWord)
 {
-    return RunWithResultWord<&BROX_FUNCTION_TABLE::BroxFuncTestEcc>(Node, ResultWord);
+    return RunWithResultWord<&BROX_FUNCTION_TABLE::FuncTestEcc>(Node, ResultWord);
 }

@@ -38,11 +38,11 @@ KEP_STATUS BroxTestTimesync(BROX_ADAPTER_NODE *Node, BROX_TIMESYNC_PARAMETERS *P
     Node->TestProgress = 1;
     KEP_STATUS status = KEP_STATUS_NOT_IMPLEMENTED;
     if (Parameters->Mode != BROX_TIMESYNC_MODE_PRIMARY) {
-        if (Node->Functions.BroxFuncTestTimesyncSecondaryMode != nullptr) {
-            status = Node->Functions.BroxFuncTestTimesyncSecondaryMode(Node, Parameters, StopFlag);
+        if (Node->Functions.FuncTestTimesyncSecondary != nullptr) {
+            status = Node->Functions.FuncTestTimesyncSecondary(Node, Parameters, StopFlag);
         }
-    } else if (Node->Functions.BroxFuncTestTimesyncPrimaryMode != nullptr) {
-        status = Node->Functions.BroxFuncTestTimesyncPrimaryMode(Node, Parameters, StopFlag);
+    } else if (Node->Functions.FuncTestTimesyncPrimary != nullptr) {
+        status = Node->Functions.FuncTestTimesyncPrimary(Node, Parameters, StopFlag);
     }
     Node->TestProgress = 0;
     return status;
@@ -53,9 +53,9 @@ uint32_t BroxTestTimeToLink(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSett
     if (Node == nullptr) {
         return 0;
     }
-    if (Node->Functions.BroxFuncTestTimeToLink != nullptr) {
+    if (Node->Functions.FuncTestTimeToLink != nullptr) {
         uint32_t milliseconds = 0;
-        const KEP_STATUS status = Node->Functions.BroxFuncTestTimeToLink(Node, LinkSettings, Timeout, &milliseconds);
+        const KEP_STATUS status = Node->Functions.FuncTestTimeToLink(Node, LinkSettings, Timeout, &milliseconds);
         if (status != KEP_STATUS_NOT_IMPLEMENTED) {
             KepDebugPrint(BROX_DEBUG_TEST_LINES, "Time To Link Test ending returning %08x - %s\n", status,
                           KepGetStatusCodeTextOrEmpty(status));

@@ -56,7 +56,7 @@ KEP_STATUS BroxTestSender(BROX_ADAPTER_NODE *Node, uint32_t Value, KEP_LINK_SETT
     if (LinkSettings != nullptr) {
         (void)KepResetLink(Node->AdapterHandle, LinkSettings, nullptr);
     }
-    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestSender>(Node, true, Value, LinkSettings,
+    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestSender>(Node, true, Value, LinkSettings,
                                                                    uint16_t(PayloadSize), Count, StopFlag);
 }
 
@@ -80,7 +80,7 @@ KEP_STATUS BroxTestTransmitOnQueues(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *
                   Parameters.RxQueueNumber);
     SelectQueues(Node, Parameters);
     (void)_BroxStartAdapterForTest(Node, &Parameters, LinkSettings, false);
-    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestTransmit>(
+    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestTransmit>(
         Node, true, &Parameters, LinkSettings, Data, uint16_t(PayloadSize), Count, StopFlag);
     KepDebugPrint(BROX_DEBUG_PARAMETERS, "Exiting BroxTestTransmitTest with code %08X\n", status);
     return status;
@@ -97,7 +97,7 @@ KEP_STATUS BroxTestTransmit(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSett
         return KEP_INVALID_PARAMETER;
     }
     // The packets go to the broadcast address, the engine's default.
-    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestCustomTransmit>(Node, true, &Parameters, LinkSettings,
+    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestTransmitCustomBlast>(Node, true, &Parameters, LinkSettings,
                                                                                nullptr, PacketFile, StopFlag);
 }
 
@@ -116,7 +116,7 @@ KEP_STATUS BroxTestReceive(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS *LinkSetti
         }
     }
     (void)KepSetCurrentRxQueue(Node->AdapterHandle, Parameters.RxQueueNumber);
-    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestReceive>(
+    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestReceive>(
         Node, true, &Parameters, LinkSettings, uint16_t(PayloadSize), Count, StopFlag);
     KepDebugPrint(BROX_DEBUG_TEST_LINES, "\nReceive Test ending returning %08X\n", status);
     return status;
@@ -138,7 +138,7 @@ KEP_STATUS BroxTestTransmitAndReceive(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS
     *StopFlag = 0;
     SelectQueues(Node, Parameters);
     (void)_BroxStartAdapterForTest(Node, &Parameters, LinkSettings, true);
-    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestTransmitAndReceive>(
+    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestTransmitAndReceive>(
         Node, true, &Parameters, LinkSettings, Destination, uint16_t(PayloadSize), Count, StopFlag);
     KepDebugPrint(BROX_DEBUG_ENTRY_TRACE, "Exiting %s\n", "BroxTestTransmitAndReceive");
     return status;
@@ -153,7 +153,7 @@ KEP_STATUS BroxTestTransmitAndReceiveLockStep(BROX_ADAPTER_NODE *Node, const uin
     }
     SelectQueues(Node, Parameters);
     (void)_BroxStartAdapterForTest(Node, &Parameters, nullptr, true);
-    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestTransmitAndReceiveLockStep>(
+    return _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestTransmitAndReceiveLockStep>(
         Node, true, &Parameters, Destination, uint16_t(PayloadSize), Count, StopFlag);
 }
 
@@ -174,7 +174,7 @@ KEP_STATUS BroxTestLockStepAfterLink(BROX_ADAPTER_NODE *Node, KEP_LINK_SETTINGS 
     if (_BroxPollForValidLinkState(Node, StopFlag, 0, Parameters.IgnoreLinkStatus != 0)) {
         Node->TestProgress = 1;
         do {
-            status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestTransmitAndReceiveLockStep>(
+            status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestTransmitAndReceiveLockStep>(
                 Node, false, &Parameters, Destination, uint16_t(PayloadSize), Count, StopFlag);
         } while (status == BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED && Parameters.ContinueOnMissingPacket != 0 &&
                  !BroxStopRequested(StopFlag));
@@ -193,7 +193,7 @@ KEP_STATUS BroxTestTransmitAndReceivePayload(BROX_ADAPTER_NODE *Node, uint32_t V
     }
     *StopFlag = 0;
     SelectQueues(Node, Parameters);
-    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestTransmitReceiveWithPayload>(Node, true, &Parameters,
+    const KEP_STATUS status = _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestLoopbackData>(Node, true, &Parameters,
                                                                                            Value, StopFlag);
     KepDebugPrint(BROX_DEBUG_TEST_LINES, "\nTransmit / Receive with Payload Test Ended with code: 0x%08x\n", status);
     return status;
@@ -208,7 +208,7 @@ KEP_STATUS BroxTestResponder(BROX_ADAPTER_NODE *Node, uint32_t Value, int32_t *S
     }
     SelectQueues(Node, Parameters);
     const KEP_STATUS status =
-        _BroxCallTestHook<&BROX_FUNCTION_TABLE::BroxFuncTestResponder>(Node, false, &Parameters, Value, StopFlag);
+        _BroxCallTestHook<&BROX_FUNCTION_TABLE::FuncTestResponder>(Node, false, &Parameters, Value, StopFlag);
     KepDebugPrint(BROX_DEBUG_TEST_LINES, "\nResponder Test Ended with code: %08x\n", status);
     return status;
 }
@@ -315,11 +315,11 @@ KEP_STATUS RunAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, uint64_t Pack
 KEP_STATUS BroxTestTransmitToResponderAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, uint64_t PacketCount,
                                               uint32_t Value)
 {
-    return RunAtSpeed<&BROX_FUNCTION_TABLE::BroxFuncTestTransmitAtSpeed>(Node, SpeedCode, PacketCount, Value, true);
+    return RunAtSpeed<&BROX_FUNCTION_TABLE::FuncTestTransmitToResponder>(Node, SpeedCode, PacketCount, Value, true);
 }
 
 KEP_STATUS BroxTestReceiveCountAtSpeed(BROX_ADAPTER_NODE *Node, uint32_t SpeedCode, uint64_t PacketCount,
                                        uint32_t Value)
 {
-    return RunAtSpeed<&BROX_FUNCTION_TABLE::BroxFuncTestReceiveAtSpeed>(Node, SpeedCode, PacketCount, Value, false);
+    return RunAtSpeed<&BROX_FUNCTION_TABLE::FuncTestReceiveCount>(Node, SpeedCode, PacketCount, Value, false);
 }

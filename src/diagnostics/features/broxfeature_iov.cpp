@@ -77,10 +77,10 @@ KEP_STATUS _BroxTestIovMailbox(BROX_ADAPTER_NODE *Node, BROX_ADAPTER_NODE *Virtu
     if (Node == nullptr || VirtualNode == nullptr || StopFlag == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    if (Node->Functions.BroxFuncTestIovMailbox == nullptr) {
+    if (Node->Functions.FuncTestIovMailbox == nullptr) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
-    return Node->Functions.BroxFuncTestIovMailbox(Node, VirtualNode, StopFlag, kMailboxPeerPresent);
+    return Node->Functions.FuncTestIovMailbox(Node, VirtualNode, StopFlag, kMailboxPeerPresent);
 }
 
 KEP_STATUS _BroxTestIovTwoVfTxRx(BROX_ADAPTER_NODE *First, BROX_ADAPTER_NODE *Second)

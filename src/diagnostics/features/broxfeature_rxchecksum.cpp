@@ -39,8 +39,8 @@ KEP_STATUS RunPass(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, ui
             options |= kOptionKeepChecksum;
         }
         (void)_BroxSendOnePacket(Node, Parameters, KepGetCurrentTxQueue(handle), Buffer, length, &options);
-        Result = Node->Functions.BroxFuncReceiveAndCheckIpv4Checksum != nullptr
-                     ? Node->Functions.BroxFuncReceiveAndCheckIpv4Checksum(Node, Parameters, StopFlag, Verdict)
+        Result = Node->Functions.FuncCheckRxIpv4Checksum != nullptr
+                     ? Node->Functions.FuncCheckRxIpv4Checksum(Node, Parameters, StopFlag, Verdict)
                      : KEP_STATUS_NOT_IMPLEMENTED;
         if (Result == BROX_STATUS_EXPECTED_PACKET_NOT_RECEIVED) {
             KepDebugPrint(BROX_DEBUG_FEATURE_RESOURCE, "No packet received in IPV4 checksum test.\n");

@@ -122,12 +122,12 @@ KEP_STATUS Round(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, cons
     }
     KepDebugPrint(BROX_DEBUG_ENGINE, "Received Packet: \n");
     _BroxDumpPacket(Buffers->Receive, received);
-    if (Node->Functions.BroxFuncCheckSctpCrc == nullptr) {
+    if (Node->Functions.FuncCheckSctpCrc == nullptr) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     const uint64_t first = uint64_t(descriptor[1]) << 32 | descriptor[0];
     const uint64_t second = uint64_t(descriptor[3]) << 32 | descriptor[2];
-    return Node->Functions.BroxFuncCheckSctpCrc(Node, first, second, expected, Buffers->Receive, Pass);
+    return Node->Functions.FuncCheckSctpCrc(Node, first, second, expected, Buffers->Receive, Pass);
 }
 
 KEP_STATUS RunSctpTest(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, KEP_LINK_SETTINGS *LinkSettings,

@@ -119,9 +119,9 @@ KEP_STATUS _BroxGenericTestTupleOffload(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAM
     KEP_STATUS result = KEP_STATUS_NOT_ENOUGH_SPACE;
     if (configuration.Filters != nullptr) {
         std::memset(configuration.Filters, 0, bytes != 0 ? bytes : 1);
-        result = Node->Functions.BroxFuncSetupTupleFilters == nullptr
+        result = Node->Functions.FuncConfigureTupleFilters == nullptr
                      ? KEP_STATUS_NOT_IMPLEMENTED
-                     : Node->Functions.BroxFuncSetupTupleFilters(Node, &configuration);
+                     : Node->Functions.FuncConfigureTupleFilters(Node, &configuration);
         if (result == KEP_SUCCESS) {
             result = RunPackets(&run, LinkSettings, filters);
         }

@@ -41,17 +41,17 @@ KEP_STATUS BroxUpdateThroughput(BROX_ADAPTER_NODE *Node, uint64_t, uint64_t, uin
 {
     // The throughput hook takes the node alone: it samples the byte counts
     // itself.
-    return CallHook<&BROX_FUNCTION_TABLE::BroxFuncUpdateThroughput>(Node, KEP_STATUS_NOT_IMPLEMENTED);
+    return CallHook<&BROX_FUNCTION_TABLE::FuncUpdateThroughput>(Node, KEP_STATUS_NOT_IMPLEMENTED);
 }
 
 KEP_STATUS BroxGetTransmittedBytes(BROX_ADAPTER_NODE *Node, uint64_t *Bytes)
 {
-    return CallHook<&BROX_FUNCTION_TABLE::BroxFuncGetTxByteCount>(Node, KEP_STATUS_NOT_IMPLEMENTED, Bytes);
+    return CallHook<&BROX_FUNCTION_TABLE::FuncGetTransmittedBytes>(Node, KEP_STATUS_NOT_IMPLEMENTED, Bytes);
 }
 
 KEP_STATUS BroxGetReceivedBytes(BROX_ADAPTER_NODE *Node, uint64_t *Bytes)
 {
-    return CallHook<&BROX_FUNCTION_TABLE::BroxFuncGetRxByteCount>(Node, KEP_STATUS_NOT_IMPLEMENTED, Bytes);
+    return CallHook<&BROX_FUNCTION_TABLE::FuncGetReceivedBytes>(Node, KEP_STATUS_NOT_IMPLEMENTED, Bytes);
 }
 
 KEP_STATUS BroxGetHwStatisticsSummary(BROX_ADAPTER_NODE *Node, uint64_t *Summary)
@@ -59,7 +59,7 @@ KEP_STATUS BroxGetHwStatisticsSummary(BROX_ADAPTER_NODE *Node, uint64_t *Summary
     if (Summary == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    return CallHook<&BROX_FUNCTION_TABLE::BroxFuncGetIeeeStatistics>(Node, KEP_STATUS_NOT_IMPLEMENTED, Summary);
+    return CallHook<&BROX_FUNCTION_TABLE::FuncGetHwStatisticsSummary>(Node, KEP_STATUS_NOT_IMPLEMENTED, Summary);
 }
 
 KEP_STATUS BroxGetHwStatistics(BROX_ADAPTER_NODE *Node, uint64_t *Statistics)
@@ -67,7 +67,7 @@ KEP_STATUS BroxGetHwStatistics(BROX_ADAPTER_NODE *Node, uint64_t *Statistics)
     if (Statistics == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    return CallHook<&BROX_FUNCTION_TABLE::BroxFuncGetHwStatistics>(Node, KEP_STATUS_NOT_IMPLEMENTED, Statistics);
+    return CallHook<&BROX_FUNCTION_TABLE::FuncGetHwStatistics>(Node, KEP_STATUS_NOT_IMPLEMENTED, Statistics);
 }
 
 KEP_STATUS BroxGetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_CABLE_QUALITY *Details)
@@ -75,7 +75,7 @@ KEP_STATUS BroxGetCableQuality(BROX_ADAPTER_NODE *Node, uint32_t *Quality, BROX_
     if (Quality == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    return CallHook<&BROX_FUNCTION_TABLE::BroxFuncGetCableQuality>(Node, KEP_STATUS_NOT_IMPLEMENTED, Quality, Details);
+    return CallHook<&BROX_FUNCTION_TABLE::FuncGetCableQuality>(Node, KEP_STATUS_NOT_IMPLEMENTED, Quality, Details);
 }
 
 KEP_STATUS BroxGetXrqStatus(BROX_ADAPTER_NODE *Node, uint32_t *First, uint32_t *Second, uint32_t *Third,
@@ -84,7 +84,7 @@ KEP_STATUS BroxGetXrqStatus(BROX_ADAPTER_NODE *Node, uint32_t *First, uint32_t *
     if (Node == nullptr || First == nullptr || Second == nullptr || Third == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    const KEP_STATUS status = CallHook<&BROX_FUNCTION_TABLE::BroxFuncGetXrqStatus>(
+    const KEP_STATUS status = CallHook<&BROX_FUNCTION_TABLE::FuncGetXrqStatus>(
         Node, KEP_STATUS_NOT_IMPLEMENTED, First, Second, Third, FirstValue, SecondValue);
     if (status == KEP_STATUS_NOT_IMPLEMENTED) {
         *First = 0;
@@ -101,24 +101,24 @@ KEP_STATUS BroxSetupQorvixForTest(BROX_ADAPTER_NODE *Node, uint32_t *AddressCoun
         return KEP_INVALID_PARAMETER;
     }
     KepDebugPrint(kSetupLineCategory, "\nSetting Qorvix for test\n");
-    return CallHook<&BROX_FUNCTION_TABLE::BroxFuncSetupQorvixForTest>(Node, KEP_STATUS_NOT_IMPLEMENTED, AddressCount,
+    return CallHook<&BROX_FUNCTION_TABLE::FuncSetupQorvixForTest>(Node, KEP_STATUS_NOT_IMPLEMENTED, AddressCount,
                                                                   PoolCount, QueueStride, StrideFlag, Enable);
 }
 
 KEP_STATUS BroxConfigureCloudFilters(BROX_ADAPTER_NODE *Node, uint8_t Mode, void *Data)
 {
-    return ConfigureCloudFilters<&BROX_FUNCTION_TABLE::BroxFuncSetCloudFilters>(Node, Mode, Data);
+    return ConfigureCloudFilters<&BROX_FUNCTION_TABLE::FuncConfigureCloudFilters>(Node, Mode, Data);
 }
 
 KEP_STATUS BroxConfigureCloudFiltersAlt(BROX_ADAPTER_NODE *Node, uint8_t Mode, void *Data)
 {
-    return ConfigureCloudFilters<&BROX_FUNCTION_TABLE::BroxFuncClearCloudFilters>(Node, Mode, Data);
+    return ConfigureCloudFilters<&BROX_FUNCTION_TABLE::FuncConfigureCloudFiltersAlt>(Node, Mode, Data);
 }
 
 KEP_STATUS BroxCallSpareHookA(BROX_ADAPTER_NODE *Node, uint64_t First, uint8_t Second, uint64_t Third,
                               uint64_t Fourth, uint64_t Fifth)
 {
-    return CallHook<&BROX_FUNCTION_TABLE::BroxFuncSpareHookA>(Node, KEP_STATUS_NOT_IMPLEMENTED, First, Second, Third,
+    return CallHook<&BROX_FUNCTION_TABLE::FuncSpareHookA>(Node, KEP_STATUS_NOT_IMPLEMENTED, First, Second, Third,
                                                           Fourth, Fifth);
 }
 
@@ -126,22 +126,22 @@ KEP_STATUS BroxCallSpareHookB(BROX_ADAPTER_NODE *Node, uint64_t First, uint64_t 
                               uint64_t Fourth, uint64_t Fifth)
 {
     if (Node == nullptr) {
-        return BROX_EMPTY_BroxFuncSpareHookB;
+        return BROX_EMPTY_FuncSpareHookB;
     }
-    return CallHook<&BROX_FUNCTION_TABLE::BroxFuncSpareHookB>(Node, BROX_EMPTY_BroxFuncSpareHookB, First, Second, Third,
+    return CallHook<&BROX_FUNCTION_TABLE::FuncSpareHookB>(Node, BROX_EMPTY_FuncSpareHookB, First, Second, Third,
                                                           Fourth, Fifth);
 }
 
 KEP_STATUS BroxCallLaterMacTest(BROX_ADAPTER_NODE *Node, uint64_t First, uint64_t Second, uint64_t Third,
                                 uint64_t Fourth, uint64_t Fifth)
 {
-    return CallHook<&BROX_FUNCTION_TABLE::BroxFuncOlviQueueTest>(Node, KEP_STATUS_NOT_IMPLEMENTED, First, Second, Third,
+    return CallHook<&BROX_FUNCTION_TABLE::FuncLaterMacTest>(Node, KEP_STATUS_NOT_IMPLEMENTED, First, Second, Third,
                                                             Fourth, Fifth);
 }
 
 KEP_STATUS BroxCallHardwareAlarmHook(BROX_ADAPTER_NODE *Node, uint64_t First, uint64_t Second, uint64_t Third,
                                      uint64_t Fourth, uint64_t Fifth)
 {
-    return CallHook<&BROX_FUNCTION_TABLE::BroxFuncCheckOverheating>(Node, KEP_STATUS_NOT_IMPLEMENTED, First, Second,
+    return CallHook<&BROX_FUNCTION_TABLE::FuncHardwareAlarmHook>(Node, KEP_STATUS_NOT_IMPLEMENTED, First, Second,
                                                                  Third, Fourth, Fifth);
 }

@@ -59,9 +59,9 @@ KEP_STATUS BroxGetSupportedTests(BROX_ADAPTER_NODE *Node, uint32_t *Count, uint3
     if (KepIsDriverlessMode()) {
         FillDriverlessList(Node, capacity, Ids);
     } else {
-        const KEP_STATUS status = Node->Functions.BroxFuncGetSupportedTests != nullptr
-                                      ? Node->Functions.BroxFuncGetSupportedTests(Node, Count, Ids)
-                                      : BROX_EMPTY_BroxFuncGetSupportedTests;
+        const KEP_STATUS status = Node->Functions.FuncGetSupportedTests != nullptr
+                                      ? Node->Functions.FuncGetSupportedTests(Node, Count, Ids)
+                                      : BROX_EMPTY_FuncGetSupportedTests;
         if (status != KEP_SUCCESS) {
             KepDebugPrint(KEP_DEBUG_DIAG, "ERROR: Failed to get supported tests.\n");
             return status;

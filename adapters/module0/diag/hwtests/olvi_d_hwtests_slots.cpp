@@ -21,18 +21,18 @@ void _BroxOlviInstallHardwareTests(BROX_ADAPTER_NODE *Node)
 {
     BROX_FUNCTION_TABLE &f = Node->Functions;
     const uint64_t macId = KepGetMacType(Node->AdapterHandle);
-    f.BroxFuncTestEeprom = _BroxOlviTestEeprom;
+    f.FuncTestEeprom = _BroxOlviTestEeprom;
     if (macId == KEP_MAC_TYPE_1G_71 ||
         (macId == KEP_MAC_TYPE_1G_70 && KepGetFlashMode(Node->AdapterHandle) == kFlashModeWithoutEepromTest)) {
-        f.BroxFuncTestEeprom = nullptr;
+        f.FuncTestEeprom = nullptr;
     }
-    f.BroxFuncTestXrq = _BroxOlviTestXrq;
-    f.BroxFuncGetXrqStatus = _BroxOlviGetXrqStatus;
+    f.FuncTestXrq = _BroxOlviTestXrq;
+    f.FuncGetXrqStatus = _BroxOlviGetXrqStatus;
     if (macId == KEP_MAC_TYPE_1G_70 || macId == KEP_MAC_TYPE_1G_72) {
-        f.BroxFuncTestShadowRam = _BroxQ70TestShadowRam;
-        f.BroxFuncTestDmac = _BroxQ70TestDmac;
+        f.FuncTestShadowRam = _BroxQ70TestShadowRam;
+        f.FuncTestDmac = _BroxQ70TestDmac;
     }
     if (macId == KEP_MAC_TYPE_1G_67 || macId == KEP_MAC_TYPE_1G_69) {
-        f.BroxFuncTestOverheatingAlarms = _BroxOlviTestOverheatingAlarms;
+        f.FuncTestOverheatingAlarm = _BroxOlviTestOverheatingAlarms;
     }
 }

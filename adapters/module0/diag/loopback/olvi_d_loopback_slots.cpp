@@ -13,17 +13,17 @@ void _BroxOlviInstallLoopbackTests(BROX_ADAPTER_NODE *Node)
     // Copper media counts only on a node opened for transmit and receive.
     const bool copper =
         (Node->InitFlags & BROX_INIT_TEST_RESOURCES) != 0 && KepGetMediaType(handle) == KEP_MEDIA_COPPER;
-    f.BroxFuncLoopback = _BroxOlviLoopback;
-    f.BroxFuncTestLoopback = _BroxOlviTestLoopback;
-    f.BroxFuncTestPhyLoopback = _BroxOlviTestPhyLoopback;
+    f.FuncLoopback = _BroxOlviLoopback;
+    f.FuncTestLoopback = _BroxOlviTestLoopback;
+    f.FuncTestPhyLoopback = _BroxOlviTestPhyLoopback;
     if (macId != KEP_MAC_TYPE_1G_6) {
-        f.BroxFuncTestMacLoopback = _BroxOlviTestMacLoopback;
+        f.FuncTestMacLoopback = _BroxOlviTestMacLoopback;
     }
     if (!copper) {
-        f.BroxFuncTestTcvrLoopback = macId == KEP_MAC_TYPE_1G_8 ? _BroxOlviTestPhyLoopback : _BroxOlviTestTcvrLoopback;
+        f.FuncTestTcvrLoopback = macId == KEP_MAC_TYPE_1G_8 ? _BroxOlviTestPhyLoopback : _BroxOlviTestTcvrLoopback;
     }
-    f.BroxFuncPreconfiguredLoopback = _BroxOlviPreconfiguredLoopback;
-    f.BroxFuncPreconfiguredExtendedLoopback = _BroxOlviPreconfiguredExtendedLoopback;
-    f.BroxFuncTestExternalLoopback =
+    f.FuncPreconfiguredLoopback = _BroxOlviPreconfiguredLoopback;
+    f.FuncPreconfiguredExtendedLoopback = _BroxOlviPreconfiguredExtendedLoopback;
+    f.FuncTestExternalLoopback =
         macId == KEP_MAC_TYPE_1G_72 ? _BroxQ71TestExternalLoopback : _BroxOlviTestExternalLoopback;
 }

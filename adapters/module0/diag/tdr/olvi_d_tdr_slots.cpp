@@ -71,6 +71,6 @@ void _BroxOlviInstallCableTests(BROX_ADAPTER_NODE *Node)
     if (macId == KEP_MAC_TYPE_1G_72) {
         slots = {};
     }
-    Node->Functions.BroxFuncGetCableQuality = slots.Quality;
-    Node->Functions.BroxFuncTestTdr = slots.Test;
+    Node->Functions.FuncGetCableQuality = slots.Quality;
+    Node->Functions.FuncTestTdr = slots.Test;
 }
