@@ -4,13 +4,14 @@
 // image's table chooses what is kept, and the PHY sections' word rules
 // give the image's bits where the update crosses their structure) and the
 // second generation's (device 0x37D0) from 0x1001 to 0x1004, whose update
-// leaves the read-only words to the firmware: the factory NVM and the image fill the
-// words the preservation rules keep (PBA, iSCSI block, EMP settings words
-// and sections, PF allocation, PHY capability and mapping sections, feature
-// values, the auto-generated pointers section's areas, module sections) and
-// the read-only words (words 1 and 2, the PCIe alternate area at word 0x3E)
-// from seeds whose bits all differ. The second generation's firmware keeps
-// words 1 and 2 but not the alternate area, which takes the image's words. The update verifies the device against
+// leaves the read-only words to the firmware: the factory NVM and the image
+// fill the words the preservation rules keep (PBA, iSCSI block, EMP
+// settings words and sections, PF allocation, PHY capability and mapping
+// sections, feature values, the auto-generated pointers section's areas,
+// module sections) and the read-only words (words 1 and 2, the PCIe
+// alternate area at word 0x3E) from seeds whose bits all differ. The second
+// generation's firmware keeps words 1 and 2 but not the alternate area,
+// which takes the image's words. The update verifies the device against
 // what it wrote and ends well; afterwards each kept word holds the device's
 // bits under the rule's mask and the image's under the rest, and a write the
 // firmware lands damaged is still found by the verification.
@@ -154,13 +155,14 @@ std::vector<std::string> ImageOfOtherSeeds(const Structure &S)
 }
 
 // The read-only words the update keeps as the device has them: on the
-// second generation the words its firmware protects (words 0-2; its
-// protected sections are the same in the image), and the words of the
-// PCIe alternate area that take the image's values there.
+// second generation those its firmware protects (words 0-2; its protected
+// sections are the same in the image).
 std::vector<uint32_t> KeptReadOnlyWords(const Structure &S, const Nvm &Old)
 {
     return S.second ? std::vector<uint32_t>{0, 1, 2} : ReadOnlyWords(Old);
 }
+// The read-only words that take the image's values: on the second
+// generation the PCIe alternate area, which its firmware does not protect.
 std::vector<uint32_t> ReadOnlyWordsOfTheImage(const Structure &S, const Nvm &Old)
 {
     std::vector<uint32_t> words;
