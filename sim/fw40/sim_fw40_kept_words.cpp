@@ -91,6 +91,42 @@ const SectionArea kSectionAreas[] = {
     {0x39, 4, 1, 0xFFFF}, {0x3B, 2, 1, 0xFFFF}, {0x3D, 2, 2, 0x0003}, {0x3F, 2, 2, 0x0003}, {0x41, 2, 2, 0x0F00},
 };
 
+// Where the second generation's table structure keeps other bits than the
+// first's: whole EMP settings words 1-2 and 0x1D-0x24, fewer bits of words
+// 3, 4 and 0x2A, the whole first data word of the PHY capability sections,
+// no EMP section 0x2B, and of the auto-generated pointers section's areas
+// 0x27, 0x2F, 0x31, 0x3D, 0x3F and 0x41 nothing, of area 0x35 its first two
+// words, of areas 0x39 and 0x3B the data-low words under their masks.
+struct SecondKeep {
+    const char *area;
+    uint16_t keep;
+};
+const SecondKeep kSecondKeeps[] = {
+    {"EMP settings word 0x1", 0xFFFF},
+    {"EMP settings word 0x3", 0x000F},
+    {"EMP settings word 0x4", 0x03FF},
+    {"EMP settings word 0x1D", 0xFFFF},
+    {"EMP settings word 0x2A", 0x3FFF},
+    {"PHY capability 0 word 1", 0xFFFF},
+    {"PHY capability 1 word 1", 0xFFFF},
+    {"PHY capability 2 word 1", 0xFFFF},
+    {"PHY capability 3 word 1", 0xFFFF},
+    {"EMP section 0x2B word 1", 0x0000},
+    {"EMP section 0x2B", 0x0000},
+    {"auto-generated pointers area 0x35 word 2", 0x0000},
+    {"auto-generated pointers area 0x35 word 3", 0x0000},
+    {"auto-generated pointers area 0x39 word 0", 0x0003},
+    {"auto-generated pointers area 0x39 word 1", 0x0000},
+    {"auto-generated pointers area 0x39 word 2", 0x0003},
+    {"auto-generated pointers area 0x39 word 3", 0x0000},
+    {"auto-generated pointers area 0x3B word 0", 0x0F00},
+    {"auto-generated pointers area 0x3B word 1", 0x0000},
+    {"auto-generated pointers area 0x3B word 2", 0x0F00},
+};
+// Areas of the auto-generated pointers section the second generation's
+// table keeps nothing of.
+const uint8_t kSecondUnkeptAreas[] = {0x27, 0x2F, 0x31, 0x3D, 0x3F, 0x41};
+
 // The value the seed gives a word: every bit follows the seed, so two
 // seeds whose bits all differ give words whose bits all differ.
 uint16_t SeedValue(uint16_t seed, uint32_t word)
@@ -271,4 +307,24 @@ std::vector<SimFw40KeptArea> SimFw40KeptWordAreas(void)
 std::vector<uint32_t> SimFw40KeptWordSealedAreas(void)
 {
     return SealedAreas(SimFw40BuildImage(SIM_FW40_MAC_FIRST, SimFw40Versions{}));
+}
+
+std::vector<SimFw40KeptArea> SimFw40SecondKeptWordAreas(void)
+{
+    std::vector<uint8_t> image = SimFw40BuildImage(SIM_FW40_MAC_SECOND, SimFw40Versions{});
+    AddStructures(&image);
+    std::vector<SimFw40KeptArea> areas = Areas(image);
+    for (SimFw40KeptArea &area : areas) {
+        for (const SecondKeep &second : kSecondKeeps) {
+            if (area.name == second.area) {
+                area.keep = second.keep;
+            }
+        }
+        for (uint8_t offset : kSecondUnkeptAreas) {
+            if (area.name.rfind("auto-generated pointers area " + HexName(offset) + " ", 0) == 0) {
+                area.keep = 0x0000;
+            }
+        }
+    }
+    return areas;
 }

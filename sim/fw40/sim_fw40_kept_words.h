@@ -33,6 +33,9 @@ struct SimFw40KeptArea {
 void SimFw40PutKeptWords(std::vector<uint8_t> *image, uint16_t seed);
 // The areas the seed fills, in the layout SimFw40PutKeptWords gives.
 std::vector<SimFw40KeptArea> SimFw40KeptWordAreas(void);
+// The same areas on the second generation's layout, with the bits an update
+// of its table structure SIM_FW40_NVM_TABLE_STRUCTURE_SECOND keeps.
+std::vector<SimFw40KeptArea> SimFw40SecondKeptWordAreas(void);
 // The CRC-checked areas of flash modules the fill reseals: the flash byte
 // offset of each area's length word.
 std::vector<uint32_t> SimFw40KeptWordSealedAreas(void);

@@ -119,6 +119,68 @@ bool WriteShadowRam(SimFw40 *fw, uint32_t offset, const uint8_t *data, uint32_t 
     return SimFw40FlashWrite(fw, offset, bytes.data(), length);
 }
 
+// The Shadow RAM words the second generation's firmware keeps read-only:
+// words 0 to 2 (of word 0 only the bits that are not the firmware's own
+// bank validity bits count) and the pointer words 0x06, 0x0D and 0x3A with
+// the sections they point at (a length word and the words it counts, at
+// most 512), the words the update leaves to the firmware on this generation
+// and its verification passes over. A write of module 0 that would change
+// one of them is refused as not permitted and writes nothing, so that the
+// tool's word-by-word fallback passes over them; a write that leaves them
+// as they are is taken. The first generation's firmware protects none.
+constexpr uint32_t kReadOnlyFirstWords = 3;
+const uint32_t kReadOnlySectionPointers[] = {0x06, 0x0D, 0x3A};
+constexpr uint32_t kReadOnlySectionLimit = 512;
+constexpr uint16_t kSectorPointerBit = 0x8000; // a pointer in 4 KiB units, outside the Shadow RAM
+constexpr uint16_t kNoSection = 0x7FFF;
+
+uint16_t BankWord(SimFw40 *fw, uint32_t word)
+{
+    uint8_t bytes[2] = {0xFF, 0xFF};
+    if (!SimFw40FlashRead(fw, SimFw40ShadowBank(fw) + 2 * word, bytes, sizeof bytes)) {
+        return 0xFFFF;
+    }
+    SimFw40FlatShadowRamView(fw, 2 * word, bytes, sizeof bytes);
+    return SimFwGet16(bytes, 0);
+}
+
+std::vector<uint32_t> ReadOnlyShadowRamWords(SimFw40 *fw)
+{
+    std::vector<uint32_t> words;
+    for (uint32_t w = 0; w < kReadOnlyFirstWords; w++) {
+        words.push_back(w);
+    }
+    for (uint32_t pointer : kReadOnlySectionPointers) {
+        words.push_back(pointer);
+        const uint16_t section = BankWord(fw, pointer);
+        if (section == 0 || section == kNoSection || (section & kSectorPointerBit) != 0) {
+            continue;
+        }
+        const uint32_t length = BankWord(fw, section);
+        for (uint32_t i = 0; i <= length && i < kReadOnlySectionLimit && section + i < SIM_FW40_SR_WORDS; i++) {
+            words.push_back(section + i);
+        }
+    }
+    return words;
+}
+
+bool ChangesReadOnlyWord(SimFw40 *fw, const Piece &piece, const uint8_t *data)
+{
+    if (fw->macType != SIM_FW40_MAC_SECOND) {
+        return false;
+    }
+    for (uint32_t w : ReadOnlyShadowRamWords(fw)) {
+        if (2 * w < piece.offset || 2 * w + 2 > piece.offset + piece.length) {
+            continue; // a piece of whole words only touches words it covers
+        }
+        const uint16_t mask = w == 0 ? static_cast<uint16_t>(~kBankValidMask & 0xFFFF) : 0xFFFF;
+        if (((SimFwGet16(data, 2 * w - piece.offset) ^ BankWord(fw, w)) & mask) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The Shadow RAM committed (its write with the last-command flag): on an
 // adapter described with sr_commit = alternate the firmware copies the
 // valid bank into the other one, marks that one valid and takes the mark
@@ -366,6 +428,9 @@ uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
         uint32_t offset = 0;
         if (piece.offset + piece.length > SIM_FW40_SR_BANK_SIZE || !FlashOffsetOf(fw, piece, &offset)) {
             return SIM_FW_RC_EINVAL;
+        }
+        if (ChangesReadOnlyWord(fw, piece, call->buffer)) {
+            return SIM_FW_RC_EPERM;
         }
         if (WriteRefused(fw)) {
             return SIM_FW_RC_EIO;

@@ -257,4 +257,50 @@ TEST_F(DorvBaseDriverUpdate, ShadowRamImageWriteLandsWordForWord)
         }
     }
 }
+// On the second generation the firmware refuses a page that would change
+// one of its read-only words (here the section of pointer word 0x06, put
+// at a page's first word): the image write takes that page word by word,
+// passes over the refused words and goes on, rather than offering the page
+// again; the section stays the device's, the rest of the page is the
+// image's, and the write ends with success.
+TEST_F(DorvBaseDriverUpdate, ShadowRamImageWritePassesOverAPageRefusedAtItsStart)
+{
+    constexpr uint32_t kSectionPointer = 0x06;
+    constexpr uint32_t kSection = 0x0800; // byte 0x1000: the second page's first word
+    constexpr uint16_t kSectionWords = 3;
+    Close();
+    StartHost(std::string(), "device = 0x37D0\nnvm_size = 0x800000\n");
+    m_device.deviceId = 0x37D0;
+    m_new.deviceId = 0x37D0;
+    m_before = SimFw40BuildNvmImage(m_device);
+    m_image = SimFw40BuildNvmImage(m_new);
+    for (std::vector<uint8_t> *nvm : {&m_before, &m_image}) {
+        KepPutLe16(nvm->data() + 2 * kSectionPointer, kSection);
+        KepPutLe16(nvm->data() + 2 * kSection, kSectionWords);
+    }
+    for (uint32_t i = 1; i <= kSectionWords; i++) {
+        KepPutLe16(m_before.data() + 2 * (kSection + i), static_cast<uint16_t>(0xA500 + i));
+        KepPutLe16(m_image.data() + 2 * (kSection + i), static_cast<uint16_t>(0x5A00 + i));
+    }
+    constexpr uint32_t kOtherWord = kSection + 0x40; // on the same page
+    KepPutLe16(m_before.data() + 2 * kOtherWord, 0x1111);
+    KepPutLe16(m_image.data() + 2 * kOtherWord, 0x2222);
+    ASSERT_TRUE(SimDeviceWriteNvm(DorvImageTestDevice(), 0, m_before.data(), kFlashSize));
+    ASSERT_EQ(0u, Open(kDorvImageTestInitFlags));
+
+    std::vector<uint16_t> words = DorvImageTestWords(m_image);
+    std::vector<uint16_t> device = DorvImageTestWords(m_before);
+    DebugCapture capture(0xFFFFFFFFu);
+    ASSERT_EQ(0u, KepWriteSharedEepromImage(Handle(), words.data(), static_cast<uint32_t>(words.size()), 1, 1,
+                                            device.data()));
+    const std::string text = capture.Text();
+    const std::string refused = "Read Only word detected on page at address 4094, switch to writing word by word.";
+    ASSERT_NE(std::string::npos, text.find(refused)) << text.substr(0, 4000);
+    EXPECT_EQ(std::string::npos, text.find(refused, text.find(refused) + 1)) << "the page was offered again";
+    for (uint32_t i = 0; i <= kSectionWords; i++) {
+        EXPECT_EQ(device[kSection + i], DeviceWord(kSection + i)) << "section word " << i;
+    }
+    EXPECT_EQ(0x2222, DeviceWord(kOtherWord));
+    EXPECT_EQ(0u, KepValidateEepromChecksum(Handle()));
+}
 } // namespace

@@ -2,12 +2,16 @@
 // differs from the new image's, for images of the table structures the
 // first generation's preservation tables list from 0x2001 to 0x4002 (the
 // image's table chooses what is kept, and the PHY sections' word rules
-// give the image's bits where the update crosses their structure): the factory NVM and the image fill the
-// words the preservation rules keep (PBA, iSCSI block, EMP settings words
-// and sections, PF allocation, PHY capability and mapping sections, feature
-// values, the auto-generated pointers section's areas, module sections) and
-// the read-only words (words 1 and 2, the PCIe alternate area at word 0x3E)
-// from seeds whose bits all differ. The update verifies the device against
+// give the image's bits where the update crosses their structure) and the
+// second generation's (device 0x37D0) from 0x1001 to 0x1004, whose update
+// leaves the read-only words to the firmware: the factory NVM and the image
+// fill the words the preservation rules keep (PBA, iSCSI block, EMP
+// settings words and sections, PF allocation, PHY capability and mapping
+// sections, feature values, the auto-generated pointers section's areas,
+// module sections) and the read-only words (words 1 and 2, the PCIe
+// alternate area at word 0x3E) from seeds whose bits all differ. The second
+// generation's firmware keeps words 1 and 2 but not the alternate area,
+// which takes the image's words. The update verifies the device against
 // what it wrote and ends well; afterwards each kept word holds the device's
 // bits under the rule's mask and the image's under the rest, and a write the
 // firmware lands damaged is still found by the verification.
@@ -26,6 +30,9 @@ static_assert((kDeviceSeed ^ kImageSeed) == 0xFFFF, "the seeds differ in every b
 const char kKeptWordsHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
                               "[adapter nic0]\nfamily = 40g\nlocation = 0000:5e:00.0\ndevice = 0x1572\n"
                               "driver = dorvn\nread_only_seed = 0xA150\nkept_words_seed = 0xA5C3\n";
+const char kSecondKeptWordsHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
+                                    "[adapter nic0]\nfamily = 40g\nlocation = 0000:5e:00.0\ndevice = 0x37D0\n"
+                                    "driver = dorvn\nread_only_seed = 0xA150\nkept_words_seed = 0xA5C3\n";
 
 // An area of SimFw40KeptWordAreas whose kept bits differ in an older table
 // of the image's structure.
@@ -35,11 +42,13 @@ struct KeptChange {
 };
 
 // A table structure of the image and how its preservation table differs
-// from that of structure 0x4002 in the areas the seed fills.
+// from that of its generation's newest structure (0x4002, or 0x1004 on the
+// second generation) in the areas the seed fills.
 struct Structure {
     const char *name;
     const char *word; // --structure
     std::vector<KeptChange> changes;
+    bool second = false; // of the second generation's adapter (device 0x37D0)
 };
 
 // The changes of an older table: those of the next newer one and More.
@@ -95,10 +104,19 @@ std::vector<KeptChange> WithoutAreas(std::vector<KeptChange> Base, const std::ve
 }
 const std::vector<KeptChange> k2001 = WithoutAreas(k2002, {"0x2F", "0x31", "0x33", "0x35", "0x39", "0x3B"});
 
+// The second generation's older tables: 0x1003 and 0x1002 keep neither
+// word 1 of module 0x0F's section 6 nor bit 13 of EMP word 0x2A; 0x1001
+// neither bit 4 of word 0x2C.
+const std::vector<KeptChange> k1003 = {{"module 0x0F section 6 word 1", 0x0000},
+                                       {"EMP settings word 0x2A", 0x1FFF}};
+const std::vector<KeptChange> k1001 = With(k1003, {{"word 0x2C", 0x0002}});
+
 const Structure kStructures[] = {
     {"S4002", "0x4002", {}},    {"S4001", "0x4001", k4001}, {"S4000", "0x4000", k4000}, {"S3040", "0x3040", k3040},
     {"S3030", "0x3030", k3030}, {"S3010", "0x3010", k3040}, {"S3000", "0x3000", k3000}, {"S2010", "0x2010", k3000},
     {"S2003", "0x2003", k2003}, {"S2002", "0x2002", k2002}, {"S2001", "0x2001", k2001},
+    {"S1004", "0x1004", {}, true}, {"S1003", "0x1003", k1003, true}, {"S1002", "0x1002", k1003, true},
+    {"S1001", "0x1001", k1001, true},
 };
 
 // A word of the PHY sections that the update gives the image's bits under
@@ -125,17 +143,43 @@ std::string StructureName(const ::testing::TestParamInfo<Structure> &Info) { ret
 // How the test lists name a structure.
 void PrintTo(const Structure &S, std::ostream *Out) { *Out << S.word; }
 
-// The image of the other seeds, in the structure's layout word.
+// The image of the other seeds, in the structure's layout word, for the
+// structure's generation.
 std::vector<std::string> ImageOfOtherSeeds(const Structure &S)
 {
-    return {"--structure",      S.word, "--nvm-version", "0x6002", "--read-only-seed", "0x3C07",
+    return {"--device",         S.second ? "0x37D0" : "0x1572",
+            "--structure",      S.word,
+            "--nvm-version",    "0x6002",
+            "--read-only-seed", "0x3C07",
             "--kept-words-seed", "0x5A3C"};
+}
+
+// The read-only words the update keeps as the device has them: on the
+// second generation those its firmware protects (words 0-2; its protected
+// sections are the same in the image).
+std::vector<uint32_t> KeptReadOnlyWords(const Structure &S, const Nvm &Old)
+{
+    return S.second ? std::vector<uint32_t>{0, 1, 2} : ReadOnlyWords(Old);
+}
+// The read-only words that take the image's values: on the second
+// generation the PCIe alternate area, which its firmware does not protect.
+std::vector<uint32_t> ReadOnlyWordsOfTheImage(const Structure &S, const Nvm &Old)
+{
+    std::vector<uint32_t> words;
+    if (S.second) {
+        for (uint32_t w : ReadOnlyWords(Old)) {
+            if (w > 2) {
+                words.push_back(w);
+            }
+        }
+    }
+    return words;
 }
 
 // The areas the seed fills, with the kept bits of the structure's table.
 std::vector<SimFw40KeptArea> KeptAreasOf(const Structure &S)
 {
-    std::vector<SimFw40KeptArea> areas = SimFw40KeptWordAreas();
+    std::vector<SimFw40KeptArea> areas = S.second ? SimFw40SecondKeptWordAreas() : SimFw40KeptWordAreas();
     for (const KeptChange &change : S.changes) {
         bool found = false;
         for (SimFw40KeptArea &area : areas) {
@@ -151,7 +195,10 @@ std::vector<SimFw40KeptArea> KeptAreasOf(const Structure &S)
 
 class DorvKeptWordsRun : public DorvUpdateRun, public ::testing::WithParamInterface<Structure> {
 protected:
-    DorvKeptWordsRun() : DorvUpdateRun(kKeptWordsHost) {}
+    DorvKeptWordsRun()
+        : DorvUpdateRun(GetParam().second ? kSecondKeptWordsHost : kKeptWordsHost, GetParam().second ? "37D0" : "1572")
+    {
+    }
 
     // The word each kept area must hold after the update (the device's bits
     // under the rule's mask, the image's under the rest), in the Shadow RAM
@@ -168,10 +215,11 @@ protected:
         }
         // The PHY sections' words the update gives the image's bits when it
         // crosses a structure threshold (each section's length word is the
-        // word before its "word 1" area).
+        // word before its "word 1" area); the second generation's tables
+        // copy the sections whole.
         const uint16_t structure = static_cast<uint16_t>(std::stoul(GetParam().word, nullptr, 16));
         for (const CrossingRule &rule : kCrossingRules) {
-            if (structure >= rule.threshold) {
+            if (GetParam().second || structure >= rule.threshold) {
                 continue;
             }
             for (uint32_t n = 0; n < kPhySections; n++) {
@@ -184,8 +232,11 @@ protected:
                 }
             }
         }
-        for (uint32_t w : ReadOnlyWords(Old)) {
+        for (uint32_t w : KeptReadOnlyWords(GetParam(), Old)) {
             expected[w] = Old.Word(w);
+        }
+        for (uint32_t w : ReadOnlyWordsOfTheImage(GetParam(), Old)) {
+            expected[w] = Offered.Word(w);
         }
         return expected;
     }
@@ -223,6 +274,11 @@ TEST_P(DorvKeptWordsRun, UpdateVerifiesTheDeviceAgainstTheImageWithItsKeptWords)
         EXPECT_TRUE(differs) << "the adapter's words are the image's";
     }
     EXPECT_NE(old.VpdField("SN"), "") << "the adapter has a VPD of its own";
+    for (uint32_t w : KeptReadOnlyWords(GetParam(), old)) {
+        if (w == 1 || w == 2) {
+            EXPECT_NE(old.Word(w), offered.Word(w)) << "read-only word " << w << " is the image's";
+        }
+    }
 
     ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
     const std::string log = m_work.Read("update.log");

@@ -906,4 +906,53 @@ TEST(SimFw40Faults, SwitchesOfA40gAdapterAreChecked)
     }
     EXPECT_EQ(host.adapters.at(0).nvmSize, SIM_FW40_FLASH_SIZE);
 }
+// The second generation's firmware refuses a Shadow RAM piece that would
+// change one of its read-only words (words 0-2 but for word 0's bank
+// validity bits, the pointer words 0x06, 0x0D and 0x3A) with 1 and writes
+// nothing; a piece that leaves them as they are is taken, and so is every
+// piece on the first generation.
+TEST_F(SimFw40Test, SecondGenerationRefusesWritesThatChangeItsReadOnlyWords)
+{
+    struct Row {
+        const char *what;
+        uint16_t device;
+        uint32_t word;   // the piece's first word
+        uint32_t words;  // its length in words
+        uint32_t change; // the word the piece changes (XOR mask below)
+        uint16_t mask;
+        uint16_t code;
+    };
+    const Row rows[] = {
+        {"word 1 changed", 0x37D0, 1, 1, 1, 0xFFFF, SIM_FW_RC_EPERM},
+        {"word 2 changed in a longer piece", 0x37D0, 0, 8, 2, 0x0101, SIM_FW_RC_EPERM},
+        {"word 0 changed", 0x37D0, 0, 1, 0, 0x1000, SIM_FW_RC_EPERM},
+        {"pointer word 0x0D changed", 0x37D0, 0x0C, 2, 0x0D, 0x0001, SIM_FW_RC_EPERM},
+        {"read-only words as they are", 0x37D0, 0, 8, 5, 0x00FF, SIM_FW_RC_OK},
+        {"word 0's bank validity bits only", 0x37D0, 0, 1, 0, 0x00C0, SIM_FW_RC_OK},
+        {"the PCIe alternate pointer", 0x37D0, 0x3E, 1, 0x3E, 0x0001, SIM_FW_RC_OK},
+        {"word 1 on the first generation", 0x1572, 1, 1, 1, 0xFFFF, SIM_FW_RC_OK},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Start("", row.device);
+        ASSERT_EQ(TakeLock(), 0);
+        Answer read = ReadNvm(0, 2 * row.word, static_cast<uint16_t>(2 * row.words));
+        ASSERT_EQ(read.Code(), 0);
+        std::vector<uint8_t> before(read.data.begin(), read.data.begin() + 2 * row.words);
+        std::vector<uint8_t> piece = before;
+        const uint32_t at = 2 * (row.change - row.word);
+        KepPutLe16(piece.data() + at, static_cast<uint16_t>(KepGetLe16(piece.data() + at) ^ row.mask));
+        EXPECT_EQ(m_queue->Send(0x0703, NvmParams(0, 0, static_cast<uint16_t>(2 * row.words), 2 * row.word), piece, true).Code(), row.code);
+        Answer after = ReadNvm(0, 2 * row.word, static_cast<uint16_t>(2 * row.words));
+        std::vector<uint8_t> now(after.data.begin(), after.data.begin() + 2 * row.words);
+        if (row.code != SIM_FW_RC_OK) {
+            EXPECT_EQ(before, now) << "a refused piece writes nothing";
+        } else if (row.mask == 0x00C0) {
+            EXPECT_EQ(before, now) << "the validity bits are the firmware's";
+        } else {
+            EXPECT_EQ(piece, now);
+        }
+        TearDown();
+    }
+}
 } // namespace

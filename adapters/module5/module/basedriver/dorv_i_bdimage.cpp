@@ -82,13 +82,13 @@ KEP_STATUS _KepDorvBaseDriverWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, u
         KepPutLe16(bytes.data() + i * kWordBytes, ImageWords[i]);
     }
     const uint32_t total = WordCount * kWordBytes;
-    bool readOnlySeen = false; // word mode for the rest of the page after a read-only refusal
+    // After a read-only refusal of a page: word mode up to this byte offset,
+    // the page's end (a page refused at its own start is then written word
+    // by word, not offered again).
+    uint32_t wordModeEnd = 0;
     bool opened = false;
     for (uint32_t at = 0; at < total;) {
-        if (at % DORV_BD_PAGE_BYTES == 0) {
-            readOnlySeen = false;
-        }
-        const bool wordMode = readOnlySeen || WordModePage(at);
+        const bool wordMode = at < wordModeEnd || WordModePage(at);
         uint32_t piece = kWordBytes;
         if (wordMode) {
             if (SkippedWord(Handle, version, ImageWords, DeviceCopy, at / kWordBytes)) {
@@ -109,7 +109,7 @@ KEP_STATUS _KepDorvBaseDriverWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, u
                               "Read Only word detected on page at address %d, switch "
                               "to writing word by word.\n",
                               at - kWordBytes);
-                readOnlySeen = true;
+                wordModeEnd = at - at % DORV_BD_PAGE_BYTES + DORV_BD_PAGE_BYTES;
             } else {
                 at += kWordBytes; // the firmware keeps this word
             }
