@@ -195,6 +195,7 @@ uint16_t UpdateModule(SimFw100Command *command, const Request &request, const Si
         return SIM_FW_RC_EIO;
     }
     SimFwBankDigestAdd(&firmware->bankDigests[module.index], request.offset, command->buffer.data(), request.length);
+    SimFwKillAfterWrite(command->device, firmware->writes);
     if (SimFwFaultNth(command->device, "power_cut_write", firmware->writes)) {
         firmware->powerCut = true;
         (void)SimFwDropNvmOwner(*command->device->adapter); // the firmware that kept the grant lost its power

@@ -122,6 +122,9 @@ uint32_t Transfer(SimFw100 *firmware, uint32_t control)
             SimFwFlashDamage(bytes, spi.count); // the write lands damaged
         }
         const bool landed = Program(firmware, spi.address, bytes, spi.count);
+        if (landed) {
+            SimFwKillAfterWrite(device, firmware->writes);
+        }
         // A power cut after this write: the controller never shows idle again.
         firmware->powerCut = firmware->powerCut || SimFwFaultNth(device, "power_cut_write", firmware->writes);
         return landed ? 0 : kSpiError;

@@ -232,10 +232,13 @@ std::vector<uint8_t> LandedBytes(SimFw40 *fw, const uint8_t *data, uint32_t leng
     return bytes;
 }
 
-// After a write landed: whether power_cut_write cuts the power there (the
-// write stays; nothing answers any more).
+// After a write landed: kill_write ends the tool's process there, as a
+// SIGKILL from outside would, with what the write landed on the flash; then
+// whether power_cut_write cuts the power there (the write stays; nothing
+// answers any more).
 bool PowerCutAfterWrite(SimFw40 *fw, SimFw40Call *call)
 {
+    SimFwKillAfterWrite(fw->device, fw->writes);
     if (!SimFwFaultNth(fw->device, "power_cut_write", fw->writes)) {
         return false;
     }

@@ -12,6 +12,7 @@
 #include "sim_device.h"
 #include "sim_device_state.h"
 #include "sim_folder_watch.h"
+#include "sim_host.h"
 #include "sim_byte_text.h"
 
 namespace {
@@ -126,6 +127,13 @@ bool SimFwFaultCounted(SimDevice *device, const char *name)
 bool SimFwFaultNth(const SimDevice *device, const char *name, uint64_t count)
 {
     return count != 0 && SimFwFaultNumber(device, name, 0) == count;
+}
+
+void SimFwKillAfterWrite(const SimDevice *device, uint64_t writes)
+{
+    if (SimFwFaultNth(device, "kill_write", writes)) {
+        SimKillProcess();
+    }
 }
 
 std::string SimFwStatePath(const SimDevice *device, const char *name)
@@ -623,6 +631,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // 40g flash control's bit 6 reads clear, as on a blank flash
     // (sim_fw40_flash.cpp).
     {"flash_protection_off", SIM_FW_FAULT_CHOICE, "yes", "1g|10g|40g"},
+    // The Nth write lands, then the tool's process is killed (SIGKILL), so
+    // that what a run killed after any chosen write leaves can be had.
+    {"kill_write", SIM_FW_FAULT_NTH, nullptr, "100g|40g"},
     // The port's loopback loses the Nth frame it loops back, or returns it
     // with its last byte inverted (sim_fw_loopback_faults.h).
     {"loopback_drop", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},

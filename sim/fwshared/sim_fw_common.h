@@ -158,6 +158,10 @@ uint64_t SimFwFaultNumber(const SimDevice *device, const char *name, uint64_t fa
 bool SimFwFaultCounted(SimDevice *device, const char *name);
 // An Nth-event switch: true when count (1 for the first event) equals its value.
 bool SimFwFaultNth(const SimDevice *device, const char *name, uint64_t count);
+// kill_write: once the write it names (writes, counted as the firmware
+// counts its writes for write_fail) landed, the tool's process is killed as
+// by a SIGKILL from outside; what the write landed stays on the flash.
+void SimFwKillAfterWrite(const SimDevice *device, uint64_t writes);
 
 // ---- Persisted firmware state -------------------------------------------------------
 // "<host>/state/<adapter>/<name>"

@@ -18,57 +18,52 @@
 //
 // A whole run takes the better part of a minute under the sanitizers (the
 // flash backup is most of it), so every row runs at once on a host of its
-// own and the rows are watched together. A kill is timed by the
-// files the run leaves: the backup's temporary names, the firmware's record
-// of the banks it erased for this update, and the pages of those banks that
-// hold data again. The rows that stop at or after the last write keep the
-// write activate unanswered, so that a kill that comes a little late still
-// finds nothing activated.
+// own. Each kill is made by the simulated host at its point, so that no row
+// depends on how fast the run goes next to the test: once the first write
+// of a backup file's temporary name landed (simhost fault kill.<file
+// name>), or once a chosen module write landed on the adapter
+// (nic0.kill_write).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../sivo_e2e/sivo_update_host.h"
-#include "interrupted_run.h"
 
 namespace {
 
 using namespace sivoupdate;
 
-// What a kill waits for before it lands.
-enum Trigger {
-    kBackupBeingWritten,  // the backup file's temporary name exists
-    kWrittenPages,        // this many pages of the erased banks hold data again
-    kAllWritesAnnounced,  // every page written and the last write answered
-    kNoKill,              // a power cut stops the run by itself
+// What stops the run.
+enum Stop {
+    kBackupWriteKill,  // killed once the first write of a backup file landed
+    kAdapterKill,      // killed once the write-th module write landed
+    kPowerCut,         // the power goes after the write-th module write: the run ends by itself
 };
 
 struct InterruptRow {
     const char *name;
-    Trigger trigger;
-    const char *backupFile;  // kBackupBeingWritten: the file's suffix after the MAC
-    uint32_t pages;          // kWrittenPages
-    bool holdActivation;     // the write activate gets no answer
-    uint32_t powerCutWrite;  // the module write a power cut follows, 0 for none
+    Stop stop;
+    const char *backupFile;  // kBackupWriteKill: the file's suffix after the MAC
+    uint32_t write;          // kAdapterKill, kPowerCut: the module write the stop follows
     bool flashUntouched;     // the run cannot have written yet
 };
 
 const InterruptRow kRows[] = {
-    {"killed during the flash backup", kBackupBeingWritten, ".bin", 0, false, 0, true},
-    {"killed during the netlist backup", kBackupBeingWritten, "_netlist.bin", 0, false, 0, true},
-    {"killed at the first write", kWrittenPages, nullptr, 1, false, 0, false},
-    {"killed at a middle write", kWrittenPages, nullptr, kUpdateWrites / 2, false, 0, false},
-    {"killed at the last write", kWrittenPages, nullptr, kUpdateWrites - 1, true, 0, false},
-    {"killed after the writes, before activation", kAllWritesAnnounced, nullptr, 0, true, 0, false},
-    {"power cut after the first write", kNoKill, nullptr, 0, false, 1, false},
-    {"power cut after the last write", kNoKill, nullptr, 0, false, kUpdateWrites, false},
+    {"killed during the flash backup", kBackupWriteKill, ".bin", 0, true},
+    {"killed during the netlist backup", kBackupWriteKill, "_netlist.bin", 0, true},
+    {"killed at the first write", kAdapterKill, nullptr, 1, false},
+    {"killed at a middle write", kAdapterKill, nullptr, kUpdateWrites / 2, false},
+    {"killed at the last write", kAdapterKill, nullptr, kUpdateWrites - 1, false},
+    {"killed after the writes, before activation", kAdapterKill, nullptr, kUpdateWrites, false},
+    {"power cut after the first write", kPowerCut, nullptr, 1, false},
+    {"power cut after the last write", kPowerCut, nullptr, kUpdateWrites, false},
 };
 
 // The backup files of the adapter, after its MAC address.
@@ -82,10 +77,7 @@ const std::string kSmallFlashHost = std::string(kHost) + "nvm_size = 0x800000\n"
 
 const std::vector<std::string> kUpdate = {"-u", "-b", "-c", "update.cfg", "-l", "update.log"};
 
-constexpr auto kWatchLimit = std::chrono::minutes(4);
-constexpr useconds_t kFlashPollRest = 2000;
 constexpr uint32_t kPage = 0x1000;
-const char kActivateOpcode[] = "0x0707";
 
 // A number of the firmware's persisted state ("name = 0x..."); 0 when the
 // file or the line is missing.
@@ -102,7 +94,6 @@ uint32_t FirmwareStateNumber(const std::string &State, const std::string &Name)
 // bit per module in the firmware's module order) that hold data again. The
 // factory flash runs the first bank of each module, so the update erases
 // and writes the second; every page of the update's images holds data.
-// Only those banks are read: the watch reads them many times a second.
 uint32_t WrittenPages(const std::string &FlashPath, uint32_t ErasedBanks)
 {
     const struct {
@@ -150,36 +141,22 @@ struct UpdateHost {
         options.SetVariables.push_back({"KEP_SIMHOST", host.Directory()});
         return options;
     }
-    bool SetFault(const char *Name, const std::string &Value)
-    {
-        return host.SetFault(std::string("nic0.") + Name, Value);
-    }
-
     TempSimHost host;
     TempDirectory work;
 };
 
-// Whether the row's point has come on Host.
-bool PointReached(const InterruptRow &Row, const UpdateHost &Host)
+// The fault switch that stops the row's run and the value that sets it.
+std::pair<std::string, std::string> StopSwitch(const InterruptRow &Row)
 {
-    const std::string backup = std::string(kMac) + "/" + kMac;
-    switch (Row.trigger) {
-    case kBackupBeingWritten:
-        return Host.work.Exists(backup + Row.backupFile + ".tmp");
-    case kWrittenPages: {
-        const uint32_t erased = FirmwareStateNumber(Host.StateFile("firmware100.txt"), "erased_banks");
-        return erased != 0 && WrittenPages(Host.FlashPath(), erased) >= Row.pages;
+    switch (Row.stop) {
+    case kBackupWriteKill:
+        return {std::string("kill.") + kMac + Row.backupFile + ".tmp", "1"};
+    case kAdapterKill:
+        return {"nic0.kill_write", std::to_string(Row.write)};
+    case kPowerCut:
+        return {"nic0.power_cut_write", std::to_string(Row.write)};
     }
-    case kAllWritesAnnounced: {
-        const std::string state = Host.StateFile("firmware100.txt");
-        const uint32_t erased = FirmwareStateNumber(state, "erased_banks");
-        return FirmwareStateNumber(state, "reset_level") != 0 &&
-               WrittenPages(Host.FlashPath(), erased) >= kUpdateWrites;
-    }
-    case kNoKill:
-        return true;
-    }
-    return false;
+    return {};
 }
 
 TEST(SivoInterruptedUpdate, LeavesTheOldImageRunningAndOnlyWholeBackups)
@@ -188,81 +165,30 @@ TEST(SivoInterruptedUpdate, LeavesTheOldImageRunningAndOnlyWholeBackups)
         const InterruptRow *row;
         std::unique_ptr<UpdateHost> host;
         std::string before;
-        std::string point;
-        WatchedRun watched;
+        ProgramRun ended;
     };
-    // A row's host made afresh, with its faults set.
-    const auto prepare = [](RowRun *Run) {
-        const InterruptRow &row = *Run->row;
-        Run->host = std::make_unique<UpdateHost>();
-        std::string error;
-        ASSERT_TRUE(Run->host->Make(&error)) << error;
-        Run->before = Run->host->Flash();
-        ASSERT_EQ(kFlashSize, Run->before.size());
-        if (row.holdActivation) {
-            ASSERT_TRUE(Run->host->SetFault("fw_fault_opcode", kActivateOpcode));
-            ASSERT_TRUE(Run->host->SetFault("fw_no_answer", "always"));
-        }
-        if (row.powerCutWrite != 0) {
-            ASSERT_TRUE(Run->host->SetFault("power_cut_write", std::to_string(row.powerCutWrite)));
-        }
-    };
-    // The row's run started on its host. The runs start once every host is
-    // made, so that each is watched from its start.
-    const auto launch = [](RowRun *Run) {
-        const InterruptRow &row = *Run->row;
-        const UpdateHost &host = *Run->host;
-        Run->watched = WatchedRun();
-        Run->watched.Program = std::make_unique<RunningProgram>(KEP_TEST_FLASHWRIGHT, kUpdate, host.Options());
-        std::string *point = &Run->point;
-        Run->watched.Reached = [&row, &host, point] {
-            if (!PointReached(row, host)) {
-                return false;
-            }
-            // What the kill found, for the messages of a failing row.
-            const std::string state = host.StateFile("firmware100.txt");
-            const uint32_t erased = FirmwareStateNumber(state, "erased_banks");
-            *point = "at the point: " + std::to_string(WrittenPages(host.FlashPath(), erased)) +
-                     " pages written; firmware state:\n" + state;
-            return true;
-        };
-        Run->watched.KillAtPoint = row.trigger != kNoKill;
-        Run->watched.Rest = row.trigger == kBackupBeingWritten || row.trigger == kNoKill ? 0 : kFlashPollRest;
-    };
+    // Every row's host is made with its stop set, then the runs start
+    // together and each is waited for.
     std::vector<std::unique_ptr<RowRun>> runs;
-    std::vector<WatchedRun *> watched;
     for (const InterruptRow &row : kRows) {
         SCOPED_TRACE(row.name);
         auto run = std::make_unique<RowRun>();
         run->row = &row;
-        prepare(run.get());
-        if (::testing::Test::HasFatalFailure()) {
-            return;
-        }
+        run->host = std::make_unique<UpdateHost>();
+        std::string error;
+        ASSERT_TRUE(run->host->Make(&error)) << error;
+        run->before = run->host->Flash();
+        ASSERT_EQ(kFlashSize, run->before.size());
+        const auto stop = StopSwitch(row);
+        ASSERT_TRUE(run->host->host.SetFault(stop.first, stop.second)) << stop.first;
         runs.push_back(std::move(run));
     }
+    std::vector<std::unique_ptr<RunningProgram>> programs;
     for (auto &run : runs) {
-        launch(run.get());
-        watched.push_back(&run->watched);
+        programs.push_back(std::make_unique<RunningProgram>(KEP_TEST_FLASHWRIGHT, kUpdate, run->host->Options()));
     }
-    WatchRuns(watched, kWatchLimit);
-    // The row killed while its write activate waits for an answer depends
-    // on the kill landing inside that wait, which the virtual clock keeps
-    // short: on a loaded machine the look at the flash can come after the
-    // tool gave up on the answer. Such a run proves nothing either way, so
-    // the row runs again, alone, without the other rows beside it.
-    for (auto &run : runs) {
-        for (int again = 0; run->row->trigger == kAllWritesAnnounced && !run->watched.PointReached && again < 2;
-             again++) {
-            SCOPED_TRACE(run->row->name);
-            run->watched.Program->Finish();
-            prepare(run.get());
-            if (::testing::Test::HasFatalFailure()) {
-                return;
-            }
-            launch(run.get());
-            WatchRuns({&run->watched}, kWatchLimit);
-        }
+    for (size_t i = 0; i < runs.size(); i++) {
+        runs[i]->ended = programs[i]->Finish();
     }
 
     // The option-ROM backup as a whole backup holds it: a run that wrote
@@ -281,22 +207,30 @@ TEST(SivoInterruptedUpdate, LeavesTheOldImageRunningAndOnlyWholeBackups)
         UpdateHost &host = *run->host;
         const std::string &before = run->before;
         SCOPED_TRACE(row.name);
-        ProgramRun ended = run->watched.Program->Finish();
+        const ProgramRun &ended = run->ended;
         // One row's failed assertion ends that row's checks only.
         [&] {
-            ASSERT_TRUE(run->watched.PointReached) << "the run ended first: " << ended.ExitCode << "\n"
-                                                   << ended.Out << host.work.Read("update.log");
             EXPECT_EQ(std::string::npos, ended.Err.find("Sanitizer")) << ended.Err;
-            if (row.trigger == kNoKill) {
+            if (row.stop == kPowerCut) {
                 EXPECT_EQ(6, ended.ExitCode) << ended.Out << ended.Err;  // the update of a device failed
                 // The update log agrees with the exit code and the flash: the
                 // adapter still runs its old image.
                 const std::string log = host.work.Read("update.log");
                 ExpectLines(log, {"\tDevice update failed.\n"});
                 EXPECT_EQ(std::string::npos, log.find("\tDevice update successful.\n")) << log;
+            } else {
+                ASSERT_EQ(-1, ended.ExitCode) << "the run was not killed at its point: " << ended.Out
+                                              << host.work.Read("update.log");
             }
-            for (const char *fault : {"fw_fault_opcode", "fw_no_answer", "power_cut_write"}) {
-                ASSERT_TRUE(host.SetFault(fault, "off"));
+            const auto stop = StopSwitch(row);
+            ASSERT_TRUE(host.host.SetFault(stop.first, "off"));
+            const std::string state = host.StateFile("firmware100.txt");
+            const uint32_t written = WrittenPages(host.FlashPath(), FirmwareStateNumber(state, "erased_banks"));
+            if (row.stop == kBackupWriteKill) {
+                EXPECT_TRUE(host.work.Exists(backup + row.backupFile + ".tmp"))
+                    << "the run was not killed while writing its backup";
+            } else {
+                EXPECT_EQ(row.write, written) << "pages of the update's banks written when the run stopped";
             }
             const std::string after = host.Flash();
 
@@ -315,7 +249,7 @@ TEST(SivoInterruptedUpdate, LeavesTheOldImageRunningAndOnlyWholeBackups)
                             host.work.Read(backup + "_netlist.bin"))
                     << "a partial netlist backup under its name";
             }
-            if (row.trigger == kBackupBeingWritten) {
+            if (row.stop == kBackupWriteKill) {
                 EXPECT_FALSE(host.work.Exists(backup + row.backupFile)) << "the backup file was whole before the kill";
             }
             if (!row.flashUntouched) {
@@ -330,10 +264,9 @@ TEST(SivoInterruptedUpdate, LeavesTheOldImageRunningAndOnlyWholeBackups)
             if (row.flashUntouched) {
                 EXPECT_TRUE(before == after) << "the flash was written before the backup was complete";
             } else {
-                EXPECT_FALSE(before == after) << "the run stopped before its first write; " << run->point;
+                EXPECT_FALSE(before == after) << "the run stopped before its first write";
             }
-            EXPECT_TRUE(RunningImage(before) == RunningImage(after)) << "the running banks changed; " << run->point;
-            const std::string state = host.StateFile("firmware100.txt");
+            EXPECT_TRUE(RunningImage(before) == RunningImage(after)) << "the running banks changed";
             EXPECT_EQ(0u, FirmwareStateNumber(state, "pending_banks")) << state;
 
             // The next run finds the old image, its NVM free again.

@@ -759,7 +759,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(SimFw100SetEventMask, SimFw100FindHandler(0x0613));
-    EXPECT_EQ(176u, kSimFwFaultCount);
+    EXPECT_EQ(177u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -922,6 +922,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {170, "sr_reload_off", "1g", "10g"},
         {171, "tag_parser_off", "10g", "1g"},
         {172, "flash_protection_off", "10g", "100g"},
+        {173, "kill_write", "40g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
