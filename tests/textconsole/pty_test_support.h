@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "pty_console.h"
 
@@ -24,13 +27,35 @@ inline void ExpectTerminalRestored(const PtyConsole &Console)
     EXPECT_TRUE(Console.CursorVisible());
 }
 
+// The scratch folders made by this test program, removed with what the
+// tests wrote into them when the program ends (a console's child leaves
+// with _exit and removes nothing).
+class ScratchFolders {
+public:
+    ~ScratchFolders()
+    {
+        for (const std::string &folder : folders_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    }
+    void Add(const std::string &Folder) { folders_.push_back(Folder); }
+
+private:
+    std::vector<std::string> folders_;
+};
+
 // A new folder of the test's own below the test temporary folder; empty
 // when it cannot be made.
 inline std::string ScratchFolder(const char *Prefix)
 {
+    static ScratchFolders made;
     std::string pattern = testing::TempDir() + Prefix + "XXXXXX";
-    char *made = mkdtemp(pattern.data());
-    return made == nullptr ? std::string() : std::string(made);
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return std::string();
+    }
+    made.Add(pattern);
+    return pattern;
 }
 
 }  // namespace textconsole

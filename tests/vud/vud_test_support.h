@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,7 +19,8 @@
 
 namespace vudtest {
 
-// A file of the given content in a fresh temporary directory, removed at the end.
+// A file of the given content in a fresh temporary directory, removed at the
+// end together with whatever else a test wrote into that directory.
 class TempFile {
 public:
     explicit TempFile(const std::string &Content, const std::string &Name = "input.txt")
@@ -26,14 +28,21 @@ public:
         char pattern[] = "/tmp/vudtestXXXXXX";
         const char *made = mkdtemp(pattern);
         directory_ = made == nullptr ? std::string("/tmp") : std::string(made);
+        made_ = made != nullptr;
         path_ = directory_ + "/" + Name;
         std::ofstream(path_, std::ios::binary) << Content;
     }
     ~TempFile()
     {
-        std::remove(path_.c_str());
-        rmdir(directory_.c_str());
+        std::error_code ignored;
+        if (made_) {
+            std::filesystem::remove_all(directory_, ignored);
+        } else {
+            std::filesystem::remove(path_, ignored);
+        }
     }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
     const std::string &Path() const { return path_; }
     const std::string &Directory() const { return directory_; }
     FILE *Open() const { return std::fopen(path_.c_str(), "r"); }
@@ -41,6 +50,7 @@ public:
 private:
     std::string directory_;
     std::string path_;
+    bool made_ = false;
 };
 
 inline std::string ReadWhole(const std::string &Path)
