@@ -9,13 +9,13 @@
 // EEPROM is touched.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "olvi_update_host.h"
 
 namespace {
@@ -127,11 +127,7 @@ TEST_P(OlviEepVariant, UpdatesAsTheImageSaysOrIsRefusedUntouched)
 
 INSTANTIATE_TEST_SUITE_P(Texts, OlviEepVariant, ::testing::ValuesIn(kEepVariants),
                          [](const ::testing::TestParamInfo<EepVariant> &info) {
-                             std::string name = "e" + std::to_string(info.index) + "_";
-                             for (const char *c = info.param.name; *c != '\0'; c++) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
-                             }
-                             return name;
+                             return "e" + std::to_string(info.index) + "_" + CaseNameOf(info.param.name);
                          });
 
 }  // namespace

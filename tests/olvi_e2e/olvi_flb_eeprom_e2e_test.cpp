@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "olvi_update_host.h"
 
 namespace {
@@ -154,13 +155,7 @@ TEST_P(OlviFlbEeprom, UpdatesAsTheTextImageOrIsRefusedUntouched)
 
 INSTANTIATE_TEST_SUITE_P(Flbs, OlviFlbEeprom, ::testing::ValuesIn(kFlbCases),
                          [](const ::testing::TestParamInfo<FlbCase> &info) {
-                             std::string name = "f" + std::to_string(info.index) + "_";
-                             for (const char *p = info.param.name; *p != '\0'; p++) {
-                                 const bool keep = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
-                                                   (*p >= '0' && *p <= '9');
-                                 name += keep ? *p : '_';
-                             }
-                             return name;
+                             return "f" + std::to_string(info.index) + "_" + CaseNameOf(info.param.name);
                          });
 
 }  // namespace

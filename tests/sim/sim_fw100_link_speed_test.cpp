@@ -7,11 +7,11 @@
 // description's.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "case_name.h"
 #include "kepbytes.h"
 #include "sim_control.h"
 #include "sim_fw100_linkspeed.h"
@@ -106,11 +106,7 @@ TEST_P(SimFw100LinkSpeed, TheLinkRunsTheFastestSpeedThePortAndItsConfigurationAl
 
 INSTANTIATE_TEST_SUITE_P(Cases, SimFw100LinkSpeed, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LinkCase> &Info) {
-                             std::string name = Info.param.Name;
-                             for (char &c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
+                             return CaseNameOf(Info.param.Name);
                          });
 
 TEST(SimFw100LinkSpeedOf, EachPhyTypeHasTheSpeedOfItsGroupAndTwoTypesHaveNone)

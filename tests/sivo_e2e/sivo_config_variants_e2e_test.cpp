@@ -11,13 +11,13 @@
 // and the flash stays as it was.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <regex>
 #include <string>
 
+#include "case_name.h"
 #include "sivo_update_host.h"
 
 namespace {
@@ -95,11 +95,7 @@ TEST_P(SivoConfigVariant, UpdatesWhenTheFormatAllowsItAndIsRefusedUntouchedOther
 
 INSTANTIATE_TEST_SUITE_P(Configs, SivoConfigVariant, ::testing::ValuesIn(kConfigVariants),
                          [](const ::testing::TestParamInfo<ConfigVariant> &info) {
-                             std::string name = "c" + std::to_string(info.index) + "_";
-                             for (const char *c = info.param.name; *c != '\0'; c++) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
-                             }
-                             return name;
+                             return "c" + std::to_string(info.index) + "_" + CaseNameOf(info.param.name);
                          });
 
 }  // namespace

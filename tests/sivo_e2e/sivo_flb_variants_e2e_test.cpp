@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "sim_fw100.h"
 #include "sim_orom_image.h"
 #include "sivo_update_host.h"
@@ -291,11 +291,7 @@ TEST_P(SivoFlbVariant, UpdatesToTheSameCombinationOrIsRefusedUntouched)
 
 INSTANTIATE_TEST_SUITE_P(Flbs, SivoFlbVariant, ::testing::ValuesIn(kFlbVariants),
                          [](const ::testing::TestParamInfo<FlbVariant> &info) {
-                             std::string name = "f" + std::to_string(info.index) + "_";
-                             for (const char *c = info.param.name; *c != '\0'; c++) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
-                             }
-                             return name;
+                             return "f" + std::to_string(info.index) + "_" + CaseNameOf(info.param.name);
                          });
 
 }  // namespace

@@ -87,11 +87,7 @@ std::vector<Variant> Variants()
              P->gaps = {0, 0};
          },
          19, "No devices to update.\n"},
-        {"header checksum one bit off", [](Package *) {}, 23, kIncorrect,
-         [](std::string *B) {
-             const size_t at = pldmvariant::Le16(*B, pldmvariant::kHeaderSizeAt) - 4u;
-             (*B)[at] = static_cast<char>((*B)[at] ^ 0x01);
-         }},
+        {"header checksum one bit off", [](Package *) {}, 23, kIncorrect, pldmvariant::FlipHeaderChecksumBit},
     };
     list.insert(list.end(), std::begin(refused), std::end(refused));
     return list;

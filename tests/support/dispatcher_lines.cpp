@@ -1,9 +1,9 @@
 #include "dispatcher_lines.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "broxtests.h"
+#include "case_name.h"
 
 std::string DispatcherFailureLine(uint64_t Id, KEP_STATUS Status)
 {
@@ -14,13 +14,4 @@ std::string DispatcherFailureLine(uint64_t Id, KEP_STATUS Status)
     return line;
 }
 
-std::string TestCaseNameOf(uint64_t Id)
-{
-    std::string name = BroxGetTestName(Id);
-    for (char &c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            c = '_';
-        }
-    }
-    return name + "_" + std::to_string(Id);
-}
+std::string TestCaseNameOf(uint64_t Id) { return CaseNameOf(BroxGetTestName(Id)) + "_" + std::to_string(Id); }

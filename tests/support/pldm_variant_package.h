@@ -100,6 +100,14 @@ constexpr size_t kFixedSize = 36;
 constexpr size_t kRecordFixed = 11;
 constexpr size_t kComponentFixed = 22;
 
+// Flips the lowest bit of a built package's header checksum (the four
+// bytes that end the header).
+inline void FlipHeaderChecksumBit(std::string *B)
+{
+    const size_t at = Le16(*B, kHeaderSizeAt) - 4u;
+    (*B)[at] = static_cast<char>((*B)[at] ^ 0x01);
+}
+
 // Takes a package apart; the images are cut out where their location
 // offsets and sizes say.
 inline Package Parse(const std::string &B)

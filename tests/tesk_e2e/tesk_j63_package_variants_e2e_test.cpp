@@ -44,10 +44,7 @@ std::vector<J63Variant> Variants()
     list.push_back({"image set version string of 33 bytes",
                     [](Package *P) { P->records.at(0).version.assign(33, 's'); }, false});
     list.push_back({"two device ID records", [](Package *P) { P->records.push_back(P->records.at(0)); }, false});
-    list.push_back({"header checksum one bit off", [](Package *) {}, false, [](std::string *B) {
-                        const size_t at = pldmvariant::Le16(*B, pldmvariant::kHeaderSizeAt) - 4u;
-                        (*B)[at] = static_cast<char>((*B)[at] ^ 0x01);
-                    }});
+    list.push_back({"header checksum one bit off", [](Package *) {}, false, pldmvariant::FlipHeaderChecksumBit});
     return list;
 }
 

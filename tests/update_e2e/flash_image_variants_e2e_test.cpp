@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "case_name.h"
 #include "dorv_update_entry.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
@@ -155,12 +156,7 @@ TEST_P(FlashImageVariant, UpdatesAsTheImageAsBuiltOrIsRefusedUntouched)
 
 std::string Name(const ::testing::TestParamInfo<Param> &Info)
 {
-    std::string name = std::string(std::get<0>(Info.param).name) + "_";
-    for (const char *c = std::get<1>(Info.param).name; *c != '\0'; c++) {
-        const bool keep = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
-        name += keep ? *c : '_';
-    }
-    return name;
+    return std::string(std::get<0>(Info.param).name) + "_" + CaseNameOf(std::get<1>(Info.param).name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, FlashImageVariant,

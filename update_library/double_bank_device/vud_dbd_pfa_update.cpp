@@ -56,6 +56,24 @@ uint32_t ApplyNvmMap(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
     return status;
 }
 
+// The length of the package's version string: 0, or Unreadable when the
+// package gives none, TooLong when it is longer than the PFA keeps.
+uint32_t PackageVersionLength(const VUD_IMAGE_HANDLE *Image, uint32_t Unreadable, uint32_t TooLong,
+                              uint32_t *Length)
+{
+    *Length = 0;
+    if (pldm_get_component_image_set_version_string(Image->PldmHeader, Image->PldmPackageSize, nullptr, Length) !=
+        PLDM_SUCCESS) {
+        VUD_DBD_LOG_ERROR("pldm_get_component_image_set_version_string", Unreadable);
+        return Unreadable;
+    }
+    if (*Length > kPackageVersionMaxSize) {
+        VudDebugPrint("Package Version String is too long.\n");
+        return TooLong;
+    }
+    return VUD_SUCCESS;
+}
+
 }  // namespace
 
 uint32_t _VudPldmCheckComponentVersionString(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE *Image)
@@ -72,16 +90,7 @@ uint32_t _VudPldmCheckComponentVersionString(KEP_ADAPTER_HANDLE Handle, const VU
         return VUD_SUCCESS;
     }
     uint32_t length = 0;
-    if (pldm_get_component_image_set_version_string(Image->PldmHeader, Image->PldmPackageSize, nullptr, &length) !=
-        PLDM_SUCCESS) {
-        VUD_DBD_LOG_ERROR("pldm_get_component_image_set_version_string", VUD_FLASH_BAD_IMAGE);
-        return VUD_FLASH_BAD_IMAGE;
-    }
-    if (length > kPackageVersionMaxSize) {
-        VudDebugPrint("Package Version String is too long.\n");
-        return VUD_FLASH_BAD_IMAGE;
-    }
-    return VUD_SUCCESS;
+    return PackageVersionLength(Image, VUD_FLASH_BAD_IMAGE, VUD_FLASH_BAD_IMAGE, &length);
 }
 
 uint32_t _VudPldmUpdateComponentVersionString(VUD_DEVICE *Device)
@@ -97,14 +106,9 @@ uint32_t _VudPldmUpdateComponentVersionString(VUD_DEVICE *Device)
     }
     uint8_t text[kPackageVersionMaxSize] = {};
     uint32_t length = 0;
-    if (pldm_get_component_image_set_version_string(image.PldmHeader, image.PldmPackageSize, nullptr, &length) !=
-        PLDM_SUCCESS) {
-        VUD_DBD_LOG_ERROR("pldm_get_component_image_set_version_string", VUD_FILE_ACCESS_FAILED);
-        return VUD_FILE_ACCESS_FAILED;
-    }
-    if (length > kPackageVersionMaxSize) {
-        VudDebugPrint("Package Version String is too long.\n");
-        return VUD_NO_OPERATION_TABLE;
+    status = PackageVersionLength(&image, VUD_FILE_ACCESS_FAILED, VUD_NO_OPERATION_TABLE, &length);
+    if (status != VUD_SUCCESS) {
+        return status;
     }
     uint32_t copied = kPackageVersionMaxSize;
     if (length != 0 && pldm_get_component_image_set_version_string(image.PldmHeader, image.PldmPackageSize, text,
