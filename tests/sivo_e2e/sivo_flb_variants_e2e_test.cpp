@@ -21,17 +21,13 @@
 #include "case_name.h"
 #include "sim_fw100.h"
 #include "sim_orom_image.h"
+#include "sivo_orom_host.h"
 #include "sivo_update_host.h"
 
 namespace {
 
+using namespace sivoorom;
 using namespace sivoupdate;
-
-const char kOromHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
-                         "[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n"
-                         "orom_combo = yes\n";
-const uint32_t kBankBytes = SIM_FW100_OROM_SIZE * 0x1000u;
-const uint32_t kSecondBank = (SIM_FW100_OROM_POINTER & 0x7FFFu) * 0x1000u + kBankBytes;
 
 // The FLB component header, as the container format lays it out.
 constexpr size_t kLengthAt = 4;
