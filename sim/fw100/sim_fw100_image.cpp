@@ -70,18 +70,38 @@ std::string BoardPba(const SimAdapter &adapter)
     return adapter.eepromPba.empty() ? std::string(SIM_FW100_PBA) : adapter.eepromPba;
 }
 
+// A layout with the place of the NVM bank's shadow RAM copy behind it.
+SimFw100CssLayout WithShadowRamCopy(SimFw100CssLayout layout)
+{
+    layout.shadowRamCopy = (layout.size + kBankCopySlack) / kBankCopyAlignment * kBankCopyAlignment;
+    return layout;
+}
+
 } // namespace
+
+SimFw100CssLayout SimFw100DefaultCssLayout(void) { return WithShadowRamCopy(kDefaultCssLayout); }
 
 SimFw100CssLayout SimFw100CssLayoutOf(uint16_t deviceId)
 {
-    SimFw100CssLayout layout = kDefaultCssLayout;
     for (const CssLayoutRow &row : kCssLayouts) {
         if (deviceId >= row.first && deviceId <= row.last) {
-            layout = row.layout;
+            return WithShadowRamCopy(row.layout);
         }
     }
-    layout.shadowRamCopy = (layout.size + kBankCopySlack) / kBankCopyAlignment * kBankCopyAlignment;
-    return layout;
+    return SimFw100DefaultCssLayout();
+}
+
+void SimFw100PutSecurityHeader(uint8_t *Header, const SimFw100CssLayout &css, uint32_t moduleBytes, uint32_t srev,
+                               uint16_t moduleId, uint16_t deviceId)
+{
+    std::memset(Header, 0, css.size);
+    SimFwPut32(Header, SIM_FW100_CSS_LENGTH, (css.size - kCssFixedBytes) / 4u);
+    SimFwPut32(Header, SIM_FW100_CSS_MODULE_SIZE, moduleBytes);
+    SimFwPut32(Header, SIM_FW100_CSS_SREV, srev);
+    SimFwPut32(Header, SIM_FW100_CSS_MODULE_ID, moduleId);
+    std::memset(Header + css.key, 0x5A, css.keyLength);
+    std::memset(Header + css.signature, 0xA5, css.signatureLength);
+    SimFwPut16(Header, css.deviceId, deviceId);
 }
 
 bool SimFw100AuthenticatesNetlist(uint16_t deviceId) { return deviceId >= kW27First && deviceId <= kW27Last; }
@@ -211,20 +231,12 @@ Words BuildShadowRam(const SimAdapter &adapter, uint16_t nvmVersion, uint32_t et
     return sr;
 }
 
-// The security header of a module at offset, in the device's layout: its
-// length word counts the dwords after its first 16 bytes.
+// The security header of a module at offset, in the device's layout.
 void PutSecurityHeader(std::string *flash, uint32_t offset, uint32_t moduleBytes, uint16_t moduleId,
                        uint16_t deviceId)
 {
-    const SimFw100CssLayout css = SimFw100CssLayoutOf(deviceId);
-    std::memset(flash->data() + offset, 0, css.size);
-    PutDword(flash, offset + 4, (css.size - kCssFixedBytes) / 4u);
-    PutDword(flash, offset + SIM_FW100_CSS_MODULE_SIZE, moduleBytes);
-    PutDword(flash, offset + SIM_FW100_CSS_SREV, 1);
-    PutDword(flash, offset + SIM_FW100_CSS_MODULE_ID, moduleId);
-    std::memset(flash->data() + offset + css.key, 0x5A, css.keyLength);
-    std::memset(flash->data() + offset + css.signature, 0xA5, css.signatureLength);
-    PutWord(flash, offset + css.deviceId, deviceId);
+    SimFw100PutSecurityHeader(reinterpret_cast<uint8_t *>(flash->data()) + offset, SimFw100CssLayoutOf(deviceId),
+                              moduleBytes, 1, moduleId, deviceId);
 }
 
 void PutNvmBank(std::string *flash, uint32_t base, const Words &sr, uint16_t deviceId)

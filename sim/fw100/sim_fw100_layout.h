@@ -26,7 +26,7 @@
 // Security header of a module (660 bytes on most chips; see
 // SimFw100CssLayoutOf for the chips whose header is larger).
 #define SIM_FW100_CSS_SIZE 660u
-#define SIM_FW100_CSS_LENGTH_DWORDS 161u
+#define SIM_FW100_CSS_LENGTH 4u // the header's dwords after its first 16 bytes
 #define SIM_FW100_CSS_MODULE_SIZE 24u
 #define SIM_FW100_CSS_SREV 40u
 #define SIM_FW100_CSS_MODULE_ID 60u
@@ -49,6 +49,13 @@ struct SimFw100CssLayout {
     uint32_t shadowRamCopy;
 };
 SimFw100CssLayout SimFw100CssLayoutOf(uint16_t deviceId);
+// The 660-byte header of most chips.
+SimFw100CssLayout SimFw100DefaultCssLayout(void);
+// A module's security header at Header, in the layout css: zeros, its
+// length, module size, security revision, module ID, the key and signature
+// fills and the device ID.
+void SimFw100PutSecurityHeader(uint8_t *Header, const SimFw100CssLayout &css, uint32_t moduleBytes, uint32_t srev,
+                               uint16_t moduleId, uint16_t deviceId);
 // Whether the firmware of the device authenticates its netlist: the W27
 // devices, whose netlists always carry a signing header, report it in the
 // NVM management capability and refuse a netlist bank below the minimal

@@ -13,7 +13,6 @@ namespace {
 // option ROM in 16-bit words; the module's security header is its last 660
 // bytes. The FLB keeps it in 3,464 bytes.
 constexpr uint32_t kCssBlockSize = 688;
-constexpr uint32_t kCssBlockHeaderWords = 32;
 constexpr uint32_t kCssBlockSignedWords = kCssBlockSize - 10;
 constexpr uint32_t kCssBlockFlbSize = 3464;
 constexpr uint16_t kModuleOrom = 7;
@@ -27,14 +26,8 @@ std::string SimFw100OromSigningStructure(const SimAdapter &adapter)
     std::string block(kCssBlockFlbSize, '\0');
     uint8_t *bytes = reinterpret_cast<uint8_t *>(block.data());
     std::memcpy(bytes, "$CSS", 4);
-    const uint32_t css = kCssBlockSize - SIM_FW100_CSS_SIZE;
-    SimFwPut32(bytes, kCssBlockHeaderWords, SIM_FW100_CSS_LENGTH_DWORDS); // the header's own length word
-    SimFwPut32(bytes, css + SIM_FW100_CSS_MODULE_SIZE, moduleBytes);
-    SimFwPut32(bytes, css + SIM_FW100_CSS_SREV, adapter.minSrev);
-    SimFwPut32(bytes, css + SIM_FW100_CSS_MODULE_ID, kModuleOrom);
-    std::memset(bytes + css + SIM_FW100_CSS_KEY, 0x5A, SIM_FW100_CSS_SIGNATURE - SIM_FW100_CSS_KEY);
-    std::memset(bytes + css + SIM_FW100_CSS_SIGNATURE, 0xA5, 256);
-    SimFwPut16(bytes, css + SIM_FW100_CSS_DEVICE_ID, adapter.deviceId);
+    SimFw100PutSecurityHeader(bytes + kCssBlockSize - SIM_FW100_CSS_SIZE, SimFw100DefaultCssLayout(), moduleBytes,
+                              adapter.minSrev, kModuleOrom, adapter.deviceId);
     SimFwPut32(bytes, kCssBlockSignedWords, moduleBytes / 2);
     return block;
 }
