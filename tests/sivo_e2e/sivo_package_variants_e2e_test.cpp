@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "pldm_variant_package.h"
 #include "sivo_update_host.h"
 
@@ -141,7 +142,7 @@ TEST_P(SivoPackageVariant, UpdatesWhenLegalAndIsRefusedUntouchedOtherwise)
 
 INSTANTIATE_TEST_SUITE_P(Packages, SivoPackageVariant, ::testing::ValuesIn(Variants()),
                          [](const ::testing::TestParamInfo<Variant> &info) {
-                             return pldmvariant::TestName("v" + std::to_string(info.index) + "_", info.param.name);
+                             return "v" + std::to_string(info.index) + "_" + CaseNameOf(info.param.name);
                          });
 
 }  // namespace

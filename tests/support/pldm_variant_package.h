@@ -314,14 +314,4 @@ inline std::vector<Change> LegalChanges()
     };
 }
 
-// A test name of Name: its letters and digits, every other character '_'.
-inline std::string TestName(const std::string &Prefix, const char *Name)
-{
-    std::string name = Prefix;
-    for (const char *c = Name; *c != '\0'; c++) {
-        name += (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ? *c : '_';
-    }
-    return name;
-}
-
 }  // namespace pldmvariant

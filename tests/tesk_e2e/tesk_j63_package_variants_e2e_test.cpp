@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "pldm_variant_package.h"
 #include "tesk_j63_update_host.h"
 
@@ -99,7 +100,7 @@ TEST_P(J63PackageVariant, UpdatesTheInactiveBanksOrIsRefusedUntouched)
 
 INSTANTIATE_TEST_SUITE_P(Packages, J63PackageVariant, ::testing::ValuesIn(Variants()),
                          [](const ::testing::TestParamInfo<J63Variant> &info) {
-                             return pldmvariant::TestName("v" + std::to_string(info.index) + "_", info.param.name);
+                             return "v" + std::to_string(info.index) + "_" + CaseNameOf(info.param.name);
                          });
 
 }  // namespace
