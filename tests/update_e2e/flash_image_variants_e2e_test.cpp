@@ -100,12 +100,9 @@ void PrintTo(const BinVariant &V, std::ostream *Out) { *Out << V.name; }
 
 using Param = std::tuple<Family, BinVariant>;
 
-class FlashImageVariant : public ::testing::TestWithParam<Param> {
+class FlashImageVariant : public SimUpdateRun, public ::testing::WithParamInterface<Param> {
 protected:
-    FlashImageVariant() : m_host(std::get<0>(GetParam()).host) {}
-    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
-
-    std::string Flash(const TempSimHost &Host) const { return ReadBytes(Host.Directory() + "/state/nic0/nvm.bin"); }
+    FlashImageVariant() : SimUpdateRun(std::get<0>(GetParam()).host) {}
 
     // The flash of a twin adapter after an update with the image as built.
     std::string TwinAfterUpdate(const std::string &Image)
@@ -119,11 +116,8 @@ protected:
         ProgramRun run =
             RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-c", "update.cfg"}, FlashwrightOptions(work.Path(), false));
         EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
-        return Flash(twin);
+        return ReadBytes(twin.Directory() + "/state/nic0/nvm.bin");
     }
-
-    TempSimHost m_host;
-    TempDirectory m_work;
 };
 
 TEST_P(FlashImageVariant, UpdatesAsTheImageAsBuiltOrIsRefusedUntouched)
@@ -132,24 +126,23 @@ TEST_P(FlashImageVariant, UpdatesAsTheImageAsBuiltOrIsRefusedUntouched)
     std::string error;
     ASSERT_TRUE(family.make(m_work.Path(), m_host.Directory(), &error)) << error;
     const std::string path = m_work.Path() + "/" + family.image;
-    const std::string asBuilt = ReadBytes(path);
+    const std::string asBuilt = m_work.Read(family.image);
     ASSERT_FALSE(asBuilt.empty());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << v.change(asBuilt);
-    const std::string before = Flash(m_host);
-    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-c", "update.cfg", "-l", "update.log"},
-                                FlashwrightOptions(m_work.Path(), false));
+    const std::string before = Flash();
+    ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
     const std::string log = m_work.Read("update.log");
     if (!v.updates) {
         EXPECT_EQ(23, run.ExitCode) << run.Out << run.Err << log;
         ExpectLines(log, {v.tooLarge ? family.refusedLine : "Error:   Incorrect image " + std::string(family.image) +
                                                                  ".\n"});
         EXPECT_EQ(std::string::npos, log.find("update successful")) << log;
-        EXPECT_TRUE(before == Flash(m_host)) << "the flash changed";
+        EXPECT_TRUE(before == Flash()) << "the flash changed";
         return;
     }
     ASSERT_EQ(0, run.ExitCode) << run.Out << run.Err << log;
     ExpectLines(log, {"\tDevice update successful.\n"});
-    const std::string after = Flash(m_host);
+    const std::string after = Flash();
     EXPECT_FALSE(before == after);
     EXPECT_TRUE(TwinAfterUpdate(asBuilt) == after) << "the flash differs from the twin's";
 }
